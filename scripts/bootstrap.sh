@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Installs what Velmora needs on a Debian machine and builds its two libraries
+# (TagLib 2 and GoogleTest) for the 64-bit Windows target into a cache prefix
+# outside the clone. A finished prefix is reused; remove the cache to rebuild it.
+#
+# Prints nothing but progress; the prefix path is written to standard output
+# as the last line so callers can pass it to CMake.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+cacheDir="${VELMORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora}"
+taglibVersion=2.0.2
+# Bump when the way the prefix is built changes, so old caches are rebuilt.
+prefixRevision=1
+prefix="$cacheDir/mingw64-taglib$taglibVersion-r$prefixRevision"
+
+packages=(
+  cmake ninja-build
+  g++-mingw-w64-x86-64-posix mingw-w64-tools
+  libz-mingw-w64-dev libutfcpp-dev googletest
+  wine64 xvfb
+  ca-certificates
+)
+
+log() { echo "bootstrap: $*" >&2; }
+
+asRoot() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+installPackages() {
+  local missing=()
+  for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if [ "${#missing[@]}" -eq 0 ]; then
+    return
+  fi
+  log "installing ${missing[*]}"
+  asRoot apt-get update -q >&2
+  asRoot env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+}
+
+# TagLib 2 is not in this Debian release; its newer release ships the source.
+# A private apt configuration fetches it without touching the machine's sources.
+downloadTaglibSource() {
+  local work="$1"
+  local aptDir="$cacheDir/apt"
+  mkdir -p "$aptDir/lists/partial" "$aptDir/cache/archives/partial"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" \
+    > "$aptDir/sources.list"
+  local aptOptions=(
+    -o "Dir::Etc::SourceList=$aptDir/sources.list"
+    -o "Dir::Etc::SourceParts=-"
+    -o "Dir::State::Lists=$aptDir/lists"
+    -o "Dir::Cache=$aptDir/cache"
+    -o "APT::Sandbox::User=root"
+  )
+  log "downloading the TagLib $taglibVersion source"
+  apt-get "${aptOptions[@]}" update -q >&2
+  (cd "$work" && apt-get "${aptOptions[@]}" source --download-only --tar-only taglib/trixie >&2)
+}
+
+buildTaglib() {
+  local work="$1"
+  downloadTaglibSource "$work"
+  local tarball
+  tarball="$(ls "$work"/taglib_"$taglibVersion".orig.tar.* | head -n 1)"
+  mkdir -p "$work/taglib"
+  tar -xf "$tarball" -C "$work/taglib" --strip-components=1
+  log "building TagLib for Windows"
+  cmake -S "$work/taglib" -B "$work/taglib-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF \
+    -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF \
+    -DWITH_ZLIB=ON -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
+    -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
+    -Dutf8cpp_INCLUDE_DIR=/usr/include/utf8cpp >&2
+  cmake --build "$work/taglib-build" >&2
+  cmake --install "$work/taglib-build" >&2
+  mkdir -p "$prefix/share/licenses/taglib"
+  cp "$work/taglib/COPYING.MPL" "$work/taglib/COPYING.LGPL" "$prefix/share/licenses/taglib/"
+}
+
+buildGoogleTest() {
+  local work="$1"
+  log "building GoogleTest for Windows"
+  cmake -S /usr/src/googletest -B "$work/googletest-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF -Dgtest_force_shared_crt=ON >&2
+  cmake --build "$work/googletest-build" >&2
+  cmake --install "$work/googletest-build" >&2
+}
+
+installPackages
+
+if [ ! -f "$prefix/.complete" ]; then
+  rm -rf "$prefix"
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  buildTaglib "$work"
+  buildGoogleTest "$work"
+  touch "$prefix/.complete"
+  log "dependencies ready in $prefix"
+fi
+
+echo "$prefix"

@@ -1,0 +1,81 @@
+#include "cli/cli_commands.h"
+
+#include "cli/json_output.h"
+#include "playlist/playlist.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+constexpr char UsageText[] =
+    "usage: velmora-cli import PLAYLIST\n"
+    "  import PLAYLIST   read an .m3u or .m3u8 file and print its tracks as JSON\n";
+
+// Strict: text that cannot be UTF-8 (an unpaired surrogate) is an error, never replaced.
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    if (text.size() > static_cast<size_t>(INT_MAX)) {
+        throw std::runtime_error("The output is too large.");
+    }
+    const int units = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), units, nullptr, 0, nullptr,
+                                           nullptr);
+    if (length == 0) {
+        throw std::runtime_error("The output is not valid Unicode.");
+    }
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), units, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+// Relative entries resolve against the playlist's folder, so the playlist's own path is made absolute first.
+std::wstring GetFullPath(const std::wstring& path) {
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) {
+        return path;
+    }
+    std::wstring fullPath(length, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), length, fullPath.data(), nullptr);
+    if (written == 0 || written >= length) {
+        return path;
+    }
+    fullPath.resize(written);
+    return fullPath;
+}
+
+CliResult Usage() {
+    return CliResult{CliExitUsage, {}, UsageText};
+}
+
+CliResult Failure(const char* message) {
+    return CliResult{CliExitFailure, {}, std::string(message) + "\n"};
+}
+
+CliResult ImportPlaylist(const std::wstring& playlistPath) {
+    const Playlist playlist = LoadPlaylist(GetFullPath(playlistPath));
+    return CliResult{CliExitSuccess, ToUtf8(FormatImportedPlaylistJson(playlist)), {}};
+}
+
+}  // namespace
+
+CliResult RunCliCommand(const std::vector<std::wstring>& arguments) {
+    if (arguments.size() == 1 && (arguments[0] == L"--help" || arguments[0] == L"-h" || arguments[0] == L"help")) {
+        return CliResult{CliExitSuccess, UsageText, {}};
+    }
+    try {
+        if (arguments.size() == 2 && arguments[0] == L"import") {
+            return ImportPlaylist(arguments[1]);
+        }
+        return Usage();
+    } catch (const std::bad_alloc&) {
+        return Failure("Out of memory.");
+    } catch (const std::exception& error) {
+        return Failure(error.what());
+    }
+}

@@ -1,0 +1,59 @@
+#include "cli/json_output.h"
+
+namespace {
+
+void AppendHexEscape(std::wstring& output, wchar_t unit) {
+    constexpr wchar_t Digits[] = L"0123456789abcdef";
+    output += L"\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        output += Digits[(unit >> shift) & 0xF];
+    }
+}
+
+void AppendMember(std::wstring& output, const wchar_t* key, const std::wstring& value) {
+    AppendJsonString(output, key);
+    output += L": ";
+    AppendJsonString(output, value);
+}
+
+}  // namespace
+
+void AppendJsonString(std::wstring& output, const std::wstring& value) {
+    output += L'"';
+    for (const wchar_t unit : value) {
+        switch (unit) {
+            case L'"': output += L"\\\""; break;
+            case L'\\': output += L"\\\\"; break;
+            case L'\b': output += L"\\b"; break;
+            case L'\f': output += L"\\f"; break;
+            case L'\n': output += L"\\n"; break;
+            case L'\r': output += L"\\r"; break;
+            case L'\t': output += L"\\t"; break;
+            default:
+                if (unit < 0x20) {
+                    AppendHexEscape(output, unit);
+                } else {
+                    output += unit;
+                }
+        }
+    }
+    output += L'"';
+}
+
+std::wstring FormatImportedPlaylistJson(const Playlist& playlist) {
+    std::wstring output = L"{\n  ";
+    AppendMember(output, L"name", playlist.name);
+    output += L",\n  ";
+    AppendMember(output, L"filePath", playlist.filePath);
+    output += L",\n  \"tracks\": [";
+    for (size_t i = 0; i < playlist.tracks.size(); ++i) {
+        const Track& track = playlist.tracks[i];
+        output += i == 0 ? L"\n    {" : L",\n    {";
+        AppendMember(output, L"path", track.path);
+        output += L", ";
+        AppendMember(output, L"extinfText", track.extinfText);
+        output += L", \"extinfDuration\": " + std::to_wstring(track.extinfDuration) + L"}";
+    }
+    output += playlist.tracks.empty() ? L"]\n}\n" : L"\n  ]\n}\n";
+    return output;
+}

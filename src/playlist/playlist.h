@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One entry of a playlist. Numbers without a value are -1; texts without a value are empty.
+struct Track {
+    std::wstring title;
+    std::wstring artist;
+    std::wstring album;
+    std::wstring comment;
+    std::wstring duration;  // FormatDuration(durationSeconds); empty when never read
+    int durationSeconds = -1;
+    std::wstring path;
+    std::wstring extinfText;  // title of the #EXTINF line that preceded an imported entry
+    int extinfDuration = -1;
+    std::wstring trackNumber;
+    std::wstring year;
+    std::wstring genre;
+    std::wstring albumArtist;
+    std::wstring discNumber;
+    std::wstring format;
+    int bitrate = -1;
+    int sampleRate = -1;
+    std::uint64_t fileSize = 0;  // meaningful only when hasFileSize
+    bool hasFileSize = false;
+    std::wstring dateModified;
+
+    bool operator==(const Track&) const = default;
+};
+
+struct Playlist {
+    std::wstring name;
+    std::wstring filePath;
+    int groupId = 0;
+    std::vector<Track> tracks;
+    bool isModified = false;
+
+    bool operator==(const Playlist&) const = default;
+};
+
+struct PlaylistGroup {
+    int id = 0;  // 0 is the fixed first group "New"
+    std::wstring name;
+    bool expanded = true;
+
+    bool operator==(const PlaylistGroup&) const = default;
+};
+
+// Which metadata fields a reading fills.
+struct MetadataRequest {
+    bool title = false;
+    bool artist = false;
+    bool album = false;
+    bool comment = false;
+    bool trackNumber = false;
+    bool year = false;
+    bool genre = false;
+    bool albumArtist = false;
+    bool discNumber = false;
+    bool duration = false;  // duration and durationSeconds
+    bool format = false;
+    bool bitrate = false;
+    bool sampleRate = false;
+    bool fileSize = false;  // fileSize and hasFileSize
+    bool dateModified = false;
+
+    bool operator==(const MetadataRequest&) const = default;
+};
+
+enum class ExtinfFormatPreset : std::int32_t {
+    ArtistTitle = 0,
+    Title = 1,
+    ArtistTitleAlbum = 2,
+    Custom = 3,
+};
+
+inline constexpr wchar_t DefaultCustomExtinfFormat[] = L"{artist} - {title} - {comment} - {album}";
+
+// mm:ss, or hh:mm:ss from one hour on; empty for a negative count.
+std::wstring FormatDuration(int totalSeconds);
+
+// Moves the track to the end of the playlist and marks the playlist modified.
+void AddTrack(Playlist& playlist, Track&& track);
+
+// The first group with that id, or null.
+PlaylistGroup* FindPlaylistGroupById(std::vector<PlaylistGroup>& groups, int groupId);
+const PlaylistGroup* FindPlaylistGroupById(const std::vector<PlaylistGroup>& groups, int groupId);
+
+// False for a blank name, for "New" in any case and for a name equal (ignoring case) to a group's.
+bool IsPlaylistGroupNameAvailable(const std::vector<PlaylistGroup>& groups, const std::wstring& name);
+
+// "New Group", else "New Group 2", "New Group 3", ...: the first available one.
+std::wstring GenerateNewGroupName(const std::vector<PlaylistGroup>& groups);
+
+// Appends an expanded group and returns its id, or -1 (nothing changed) when the name is taken.
+int CreatePlaylistGroup(std::vector<PlaylistGroup>& groups, int& nextGroupId, const std::wstring& name);
+
+// Repairs a loaded group list: "New" first with id 0, unique positive ids, unique names,
+// nextGroupId above every id, and playlists of missing groups moved to "New".
+void NormalizePlaylistGroups(std::vector<PlaylistGroup>& groups, std::vector<Playlist>& playlists,
+                             int& nextGroupId);
+
+// File classification by the lower-cased extension.
+bool IsM3U8Path(const std::wstring& path);
+bool IsM3UPath(const std::wstring& path);
+bool IsPlaylistPath(const std::wstring& path);
+bool IsSupportedAudioPath(const std::wstring& path);
+
+// Reads an M3U or M3U8 file. Throws std::runtime_error with a fixed English sentence on failure.
+Playlist LoadPlaylist(const std::wstring& filePath);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A fresh folder under the system temporary folder, removed with everything in it
+// when the value goes out of scope.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // The full path of a name inside the folder, as text.
+    std::wstring File(std::wstring_view name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+// The folder of the running test program (fixtures are copied beside it).
+std::filesystem::path ExecutableFolder();
+
+// UTF-8 text as UTF-16, for readable expectations with non-ASCII text.
+std::wstring Utf8ToWide(std::string_view utf8);
