@@ -34,6 +34,9 @@ StartWindowsSession() {
   # One server for the whole run instead of one per test program.
   /usr/lib/wine/wineserver -p
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  # A network share for the tests: Wine maps \\velmora-test\share to this folder.
+  mkdir -p "$sessionDir/share" "$WINEPREFIX/dosdevices/unc/velmora-test"
+  ln -s "$sessionDir/share" "$WINEPREFIX/dosdevices/unc/velmora-test/share"
 }
 
 StopWindowsSession() {

@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -173,6 +174,26 @@ int HexDigitValue(wchar_t c) {
     return -1;
 }
 
+// ASCII is its own UTF-8; only other text needs the platform's conversion. Paths are mostly ASCII,
+// and this keeps a 100,000-entry import from making a million conversion calls.
+template <typename Text>
+bool IsAscii(const Text& text) {
+    for (const auto unit : text) {
+        if (static_cast<std::make_unsigned_t<decltype(unit)>>(unit) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendUtf8(std::string& bytes, std::wstring_view text) {
+    if (IsAscii(text)) {
+        bytes.append(text.begin(), text.end());
+    } else {
+        bytes += EncodeUtf8(text);
+    }
+}
+
 // Decodes %XX escapes as UTF-8 bytes; any doubt leaves the line exactly as written.
 std::wstring PercentDecodeUtf8Path(const std::wstring& line) {
     if (line.find(L'%') == std::wstring::npos) {
@@ -185,7 +206,7 @@ std::wstring PercentDecodeUtf8Path(const std::wstring& line) {
             const size_t percent = line.find(L'%', position);
             const size_t runEnd = percent == std::wstring::npos ? line.size() : percent;
             if (runEnd > position) {
-                bytes += EncodeUtf8(std::wstring_view(line).substr(position, runEnd - position));
+                AppendUtf8(bytes, std::wstring_view(line).substr(position, runEnd - position));
             }
             if (percent == std::wstring::npos) {
                 break;
@@ -201,7 +222,7 @@ std::wstring PercentDecodeUtf8Path(const std::wstring& line) {
             bytes += static_cast<char>(high * 16 + low);
             position = percent + 3;
         }
-        std::wstring decoded = DecodeUtf8(bytes);
+        std::wstring decoded = IsAscii(bytes) ? std::wstring(bytes.begin(), bytes.end()) : DecodeUtf8(bytes);
         if (decoded.find(L'\0') != std::wstring::npos) {
             return line;
         }
@@ -402,6 +423,11 @@ std::wstring NormalizeImportedPath(const std::wstring& line, std::wstring_view p
     return NormalizeLexically(ResolveAgainstFolder(path, playlistFolder));
 }
 
+// Empty lines and '#' lines other than #EXTINF are skipped; every other line is an entry.
+bool IsEntryLine(std::wstring_view line) {
+    return !line.empty() && line.front() != L'#';
+}
+
 void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder, std::wstring& pendingText,
                        int& pendingDuration, Playlist& playlist) {
     constexpr std::wstring_view ExtinfPrefix = L"#EXTINF:";
@@ -415,7 +441,7 @@ void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder,
         pendingText = comma == std::wstring_view::npos ? std::wstring() : std::wstring(rest.substr(comma + 1));
         return;
     }
-    if (line.front() == L'#') {
+    if (!IsEntryLine(line)) {
         return;
     }
     Track track;
@@ -427,24 +453,35 @@ void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder,
     pendingDuration = -1;
 }
 
-// CR LF, a lone CR and LF all end a line; a last line without an end still counts.
-void ParsePlaylistText(const std::wstring& contents, const std::wstring& playlistPath, Playlist& playlist) {
-    const std::wstring_view folder = ParentFolder(playlistPath);
-    std::wstring pendingText;
-    int pendingDuration = -1;
+// Calls visit for every line: CR LF, a lone CR and LF all end a line; a last line without an end still counts.
+template <typename Visit>
+void ForEachLine(const std::wstring& contents, Visit visit) {
     size_t start = 0;
     while (start <= contents.size()) {
         size_t end = contents.find_first_of(L"\r\n", start);
         if (end == std::wstring::npos) {
             end = contents.size();
         }
-        ParsePlaylistLine(std::wstring_view(contents).substr(start, end - start), folder, pendingText,
-                          pendingDuration, playlist);
+        visit(std::wstring_view(contents).substr(start, end - start));
         if (end + 1 < contents.size() && contents[end] == L'\r' && contents[end + 1] == L'\n') {
             ++end;
         }
         start = end + 1;
     }
+}
+
+void ParsePlaylistText(const std::wstring& contents, const std::wstring& playlistPath, Playlist& playlist) {
+    // Tracks are large records: sizing the list once saves moving every one of them as it grows.
+    size_t entryCount = 0;
+    ForEachLine(contents, [&](std::wstring_view line) { entryCount += IsEntryLine(line) ? 1 : 0; });
+    playlist.tracks.reserve(entryCount);
+
+    const std::wstring_view folder = ParentFolder(playlistPath);
+    std::wstring pendingText;
+    int pendingDuration = -1;
+    ForEachLine(contents, [&](std::wstring_view line) {
+        ParsePlaylistLine(line, folder, pendingText, pendingDuration, playlist);
+    });
 }
 
 std::wstring FileStem(const std::wstring& path) {

@@ -1,0 +1,20 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a program imports a DLL that a clean Windows does not have (a MinGW runtime,
+# zlib, ...): every program must be linked statically. Run with -DOBJDUMP=... -DPROGRAMS=a;b.
+set(systemDlls
+  advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32 uxtheme version)
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot read ${program}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+  foreach(import IN LISTS imports)
+    string(REGEX REPLACE "DLL Name: ([^.]+)\\.[dD][lL][lL]" "\\1" dll "${import}")
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll IN_LIST systemDlls)
+      message(FATAL_ERROR "${program} needs ${dll}.dll, which a clean Windows does not have")
+    endif()
+  endforeach()
+  message(STATUS "${program}: system DLLs only")
+endforeach()
