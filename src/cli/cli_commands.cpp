@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <exception>
-#include <stdexcept>
 
 namespace {
 
@@ -15,23 +14,24 @@ constexpr char UsageText[] =
     "usage: velmora-cli import PLAYLIST\n"
     "  import PLAYLIST   read an .m3u or .m3u8 file and print its tracks as JSON\n";
 
-// Strict: text that cannot be UTF-8 (an unpaired surrogate) is an error, never replaced.
-std::string ToUtf8(const std::wstring& text) {
+// Strict: text that cannot be UTF-8 (an unpaired surrogate) fails, it is never replaced.
+bool TryConvertToUtf8(const std::wstring& text, std::string& bytes) {
+    bytes.clear();
     if (text.empty()) {
-        return {};
+        return true;
     }
     if (text.size() > static_cast<size_t>(INT_MAX)) {
-        throw std::runtime_error("The output is too large.");
+        return false;
     }
     const int units = static_cast<int>(text.size());
     const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), units, nullptr, 0, nullptr,
                                            nullptr);
     if (length == 0) {
-        throw std::runtime_error("The output is not valid Unicode.");
+        return false;
     }
-    std::string bytes(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), units, bytes.data(), length, nullptr, nullptr);
-    return bytes;
+    bytes.resize(static_cast<size_t>(length));
+    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), units, bytes.data(), length, nullptr,
+                               nullptr) == length;
 }
 
 // Relative entries resolve against the playlist's folder, so the playlist's own path is made absolute first.
@@ -59,7 +59,11 @@ CliResult Failure(const char* message) {
 
 CliResult ImportPlaylist(const std::wstring& playlistPath) {
     const Playlist playlist = LoadPlaylist(GetFullPath(playlistPath));
-    return CliResult{CliExitSuccess, ToUtf8(FormatImportedPlaylistJson(playlist)), {}};
+    CliResult result;
+    if (!TryConvertToUtf8(FormatImportedPlaylistJson(playlist), result.output)) {
+        return Failure("The playlist cannot be written as UTF-8.");
+    }
+    return result;
 }
 
 }  // namespace

@@ -131,19 +131,22 @@ protected:
         }
     }
 
-    // The entries of one playlist file, one per line, checked path by path.
-    std::vector<std::wstring> LoadPaths(std::wstring_view name, const std::vector<std::string>& lines) const {
+    struct EntryCase {
+        std::string entry;
+        std::wstring expected;
+    };
+
+    // Writes the entries into one playlist file, one per line, and checks the imported paths one by one.
+    void ExpectEntryPaths(std::wstring_view name, const std::vector<EntryCase>& cases) const {
         std::string bytes;
-        for (const std::string& line : lines) {
-            bytes += line;
-            bytes += "\r\n";
+        for (const EntryCase& c : cases) {
+            bytes += c.entry + "\r\n";
         }
         const Playlist playlist = Load(name, bytes);
-        std::vector<std::wstring> paths;
-        for (const Track& track : playlist.tracks) {
-            paths.push_back(track.path);
+        ASSERT_EQ(playlist.tracks.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(playlist.tracks[i].path, cases[i].expected) << "entry " << cases[i].entry;
         }
-        return paths;
     }
 
     std::wstring InFolder(std::wstring_view relative) const { return folder_ + L"\\" + std::wstring(relative); }
@@ -407,11 +410,7 @@ TEST_F(LoadPlaylistTest, ExtinfValuesAttachToTheNextEntryOnly) {
 TEST_F(LoadPlaylistTest, ResolvesEntriesAgainstThePlaylistFolder) {
     const std::wstring otherDrive = (drive_[0] == L'D' || drive_[0] == L'd') ? L"E:" : L"D:";
     const std::string otherDriveUtf8 = otherDrive == L"D:" ? "D:" : "E:";
-    struct Case {
-        std::string entry;
-        std::wstring expected;
-    };
-    const Case cases[] = {
+    ExpectEntryPaths(L"paths.m3u8", {
         {"a.mp3", InFolder(L"a.mp3")},
         {"sub\\b.mp3", InFolder(L"sub\\b.mp3")},
         {"sub/b.mp3", InFolder(L"sub\\b.mp3")},
@@ -437,24 +436,11 @@ TEST_F(LoadPlaylistTest, ResolvesEntriesAgainstThePlaylistFolder) {
         {"\\\\server\\share\\dir\\\\a.mp3", L"\\\\server\\share\\dir\\a.mp3"},
         // Neither a path nor a file URL: ends up below the folder like any relative path.
         {"http://example.com/a.mp3", InFolder(L"http:\\example.com\\a.mp3")},
-    };
-    std::vector<std::string> lines;
-    for (const Case& c : cases) {
-        lines.push_back(c.entry);
-    }
-    const std::vector<std::wstring> paths = LoadPaths(L"paths.m3u8", lines);
-    ASSERT_EQ(paths.size(), std::size(cases));
-    for (size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_EQ(paths[i], cases[i].expected) << "entry " << cases[i].entry;
-    }
+    });
 }
 
 TEST_F(LoadPlaylistTest, PercentDecodesEntries) {
-    struct Case {
-        std::string entry;
-        std::wstring expected;
-    };
-    const Case cases[] = {
+    ExpectEntryPaths(L"percent.m3u8", {
         {"My%20Song.mp3", InFolder(L"My Song.mp3")},
         {"%C3%A9.mp3", InFolder(L"\u00E9.mp3")},
         {"%c3%a9.mp3", InFolder(L"\u00E9.mp3")},
@@ -480,24 +466,11 @@ TEST_F(LoadPlaylistTest, PercentDecodesEntries) {
         {"%ED%A0%80.mp3", InFolder(L"%ED%A0%80.mp3")},
         {"%00x.mp3", InFolder(L"%00x.mp3")},
         {"x%20%00.mp3", InFolder(L"x%20%00.mp3")},
-    };
-    std::vector<std::string> lines;
-    for (const Case& c : cases) {
-        lines.push_back(c.entry);
-    }
-    const std::vector<std::wstring> paths = LoadPaths(L"percent.m3u8", lines);
-    ASSERT_EQ(paths.size(), std::size(cases));
-    for (size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_EQ(paths[i], cases[i].expected) << "entry " << cases[i].entry;
-    }
+    });
 }
 
 TEST_F(LoadPlaylistTest, ConvertsFileUrls) {
-    struct Case {
-        std::string entry;
-        std::wstring expected;
-    };
-    const Case cases[] = {
+    ExpectEntryPaths(L"urls.m3u", {
         {"file:///C:/A%20B/c.mp3", L"C:\\A B\\c.mp3"},
         {"FILE://nas/music/x.flac", L"\\\\nas\\music\\x.flac"},
         {"File:///D:/Music/../a.mp3", L"D:\\a.mp3"},
@@ -506,16 +479,7 @@ TEST_F(LoadPlaylistTest, ConvertsFileUrls) {
         {"file://server/share/Caf%C3%A9.mp3", L"\\\\server\\share\\Caf\u00E9.mp3"},
         {"file%3A%2F%2F%2FC:/x.mp3", L"C:\\x.mp3"},  // the prefix may itself be escaped
         {"file:///sub/a.mp3", InFolder(L"sub\\a.mp3")},  // no drive left: relative
-    };
-    std::vector<std::string> lines;
-    for (const Case& c : cases) {
-        lines.push_back(c.entry);
-    }
-    const std::vector<std::wstring> paths = LoadPaths(L"urls.m3u", lines);
-    ASSERT_EQ(paths.size(), std::size(cases));
-    for (size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_EQ(paths[i], cases[i].expected) << "entry " << cases[i].entry;
-    }
+    });
 }
 
 TEST_F(LoadPlaylistTest, ShiftJisPlaylistResolvesLikeUtf8) {
