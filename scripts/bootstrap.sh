@@ -20,7 +20,6 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   libz-mingw-w64-dev libutfcpp-dev googletest
   wine64 xvfb
-  ca-certificates
 )
 
 log() { echo "bootstrap: $*" >&2; }
