@@ -272,8 +272,8 @@ PathParts SplitPath(std::wstring_view path) {
             while (position < path.size() && !IsSeparator(path[position])) {
                 ++position;
             }
-            if (element == 0 && position < path.size()) {
-                ++position;  // the separator between server and share
+            while (element == 0 && position < path.size() && IsSeparator(path[position])) {
+                ++position;  // the separators between server and share
             }
         }
     }
@@ -357,10 +357,13 @@ std::wstring NormalizeLexically(const std::wstring& path) {
         return path;
     }
     const PathParts parts = SplitPath(path);
-    std::wstring result(parts.rootName);
-    for (wchar_t& c : result) {
-        if (c == L'/') {
-            c = L'\\';
+    std::wstring result;
+    for (const wchar_t c : parts.rootName) {
+        // A network root keeps its leading pair; any other run of separators becomes one.
+        if (!IsSeparator(c)) {
+            result += c;
+        } else if (result.size() < 2 || result.back() != L'\\') {
+            result += L'\\';
         }
     }
     if (parts.hasRootDirectory) {

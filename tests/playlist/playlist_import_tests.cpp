@@ -434,6 +434,8 @@ TEST_F(LoadPlaylistTest, ResolvesEntriesAgainstThePlaylistFolder) {
         {"//server/share/a.mp3", L"\\\\server\\share\\a.mp3"},
         {"\\\\server\\share\\dir\\..\\a.mp3", L"\\\\server\\share\\a.mp3"},
         {"\\\\server\\share\\dir\\\\a.mp3", L"\\\\server\\share\\dir\\a.mp3"},
+        {"\\\\server\\\\share\\..\\a.mp3", L"\\\\server\\share\\a.mp3"},
+        {"//server//share/a.mp3", L"\\\\server\\share\\a.mp3"},
         // Neither a path nor a file URL: ends up below the folder like any relative path.
         {"http://example.com/a.mp3", InFolder(L"http:\\example.com\\a.mp3")},
     });
