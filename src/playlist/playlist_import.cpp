@@ -195,9 +195,9 @@ void AppendUtf8(std::string& bytes, std::wstring_view text) {
 }
 
 // Decodes %XX escapes as UTF-8 bytes; any doubt leaves the line exactly as written.
-std::wstring PercentDecodeUtf8Path(const std::wstring& line) {
-    if (line.find(L'%') == std::wstring::npos) {
-        return line;
+std::wstring PercentDecodeUtf8Path(std::wstring_view line) {
+    if (line.find(L'%') == std::wstring_view::npos) {
+        return std::wstring(line);
     }
     try {
         std::string bytes;
@@ -206,29 +206,29 @@ std::wstring PercentDecodeUtf8Path(const std::wstring& line) {
             const size_t percent = line.find(L'%', position);
             const size_t runEnd = percent == std::wstring::npos ? line.size() : percent;
             if (runEnd > position) {
-                AppendUtf8(bytes, std::wstring_view(line).substr(position, runEnd - position));
+                AppendUtf8(bytes, line.substr(position, runEnd - position));
             }
             if (percent == std::wstring::npos) {
                 break;
             }
             if (percent + 2 >= line.size()) {
-                return line;
+                return std::wstring(line);
             }
             const int high = HexDigitValue(line[percent + 1]);
             const int low = HexDigitValue(line[percent + 2]);
             if (high < 0 || low < 0) {
-                return line;
+                return std::wstring(line);
             }
             bytes += static_cast<char>(high * 16 + low);
             position = percent + 3;
         }
         std::wstring decoded = IsAscii(bytes) ? std::wstring(bytes.begin(), bytes.end()) : DecodeUtf8(bytes);
         if (decoded.find(L'\0') != std::wstring::npos) {
-            return line;
+            return std::wstring(line);
         }
         return decoded;
     } catch (const std::exception&) {
-        return line;
+        return std::wstring(line);
     }
 }
 
@@ -370,9 +370,13 @@ std::wstring NormalizeLexically(const std::wstring& path) {
         result += L'\\';
     }
 
-    std::vector<std::wstring_view> elements;
-    std::wstring_view rest = parts.relative;
+    // Elements are appended as they come; ".." takes the last one off again. Any ".." that stays
+    // stands at the front (only without a root), so the kept elements are always a suffix.
+    const size_t relativeStart = result.size();
+    result.reserve(relativeStart + parts.relative.size() + 1);
+    size_t normalElements = 0;
     bool lastWasDot = false;
+    std::wstring_view rest = parts.relative;
     while (!rest.empty()) {
         size_t end = 0;
         while (end < rest.size() && !IsSeparator(rest[end])) {
@@ -388,24 +392,26 @@ std::wstring NormalizeLexically(const std::wstring& path) {
             continue;
         }
         if (element == L"..") {
-            if (!elements.empty() && elements.back() != L"..") {
-                elements.pop_back();
+            if (normalElements > 0) {
+                const size_t separator = result.find_last_of(L'\\');
+                result.resize(separator != std::wstring::npos && separator >= relativeStart ? separator
+                                                                                            : relativeStart);
+                --normalElements;
                 continue;
             }
             if (parts.hasRootDirectory) {
                 continue;  // nothing lies above a root
             }
+        } else {
+            ++normalElements;
         }
-        elements.push_back(element);
-    }
-    for (size_t i = 0; i < elements.size(); ++i) {
-        if (i > 0) {
+        if (result.size() > relativeStart) {
             result += L'\\';
         }
-        result += elements[i];
+        result += element;
     }
     const bool endedWithSeparator = !parts.relative.empty() && IsSeparator(path.back());
-    if (!elements.empty() && elements.back() != L".." && (endedWithSeparator || lastWasDot)) {
+    if (normalElements > 0 && (endedWithSeparator || lastWasDot)) {
         result += L'\\';
     }
     if (result.empty()) {
@@ -414,7 +420,7 @@ std::wstring NormalizeLexically(const std::wstring& path) {
     return result;
 }
 
-std::wstring NormalizeImportedPath(const std::wstring& line, std::wstring_view playlistFolder) {
+std::wstring NormalizeImportedPath(std::wstring_view line, std::wstring_view playlistFolder) {
     std::wstring path = PercentDecodeUtf8Path(line);
     if (StartsWithAsciiCaseInsensitive(path, L"file:///")) {
         path.erase(0, 8);
@@ -447,11 +453,10 @@ void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder,
     if (!IsEntryLine(line)) {
         return;
     }
-    Track track;
-    track.path = NormalizeImportedPath(std::wstring(line), playlistFolder);
+    Track& track = playlist.tracks.emplace_back();
+    track.path = NormalizeImportedPath(line, playlistFolder);
     track.extinfText = std::move(pendingText);
     track.extinfDuration = pendingDuration;
-    playlist.tracks.push_back(std::move(track));
     pendingText.clear();
     pendingDuration = -1;
 }
