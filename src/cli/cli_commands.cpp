@@ -12,7 +12,12 @@ namespace {
 
 constexpr char UsageText[] =
     "usage: velmora-cli import PLAYLIST\n"
-    "  import PLAYLIST   read an .m3u or .m3u8 file and print its tracks as JSON\n";
+    "       velmora-cli convert INPUT OUTPUT [--preset artistTitle|title|artistTitleAlbum] [--format \"FORMAT\"]\n"
+    "  import PLAYLIST   read an .m3u or .m3u8 file and print its tracks as JSON\n"
+    "  convert INPUT OUTPUT\n"
+    "                    read an .m3u or .m3u8 file and write it as UTF-8 M3U8; #EXTINF titles\n"
+    "                    follow the preset (artistTitle unless given) or a custom FORMAT such as\n"
+    "                    \"{artist} - {title} - {album}\"\n";
 
 // Strict: text that cannot be UTF-8 (an unpaired surrogate) fails, it is never replaced.
 bool TryConvertToUtf8(const std::wstring& text, std::string& bytes) {
@@ -66,6 +71,63 @@ CliResult ImportPlaylist(const std::wstring& playlistPath) {
     return result;
 }
 
+struct ConvertOptions {
+    std::wstring inputPath;
+    std::wstring outputPath;
+    ExtinfFormatPreset preset = ExtinfFormatPreset::ArtistTitle;
+    std::wstring customFormat = DefaultCustomExtinfFormat;
+};
+
+// Two paths and at most one of --preset NAME and --format FORMAT, in any order.
+bool ParseConvertArguments(const std::vector<std::wstring>& arguments, ConvertOptions& options) {
+    std::vector<std::wstring> paths;
+    bool hasFormatChoice = false;
+    for (size_t index = 1; index < arguments.size(); ++index) {
+        const std::wstring& argument = arguments[index];
+        if (argument == L"--preset" || argument == L"--format") {
+            if (hasFormatChoice || index + 1 == arguments.size()) {
+                return false;
+            }
+            hasFormatChoice = true;
+            const std::wstring& value = arguments[++index];
+            if (argument == L"--format") {
+                options.preset = ExtinfFormatPreset::Custom;
+                options.customFormat = value;
+            } else if (!TryParseExtinfFormatPreset(value, options.preset) ||
+                       options.preset == ExtinfFormatPreset::Custom) {
+                return false;
+            }
+        } else if (argument.starts_with(L"--")) {
+            return false;
+        } else {
+            paths.push_back(argument);
+        }
+    }
+    if (paths.size() != 2) {
+        return false;
+    }
+    options.inputPath = paths[0];
+    options.outputPath = paths[1];
+    return true;
+}
+
+CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
+    ConvertOptions options;
+    if (!ParseConvertArguments(arguments, options)) {
+        return Usage();
+    }
+    // The window silently falls back to the default format; a command line says what is wrong instead.
+    std::wstring formatError;
+    if (options.preset == ExtinfFormatPreset::Custom && !ValidateExtinfFormat(options.customFormat, &formatError)) {
+        std::string message;
+        TryConvertToUtf8(formatError, message);
+        return Failure(message.c_str());
+    }
+    const Playlist playlist = LoadPlaylist(GetFullPath(options.inputPath));
+    SaveM3U8(playlist, options.outputPath, options.preset, options.customFormat);
+    return CliResult{};
+}
+
 }  // namespace
 
 CliResult RunCliCommand(const std::vector<std::wstring>& arguments) {
@@ -75,6 +137,9 @@ CliResult RunCliCommand(const std::vector<std::wstring>& arguments) {
     try {
         if (arguments.size() == 2 && arguments[0] == L"import") {
             return ImportPlaylist(arguments[1]);
+        }
+        if (!arguments.empty() && arguments[0] == L"convert") {
+            return ConvertPlaylist(arguments);
         }
         return Usage();
     } catch (const std::bad_alloc&) {

@@ -110,3 +110,36 @@ bool IsSupportedAudioPath(const std::wstring& path);
 
 // Reads an M3U or M3U8 file. Throws std::runtime_error with a fixed English sentence on failure.
 Playlist LoadPlaylist(const std::wstring& filePath);
+
+// Name of a preset as the state file stores it; a value outside the four counts as ArtistTitle.
+const wchar_t* GetExtinfFormatPresetName(ExtinfFormatPreset preset);
+
+// Exact, case-sensitive match of a stored preset name; the out value is untouched on false.
+bool TryParseExtinfFormatPreset(const std::wstring& name, ExtinfFormatPreset& preset);
+
+// The format text of a preset: the user's custom text for Custom.
+std::wstring GetExtinfFormatString(ExtinfFormatPreset preset, const std::wstring& customFormat);
+
+// True for "{field}" items joined by " - " with {title} exactly once; else false and the reason.
+bool ValidateExtinfFormat(const std::wstring& format, std::wstring* errorMessage = nullptr);
+
+// The #EXTINF title of a track; an invalid format falls back to DefaultCustomExtinfFormat.
+std::wstring BuildExtinfText(const Track& track, ExtinfFormatPreset preset, const std::wstring& customFormat);
+
+// Seconds written to #EXTINF: the read length, else the imported one, else -1.
+int GetExportDuration(const Track& track);
+
+// Writes the playlist as UTF-8 M3U8 with CR LF lines. Throws std::runtime_error with a fixed
+// English sentence on failure; an existing file at filePath is then left as it was.
+void SaveM3U8(const Playlist& playlist, const std::wstring& filePath, ExtinfFormatPreset preset,
+              const std::wstring& customFormat);
+
+// A track for an audio file, with the tags and length read when the file can be read.
+Track CreateTrackFromFile(const std::wstring& path);
+
+// Reads the fields new tracks get (title, artist, album, comment, duration); true when any changed.
+bool UpdateTrackMetadata(Track& track);
+
+// Reads the requested fields, each assigned only when different; true when any changed.
+// Never writes to the file.
+bool UpdateTrackMetadata(Track& track, const MetadataRequest& request);

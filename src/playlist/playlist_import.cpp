@@ -1,5 +1,6 @@
 #include "playlist/playlist.h"
 
+#include "file_access.h"
 #include "text_encoding.h"
 
 #include <windows.h>
@@ -30,22 +31,6 @@ std::wstring LowercaseExtension(const std::wstring& path) {
     }
     return extension;
 }
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 std::string ReadPlaylistBytes(const std::wstring& filePath) {
     // A folder cannot be opened without backup semantics, so it fails here like a missing file.
@@ -492,7 +477,9 @@ void ParsePlaylistText(const std::wstring& contents, const std::wstring& playlis
     });
 }
 
-std::wstring FileStem(const std::wstring& path) {
+}  // namespace
+
+std::wstring GetFileStem(const std::wstring& path) {
     size_t nameStart = path.find_last_of(L"\\/");
     nameStart = nameStart == std::wstring::npos ? 0 : nameStart + 1;
     if (nameStart == 0 && path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == L':') {
@@ -505,8 +492,6 @@ std::wstring FileStem(const std::wstring& path) {
     const size_t dot = name.rfind(L'.');
     return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
 }
-
-}  // namespace
 
 bool IsM3U8Path(const std::wstring& path) {
     return LowercaseExtension(path) == L".m3u8";
@@ -534,7 +519,7 @@ bool IsSupportedAudioPath(const std::wstring& path) {
 Playlist LoadPlaylist(const std::wstring& filePath) {
     const std::wstring contents = ReadPlaylistText(filePath);
     Playlist playlist;
-    playlist.name = FileStem(filePath);
+    playlist.name = GetFileStem(filePath);
     playlist.filePath = filePath;
     ParsePlaylistText(contents, filePath, playlist);
     return playlist;

@@ -149,6 +149,94 @@ TEST(CliImport, ReaderFailuresPrintTheReaderMessage) {
     }
 }
 
+TEST(CliConvert, WritesM3U8WithTheChosenTitles) {
+    TemporaryFolder folder;
+    const std::wstring input = folder.File(L"in.m3u");
+    // Code page 932 input: the reader's fallback; the output is always UTF-8.
+    WriteFileBytes(input, "#EXTM3U\r\n#EXTINF:65,\x83\x65\x83\x58\x83\x67\r\na.mp3\r\n\r\nC:\\b.flac\r\n");
+    const std::string a = Narrow(folder.File(L"a.mp3"));
+    const std::string expected = "#EXTM3U\r\n#EXTINF:65,\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\r\n" + a +
+                                 "\r\n#EXTINF:-1,b\r\nC:\\b.flac\r\n";
+    const std::vector<std::vector<std::wstring>> uses = {
+        {L"convert", input, folder.File(L"out.m3u8")},
+        {L"convert", input, folder.File(L"out.m3u8"), L"--preset", L"title"},
+        {L"convert", L"--format", L"{album} - {title}", input, folder.File(L"out.m3u8")},
+    };
+    for (const auto& arguments : uses) {
+        DeleteFileW(folder.File(L"out.m3u8").c_str());
+        const CliResult result = RunCliCommand(arguments);
+        EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(ReadFileBytes(folder.File(L"out.m3u8")), expected);
+    }
+}
+
+TEST(CliConvert, RoundTripKeepsPathsTitlesAndDurations) {
+    TemporaryFolder folder;
+    const std::wstring input = folder.File(L"\U0001F3B5 mix.m3u8");
+    WriteFileBytes(input,
+                   "#EXTM3U\n"
+                   "#EXTINF:215,\xF0\x9F\x98\x80 - \xF0\xA0\xAE\x9F \xE6\x9D\xB1\xE4\xBA\xAC\n"
+                   "\xF0\x9D\x84\x9E/song.flac\n"
+                   "#EXTINF:0,Caf\xC3\xA9, \"live\"\n"
+                   "\\\\nas\\music\\b.mp3\n"
+                   "C:\\no title.ogg\n");
+    const std::wstring output = folder.File(L"out.m3u8");
+    const CliResult converted = RunCliCommand({L"convert", input, output, L"--preset", L"artistTitleAlbum"});
+    ASSERT_EQ(converted.exitCode, CliExitSuccess) << converted.error;
+
+    const CliResult before = RunCliCommand({L"import", input});
+    const CliResult after = RunCliCommand({L"import", output});
+    ASSERT_EQ(after.exitCode, CliExitSuccess);
+    const auto tracksOf = [](const std::string& json) { return json.substr(json.find("\"tracks\"")); };
+    // The entry without #EXTINF gets its file name as title and -1 as duration, as a new entry would.
+    std::string expected = tracksOf(before.output);
+    const std::string untitled = "\"extinfText\": \"\", \"extinfDuration\": -1}";
+    expected.replace(expected.rfind(untitled), untitled.size(),
+                     "\"extinfText\": \"no title\", \"extinfDuration\": -1}");
+    EXPECT_EQ(tracksOf(after.output), expected);
+}
+
+TEST(CliConvert, RefusesBadFormatsAndReportsFailures) {
+    TemporaryFolder folder;
+    const std::wstring input = folder.File(L"in.m3u8");
+    WriteFileBytes(input, "a.mp3\n");
+    const std::wstring output = folder.File(L"out.m3u8");
+    WriteFileBytes(output, "previous");
+    const struct {
+        std::vector<std::wstring> arguments;
+        const char* message;
+    } cases[] = {
+        {{L"convert", input, output, L"--format", L"{artist}"}, "The format must contain {title} exactly once.\n"},
+        {{L"convert", input, output, L"--format", L""}, "The format cannot be empty.\n"},
+        {{L"convert", input, output, L"--format", L"{title}-{artist}"}, "Use {field} items separated by ' - '.\n"},
+        {{L"convert", folder.File(L"missing.m3u8"), output}, "Failed to open the playlist file.\n"},
+        {{L"convert", input, folder.File(L"no folder\\out.m3u8")}, "Failed to create the m3u8 file.\n"},
+    };
+    for (const auto& testCase : cases) {
+        const CliResult result = RunCliCommand(testCase.arguments);
+        EXPECT_EQ(result.exitCode, CliExitFailure) << testCase.message;
+        EXPECT_EQ(result.error, testCase.message);
+        EXPECT_EQ(ReadFileBytes(output), "previous");
+    }
+
+    const std::vector<std::vector<std::wstring>> wrongUses = {
+        {L"convert", input},
+        {L"convert", input, output, L"extra"},
+        {L"convert", input, output, L"--preset"},
+        {L"convert", input, output, L"--preset", L"custom"},
+        {L"convert", input, output, L"--preset", L"Title"},
+        {L"convert", input, output, L"--preset", L"title", L"--format", L"{title}"},
+        {L"convert", input, output, L"--tagz"},
+    };
+    for (const auto& arguments : wrongUses) {
+        const CliResult result = RunCliCommand(arguments);
+        EXPECT_EQ(result.exitCode, CliExitUsage);
+        EXPECT_EQ(result.error.rfind("usage: velmora-cli", 0), 0u);
+    }
+    EXPECT_EQ(ReadFileBytes(output), "previous");
+}
+
 TEST(CliUsage, WrongArgumentsPrintTheUsageAndExitWithTwo) {
     const std::vector<std::vector<std::wstring>> wrongUses = {
         {}, {L"import"}, {L"import", L"a.m3u8", L"b.m3u8"}, {L"export", L"a.m3u8"}, {L"IMPORT", L"a.m3u8"},

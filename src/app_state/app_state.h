@@ -1,0 +1,85 @@
+#pragma once
+
+#include "playlist/playlist.h"
+#include "ui_text/ui_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TrackColumnId : std::int32_t {
+    Title = 0,
+    Artist = 1,
+    Album = 2,
+    Duration = 3,
+    Comment = 4,
+    Path = 5,
+    TrackNumber = 6,
+    Year = 7,
+    Genre = 8,
+    AlbumArtist = 9,
+    DiscNumber = 10,
+    Format = 11,
+    Bitrate = 12,
+    SampleRate = 13,
+    FileSize = 14,
+    DateModified = 15,
+};
+
+struct TrackColumnConfig {
+    TrackColumnId id = TrackColumnId::Title;
+    bool visible = true;
+    int width = 180;  // pixels, always within 24 to 4096
+
+    bool operator==(const TrackColumnConfig&) const = default;
+};
+
+// An external program offered in the "Send to" menu.
+struct SendToApplication {
+    std::wstring name;
+    std::wstring executablePath;
+    std::wstring arguments;  // command-line template with %files% or %folder%
+
+    bool operator==(const SendToApplication&) const = default;
+};
+
+// The most Send To applications that are kept, written and offered.
+inline constexpr std::size_t MaximumSendToApplications = 15;
+
+enum class AppStateLoadResult : std::int32_t {
+    Loaded = 0,    // the target was replaced
+    NotFound = 1,  // no state file; the target is untouched
+    Failed = 2,    // the file exists but is unreadable or unacceptable; the target is untouched
+};
+
+// The sixteen track-list columns in catalogue order, with their default visibility and width.
+std::vector<TrackColumnConfig> MakeDefaultTrackColumnConfigs();
+
+// The name a column is stored under; "" for a value outside the catalogue.
+const wchar_t* GetTrackColumnIdName(TrackColumnId id);
+
+// Exact, case-sensitive match of a stored column name; id is untouched on false.
+bool TryParseTrackColumnId(const std::wstring& name, TrackColumnId& id);
+
+// Everything the program remembers between runs. A default-constructed value is a fresh start.
+struct AppState {
+    int version = 2;
+    std::vector<PlaylistGroup> playlistGroups{PlaylistGroup{0, L"New", true}};
+    std::vector<Playlist> playlists;
+    std::vector<SendToApplication> sendToApplications;
+    int selectedPlaylistIndex = -1;
+    int splitterX = 240;
+    int windowX = 0;
+    int windowY = 0;
+    bool hasWindowPosition = false;  // derived when read, never stored
+    int windowWidth = 900;
+    int windowHeight = 600;
+    std::vector<TrackColumnConfig> trackColumns = MakeDefaultTrackColumnConfigs();
+    ExtinfFormatPreset extinfFormatPreset = ExtinfFormatPreset::ArtistTitle;
+    std::wstring customExtinfFormat = DefaultCustomExtinfFormat;
+    AppLanguage language = AppLanguage::English;
+    bool expandOnlyOneGroup = false;
+
+    bool operator==(const AppState&) const = default;
+};

@@ -1,0 +1,113 @@
+#include "playlist/playlist.h"
+
+#include "extinf_format.h"
+#include "file_access.h"
+#include "text_encoding.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+constexpr char CreateFailed[] = "Failed to create the m3u8 file.";
+constexpr char WriteFailed[] = "Failed to write the m3u8 file.";
+
+std::wstring BuildM3U8Text(const Playlist& playlist, ExtinfFormatPreset preset, const std::wstring& customFormat) {
+    const ParsedExtinfFormat format = ParseChosenExtinfFormat(preset, customFormat);
+    std::wstring text = L"#EXTM3U\r\n";
+    for (const Track& track : playlist.tracks) {
+        if (track.path.empty()) {
+            continue;
+        }
+        text += L"#EXTINF:";
+        text += std::to_wstring(GetExportDuration(track));
+        text += L',';
+        text += BuildExtinfText(track, format);
+        text += L"\r\n";
+        text += track.path;
+        text += L"\r\n";
+    }
+    return text;
+}
+
+std::wstring GetFullPath(const std::wstring& path) {
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) {
+        throw std::runtime_error(CreateFailed);
+    }
+    std::wstring fullPath(length, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), length, fullPath.data(), nullptr);
+    if (written == 0 || written >= length) {
+        throw std::runtime_error(CreateFailed);
+    }
+    fullPath.resize(written);
+    return fullPath;
+}
+
+std::wstring GetParentFolder(const std::wstring& fullPath) {
+    const size_t separator = fullPath.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring(L".") : fullPath.substr(0, separator + 1);
+}
+
+// A temporary file beside the target, removed again unless it was moved into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::wstring& folder) {
+        wchar_t name[MAX_PATH];
+        if (GetTempFileNameW(folder.c_str(), L"vlm", 0, name) == 0) {
+            throw std::runtime_error(CreateFailed);
+        }
+        path_ = name;
+    }
+    ~TemporaryFile() {
+        if (!path_.empty()) {
+            DeleteFileW(path_.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::wstring& Path() const { return path_; }
+    void Release() { path_.clear(); }
+
+private:
+    std::wstring path_;
+};
+
+void WriteAllBytes(const std::wstring& path, std::string_view bytes) {
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error(CreateFailed);
+    }
+    // Our own text is far below the single-write limit: EncodeUtf8 refuses anything above INT_MAX bytes.
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size() || !FlushFileBuffers(file.Get())) {
+        throw std::runtime_error(WriteFailed);
+    }
+}
+
+}  // namespace
+
+// The bytes go to a temporary file that then replaces the target in one step, so a failure
+// at any point leaves an existing playlist file exactly as it was.
+void SaveM3U8(const Playlist& playlist, const std::wstring& filePath, ExtinfFormatPreset preset,
+              const std::wstring& customFormat) {
+    const std::string bytes = EncodeUtf8(BuildM3U8Text(playlist, preset, customFormat));
+    const std::wstring target = GetFullPath(filePath);
+    // A folder or a read-only file cannot be written over: same answer as opening it for output would give.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        throw std::runtime_error(CreateFailed);
+    }
+    TemporaryFile temporary(GetParentFolder(target));
+    WriteAllBytes(temporary.Path(), bytes);
+    if (!MoveFileExW(temporary.Path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        throw std::runtime_error(WriteFailed);
+    }
+    temporary.Release();
+}

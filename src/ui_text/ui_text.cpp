@@ -1,0 +1,197 @@
+#include "ui_text/ui_text.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+struct Translation {
+    const wchar_t* english;
+    const wchar_t* japanese;
+};
+
+// One row per UiText, in the order of its values. Pieces ending or beginning with a blank are joined with a
+// value by their caller. The filter rows end in "\0\0" on top of the literal's own terminator: the dialogs
+// stop at the first empty piece.
+constexpr Translation Translations[] = {
+    {L"&File", L"ファイル"},
+    {L"&Playlist", L"プレイリスト"},
+    {L"&Track", L"トラック"},
+    {L"&Settings", L"設定"},
+    {L"&Help", L"ヘルプ"},
+    {L"Language", L"言語"},
+    // Each language is named in its own language, so the Language menu reads the same in both.
+    {L"English", L"English"},
+    {L"日本語", L"日本語"},
+    {L"Open Audio Files...", L"音声ファイルを開く..."},
+    {L"Import Playlist...", L"プレイリストをインポート..."},
+    {L"Export M3U8...", L"M3U8形式でエクスポート..."},
+    {L"Exit", L"終了"},
+    {L"New Playlist", L"新しいプレイリスト"},
+    {L"Rename Playlist", L"プレイリスト名の変更"},
+    {L"Delete Playlist", L"プレイリストを削除"},
+    {L"Organize Playlists...", L"プレイリストの整理..."},
+    {L"Get Metadata", L"メタデータを取得"},
+    {L"Getting metadata", L"メタデータを取得中"},
+    {L"Unable to start metadata retrieval.", L"メタデータの取得を開始できませんでした。"},
+    {L"Open in Explorer", L"エクスプローラーで開く"},
+    {L"Properties", L"プロパティ"},
+    {L"Send to", L"アプリに送る"},
+    {L"Delete", L"削除"},
+    {L"Send To Applications...", L"アプリに送る一覧..."},
+    {L"Columns...", L"列の設定..."},
+    {L"EXTINF Format...", L"EXTINF形式..."},
+    {L"Expand Only One Group", L"グループを1つだけ展開"},
+    {L"Online Manual...", L"オンラインマニュアル..."},
+    {L"About Velmora...", L"Velmoraについて..."},
+    {L"Playlist", L"プレイリスト"},
+    {L"Track Columns", L"トラックの列"},
+    {L"Title", L"タイトル"},
+    {L"Artist", L"アーティスト"},
+    {L"Album", L"アルバム"},
+    {L"Duration", L"長さ"},
+    {L"Comment", L"コメント"},
+    {L"Path", L"パス"},
+    {L"Track Number", L"トラック番号"},
+    {L"Year", L"年"},
+    {L"Genre", L"ジャンル"},
+    {L"Album Artist", L"アルバムアーティスト"},
+    {L"Disc Number", L"ディスク番号"},
+    {L"Format", L"形式"},
+    {L"Bitrate", L"ビットレート"},
+    {L"Sample Rate", L"サンプルレート"},
+    {L"File Size", L"ファイルサイズ"},
+    {L"Date Modified", L"更新日時"},
+    {L"Selected: ", L"選択: "},
+    {L"Playlist: ", L"プレイリスト: "},
+    {L" tracks / ", L"曲 / "},
+    {L"Playlist Organizer", L"プレイリストの整理"},
+    {L"Groups", L"グループ"},
+    {L"Playlists", L"プレイリスト"},
+    {L"Group", L"グループ"},
+    {L"New Group", L"新しいグループ"},
+    {L"Rename Group", L"グループ名の変更"},
+    {L"Delete Group", L"グループを削除"},
+    {L"Move to", L"移動先"},
+    {L"Send To Applications", L"アプリに送る一覧"},
+    {L"Add", L"追加"},
+    {L"Edit", L"編集"},
+    {L"Remove", L"削除"},
+    {L"Close", L"閉じる"},
+    {L"Name", L"名前"},
+    {L"Executable", L"実行ファイル"},
+    {L"Arguments", L"引数"},
+    {L"Browse...", L"参照..."},
+    {L"OK", L"OK"},
+    {L"Cancel", L"キャンセル"},
+    {L"Add Send To Application", L"送り先アプリケーションの追加"},
+    {L"Edit Send To Application", L"送り先アプリケーションの編集"},
+    {L"Track Columns", L"トラックの列"},
+    {L"Column", L"列"},
+    {L"EXTINF Format", L"EXTINF形式"},
+    {L"Preset:", L"プリセット:"},
+    {L"Artist - Title", L"アーティスト - タイトル"},
+    {L"Title", L"タイトル"},
+    {L"Artist - Title - Album", L"アーティスト - タイトル - アルバム"},
+    {L"Custom", L"カスタム"},
+    {L"Preview:", L"プレビュー:"},
+    {L"Custom EXTINF Format", L"カスタムEXTINF形式"},
+    // The field names are the format's syntax and stay untranslated.
+    {L"Fields: {title}, {artist}, {album}, {comment}, {tracknumber}, {year}, {genre}",
+     L"フィールド: {title}, {artist}, {album}, {comment}, {tracknumber}, {year}, {genre}"},
+    {L"{albumartist}, {discnumber}, {format}, {bitrate}, {samplerate}, {filesize}, {datemodified}",
+     L"{albumartist}, {discnumber}, {format}, {bitrate}, {samplerate}, {filesize}, {datemodified}"},
+    {L"Velmora\n\nVersion ", L"Velmora\n\nバージョン "},
+    {L"\n\nA playlist management application for Windows.", L"\n\nWindows用プレイリスト管理アプリケーション"},
+    {L"About Velmora", L"Velmoraについて"},
+    {L"Language setting saved.\nThe new language will be used after restarting Velmora.",
+     L"言語設定を保存しました。\nVelmoraを再起動すると新しい言語が適用されます。"},
+    {L"The language setting could not be saved.", L"言語設定を保存できませんでした。"},
+    {L"No playlist selected.", L"プレイリストが選択されていません。"},
+    {L"The Save dialog could not be opened.", L"保存ダイアログを開けませんでした。"},
+    {L"The playlist was exported successfully.", L"プレイリストをエクスポートしました。"},
+    {L"Failed to export the m3u8 playlist.", L"m3u8プレイリストのエクスポートに失敗しました。"},
+    {L"The Open dialog could not be opened.", L"ファイルを開くダイアログを開けませんでした。"},
+    {L"No playlist selected. Create a playlist first.",
+     L"プレイリストが選択されていません。先にプレイリストを作成してください。"},
+    {L"The application state could not be saved.", L"アプリの状態を保存できませんでした。"},
+    {L"Name is required.", L"名前を入力してください。"},
+    {L"Application names must be unique.", L"アプリケーション名が重複しています。"},
+    {L"Executable is required.", L"実行ファイルを指定してください。"},
+    {L"Executable must be an existing file.", L"実行ファイルには存在するファイルを指定してください。"},
+    {L"Arguments are required.", L"引数を入力してください。"},
+    {L"Arguments must contain exactly one of:\n%files%\n%folder%",
+     L"引数には次のどちらか1つを指定してください:\n%files%\n%folder%"},
+    {L"Up to 15 applications can be registered.", L"登録できるアプリケーションは15個までです。"},
+    {L"Failed to send tracks to \"", L"「"},
+    {L"\".", L"」への送信に失敗しました。"},
+    {L"The selected tracks could not be expanded.", L"選択したトラックを展開できませんでした。"},
+    {L"The configured executable does not exist.", L"設定された実行ファイルが存在しません。"},
+    {L"Too many tracks to send in one command.", L"トラックが多すぎるため、1回のコマンドで送信できません。"},
+    {L"Saved application state could not be loaded.\nA new session will be started.",
+     L"保存されたアプリの状態を読み込めませんでした。\n新しいセッションを開始します。"},
+    {L"Common Controls could not be initialized.", L"コモンコントロールを初期化できませんでした。"},
+    {L"The window class could not be registered.", L"ウィンドウクラスを登録できませんでした。"},
+    {L"The main window could not be created.", L"メインウィンドウを作成できませんでした。"},
+    {L"Audio Files (*.mp3;*.flac;*.wav;*.m4a;*.ogg)\0*.mp3;*.flac;*.wav;*.m4a;*.ogg\0All Files (*.*)\0*.*\0\0",
+     L"音声ファイル (*.mp3;*.flac;*.wav;*.m4a;*.ogg)\0*.mp3;*.flac;*.wav;*.m4a;*.ogg\0すべてのファイル (*.*)\0*.*\0\0"},
+    {L"M3U8 Playlists (*.m3u8)\0*.m3u8\0All Files (*.*)\0*.*\0\0",
+     L"M3U8プレイリスト (*.m3u8)\0*.m3u8\0すべてのファイル (*.*)\0*.*\0\0"},
+    {L"Playlist Files (*.m3u;*.m3u8)\0*.m3u;*.m3u8\0All Files (*.*)\0*.*\0\0",
+     L"プレイリストファイル (*.m3u;*.m3u8)\0*.m3u;*.m3u8\0すべてのファイル (*.*)\0*.*\0\0"},
+    {L"Open Audio Files", L"音声ファイルを開く"},
+    {L"Import Playlist", L"プレイリストのインポート"},
+    {L"Export Playlist as M3U8", L"プレイリストをM3U8形式でエクスポート"},
+    {L"Delete playlist \"", L"プレイリスト「"},
+    {L"\"?", L"」を削除しますか？"},
+    {L"Audio files will not be deleted.", L"音声ファイルは削除されません。"},
+    {L"Delete group \"", L"グループ「"},
+    {L"\"?", L"」を削除しますか？"},
+    // Japanese puts the count first, so its prefix is empty.
+    {L"Delete ", L""},
+    {L" playlists?", L"個のプレイリストを削除しますか？"},
+    {L"Group names must be non-empty and unique.", L"グループ名は空にできず、ほかのグループと重複できません。"},
+    {L"The New group cannot be renamed.", L"「新規」グループの名前は変更できません。"},
+    {L"No playlist is selected.\n\nLoad this file as a new playlist?\n\n",
+     L"プレイリストが選択されていません。\n\nこのファイルを新しいプレイリストとして読み込みますか？\n\n"},
+    {L"Load this playlist file?\n\n", L"このプレイリストファイルを読み込みますか？\n\n"},
+    {L"\n\nYes: Add as a new playlist\nNo: Append to the current playlist\nCancel: Do nothing",
+     L"\n\nはい: 新しいプレイリストとして追加\nいいえ: 現在のプレイリストへ追加\nキャンセル: 何もしない"},
+    {L"Failed to load the playlist file.\nThe file must be a readable M3U8 or M3U playlist.",
+     L"プレイリストファイルの読み込みに失敗しました。\n読み込み可能なM3U8またはM3Uのプレイリストを指定してください。"},
+    {L"Remove \"", L"「"},
+    {L"\" from Send To applications?", L"」をアプリに送る一覧から削除しますか？"},
+    {L"Applications (*.exe)\0*.exe\0All Files (*.*)\0*.*\0\0",
+     L"アプリケーション (*.exe)\0*.exe\0すべてのファイル (*.*)\0*.*\0\0"},
+    {L"Select Application", L"アプリケーションの選択"},
+    {L"The EXTINF format is invalid.", L"EXTINF形式が正しくありません。"},
+    {L"Windows error ", L"Windowsエラー "},
+    {L"Unable to open the online manual.", L"オンラインマニュアルを開けませんでした。"},
+};
+
+static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),
+              "one translation row per UiText identifier");
+
+}  // namespace
+
+const wchar_t* GetUiText(UiText id, AppLanguage language) noexcept {
+    const auto index = static_cast<std::int32_t>(id);
+    if (index < 0 || index >= static_cast<std::int32_t>(UiText::Count)) {
+        return L"";
+    }
+    const Translation& row = Translations[index];
+    return language == AppLanguage::Japanese ? row.japanese : row.english;
+}
+
+const wchar_t* GetAppLanguageCode(AppLanguage language) noexcept {
+    return language == AppLanguage::Japanese ? L"ja" : L"en";
+}
+
+bool TryParseAppLanguage(const std::wstring& code, AppLanguage& language) noexcept {
+    if (code == L"ja") {
+        language = AppLanguage::Japanese;
+        return true;
+    }
+    language = AppLanguage::English;
+    return code == L"en";
+}

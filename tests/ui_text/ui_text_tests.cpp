@@ -1,0 +1,366 @@
+#include "ui_text/ui_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cwctype>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Readable failure output for languages.
+void PrintTo(AppLanguage language, std::ostream* os) {
+    *os << "AppLanguage(" << static_cast<int>(language) << ")";
+}
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr AppLanguage Languages[] = {AppLanguage::English, AppLanguage::Japanese};
+
+constexpr UiText Filters[] = {
+    UiText::AudioFilesFilter,
+    UiText::M3U8FilesFilter,
+    UiText::PlaylistFilesFilter,
+    UiText::ApplicationsFilter,
+};
+
+// Pieces joined with a value in Japanese word order leave nothing before the value.
+struct EmptyText {
+    UiText id;
+    AppLanguage language;
+};
+constexpr EmptyText EmptyTexts[] = {
+    {UiText::DeletePlaylistsQuestionPrefix, AppLanguage::Japanese},
+};
+
+std::vector<UiText> AllIds() {
+    std::vector<UiText> ids;
+    for (std::int32_t value = 0; value < static_cast<std::int32_t>(UiText::Count); ++value) {
+        ids.push_back(static_cast<UiText>(value));
+    }
+    return ids;
+}
+
+bool IsFilter(UiText id) {
+    return std::find(std::begin(Filters), std::end(Filters), id) != std::end(Filters);
+}
+
+bool IsExpectedEmpty(UiText id, AppLanguage language) {
+    return std::any_of(std::begin(EmptyTexts), std::end(EmptyTexts),
+                       [&](const EmptyText& empty) { return empty.id == id && empty.language == language; });
+}
+
+// The NUL-terminated pieces of a filter list, up to the empty piece that ends it. Bounded, so a list that
+// lost its final NUL shows up as too many pieces rather than as a read of whatever follows.
+std::vector<std::wstring> FilterPieces(const wchar_t* text) {
+    std::vector<std::wstring> pieces;
+    while (*text != L'\0' && pieces.size() < 8) {
+        pieces.emplace_back(text);
+        text += pieces.back().size() + 1;
+    }
+    return pieces;
+}
+
+// A filter list counts up to and including its two final NULs.
+std::size_t FilterLength(const wchar_t* text) {
+    std::size_t length = 0;
+    for (const std::wstring& piece : FilterPieces(text)) {
+        length += piece.size() + 1;
+    }
+    return length + 1;
+}
+
+std::wstring_view WholeText(UiText id, const wchar_t* text) {
+    return IsFilter(id) ? std::wstring_view(text, FilterLength(text)) : std::wstring_view(text);
+}
+
+std::vector<std::wstring> Pieces(UiText id, const wchar_t* text) {
+    return IsFilter(id) ? FilterPieces(text) : std::vector<std::wstring>{text};
+}
+
+// What a translation must carry over unchanged: %placeholders%, {field} names and (file patterns), sorted
+// so that a translation may reorder them.
+std::vector<std::wstring> Tokens(UiText id, const wchar_t* text) {
+    std::vector<std::wstring> tokens;
+    for (const std::wstring& piece : Pieces(id, text)) {
+        for (std::size_t start = 0; start < piece.size(); ++start) {
+            wchar_t close = 0;
+            switch (piece[start]) {
+            case L'%': close = L'%'; break;
+            case L'{': close = L'}'; break;
+            case L'(': close = L')'; break;
+            default: continue;
+            }
+            const std::size_t end = piece.find(close, start + 1);
+            if (end == std::wstring::npos) {
+                continue;
+            }
+            const std::wstring token = piece.substr(start, end - start + 1);
+            // "%" is also plain punctuation; only %lowercase% is a placeholder.
+            if (close == L'%' &&
+                (token.size() < 3 || !std::all_of(token.begin() + 1, token.end() - 1, [](wchar_t c) {
+                     return c >= L'a' && c <= L'z';
+                 }))) {
+                continue;
+            }
+            tokens.push_back(token);
+            start = end;
+        }
+    }
+    std::sort(tokens.begin(), tokens.end());
+    return tokens;
+}
+
+std::size_t CountLineBreaks(UiText id, const wchar_t* text) {
+    std::size_t count = 0;
+    for (const std::wstring& piece : Pieces(id, text)) {
+        count += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), L'\n'));
+    }
+    return count;
+}
+
+TEST(UiTextTableTest, EveryTextIsPresentInBothLanguages) {
+    for (UiText id : AllIds()) {
+        for (AppLanguage language : Languages) {
+            const wchar_t* text = GetUiText(id, language);
+            ASSERT_NE(text, nullptr) << "id " << static_cast<int>(id) << " language " << static_cast<int>(language);
+            EXPECT_EQ(*text == L'\0', IsExpectedEmpty(id, language))
+                << "id " << static_cast<int>(id) << " language " << static_cast<int>(language);
+        }
+    }
+}
+
+TEST(UiTextTableTest, TranslationsKeepPlaceholdersPatternsAndLineBreaks) {
+    for (UiText id : AllIds()) {
+        const wchar_t* english = GetUiText(id, AppLanguage::English);
+        const wchar_t* japanese = GetUiText(id, AppLanguage::Japanese);
+        EXPECT_EQ(Tokens(id, japanese), Tokens(id, english)) << "id " << static_cast<int>(id);
+        EXPECT_EQ(CountLineBreaks(id, japanese), CountLineBreaks(id, english)) << "id " << static_cast<int>(id);
+    }
+}
+
+TEST(UiTextTableTest, TokensFindPlaceholdersFieldsAndPatterns) {
+    EXPECT_EQ(Tokens(UiText::ArgumentsPlaceholderRequired, GetUiText(UiText::ArgumentsPlaceholderRequired,
+                                                                      AppLanguage::English)),
+              (std::vector<std::wstring>{L"%files%", L"%folder%"}));
+    EXPECT_EQ(Tokens(UiText::FieldsHelpOne, GetUiText(UiText::FieldsHelpOne, AppLanguage::English)).size(), 7u);
+    EXPECT_EQ(Tokens(UiText::ApplicationsFilter, GetUiText(UiText::ApplicationsFilter, AppLanguage::English)),
+              (std::vector<std::wstring>{L"(*.*)", L"(*.exe)"}));
+}
+
+// Only a few names, the language names and the field list read the same in both columns.
+TEST(UiTextTableTest, JapaneseColumnIsTranslated) {
+    const UiText sameInBoth[] = {
+        UiText::EnglishLanguage,
+        UiText::JapaneseLanguage,
+        UiText::Ok,
+        UiText::FieldsHelpTwo,
+    };
+    for (UiText id : AllIds()) {
+        const bool expectSame = std::find(std::begin(sameInBoth), std::end(sameInBoth), id) != std::end(sameInBoth);
+        const wchar_t* english = GetUiText(id, AppLanguage::English);
+        const wchar_t* japanese = GetUiText(id, AppLanguage::Japanese);
+        EXPECT_EQ(WholeText(id, japanese) == WholeText(id, english), expectSame) << "id " << static_cast<int>(id);
+    }
+    EXPECT_STREQ(GetUiText(UiText::EnglishLanguage, AppLanguage::Japanese), L"English");
+    EXPECT_STREQ(GetUiText(UiText::JapaneseLanguage, AppLanguage::English), L"日本語");
+}
+
+TEST(UiTextTableTest, FiltersArePairsEndingInTwoNuls) {
+    for (UiText id : Filters) {
+        for (AppLanguage language : Languages) {
+            const wchar_t* text = GetUiText(id, language);
+            const std::vector<std::wstring> pieces = FilterPieces(text);
+            ASSERT_EQ(pieces.size(), 4u) << "id " << static_cast<int>(id) << " language " << static_cast<int>(language);
+            // The label names its own pattern.
+            EXPECT_TRUE(pieces[0].ends_with(L" (" + pieces[1] + L")")) << "id " << static_cast<int>(id);
+            EXPECT_TRUE(pieces[2].ends_with(L" (*.*)")) << "id " << static_cast<int>(id);
+            EXPECT_EQ(pieces[3], L"*.*") << "id " << static_cast<int>(id);
+            const std::wstring_view whole = WholeText(id, text);
+            EXPECT_TRUE(whole.ends_with(L"*.*\0\0"sv)) << "id " << static_cast<int>(id);
+        }
+        EXPECT_EQ(FilterPieces(GetUiText(id, AppLanguage::Japanese))[1],
+                  FilterPieces(GetUiText(id, AppLanguage::English))[1])
+            << "id " << static_cast<int>(id);
+    }
+}
+
+TEST(UiTextTableTest, JapaneseMenuTextsHaveNoAccelerators) {
+    for (UiText id : AllIds()) {
+        EXPECT_EQ(WholeText(id, GetUiText(id, AppLanguage::Japanese)).find(L'&'), std::wstring_view::npos)
+            << "id " << static_cast<int>(id);
+    }
+}
+
+TEST(UiTextTableTest, MenuBarAccessKeysAreUnique) {
+    const UiText menuBar[] = {
+        UiText::FileMenu, UiText::PlaylistMenu, UiText::TrackMenu, UiText::SettingsMenu, UiText::HelpMenu,
+    };
+    std::wstring keys;
+    for (UiText id : menuBar) {
+        const std::wstring_view text = GetUiText(id, AppLanguage::English);
+        const std::size_t ampersand = text.find(L'&');
+        ASSERT_NE(ampersand, std::wstring_view::npos) << "id " << static_cast<int>(id);
+        ASSERT_LT(ampersand + 1, text.size()) << "id " << static_cast<int>(id);
+        ASSERT_TRUE(std::iswalpha(text[ampersand + 1])) << "id " << static_cast<int>(id);
+        const wchar_t key = static_cast<wchar_t>(std::towupper(text[ampersand + 1]));
+        EXPECT_EQ(keys.find(key), std::wstring::npos) << "id " << static_cast<int>(id);
+        keys += key;
+    }
+}
+
+// A value shown between two pieces is quoted: "…" in English, 「…」 in Japanese.
+TEST(UiTextTableTest, QuotedValuePiecesPairUp) {
+    struct Pair {
+        UiText prefix;
+        UiText suffix;
+    };
+    const Pair pairs[] = {
+        {UiText::SendFailedPrefix, UiText::SendFailedSuffix},
+        {UiText::DeletePlaylistQuestionPrefix, UiText::DeletePlaylistQuestionSuffix},
+        {UiText::DeleteGroupQuestionPrefix, UiText::DeleteGroupQuestionSuffix},
+        {UiText::RemoveSendToPrefix, UiText::RemoveSendToSuffix},
+    };
+    for (const Pair& pair : pairs) {
+        EXPECT_TRUE(std::wstring_view(GetUiText(pair.prefix, AppLanguage::English)).ends_with(L'"'))
+            << "id " << static_cast<int>(pair.prefix);
+        EXPECT_TRUE(std::wstring_view(GetUiText(pair.suffix, AppLanguage::English)).starts_with(L'"'))
+            << "id " << static_cast<int>(pair.suffix);
+        EXPECT_TRUE(std::wstring_view(GetUiText(pair.prefix, AppLanguage::Japanese)).ends_with(L'「'))
+            << "id " << static_cast<int>(pair.prefix);
+        EXPECT_TRUE(std::wstring_view(GetUiText(pair.suffix, AppLanguage::Japanese)).starts_with(L'」'))
+            << "id " << static_cast<int>(pair.suffix);
+    }
+}
+
+// Texts whose exact form other code or the user relies on: menu titles, filters read through their NULs,
+// quotation marks, pieces with blanks at their ends, and the ends of the table.
+TEST(UiTextTableTest, SpotChecks) {
+    struct Case {
+        UiText id;
+        AppLanguage language;
+        std::wstring_view expected;
+    };
+    const Case cases[] = {
+        {UiText::FileMenu, AppLanguage::English, L"&File"sv},
+        {UiText::FileMenu, AppLanguage::Japanese, L"ファイル"sv},
+        {UiText::AudioFilesFilter, AppLanguage::English,
+         L"Audio Files (*.mp3;*.flac;*.wav;*.m4a;*.ogg)\0*.mp3;*.flac;*.wav;*.m4a;*.ogg\0All Files (*.*)\0*.*\0\0"sv},
+        {UiText::ApplicationsFilter, AppLanguage::English, L"Applications (*.exe)\0*.exe\0All Files (*.*)\0*.*\0\0"sv},
+        {UiText::M3U8FilesFilter, AppLanguage::Japanese,
+         L"M3U8プレイリスト (*.m3u8)\0*.m3u8\0すべてのファイル (*.*)\0*.*\0\0"sv},
+        {UiText::SendFailedPrefix, AppLanguage::English, L"Failed to send tracks to \""sv},
+        {UiText::SendFailedSuffix, AppLanguage::English, L"\"."sv},
+        {UiText::RemoveSendToSuffix, AppLanguage::English, L"\" from Send To applications?"sv},
+        {UiText::TracksStatus, AppLanguage::English, L" tracks / "sv},
+        {UiText::TracksStatus, AppLanguage::Japanese, L"曲 / "sv},
+        {UiText::DeletePlaylistsQuestionPrefix, AppLanguage::English, L"Delete "sv},
+        {UiText::DeletePlaylistsQuestionPrefix, AppLanguage::Japanese, L""sv},
+        {UiText::DeletePlaylistsQuestionSuffix, AppLanguage::Japanese, L"個のプレイリストを削除しますか？"sv},
+        {UiText::ArgumentsPlaceholderRequired, AppLanguage::English,
+         L"Arguments must contain exactly one of:\n%files%\n%folder%"sv},
+        {UiText::LoadPlaylistOptions, AppLanguage::English,
+         L"\n\nYes: Add as a new playlist\nNo: Append to the current playlist\nCancel: Do nothing"sv},
+        {UiText::AboutBodyPrefix, AppLanguage::English, L"Velmora\n\nVersion "sv},
+        {UiText::Ok, AppLanguage::Japanese, L"OK"sv},
+        {UiText::WindowsErrorPrefix, AppLanguage::Japanese, L"Windowsエラー "sv},
+        {UiText::OnlineManualOpenFailed, AppLanguage::English, L"Unable to open the online manual."sv},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WholeText(c.id, GetUiText(c.id, c.language)), c.expected)
+            << "id " << static_cast<int>(c.id) << " language " << static_cast<int>(c.language);
+    }
+}
+
+TEST(GetUiTextTest, IdsOutsideTheTableGiveEmptyText) {
+    const std::int32_t values[] = {
+        std::numeric_limits<std::int32_t>::min(),
+        -1,
+        static_cast<std::int32_t>(UiText::Count),
+        200,
+        std::numeric_limits<std::int32_t>::max(),
+    };
+    for (std::int32_t value : values) {
+        for (AppLanguage language : Languages) {
+            const wchar_t* text = GetUiText(static_cast<UiText>(value), language);
+            ASSERT_NE(text, nullptr) << "id " << value;
+            EXPECT_STREQ(text, L"") << "id " << value;
+        }
+    }
+}
+
+TEST(GetUiTextTest, LanguagesOtherThanJapaneseGiveEnglish) {
+    const std::int32_t values[] = {2, -1, std::numeric_limits<std::int32_t>::max()};
+    for (std::int32_t value : values) {
+        for (UiText id : AllIds()) {
+            EXPECT_EQ(GetUiText(id, static_cast<AppLanguage>(value)), GetUiText(id, AppLanguage::English))
+                << "id " << static_cast<int>(id) << " language " << value;
+        }
+    }
+}
+
+TEST(AppLanguageCodeTest, JapaneseIsJaAndEverythingElseEn) {
+    struct Case {
+        std::int32_t language;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {0, L"en"},
+        {1, L"ja"},
+        {2, L"en"},
+        {-1, L"en"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(GetAppLanguageCode(static_cast<AppLanguage>(c.language)), c.expected) << "language " << c.language;
+    }
+}
+
+TEST(AppLanguageCodeTest, CodesParseBackToTheirLanguage) {
+    for (AppLanguage language : Languages) {
+        AppLanguage parsed = language == AppLanguage::English ? AppLanguage::Japanese : AppLanguage::English;
+        EXPECT_TRUE(TryParseAppLanguage(GetAppLanguageCode(language), parsed));
+        EXPECT_EQ(parsed, language);
+    }
+}
+
+TEST(TryParseAppLanguageTest, AcceptsExactlyEnAndJa) {
+    struct Case {
+        std::wstring code;
+        bool accepted;
+        AppLanguage expected;
+    };
+    const Case cases[] = {
+        {L"en", true, AppLanguage::English},
+        {L"ja", true, AppLanguage::Japanese},
+        {L"", false, AppLanguage::English},
+        {L"EN", false, AppLanguage::English},
+        {L"JA", false, AppLanguage::English},
+        {L"Ja", false, AppLanguage::English},
+        {L"jp", false, AppLanguage::English},
+        {L"e", false, AppLanguage::English},
+        {L"eng", false, AppLanguage::English},
+        {L"japanese", false, AppLanguage::English},
+        {L" ja", false, AppLanguage::English},
+        {L"ja ", false, AppLanguage::English},
+        {std::wstring(L"ja\0"sv), false, AppLanguage::English},
+        {L"ｊａ", false, AppLanguage::English},
+        {L"0", false, AppLanguage::English},
+        {L"1", false, AppLanguage::English},
+    };
+    for (const Case& c : cases) {
+        // The output is written whatever it held before.
+        for (AppLanguage before : Languages) {
+            AppLanguage language = before;
+            EXPECT_EQ(TryParseAppLanguage(c.code, language), c.accepted)
+                << ::testing::PrintToString(c.code) << " from " << static_cast<int>(before);
+            EXPECT_EQ(language, c.expected) << ::testing::PrintToString(c.code) << " from " << static_cast<int>(before);
+        }
+    }
+}
+
+}  // namespace
