@@ -1,5 +1,6 @@
-// Times LoadPlaylist on a generated 100,000-entry M3U8 file. Beside it, the time to read
-// and decode the same bytes with the plain platform calls: the floor any import stands on.
+// Times LoadPlaylist on a generated 100,000-entry M3U8 file, and SaveM3U8 of 100,000 tagged
+// tracks with the default custom format. Beside each, the plain platform calls on the same
+// bytes (read and decode; encode and write): the floor any import or export stands on.
 
 #include "playlist/playlist.h"
 
@@ -31,6 +32,39 @@ std::string MakePlaylistBytes() {
         bytes += "..\\Music\\" + artist + "\\Album%20" + std::to_string(i % 1000) + "\\" + number +
                  "%20-%20Track%20Title.flac\r\n";
     }
+    return bytes;
+}
+
+Playlist MakeTaggedPlaylist() {
+    static const wchar_t* const artists[] = {L"Nils Frahm", L"Caf\u00E9 Tacvba", L"Ry\u014Dji Ikeda", L"The National",
+                                             L"Sigur R\u00F3s"};
+    Playlist playlist;
+    playlist.tracks.reserve(EntryCount);
+    for (int i = 0; i < EntryCount; ++i) {
+        Track track;
+        const std::wstring number = std::to_wstring(i);
+        track.artist = artists[i % 5];
+        track.title = L"Song Title " + number;
+        track.album = L"Album " + std::to_wstring(i % 1000);
+        track.comment = i % 3 == 0 ? L"Live recording" : L"";
+        track.durationSeconds = 120 + i % 300;
+        track.path = L"D:\\Music\\" + track.artist + L"\\" + track.album + L"\\" + number + L" - Track Title.flac";
+        playlist.tracks.push_back(std::move(track));
+    }
+    return playlist;
+}
+
+std::string EncodeAndWrite(const std::wstring& text, const std::filesystem::path& file) {
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
+                        nullptr);
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    FlushFileBuffers(handle);
+    CloseHandle(handle);
     return bytes;
 }
 
@@ -84,6 +118,26 @@ int main() {
     std::printf("bench playlist_import_100k_seconds %.3f s\n", loadSeconds);
     std::printf("bench playlist_import_entries_per_second %.0f entries/s\n", EntryCount / loadSeconds);
     std::printf("bench playlist_read_and_decode_floor_seconds %.3f s\n", floorSeconds);
+
+    const Playlist tagged = MakeTaggedPlaylist();
+    const std::filesystem::path exportFile = folder / L"Export.m3u8";
+    const double exportSeconds = BestSeconds([&] {
+        SaveM3U8(tagged, exportFile.wstring(), ExtinfFormatPreset::Custom, DefaultCustomExtinfFormat);
+        return 0;
+    });
+    const std::string exported = [&] {
+        std::ifstream stream(exportFile, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    }();
+    std::wstring exportedText(exported.size(), L'\0');
+    exportedText.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, exported.data(),
+                                                                static_cast<int>(exported.size()), exportedText.data(),
+                                                                static_cast<int>(exportedText.size()))));
+    const double writeFloorSeconds =
+        BestSeconds([&] { return EncodeAndWrite(exportedText, folder / L"Floor.m3u8"); });
+    std::printf("bench playlist_export_file_size %.1f MiB\n", static_cast<double>(exported.size()) / (1024.0 * 1024.0));
+    std::printf("bench playlist_export_100k_seconds %.3f s\n", exportSeconds);
+    std::printf("bench playlist_encode_and_write_floor_seconds %.3f s\n", writeFloorSeconds);
     std::filesystem::remove_all(folder);
     return 0;
 }
