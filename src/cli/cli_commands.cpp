@@ -1,11 +1,10 @@
 #include "cli/cli_commands.h"
 
+#include "cli/cli_support.h"
+#include "cli/cli_tags.h"
 #include "cli/json_output.h"
 #include "playlist/playlist.h"
 
-#include <windows.h>
-
-#include <climits>
 #include <exception>
 
 namespace {
@@ -13,46 +12,17 @@ namespace {
 constexpr char UsageText[] =
     "usage: velmora-cli import PLAYLIST\n"
     "       velmora-cli convert INPUT OUTPUT [--preset artistTitle|title|artistTitleAlbum] [--format \"FORMAT\"]\n"
+    "                           [--tags]\n"
+    "       velmora-cli tags FILE...\n"
     "  import PLAYLIST   read an .m3u or .m3u8 file and print its tracks as JSON\n"
     "  convert INPUT OUTPUT\n"
     "                    read an .m3u or .m3u8 file and write it as UTF-8 M3U8; #EXTINF titles\n"
     "                    follow the preset (artistTitle unless given) or a custom FORMAT such as\n"
-    "                    \"{artist} - {title} - {album}\"\n";
-
-// Strict: text that cannot be UTF-8 (an unpaired surrogate) fails, it is never replaced.
-bool TryConvertToUtf8(const std::wstring& text, std::string& bytes) {
-    bytes.clear();
-    if (text.empty()) {
-        return true;
-    }
-    if (text.size() > static_cast<size_t>(INT_MAX)) {
-        return false;
-    }
-    const int units = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), units, nullptr, 0, nullptr,
-                                           nullptr);
-    if (length == 0) {
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(length));
-    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), units, bytes.data(), length, nullptr,
-                               nullptr) == length;
-}
-
-// Relative entries resolve against the playlist's folder, so the playlist's own path is made absolute first.
-std::wstring GetFullPath(const std::wstring& path) {
-    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) {
-        return path;
-    }
-    std::wstring fullPath(length, L'\0');
-    const DWORD written = GetFullPathNameW(path.c_str(), length, fullPath.data(), nullptr);
-    if (written == 0 || written >= length) {
-        return path;
-    }
-    fullPath.resize(written);
-    return fullPath;
-}
+    "                    \"{artist} - {title} - {album}\"; with --tags the titles and lengths\n"
+    "                    come from each file's tags, read first\n"
+    "  tags FILE...      read the tags and audio properties of audio files and print a JSON array,\n"
+    "                    one object per file and line; \"read\" is false for a missing file or a\n"
+    "                    folder, and then the exit code is 1\n";
 
 CliResult Usage() {
     return CliResult{CliExitUsage, {}, UsageText};
@@ -76,15 +46,18 @@ struct ConvertOptions {
     std::wstring outputPath;
     ExtinfFormatPreset preset = ExtinfFormatPreset::ArtistTitle;
     std::wstring customFormat = DefaultCustomExtinfFormat;
+    bool readTags = false;
 };
 
-// Two paths and at most one of --preset NAME and --format FORMAT, in any order.
+// Two paths, at most one of --preset NAME and --format FORMAT, and --tags, in any order.
 bool ParseConvertArguments(const std::vector<std::wstring>& arguments, ConvertOptions& options) {
     std::vector<std::wstring> paths;
     bool hasFormatChoice = false;
     for (size_t index = 1; index < arguments.size(); ++index) {
         const std::wstring& argument = arguments[index];
-        if (argument == L"--preset" || argument == L"--format") {
+        if (argument == L"--tags" && !options.readTags) {
+            options.readTags = true;
+        } else if (argument == L"--preset" || argument == L"--format") {
             if (hasFormatChoice || index + 1 == arguments.size()) {
                 return false;
             }
@@ -123,7 +96,13 @@ CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
         TryConvertToUtf8(formatError, message);
         return Failure(message.c_str());
     }
-    const Playlist playlist = LoadPlaylist(GetFullPath(options.inputPath));
+    Playlist playlist = LoadPlaylist(GetFullPath(options.inputPath));
+    if (options.readTags) {
+        // What adding the files would read: titles and lengths come from the files themselves.
+        for (Track& track : playlist.tracks) {
+            UpdateTrackMetadata(track);
+        }
+    }
     SaveM3U8(playlist, options.outputPath, options.preset, options.customFormat);
     return CliResult{};
 }
@@ -140,6 +119,9 @@ CliResult RunCliCommand(const std::vector<std::wstring>& arguments) {
         }
         if (!arguments.empty() && arguments[0] == L"convert") {
             return ConvertPlaylist(arguments);
+        }
+        if (arguments.size() >= 2 && arguments[0] == L"tags") {
+            return PrintTrackTags(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
         }
         return Usage();
     } catch (const std::bad_alloc&) {

@@ -57,3 +57,36 @@ std::wstring FormatImportedPlaylistJson(const Playlist& playlist) {
     output += playlist.tracks.empty() ? L"]\n}\n" : L"\n  ]\n}\n";
     return output;
 }
+
+void AppendTrackMetadataJson(std::wstring& output, const Track& track, bool read) {
+    const auto text = [&output](const wchar_t* key, const std::wstring& value) {
+        output += L", ";
+        AppendMember(output, key, value);
+    };
+    const auto number = [&output](const wchar_t* key, const std::wstring& value) {
+        output += L", ";
+        AppendJsonString(output, key);
+        output += L": " + value;
+    };
+    output += L"{";
+    AppendMember(output, L"path", track.path);
+    number(L"read", read ? L"true" : L"false");
+    text(L"title", track.title);
+    text(L"artist", track.artist);
+    text(L"album", track.album);
+    text(L"comment", track.comment);
+    text(L"duration", track.duration);
+    number(L"durationSeconds", std::to_wstring(track.durationSeconds));
+    text(L"trackNumber", track.trackNumber);
+    text(L"year", track.year);
+    text(L"genre", track.genre);
+    text(L"albumArtist", track.albumArtist);
+    text(L"discNumber", track.discNumber);
+    text(L"format", track.format);
+    number(L"bitrate", std::to_wstring(track.bitrate));
+    number(L"sampleRate", std::to_wstring(track.sampleRate));
+    number(L"fileSize", std::to_wstring(track.fileSize));
+    number(L"hasFileSize", track.hasFileSize ? L"true" : L"false");
+    text(L"dateModified", track.dateModified);
+    output += L"}";
+}

@@ -1,9 +1,11 @@
 #include "cli/cli_commands.h"
+#include "playlist/playlist.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,101 @@ TEST(CliProcess, WritesUtf8ToStandardOutputAndExitCodes) {
 
     const ProcessResult usage = RunCliProcess(folder, L"");
     EXPECT_EQ(usage.exitCode, 2u);
+}
+
+// The tags command prints what metadata reading gives; the reading itself is tested with the
+// playlist module, so these check the command: every field, escaping, paths and the exit code.
+std::filesystem::path CopyAudioFixture(const TemporaryFolder& folder, const wchar_t* name) {
+    const std::filesystem::path copy = folder.Path() / name;
+    std::filesystem::copy_file(ExecutableFolder() / L"fixtures" / L"audio" / name, copy);
+    return copy;
+}
+
+TEST(CliTags, PrintsEveryFieldOfEachFileAndFailsWhenOneCannotBeRead) {
+    TemporaryFolder folder;
+    const std::filesystem::path tagged = CopyAudioFixture(folder, L"tagged.mp3");
+    const std::wstring missing = folder.File(L"missing.flac");
+    Track dated;
+    dated.path = tagged.wstring();
+    MetadataRequest dateOnly;
+    dateOnly.dateModified = true;
+    ASSERT_TRUE(UpdateTrackMetadata(dated, dateOnly));
+
+    const CliResult result = RunCliCommand({L"tags", tagged.wstring(), missing});
+    EXPECT_EQ(result.exitCode, CliExitFailure);
+    EXPECT_EQ(result.error, "Some files could not be read.\n");
+    EXPECT_EQ(result.output,
+              "[\n"
+              "  {\"path\": \"" + JsonPath(tagged.wstring()) + "\", \"read\": true, "
+              "\"title\": \"夜明けの歌\", \"artist\": \"Émilie Brûlé\", \"album\": \"Sunrise 🌅 Sessions\", "
+              "\"comment\": \"Café take, \\\"quiet\\\" one\", \"duration\": \"00:02\", \"durationSeconds\": 2, "
+              "\"trackNumber\": \"7\", \"year\": \"2019\", \"genre\": \"Ambient\", "
+              "\"albumArtist\": \"Ōkami Ensemble\", \"discNumber\": \"1/2\", \"format\": \"MP3\", "
+              "\"bitrate\": 33, \"sampleRate\": 22050, "
+              "\"fileSize\": " + std::to_string(std::filesystem::file_size(tagged)) + ", \"hasFileSize\": true, "
+              "\"dateModified\": \"" + Narrow(dated.dateModified) + "\"},\n"
+              "  {\"path\": \"" + JsonPath(missing) + "\", \"read\": false, "
+              "\"title\": \"\", \"artist\": \"\", \"album\": \"\", \"comment\": \"\", \"duration\": \"\", "
+              "\"durationSeconds\": -1, \"trackNumber\": \"\", \"year\": \"\", \"genre\": \"\", "
+              "\"albumArtist\": \"\", \"discNumber\": \"\", \"format\": \"\", \"bitrate\": -1, \"sampleRate\": -1, "
+              "\"fileSize\": 0, \"hasFileSize\": false, \"dateModified\": \"\"}\n"
+              "]\n");
+}
+
+TEST(CliTags, RelativePathsResolveAgainstTheWorkingFolder) {
+    TemporaryFolder folder;
+    CopyAudioFixture(folder, L"tagged.flac");
+    CopyAudioFixture(folder, L"garbage.ogg");
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+    const CliResult result = RunCliCommand({L"tags", L"tagged.flac", L".\\garbage.ogg"});
+    const ProcessResult process = RunCliProcess(folder, L"tags tagged.flac .\\garbage.ogg");
+    SetCurrentDirectoryW(previous);
+
+    // A file TagLib cannot parse still has a size, so it counts as read.
+    EXPECT_EQ(result.exitCode, CliExitSuccess);
+    EXPECT_EQ(result.error, "");
+    const std::string folderJson = JsonPath(folder.Path().wstring());
+    EXPECT_NE(result.output.find("{\"path\": \"" + folderJson + "\\\\tagged.flac\", \"read\": true, \"title\": \"夜"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("{\"path\": \"" + folderJson + "\\\\garbage.ogg\", \"read\": true, \"title\": \"\""),
+              std::string::npos)
+        << result.output;
+
+    EXPECT_EQ(process.exitCode, 0u);
+    EXPECT_EQ(process.output, result.output);
+}
+
+TEST(CliConvert, WithTagsTakesTitlesAndLengthsFromTheFiles) {
+    TemporaryFolder folder;
+    CopyAudioFixture(folder, L"tagged.mp3");
+    CopyAudioFixture(folder, L"untagged.ogg");
+    const std::wstring input = folder.File(L"in.m3u8");
+    WriteFileBytes(input,
+                   "#EXTINF:99,Old title\ntagged.mp3\n"
+                   "#EXTINF:50,Kept\nuntagged.ogg\n"
+                   "#EXTINF:77,Gone\nmissing.flac\n");
+    const std::wstring output = folder.File(L"out.m3u8");
+    const CliResult result = RunCliCommand({L"convert", L"--tags", input, output});
+    ASSERT_EQ(result.exitCode, CliExitSuccess) << result.error;
+    // A file without tags keeps the playlist's title but gets its real length; a missing file keeps both.
+    EXPECT_EQ(ReadFileBytes(output),
+              "#EXTM3U\r\n"
+              "#EXTINF:2,Émilie Brûlé - 夜明けの歌\r\n" +
+                  Narrow(folder.File(L"tagged.mp3")) + "\r\n#EXTINF:0,Kept\r\n" + Narrow(folder.File(L"untagged.ogg")) +
+                  "\r\n#EXTINF:77,Gone\r\n" + Narrow(folder.File(L"missing.flac")) + "\r\n");
+    // The audio files themselves are never written.
+    EXPECT_EQ(ReadFileBytes(folder.File(L"tagged.mp3")),
+              ReadFileBytes(ExecutableFolder() / L"fixtures" / L"audio" / L"tagged.mp3"));
+}
+
+TEST(CliTags, WithoutFilesPrintsTheUsage) {
+    const CliResult result = RunCliCommand({L"tags"});
+    EXPECT_EQ(result.exitCode, CliExitUsage);
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(result.error.find("velmora-cli tags FILE..."), std::string::npos) << result.error;
 }
 
 }  // namespace

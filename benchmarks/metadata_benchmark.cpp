@@ -1,0 +1,141 @@
+// Times UpdateTrackMetadata with every field requested on 1,000 small audio files (copies of the
+// test fixtures, all five types), after one untimed pass so the file cache is warm. Beside it, the
+// floor: opening each file and reading its first 64 KiB, about what any tag reader must touch.
+
+#include "playlist/playlist.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int FileCount = 1000;
+constexpr int Repetitions = 5;
+constexpr DWORD FloorReadSize = 64 * 1024;
+
+// Real audio only: the fixtures that only look like audio are not what a library holds.
+constexpr const wchar_t* FixtureNames[] = {
+    L"tagged.mp3",   L"tagged.flac",   L"tagged.wav",   L"tagged-id3.wav", L"tagged.m4a",   L"tagged.ogg",
+    L"untagged.mp3", L"untagged.flac", L"untagged.wav", L"untagged.m4a",   L"untagged.ogg", L"zero-track-year.flac",
+};
+
+fs::path ExecutableFolder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return fs::path(buffer).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+MetadataRequest EveryField() {
+    MetadataRequest request;
+    request.title = request.artist = request.album = request.comment = true;
+    request.trackNumber = request.year = request.genre = request.albumArtist = request.discNumber = true;
+    request.duration = request.format = request.bitrate = request.sampleRate = true;
+    request.fileSize = request.dateModified = true;
+    return request;
+}
+
+// Number of files read; a fresh track always changes when its file can be read.
+int ReadEveryField(const std::vector<std::wstring>& paths) {
+    const MetadataRequest request = EveryField();
+    int read = 0;
+    for (const std::wstring& path : paths) {
+        Track track;
+        track.path = path;
+        read += UpdateTrackMetadata(track, request) ? 1 : 0;
+    }
+    return read;
+}
+
+// Number of files opened and read.
+int OpenAndReadFirstBlock(const std::vector<std::wstring>& paths) {
+    std::vector<char> buffer(FloorReadSize);
+    int read = 0;
+    for (const std::wstring& path : paths) {
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        DWORD bytes = 0;
+        if (ReadFile(file, buffer.data(), FloorReadSize, &bytes, nullptr) && bytes > 0) {
+            ++read;
+        }
+        CloseHandle(file);
+    }
+    return read;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Best of several runs: the least disturbed one. Every run must have handled every file.
+template <typename Work>
+double BestSeconds(Work work, bool& complete) {
+    double best = 1e9;
+    complete = true;
+    for (int i = 0; i < Repetitions; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const int handled = work();
+        best = std::min(best, SecondsSince(start));
+        complete = complete && handled == FileCount;
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    const fs::path fixtures = ExecutableFolder() / L"fixtures" / L"audio";
+    const fs::path folder = fs::temp_directory_path() / L"velmora-metadata-benchmark";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+
+    std::vector<std::wstring> paths;
+    paths.reserve(FileCount);
+    for (int i = 0; i < FileCount; ++i) {
+        const wchar_t* name = FixtureNames[i % std::size(FixtureNames)];
+        const fs::path copy = folder / (std::to_wstring(i) + L" " + name);
+        std::error_code error;
+        fs::copy_file(fixtures / name, copy, error);
+        if (error) {
+            std::fprintf(stderr, "cannot copy the fixture %ls: %s\n", name, error.message().c_str());
+            fs::remove_all(folder, ignored);
+            return 1;
+        }
+        paths.push_back(copy.wstring());
+    }
+
+    ReadEveryField(paths);  // warms the cache
+    bool readAll = false;
+    bool openedAll = false;
+    const double metadataSeconds = BestSeconds([&] { return ReadEveryField(paths); }, readAll);
+    const double floorSeconds = BestSeconds([&] { return OpenAndReadFirstBlock(paths); }, openedAll);
+    fs::remove_all(folder, ignored);
+    if (!readAll || !openedAll) {
+        std::fprintf(stderr, "not every file could be read\n");
+        return 1;
+    }
+
+    std::printf("bench metadata_1000_files_seconds %.3f s\n", metadataSeconds);
+    std::printf("bench metadata_files_per_second %.0f files/s\n", FileCount / metadataSeconds);
+    std::printf("bench metadata_open_and_read_64k_floor_seconds %.3f s\n", floorSeconds);
+    std::printf("bench metadata_to_floor_ratio %.1f x\n", metadataSeconds / floorSeconds);
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "cli/cli_tags.h"
+
+#include "cli/cli_support.h"
+#include "cli/json_output.h"
+#include "playlist/playlist.h"
+
+namespace {
+
+MetadataRequest EveryField() {
+    MetadataRequest request;
+    request.title = request.artist = request.album = request.comment = true;
+    request.trackNumber = request.year = request.genre = request.albumArtist = request.discNumber = true;
+    request.duration = request.format = request.bitrate = request.sampleRate = true;
+    request.fileSize = request.dateModified = true;
+    return request;
+}
+
+}  // namespace
+
+CliResult PrintTrackTags(const std::vector<std::wstring>& paths) {
+    const MetadataRequest request = EveryField();
+    std::wstring json = L"[";
+    bool allRead = true;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        Track track;
+        track.path = GetFullPath(paths[i]);
+        // A fresh track always gains the size of an existing file, so false means the file was
+        // missing, a folder, or its attributes could not be queried.
+        const bool read = UpdateTrackMetadata(track, request);
+        allRead = allRead && read;
+        json += i == 0 ? L"\n  " : L",\n  ";
+        AppendTrackMetadataJson(json, track, read);
+    }
+    json += paths.empty() ? L"]\n" : L"\n]\n";
+
+    CliResult result;
+    if (!TryConvertToUtf8(json, result.output)) {
+        return CliResult{CliExitFailure, {}, "The tags cannot be written as UTF-8.\n"};
+    }
+    if (!allRead) {
+        result.exitCode = CliExitFailure;
+        result.error = "Some files could not be read.\n";
+    }
+    return result;
+}
