@@ -78,7 +78,7 @@ double BestSeconds(Work work) {
     double best = 1e9;
     for (int i = 0; i < Repetitions; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const auto result = work();
+        [[maybe_unused]] const auto result = work();
         best = std::min(best, SecondsSince(start));
     }
     return best;
