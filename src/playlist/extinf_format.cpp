@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace {
 
