@@ -14,6 +14,22 @@ namespace {
 constexpr char CreateFailed[] = "Failed to create the m3u8 file.";
 constexpr char WriteFailed[] = "Failed to write the m3u8 file.";
 
+// A title is one line of the file: a line break inside it (a multi-line comment tag, say) would
+// turn the rest of the title into an entry of its own, so each one is written as a blank.
+void AppendOneLine(std::wstring& text, const std::wstring& value) {
+    for (size_t index = 0; index < value.size(); ++index) {
+        const wchar_t c = value[index];
+        if (c == L'\r' || c == L'\n') {
+            if (c == L'\r' && index + 1 < value.size() && value[index + 1] == L'\n') {
+                ++index;
+            }
+            text += L' ';
+        } else {
+            text += c;
+        }
+    }
+}
+
 std::wstring BuildM3U8Text(const Playlist& playlist, ExtinfFormatPreset preset, const std::wstring& customFormat) {
     const ParsedExtinfFormat format = ParseChosenExtinfFormat(preset, customFormat);
     std::wstring text = L"#EXTM3U\r\n";
@@ -24,7 +40,7 @@ std::wstring BuildM3U8Text(const Playlist& playlist, ExtinfFormatPreset preset, 
         text += L"#EXTINF:";
         text += std::to_wstring(GetExportDuration(track));
         text += L',';
-        text += BuildExtinfText(track, format);
+        AppendOneLine(text, BuildExtinfText(track, format));
         text += L"\r\n";
         text += track.path;
         text += L"\r\n";

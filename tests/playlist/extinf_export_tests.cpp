@@ -305,6 +305,25 @@ TEST(SaveM3U8Test, WritesExactBytes) {
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::wstring>{L"out.m3u8"});
 }
 
+// Regression: a comment tag over several lines split the #EXTINF line, and the next reader took
+// the rest of the comment for a track.
+TEST(SaveM3U8Test, WritesLineBreaksInsideATitleAsBlanks) {
+    TemporaryFolder folder;
+    Playlist playlist;
+    playlist.tracks.push_back(TaggedTrack(L"A", L"T", L"Ripped by me\r\nVisit example.org\nThanks\r", L"",
+                                          L"C:\\a.mp3"));
+    Track imported = TaggedTrack(L"", L"", L"", L"", L"C:\\b.mp3");
+    imported.extinfText = L"\n\nX";
+    playlist.tracks.push_back(imported);
+    const std::wstring path = folder.File(L"out.m3u8");
+    SaveM3U8(playlist, path, ExtinfFormatPreset::Custom, DefaultCustomExtinfFormat);
+    EXPECT_EQ(ReadFileBytes(path),
+              "#EXTM3U\r\n"
+              "#EXTINF:-1,A - T - Ripped by me Visit example.org Thanks \r\nC:\\a.mp3\r\n"
+              "#EXTINF:-1,  X\r\nC:\\b.mp3\r\n");
+    EXPECT_EQ(LoadPlaylist(path).tracks.size(), 2u);
+}
+
 TEST(SaveM3U8Test, UsesTheChosenFormatForEveryTrack) {
     TemporaryFolder folder;
     Playlist playlist;
