@@ -40,18 +40,13 @@ fs::path ExecutableFolder() {
     }
 }
 
-MetadataRequest EveryField() {
-    MetadataRequest request;
-    request.title = request.artist = request.album = request.comment = true;
-    request.trackNumber = request.year = request.genre = request.albumArtist = request.discNumber = true;
-    request.duration = request.format = request.bitrate = request.sampleRate = true;
-    request.fileSize = request.dateModified = true;
-    return request;
-}
+// All fifteen flags set.
+constexpr MetadataRequest EveryField{true, true, true, true, true, true, true, true,
+                                     true, true, true, true, true, true, true};
 
 // Number of files read; a fresh track always changes when its file can be read.
 int ReadEveryField(const std::vector<std::wstring>& paths) {
-    const MetadataRequest request = EveryField();
+    const MetadataRequest& request = EveryField;
     int read = 0;
     for (const std::wstring& path : paths) {
         Track track;

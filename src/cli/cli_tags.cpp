@@ -6,19 +6,14 @@
 
 namespace {
 
-MetadataRequest EveryField() {
-    MetadataRequest request;
-    request.title = request.artist = request.album = request.comment = true;
-    request.trackNumber = request.year = request.genre = request.albumArtist = request.discNumber = true;
-    request.duration = request.format = request.bitrate = request.sampleRate = true;
-    request.fileSize = request.dateModified = true;
-    return request;
-}
+// All fifteen flags set.
+constexpr MetadataRequest EveryField{true, true, true, true, true, true, true, true,
+                                     true, true, true, true, true, true, true};
 
 }  // namespace
 
 CliResult PrintTrackTags(const std::vector<std::wstring>& paths) {
-    const MetadataRequest request = EveryField();
+    const MetadataRequest& request = EveryField;
     std::wstring json = L"[";
     bool allRead = true;
     for (size_t i = 0; i < paths.size(); ++i) {
