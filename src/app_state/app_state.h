@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,3 +84,23 @@ struct AppState {
 
     bool operator==(const AppState&) const = default;
 };
+
+// The largest state file that is read, in bytes; a file of exactly this size is still read.
+inline constexpr std::uintmax_t MaximumStateFileSize = 134217728;
+
+// "Velmora\state.json" in the user's local application data folder; empty when that folder is unknown.
+std::filesystem::path GetAppStateFilePath();
+
+// Writes the state beside filePath and then replaces filePath in one step, so the file always holds
+// one complete save. True when filePath now holds state; nothing here throws.
+bool SaveAppStateToFile(const AppState& state, const std::filesystem::path& filePath);
+
+// Reads, checks and normalizes a state file. state is replaced only on Loaded. On Failed, a
+// failureReason that is not null receives a one-line English reason (for tools; the window never
+// shows it). Nothing here throws.
+AppStateLoadResult LoadAppStateFromFile(const std::filesystem::path& filePath, AppState& state,
+                                        std::string* failureReason = nullptr);
+
+// The same at GetAppStateFilePath(): false, and Failed, when that path is empty.
+bool SaveAppState(const AppState& state);
+AppStateLoadResult LoadAppState(AppState& state);

@@ -1,5 +1,6 @@
 #include "cli/cli_commands.h"
 
+#include "cli/cli_state.h"
 #include "cli/cli_support.h"
 #include "cli/cli_tags.h"
 #include "cli/json_output.h"
@@ -14,6 +15,8 @@ constexpr char UsageText[] =
     "       velmora-cli convert INPUT OUTPUT [--preset artistTitle|title|artistTitleAlbum] [--format \"FORMAT\"]\n"
     "                           [--tags]\n"
     "       velmora-cli tags FILE...\n"
+    "       velmora-cli state path\n"
+    "       velmora-cli state normalize INPUT OUTPUT\n"
     "  import PLAYLIST   read an .m3u or .m3u8 file and print its tracks as JSON\n"
     "  convert INPUT OUTPUT\n"
     "                    read an .m3u or .m3u8 file and write it as UTF-8 M3U8; #EXTINF titles\n"
@@ -22,7 +25,12 @@ constexpr char UsageText[] =
     "                    come from each file's tags, read first\n"
     "  tags FILE...      read the tags and audio properties of audio files and print a JSON array,\n"
     "                    one object per file and line; \"read\" is false for a missing file or a\n"
-    "                    folder, and then the exit code is 1\n";
+    "                    folder, and then the exit code is 1\n"
+    "  state path        print where Velmora keeps its state file\n"
+    "  state normalize INPUT OUTPUT\n"
+    "                    read a state file as Velmora does when it starts and write it as\n"
+    "                    Velmora saves it (current version, repaired, fixed layout); a file\n"
+    "                    that cannot be read is reported with the reason and exit code 1\n";
 
 CliResult Usage() {
     return CliResult{CliExitUsage, {}, UsageText};
@@ -122,6 +130,10 @@ CliResult RunCliCommand(const std::vector<std::wstring>& arguments) {
         }
         if (arguments.size() >= 2 && arguments[0] == L"tags") {
             return PrintTrackTags(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+        }
+        if (!arguments.empty() && arguments[0] == L"state") {
+            CliResult result = RunStateCommand(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+            return result.exitCode == CliExitUsage ? Usage() : result;
         }
         return Usage();
     } catch (const std::bad_alloc&) {

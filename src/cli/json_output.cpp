@@ -1,14 +1,8 @@
 #include "cli/json_output.h"
 
-namespace {
+#include "app_state/json_string.h"
 
-void AppendHexEscape(std::wstring& output, wchar_t unit) {
-    constexpr wchar_t Digits[] = L"0123456789abcdef";
-    output += L"\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        output += Digits[(unit >> shift) & 0xF];
-    }
-}
+namespace {
 
 void AppendMember(std::wstring& output, const wchar_t* key, const std::wstring& value) {
     AppendJsonString(output, key);
@@ -17,28 +11,6 @@ void AppendMember(std::wstring& output, const wchar_t* key, const std::wstring& 
 }
 
 }  // namespace
-
-void AppendJsonString(std::wstring& output, const std::wstring& value) {
-    output += L'"';
-    for (const wchar_t unit : value) {
-        switch (unit) {
-            case L'"': output += L"\\\""; break;
-            case L'\\': output += L"\\\\"; break;
-            case L'\b': output += L"\\b"; break;
-            case L'\f': output += L"\\f"; break;
-            case L'\n': output += L"\\n"; break;
-            case L'\r': output += L"\\r"; break;
-            case L'\t': output += L"\\t"; break;
-            default:
-                if (unit < 0x20) {
-                    AppendHexEscape(output, unit);
-                } else {
-                    output += unit;
-                }
-        }
-    }
-    output += L'"';
-}
 
 std::wstring FormatImportedPlaylistJson(const Playlist& playlist) {
     std::wstring output = L"{\n  ";
