@@ -19,6 +19,15 @@ bool IsDigit(wchar_t unit) {
     return unit >= L'0' && unit <= L'9';
 }
 
+// Advances past a run of decimal digits; false when there was none.
+bool SkipDigits(const std::wstring& text, std::size_t& position) {
+    const std::size_t start = position;
+    while (position < text.size() && IsDigit(text[position])) {
+        ++position;
+    }
+    return position != start;
+}
+
 int GetHexDigitValue(wchar_t unit) {
     if (IsDigit(unit)) {
         return unit - L'0';
@@ -230,20 +239,12 @@ std::wstring JsonReader::ReadNumberToken() {
     }
     if (text_[position_] == L'0') {
         ++position_;
-    } else if (text_[position_] >= L'1' && text_[position_] <= L'9') {
-        while (position_ < size && IsDigit(text_[position_])) {
-            ++position_;
-        }
-    } else {
+    } else if (!SkipDigits(text_, position_)) {
         Fail("Invalid JSON number.");
     }
     if (position_ < size && text_[position_] == L'.') {
         ++position_;
-        const std::size_t digitsStart = position_;
-        while (position_ < size && IsDigit(text_[position_])) {
-            ++position_;
-        }
-        if (position_ == digitsStart) {
+        if (!SkipDigits(text_, position_)) {
             Fail("Invalid JSON fraction.");
         }
     }
@@ -252,11 +253,7 @@ std::wstring JsonReader::ReadNumberToken() {
         if (position_ < size && (text_[position_] == L'+' || text_[position_] == L'-')) {
             ++position_;
         }
-        const std::size_t digitsStart = position_;
-        while (position_ < size && IsDigit(text_[position_])) {
-            ++position_;
-        }
-        if (position_ == digitsStart) {
+        if (!SkipDigits(text_, position_)) {
             Fail("Invalid JSON exponent.");
         }
     }

@@ -115,25 +115,22 @@ void AppendTrackColumnJson(std::wstring& output, const TrackColumnConfig& column
 
 void AppendTrackJson(std::wstring& output, const Track& track, int indent) {
     const int level = indent + 1;
-    const auto text = [&output, level](const wchar_t* key, const std::wstring& value, bool commaFollows) {
-        AppendStringLine(output, level, key, value, commaFollows);
-    };
     output += L"{\n";
-    text(L"title", track.title, true);
-    text(L"artist", track.artist, true);
-    text(L"album", track.album, true);
-    text(L"comment", track.comment, true);
-    text(L"duration", track.duration, true);
+    AppendStringLine(output, level, L"title", track.title);
+    AppendStringLine(output, level, L"artist", track.artist);
+    AppendStringLine(output, level, L"album", track.album);
+    AppendStringLine(output, level, L"comment", track.comment);
+    AppendStringLine(output, level, L"duration", track.duration);
     AppendIntegerLine(output, level, L"durationSeconds", track.durationSeconds);
-    text(L"path", track.path, true);
-    text(L"extinfText", track.extinfText, true);
+    AppendStringLine(output, level, L"path", track.path);
+    AppendStringLine(output, level, L"extinfText", track.extinfText);
     AppendIntegerLine(output, level, L"extinfDuration", track.extinfDuration);
-    text(L"trackNumber", track.trackNumber, true);
-    text(L"year", track.year, true);
-    text(L"genre", track.genre, true);
-    text(L"albumArtist", track.albumArtist, true);
-    text(L"discNumber", track.discNumber, true);
-    text(L"format", track.format, true);
+    AppendStringLine(output, level, L"trackNumber", track.trackNumber);
+    AppendStringLine(output, level, L"year", track.year);
+    AppendStringLine(output, level, L"genre", track.genre);
+    AppendStringLine(output, level, L"albumArtist", track.albumArtist);
+    AppendStringLine(output, level, L"discNumber", track.discNumber);
+    AppendStringLine(output, level, L"format", track.format);
     AppendIntegerLine(output, level, L"bitrate", track.bitrate);
     AppendIntegerLine(output, level, L"sampleRate", track.sampleRate);
     AppendIndent(output, level);
@@ -141,7 +138,7 @@ void AppendTrackJson(std::wstring& output, const Track& track, int indent) {
     AppendUnsigned(output, track.fileSize);
     output += L",\n";
     AppendBooleanLine(output, level, L"hasFileSize", track.hasFileSize);
-    text(L"dateModified", track.dateModified, false);
+    AppendStringLine(output, level, L"dateModified", track.dateModified, false);
     AppendIndent(output, indent);
     output += L'}';
 }
@@ -174,13 +171,10 @@ void AppendPlaylistGroupJson(std::wstring& output, const PlaylistGroup& group, i
 
 void AppendSendToApplicationJson(std::wstring& output, const SendToApplication& application, int indent) {
     const int level = indent + 1;
-    const auto text = [&output, level](const wchar_t* key, const std::wstring& value, bool commaFollows) {
-        AppendStringLine(output, level, key, value, commaFollows);
-    };
     output += L"{\n";
-    text(L"name", application.name, true);
-    text(L"executablePath", application.executablePath, true);
-    text(L"arguments", application.arguments, false);
+    AppendStringLine(output, level, L"name", application.name);
+    AppendStringLine(output, level, L"executablePath", application.executablePath);
+    AppendStringLine(output, level, L"arguments", application.arguments, false);
     AppendIndent(output, indent);
     output += L'}';
 }
