@@ -227,6 +227,15 @@ void JsonReader::ReadUnicodeEscape(std::wstring& output) {
     output += static_cast<wchar_t>(first);
 }
 
+// A number without fraction or exponent: 1.0 and 1e3 are valid JSON but not integers here.
+std::wstring JsonReader::ReadIntegerToken() {
+    std::wstring token = ReadNumberToken();
+    if (token.find_first_of(L".eE") != std::wstring::npos) {
+        Fail("Expected JSON integer.");
+    }
+    return token;
+}
+
 std::wstring JsonReader::ReadNumberToken() {
     SkipWhitespace();
     const std::size_t start = position_;
@@ -261,11 +270,25 @@ std::wstring JsonReader::ReadNumberToken() {
 }
 
 std::int64_t JsonReader::ReadInteger() {
-    const std::wstring token = ReadNumberToken();
-    if (token.find_first_of(L".eE") != std::wstring::npos) {
-        Fail("Expected JSON integer.");
+    return ConvertInteger(ReadIntegerToken());
+}
+
+bool JsonReader::ReadUnsignedInteger(std::uint64_t& value) {
+    const std::wstring token = ReadIntegerToken();
+    const bool negative = token[0] == L'-';
+    std::uint64_t result = 0;
+    for (std::size_t index = negative ? 1 : 0; index < token.size(); ++index) {
+        const auto digit = static_cast<std::uint64_t>(token[index] - L'0');
+        if (result > (UINT64_MAX - digit) / 10) {
+            Fail("JSON integer is out of range.");
+        }
+        result = result * 10 + digit;
     }
-    return ConvertInteger(token);
+    if (negative && result != 0) {
+        return false;
+    }
+    value = result;
+    return true;
 }
 
 bool JsonReader::ReadBoolean() {

@@ -19,6 +19,8 @@ public:
     void ReadArray(const std::function<void()>& readElement);
     std::wstring ReadString();
     std::int64_t ReadInteger();
+    // An integer up to UINT64_MAX, such as a file size; false, with value untouched, when it is negative.
+    bool ReadUnsignedInteger(std::uint64_t& value);
     bool ReadBoolean();
     // Consumes any one value; containers may nest up to 128 levels below depth 0.
     void SkipValue(int depth);
@@ -33,6 +35,7 @@ private:
     unsigned int ReadHex4();
     void ReadUnicodeEscape(std::wstring& output);
     std::wstring ReadNumberToken();
+    std::wstring ReadIntegerToken();
     void ReadStringInto(std::wstring& output);
 
     const std::wstring& text_;

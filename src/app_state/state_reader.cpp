@@ -83,11 +83,10 @@ Track ReadTrack(JsonReader& reader) {
         } else if (name == L"sampleRate"sv) {
             track.sampleRate = ReadInt(reader);
         } else if (name == L"fileSize"sv) {
-            const std::int64_t size = reader.ReadInteger();
-            if (size < 0) {
+            // The whole unsigned range, since the writer writes any size a track holds.
+            if (!reader.ReadUnsignedInteger(track.fileSize)) {
                 Fail("Invalid file size.");
             }
-            track.fileSize = static_cast<std::uint64_t>(size);
         } else if (name == L"hasFileSize"sv) {
             track.hasFileSize = reader.ReadBoolean();
         } else if (name == L"dateModified"sv) {

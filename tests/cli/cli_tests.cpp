@@ -1,3 +1,5 @@
+#include "app_state/app_state.h"
+#include "app_state/state_file.h"
 #include "cli/cli_commands.h"
 #include "playlist/playlist.h"
 #include "support/test_files.h"
@@ -366,6 +368,180 @@ TEST(CliTags, WithoutFilesPrintsTheUsage) {
     EXPECT_EQ(result.exitCode, CliExitUsage);
     EXPECT_EQ(result.output, "");
     EXPECT_NE(result.error.find("velmora-cli tags FILE..."), std::string::npos) << result.error;
+}
+
+// The state commands load and save the way the program does; loading and saving themselves are
+// tested with the app_state module, so these check the commands around them.
+
+// A copy in the folder, so no command under test can touch the fixture itself.
+std::wstring CopyStateFixture(const TemporaryFolder& folder, const wchar_t* name) {
+    const std::filesystem::path copy = folder.Path() / name;
+    std::filesystem::copy_file(ExecutableFolder() / L"fixtures" / L"app_state" / name, copy);
+    return copy.wstring();
+}
+
+void SetColumnWidth(AppState& state, TrackColumnId id, int width) {
+    for (TrackColumnConfig& column : state.trackColumns) {
+        if (column.id == id) {
+            column.width = width;
+        }
+    }
+}
+
+// What the program makes of fixtures/app_state/v1_state.json, built by hand.
+AppState NormalizedVersion1Fixture() {
+    AppState state;
+    Track says;
+    says.title = L"Says";
+    says.artist = L"Nils Frahm";
+    says.album = L"Spaces";
+    says.comment = L"live, \"encore\"";
+    says.duration = L"08:15";
+    says.durationSeconds = 495;
+    says.path = L"C:\\Music\\Nils Frahm\\Says.flac";
+    says.extinfText = L"Nils Frahm - Says";
+    says.extinfDuration = 495;
+    Track dawn;
+    dawn.title = Utf8ToWide("夜明け \xF0\x9F\x8C\x85");
+    dawn.artist = Utf8ToWide("Café Quartet");
+    dawn.path = Utf8ToWide("D:\\音楽\\夜明け.mp3");
+    // Version 1 knew no groups: every playlist lands in "New".
+    state.playlists = {Playlist{L"Road Trip", L"C:\\Lists\\Road Trip.m3u8", 0, {says, dawn}, false},
+                       Playlist{L"Empty", L"", 0, {}, false}};
+    // Index 5 of two playlists selects the first.
+    state.selectedPlaylistIndex = 0;
+    state.splitterX = 310;
+    state.windowX = -8;
+    state.windowY = 40;
+    // 200 by 100 is below the smallest window.
+    state.windowWidth = 360;
+    state.windowHeight = 240;
+    // Five old widths are title, artist, album, duration and path; 20 is too narrow and ignored.
+    SetColumnWidth(state, TrackColumnId::Title, 250);
+    SetColumnWidth(state, TrackColumnId::Artist, 120);
+    SetColumnWidth(state, TrackColumnId::Duration, 90);
+    SetColumnWidth(state, TrackColumnId::Path, 300);
+    return state;
+}
+
+TEST(CliState, PathPrintsWhereTheProgramKeepsItsState) {
+    const std::filesystem::path filePath = GetAppStateFilePath();
+    ASSERT_FALSE(filePath.empty());
+    const std::string expected = Narrow(filePath.wstring()) + "\n";
+
+    const CliResult result = RunCliCommand({L"state", L"path"});
+    EXPECT_EQ(result.exitCode, CliExitSuccess);
+    EXPECT_EQ(result.output, expected);
+    EXPECT_EQ(result.error, "");
+
+    TemporaryFolder folder;
+    const ProcessResult process = RunCliProcess(folder, L"state path");
+    EXPECT_EQ(process.exitCode, 0u);
+    EXPECT_EQ(process.output, expected);
+    EXPECT_EQ(process.error, "");
+}
+
+TEST(CliState, NormalizeWritesAnOldFileAsTheProgramWouldSaveIt) {
+    TemporaryFolder folder;
+    const std::wstring input = CopyStateFixture(folder, L"v1_state.json");
+    const std::string inputBytes = ReadFileBytes(input);
+    const std::wstring output = folder.File(L"state.json");
+
+    const CliResult result = RunCliCommand({L"state", L"normalize", input, output});
+    EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, "");
+    const std::string normalized = ReadFileBytes(output);
+    EXPECT_EQ(normalized, EncodeUtf8(SerializeState(NormalizedVersion1Fixture())));
+    EXPECT_EQ(ReadFileBytes(input), inputBytes);
+
+    // A normalized file is final: normalizing it again, to another file or onto itself, changes nothing.
+    const std::wstring again = folder.File(Utf8ToWide("再び.json"));
+    const ProcessResult process = RunCliProcess(folder, L"state normalize \"" + output + L"\" \"" + again + L"\"");
+    EXPECT_EQ(process.exitCode, 0u) << process.error;
+    EXPECT_EQ(ReadFileBytes(again), normalized);
+    const CliResult inPlace = RunCliCommand({L"state", L"normalize", output, output});
+    EXPECT_EQ(inPlace.exitCode, CliExitSuccess) << inPlace.error;
+    EXPECT_EQ(ReadFileBytes(output), normalized);
+}
+
+TEST(CliState, NormalizeFailuresReportTheReasonAndLeaveTheOutputAlone) {
+    TemporaryFolder folder;
+    const std::wstring valid = CopyStateFixture(folder, L"v1_state.json");
+    std::string version3 = ReadFileBytes(valid);
+    ASSERT_NE(version3.find("\"version\": 1"), std::string::npos);
+    version3.replace(version3.find("\"version\": 1"), 12, "\"version\": 3");
+    WriteFileBytes(folder.File(L"version3.json"), version3);
+    WriteFileBytes(folder.File(L"latin1.json"), "{\"version\": 2, \"language\": \"Caf\xE9\"}");
+
+    const struct {
+        std::wstring input;
+        const char* message;
+    } cases[] = {
+        {folder.File(L"missing.json"), "The state file does not exist.\n"},
+        {folder.File(L"version3.json"), "Unsupported or incomplete state file.\n"},
+        {folder.File(L"latin1.json"), "State file is not valid UTF-8.\n"},
+    };
+    const std::wstring output = folder.File(L"out.json");
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.message);
+        // Absent before, the output must stay absent; present, it must keep its bytes.
+        for (const bool outputExists : {false, true}) {
+            std::filesystem::remove(output);
+            if (outputExists) {
+                WriteFileBytes(output, "previous");
+            }
+            const CliResult result = RunCliCommand({L"state", L"normalize", testCase.input, output});
+            EXPECT_EQ(result.exitCode, CliExitFailure);
+            EXPECT_EQ(result.error, testCase.message);
+            EXPECT_EQ(result.output, "");
+            if (outputExists) {
+                EXPECT_EQ(ReadFileBytes(output), "previous");
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(output));
+            }
+            EXPECT_FALSE(std::filesystem::exists(output + L".tmp"));
+        }
+    }
+
+    // A folder where the output should go: the save fails and the folder stays as it was.
+    const std::filesystem::path folderOutput = folder.Path() / L"folder.json";
+    std::filesystem::create_directory(folderOutput);
+    const CliResult result = RunCliCommand({L"state", L"normalize", valid, folderOutput.wstring()});
+    EXPECT_EQ(result.exitCode, CliExitFailure);
+    EXPECT_EQ(result.error, "Failed to save the state file.\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folderOutput));
+    EXPECT_FALSE(std::filesystem::exists(folderOutput.wstring() + L".tmp"));
+
+    const ProcessResult process = RunCliProcess(
+        folder, L"state normalize \"" + folder.File(L"version3.json") + L"\" \"" + output + L"\"");
+    EXPECT_EQ(process.exitCode, 1u);
+    EXPECT_EQ(process.error, "Unsupported or incomplete state file.\n");
+    EXPECT_EQ(process.output, "");
+}
+
+TEST(CliState, WrongArgumentsPrintTheUsageAndExitWithTwo) {
+    const std::vector<std::vector<std::wstring>> wrongUses = {
+        {L"state"},
+        {L"state", L"normalize", L"a.json"},
+        {L"state", L"normalize", L"a.json", L"b.json", L"c.json"},
+        {L"state", L"bogus"},
+        {L"state", L"path", L"extra"},
+        {L"state", L"Path"},
+        {L"STATE", L"path"},
+    };
+    for (const auto& arguments : wrongUses) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const CliResult result = RunCliCommand(arguments);
+        EXPECT_EQ(result.exitCode, CliExitUsage);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.error.rfind("usage: velmora-cli", 0), 0u) << result.error;
+        EXPECT_NE(result.error.find("velmora-cli state normalize INPUT OUTPUT\n"), std::string::npos);
+    }
+    TemporaryFolder folder;
+    const ProcessResult process = RunCliProcess(folder, L"state");
+    EXPECT_EQ(process.exitCode, 2u);
+    EXPECT_EQ(process.error.rfind("usage: velmora-cli", 0), 0u) << process.error;
 }
 
 }  // namespace

@@ -1,0 +1,518 @@
+#include "app_state/app_state.h"
+#include "app_state/state_file.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The state file on disk: the one-step replacement on save, and what a load accepts, refuses
+// and leaves alone. Everything runs against real files and real Windows calls.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+Track MakeTrack(const std::wstring& title, const std::wstring& path) {
+    Track track;
+    track.title = title;
+    track.artist = L"Nils Frahm";
+    track.album = L"Spaces";
+    track.comment = L"Tab\there, \"quoted\"";
+    track.duration = L"08:15";
+    track.durationSeconds = 495;
+    track.path = path;
+    track.extinfText = L"Nils Frahm - " + title;
+    track.extinfDuration = 495;
+    track.trackNumber = L"3/9";
+    track.year = L"2013";
+    track.genre = L"Ambient";
+    track.albumArtist = L"Nils Frahm";
+    track.discNumber = L"1";
+    track.format = L"FLAC";
+    track.bitrate = 912;
+    track.sampleRate = 44100;
+    track.fileSize = 56473829;
+    track.hasFileSize = true;
+    track.dateModified = L"2023-11-05 21:14";
+    return track;
+}
+
+// A state with something in every part and already in the form a load produces, so it comes back
+// unchanged and a load that touched it on failure would show.
+AppState MakeRichState() {
+    AppState state;
+    state.playlistGroups = {{0, L"New", true}, {3, L"Chill", false}, {7, Utf8ToWide("日本語"), true}};
+    Playlist trip;
+    trip.name = L"Road Trip";
+    trip.filePath = L"C:\\Lists\\Road Trip.m3u8";
+    trip.groupId = 3;
+    trip.tracks = {MakeTrack(L"Says", L"C:\\Music\\Says.flac"),
+                   MakeTrack(Utf8ToWide("夜明け \xF0\x9F\x8C\x85"), Utf8ToWide("D:\\音楽\\夜明け.mp3"))};
+    Playlist empty;
+    empty.name = L"Empty";
+    empty.groupId = 0;
+    empty.isModified = true;
+    state.playlists = {trip, empty};
+    state.sendToApplications = {{L"Player", L"C:\\Program Files\\Player\\player.exe", L"/add \"%files%\""},
+                                {L"Explorer", L"C:\\Windows\\explorer.exe", L"%folder%"}};
+    state.selectedPlaylistIndex = 1;
+    state.splitterX = 312;
+    state.windowX = -8;
+    state.windowY = 40;
+    state.hasWindowPosition = true;
+    state.windowWidth = 1280;
+    state.windowHeight = 720;
+    std::reverse(state.trackColumns.begin(), state.trackColumns.end());
+    state.trackColumns[3].visible = true;
+    state.trackColumns[3].width = 333;
+    state.extinfFormatPreset = ExtinfFormatPreset::Custom;
+    state.customExtinfFormat = L"{title} - {album}";
+    state.language = AppLanguage::Japanese;
+    return state;
+}
+
+std::string StateBytes(const AppState& state) {
+    return EncodeUtf8(SerializeState(state));
+}
+
+std::vector<std::wstring> FileNamesIn(const fs::path& folder) {
+    std::vector<std::wstring> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().wstring());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Another program's handle on a file, closed when the value goes out of scope.
+class OpenedFile {
+public:
+    OpenedFile(const fs::path& path, DWORD access, DWORD sharing)
+        : handle_(CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~OpenedFile() { Close(); }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Close() {
+        if (IsOpen()) {
+            CloseHandle(handle_);
+            handle_ = INVALID_HANDLE_VALUE;
+        }
+    }
+
+private:
+    HANDLE handle_;
+};
+
+TEST(StateFileTest, RichStateIsAlreadyInLoadedForm) {
+    // The other tests compare loads with MakeRichState() directly, which holds only if this does.
+    const AppState state = MakeRichState();
+    EXPECT_EQ(DeserializeState(SerializeState(state)), state);
+}
+
+TEST(StateFileSaveTest, CreatesMissingFoldersAndLeavesOnlyTheStateFile) {
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"Velmora" / Utf8ToWide("設定") / L"state.json";
+    const AppState state = MakeRichState();
+
+    ASSERT_TRUE(SaveAppStateToFile(state, filePath));
+
+    const std::string bytes = ReadFileBytes(filePath);
+    EXPECT_EQ(bytes, StateBytes(state));
+    EXPECT_NE(bytes.substr(0, Bom.size()), Bom);
+    EXPECT_EQ(FileNamesIn(filePath.parent_path()), std::vector<std::wstring>{L"state.json"});
+
+    AppState loaded;
+    EXPECT_EQ(LoadAppStateFromFile(filePath, loaded), AppStateLoadResult::Loaded);
+    EXPECT_EQ(loaded, state);
+}
+
+TEST(StateFileSaveTest, ReplacesALongerFileAndAStaleTemporaryFile) {
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    // A longer old file shows a replacement rather than an overwrite that keeps its tail; the
+    // .tmp is what a save interrupted before its rename leaves behind.
+    WriteFileBytes(filePath, std::string(200000, 'x'));
+    WriteFileBytes(folder.File(L"state.json.tmp"), "{\"version\": 2, \"half");
+    AppState state;
+    state.windowWidth = 1024;
+
+    ASSERT_TRUE(SaveAppStateToFile(state, filePath));
+    EXPECT_EQ(ReadFileBytes(filePath), StateBytes(state));
+    EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+}
+
+TEST(StateFileSaveTest, RefusedReplacementKeepsTheOldFile) {
+    const AppState previous = MakeRichState();
+    AppState next = previous;
+    next.playlists.pop_back();
+    next.selectedPlaylistIndex = 0;
+
+    // Windows renames over a file only when every open handle on it allows deleting.
+    for (const DWORD sharing : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+        SCOPED_TRACE(sharing);
+        TemporaryFolder folder;
+        const fs::path filePath = folder.Path() / L"state.json";
+        ASSERT_TRUE(SaveAppStateToFile(previous, filePath));
+        const std::string oldBytes = ReadFileBytes(filePath);
+
+        OpenedFile reader(filePath, GENERIC_READ, sharing);
+        ASSERT_TRUE(reader.IsOpen()) << GetLastError();
+        EXPECT_FALSE(SaveAppStateToFile(next, filePath));
+        EXPECT_EQ(ReadFileBytes(filePath), oldBytes);
+        EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+
+        // Nothing is left stuck: once the other handle is gone the next save goes through.
+        reader.Close();
+        EXPECT_TRUE(SaveAppStateToFile(next, filePath));
+        EXPECT_EQ(ReadFileBytes(filePath), StateBytes(next));
+        EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+    }
+}
+
+TEST(StateFileSaveTest, FailuresBeforeTheRenameLeaveEverythingAsItWas) {
+    const AppState state = MakeRichState();
+    {
+        // The temporary file is held by someone else, so it cannot be created.
+        TemporaryFolder folder;
+        const fs::path filePath = folder.Path() / L"state.json";
+        WriteFileBytes(filePath, "old");
+        WriteFileBytes(folder.File(L"state.json.tmp"), "someone else's");
+        OpenedFile holder(folder.File(L"state.json.tmp"), GENERIC_READ, 0);
+        ASSERT_TRUE(holder.IsOpen()) << GetLastError();
+        EXPECT_FALSE(SaveAppStateToFile(state, filePath));
+        EXPECT_EQ(ReadFileBytes(filePath), "old");
+        holder.Close();
+        EXPECT_EQ(ReadFileBytes(folder.File(L"state.json.tmp")), "someone else's");
+    }
+    {
+        // A folder stands where the state file should be: the rename fails and the .tmp goes.
+        TemporaryFolder folder;
+        const fs::path filePath = folder.Path() / L"state.json";
+        fs::create_directory(filePath);
+        WriteFileBytes(filePath / L"inside.txt", "kept");
+        EXPECT_FALSE(SaveAppStateToFile(state, filePath));
+        EXPECT_TRUE(fs::is_directory(filePath));
+        EXPECT_EQ(ReadFileBytes(filePath / L"inside.txt"), "kept");
+        EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+    }
+    {
+        // A file stands where a folder would have to be created.
+        TemporaryFolder folder;
+        WriteFileBytes(folder.File(L"Velmora"), "a file");
+        EXPECT_FALSE(SaveAppStateToFile(state, folder.Path() / L"Velmora" / L"state.json"));
+        EXPECT_EQ(ReadFileBytes(folder.File(L"Velmora")), "a file");
+        EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"Velmora"});
+    }
+}
+
+TEST(StateFileSaveTest, ReadOnlyStateFileIsReplacedWholeOrKept) {
+    // Windows refuses to rename over a read-only file, Wine replaces it. Either way the file
+    // must hold one complete save and nothing may be left beside it.
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    const AppState previous = MakeRichState();
+    ASSERT_TRUE(SaveAppStateToFile(previous, filePath));
+    ASSERT_TRUE(SetFileAttributesW(filePath.c_str(), FILE_ATTRIBUTE_READONLY));
+    AppState next;
+    next.splitterX = 500;
+
+    const bool saved = SaveAppStateToFile(next, filePath);
+    EXPECT_EQ(ReadFileBytes(filePath), StateBytes(saved ? next : previous));
+    EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+    SetFileAttributesW(filePath.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(StateFileSaveTest, UnpairedSurrogateAnywhereWritesNothing) {
+    const std::wstring highAtEnd = std::wstring(L"Song ") + wchar_t(0xD83C);
+    const std::wstring lowAlone = std::wstring(L"a") + wchar_t(0xDFB5) + L"b";
+    const std::wstring highThenText = std::wstring(1, wchar_t(0xD83C)) + L"x";
+    const std::wstring reversed = std::wstring(1, wchar_t(0xDFB5)) + wchar_t(0xD83C);
+    const struct {
+        const char* where;
+        void (*damage)(AppState&, const std::wstring&);
+    } places[] = {
+        {"track title", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks[1].title = t; }},
+        {"track date", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks[0].dateModified = t; }},
+        {"playlist name", [](AppState& s, const std::wstring& t) { s.playlists[1].name = t; }},
+        {"group name", [](AppState& s, const std::wstring& t) { s.playlistGroups[2].name = t; }},
+        {"Send To arguments", [](AppState& s, const std::wstring& t) { s.sendToApplications[1].arguments = t; }},
+        {"custom format", [](AppState& s, const std::wstring& t) { s.customExtinfFormat = t; }},
+    };
+    TemporaryFolder folder;
+    const fs::path existing = folder.Path() / L"state.json";
+    const fs::path fresh = folder.Path() / L"fresh.json";
+    ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), existing));
+    const std::string oldBytes = ReadFileBytes(existing);
+
+    for (const auto& place : places) {
+        for (const std::wstring& text : {highAtEnd, lowAlone, highThenText, reversed}) {
+            SCOPED_TRACE(place.where);
+            SCOPED_TRACE(testing::PrintToString(text));
+            AppState state = MakeRichState();
+            place.damage(state, text);
+            EXPECT_FALSE(SaveAppStateToFile(state, existing));
+            EXPECT_FALSE(SaveAppStateToFile(state, fresh));
+            EXPECT_EQ(ReadFileBytes(existing), oldBytes);
+            EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+        }
+    }
+}
+
+TEST(StateFileLoadTest, MissingFileIsNotFoundAndTouchesNothing) {
+    TemporaryFolder folder;
+    const AppState previous = MakeRichState();
+    for (const fs::path& filePath :
+         {folder.Path() / L"state.json", folder.Path() / L"missing folder" / L"state.json"}) {
+        SCOPED_TRACE(filePath.string());
+        AppState state = previous;
+        std::string reason = "untouched";
+        EXPECT_EQ(LoadAppStateFromFile(filePath, state, &reason), AppStateLoadResult::NotFound);
+        EXPECT_EQ(state, previous);
+        EXPECT_EQ(reason, "untouched");
+        EXPECT_FALSE(fs::exists(filePath));
+    }
+}
+
+TEST(StateFileLoadTest, ByteOrderMarkIsSkipped) {
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    const AppState saved = MakeRichState();
+    WriteFileBytes(filePath, std::string(Bom) + StateBytes(saved));
+    AppState state;
+    EXPECT_EQ(LoadAppStateFromFile(filePath, state), AppStateLoadResult::Loaded);
+    EXPECT_EQ(state, saved);
+}
+
+TEST(StateFileLoadTest, UnreadableFilesFailWithAReasonAndTouchNothing) {
+    const std::string valid = StateBytes(AppState{});
+    const std::size_t titleAt = valid.find("\"title\"");
+    ASSERT_NE(titleAt, std::string::npos);
+    // Invalid UTF-8 inside a string value, where a lenient decoder would quietly take it.
+    const auto withBytesInTitle = [&](std::string_view bytes) {
+        return std::string(valid).insert(titleAt + 2, bytes);
+    };
+    constexpr char NotUtf8[] = "State file is not valid UTF-8.";
+    constexpr char Unsupported[] = "Unsupported or incomplete state file.";
+    std::string version3 = valid;
+    version3.replace(version3.find("\"version\": 2"), 12, "\"version\": 3");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // null: any one-line reason
+    } cases[] = {
+        {"empty file", "", nullptr},
+        {"byte-order mark only", std::string(Bom), nullptr},
+        {"blanks only", " \r\n\t ", nullptr},
+        {"missing comma", std::string(valid).erase(valid.find(','), 1), nullptr},
+        {"cut short", valid.substr(0, valid.size() / 2), nullptr},
+        {"text after the document", valid + "{}", nullptr},
+        {"two byte-order marks", std::string(Bom) + std::string(Bom) + valid, nullptr},
+        {"version 3", version3, Unsupported},
+        {"empty object", "{}", Unsupported},
+        {"stray continuation byte", withBytesInTitle("\x80"), NotUtf8},
+        {"sequence cut short", withBytesInTitle("\xE6\x97"), NotUtf8},
+        {"overlong slash", withBytesInTitle("\xC0\xAF"), NotUtf8},
+        {"encoded surrogate", withBytesInTitle("\xED\xA0\x80"), NotUtf8},
+        {"beyond U+10FFFF", withBytesInTitle("\xF4\x90\x80\x80"), NotUtf8},
+        {"byte FF", withBytesInTitle("\xFF"), NotUtf8},
+        {"Latin-1 text", withBytesInTitle("Caf\xE9"), NotUtf8},
+        {"UTF-16 with its mark", std::string("\xFF\xFE{\0}\0", 6), NotUtf8},
+        {"invalid at the very end", valid + "\xC3", NotUtf8},
+    };
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    const AppState previous = MakeRichState();
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        WriteFileBytes(filePath, testCase.bytes);
+        AppState state = previous;
+        std::string reason;
+        EXPECT_EQ(LoadAppStateFromFile(filePath, state, &reason), AppStateLoadResult::Failed);
+        EXPECT_EQ(state, previous);
+        if (testCase.reason != nullptr) {
+            EXPECT_EQ(reason, testCase.reason);
+        } else {
+            EXPECT_FALSE(reason.empty());
+            EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+        }
+        // The reason is optional.
+        EXPECT_EQ(LoadAppStateFromFile(filePath, state), AppStateLoadResult::Failed);
+        EXPECT_EQ(state, previous);
+    }
+}
+
+TEST(StateFileLoadTest, FolderOrLockedFileFailsAndTouchesNothing) {
+    TemporaryFolder folder;
+    const AppState previous = MakeRichState();
+    const fs::path folderPath = folder.Path() / L"state.json";
+    fs::create_directory(folderPath);
+    const fs::path lockedPath = folder.Path() / L"locked.json";
+    WriteFileBytes(lockedPath, StateBytes(AppState{}));
+    OpenedFile lock(lockedPath, GENERIC_READ | GENERIC_WRITE, 0);
+    ASSERT_TRUE(lock.IsOpen()) << GetLastError();
+
+    for (const fs::path& filePath : {folderPath, lockedPath}) {
+        SCOPED_TRACE(filePath.string());
+        AppState state = previous;
+        std::string reason;
+        EXPECT_EQ(LoadAppStateFromFile(filePath, state, &reason), AppStateLoadResult::Failed);
+        EXPECT_EQ(state, previous);
+        EXPECT_FALSE(reason.empty());
+    }
+}
+
+TEST(StateFileLoadTest, LoadedReplacesTheWholeTarget) {
+    // Nothing of the previous state may survive a load, not even parts the file leaves out.
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    WriteFileBytes(filePath,
+                   "{\"version\": 1, \"selectedPlaylistIndex\": 0, \"playlists\": [],"
+                   " \"gui\": {\"splitterX\": 200, \"windowWidth\": 800, \"windowHeight\": 500}}");
+    AppState state = MakeRichState();
+    std::string reason = "untouched";
+    ASSERT_EQ(LoadAppStateFromFile(filePath, state, &reason), AppStateLoadResult::Loaded) << reason;
+
+    AppState expected;
+    expected.splitterX = 200;
+    expected.windowWidth = 800;
+    expected.windowHeight = 500;
+    EXPECT_EQ(state, expected);
+}
+
+// Writes the bytes and then blanks up to size bytes in large blocks, without the whole file in memory.
+void WritePaddedFile(const fs::path& path, const std::string& document, std::uintmax_t size) {
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(document.data(), static_cast<std::streamsize>(document.size()));
+    std::string block;
+    while (block.size() < (std::size_t{8} << 20)) {
+        block += "        \r\n\t";
+    }
+    std::uintmax_t remaining = size - document.size();
+    while (remaining > 0) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uintmax_t>(remaining, block.size()));
+        stream.write(block.data(), static_cast<std::streamsize>(count));
+        remaining -= count;
+    }
+    ASSERT_TRUE(stream.flush());
+}
+
+TEST(StateFileLoadTest, ReadsAFileOfExactlyTheSizeLimitButNotOneByteMore) {
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    const AppState saved = MakeRichState();
+    WritePaddedFile(filePath, StateBytes(saved), MaximumStateFileSize);
+    ASSERT_EQ(fs::file_size(filePath), MaximumStateFileSize);
+
+    AppState state;
+    std::string reason;
+    EXPECT_EQ(LoadAppStateFromFile(filePath, state, &reason), AppStateLoadResult::Loaded) << reason;
+    EXPECT_EQ(state, saved);
+
+    {
+        std::ofstream stream(filePath, std::ios::binary | std::ios::app);
+        stream << ' ';
+    }
+    ASSERT_EQ(fs::file_size(filePath), MaximumStateFileSize + 1);
+    AppState untouched;
+    EXPECT_EQ(LoadAppStateFromFile(filePath, untouched, &reason), AppStateLoadResult::Failed);
+    EXPECT_EQ(reason, "State file is too large.");
+    EXPECT_EQ(untouched, AppState{});
+    fs::remove(filePath);
+}
+
+std::wstring KnownLocalAppDataFolder() {
+    PWSTR folder = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+        return {};
+    }
+    std::wstring text(folder);
+    CoTaskMemFree(folder);
+    return text;
+}
+
+TEST(AppStatePathTest, IsStateJsonInTheVelmoraFolderOfLocalAppData) {
+    const fs::path filePath = GetAppStateFilePath();
+    ASSERT_FALSE(filePath.empty());
+    EXPECT_TRUE(filePath.is_absolute());
+    EXPECT_TRUE(filePath.wstring().ends_with(L"\\Velmora\\state.json")) << filePath.string();
+
+    const std::wstring localAppData = KnownLocalAppDataFolder();
+    ASSERT_FALSE(localAppData.empty());
+    EXPECT_EQ(filePath.parent_path().parent_path().wstring(), localAppData);
+    wchar_t variable[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", variable, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        EXPECT_EQ(CompareStringOrdinal(variable, -1, localAppData.c_str(), -1, TRUE), CSTR_EQUAL) << variable;
+    }
+}
+
+// Puts back whatever was at the real state file's place, so the test leaves no trace behind.
+class RealStateFileGuard {
+public:
+    explicit RealStateFileGuard(fs::path filePath) : filePath_(std::move(filePath)) {
+        folderExisted_ = fs::exists(filePath_.parent_path());
+        if (fs::exists(filePath_)) {
+            oldBytes_ = ReadFileBytes(filePath_);
+        }
+    }
+    ~RealStateFileGuard() {
+        std::error_code ignored;
+        if (oldBytes_) {
+            WriteFileBytes(filePath_, *oldBytes_);
+        } else {
+            fs::remove(filePath_, ignored);
+        }
+        if (!folderExisted_) {
+            fs::remove(filePath_.parent_path(), ignored);
+        }
+    }
+    RealStateFileGuard(const RealStateFileGuard&) = delete;
+    RealStateFileGuard& operator=(const RealStateFileGuard&) = delete;
+
+private:
+    fs::path filePath_;
+    bool folderExisted_ = false;
+    std::optional<std::string> oldBytes_;
+};
+
+TEST(AppStatePathTest, SaveAndLoadUseThatFile) {
+    const fs::path filePath = GetAppStateFilePath();
+    ASSERT_FALSE(filePath.empty());
+    const RealStateFileGuard guard(filePath);
+    fs::remove(filePath);
+
+    AppState state = MakeRichState();
+    EXPECT_EQ(LoadAppState(state), AppStateLoadResult::NotFound);
+    EXPECT_EQ(state, MakeRichState());
+
+    AppState saved = MakeRichState();
+    saved.splitterX = 271;
+    ASSERT_TRUE(SaveAppState(saved));
+    EXPECT_EQ(ReadFileBytes(filePath), StateBytes(saved));
+    EXPECT_FALSE(fs::exists(filePath.native() + L".tmp"));
+
+    AppState loaded;
+    EXPECT_EQ(LoadAppState(loaded), AppStateLoadResult::Loaded);
+    EXPECT_EQ(loaded, saved);
+
+    WriteFileBytes(filePath, "{");
+    EXPECT_EQ(LoadAppState(loaded), AppStateLoadResult::Failed);
+    EXPECT_EQ(loaded, saved);
+}
+
+}  // namespace
