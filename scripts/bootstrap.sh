@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Velmora needs on a Debian machine and builds its two libraries
 # (TagLib 2 and GoogleTest) for the 64-bit Windows target into a cache prefix
-# outside the clone. A finished prefix is reused; remove the cache to rebuild it.
+# outside the clone, with copies of the header-only JSON libraries the state
+# benchmark compares against (RapidJSON, nlohmann/json). A finished prefix is
+# reused; remove the cache to rebuild it.
 #
 # Prints nothing but progress; the prefix path is written to standard output
 # as the last line so callers can pass it to CMake.
@@ -12,13 +14,14 @@ root="$(cd "$here/.." && pwd)"
 cacheDir="${VELMORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora}"
 taglibVersion=2.0.2
 # Bump when the way the prefix is built changes, so old caches are rebuilt.
-prefixRevision=1
+prefixRevision=2
 prefix="$cacheDir/mingw64-taglib$taglibVersion-r$prefixRevision"
 
 packages=(
   cmake ninja-build
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   libz-mingw-w64-dev libutfcpp-dev googletest
+  rapidjson-dev nlohmann-json3-dev
   wine64 xvfb
 )
 
@@ -98,6 +101,27 @@ buildGoogleTest() {
   cmake --install "$work/googletest-build" >&2
 }
 
+# The cross build must not search /usr/include (it would find glibc's headers), so the
+# header-only libraries are copied into the prefix with package files that find them there.
+installHeaderLibraries() {
+  log "copying RapidJSON and nlohmann/json into the prefix"
+  mkdir -p "$prefix/include" "$prefix/share/cmake"
+  cp -R /usr/include/rapidjson "$prefix/include/rapidjson"
+  cp -R /usr/include/nlohmann "$prefix/include/nlohmann"
+  # nlohmann_json's targets file finds its headers relative to its own location.
+  cp -R /usr/share/cmake/nlohmann_json "$prefix/share/cmake/nlohmann_json"
+  # Debian's RapidJSONConfig.cmake names /usr/include outright; this one names the prefix.
+  mkdir -p "$prefix/share/cmake/RapidJSON"
+  cp /usr/share/cmake/RapidJSON/RapidJSONConfigVersion.cmake "$prefix/share/cmake/RapidJSON/"
+  cat > "$prefix/share/cmake/RapidJSON/RapidJSONConfig.cmake" <<'EOF'
+get_filename_component(RAPIDJSON_INCLUDE_DIRS "${CMAKE_CURRENT_LIST_DIR}/../../../include" ABSOLUTE)
+set(RapidJSON_INCLUDE_DIRS "${RAPIDJSON_INCLUDE_DIRS}")
+EOF
+  mkdir -p "$prefix/share/licenses/rapidjson" "$prefix/share/licenses/nlohmann_json"
+  cp /usr/share/doc/rapidjson-dev/copyright "$prefix/share/licenses/rapidjson/"
+  cp /usr/share/doc/nlohmann-json3-dev/copyright "$prefix/share/licenses/nlohmann_json/"
+}
+
 installPackages
 
 if [ ! -f "$prefix/.complete" ]; then
@@ -106,6 +130,7 @@ if [ ! -f "$prefix/.complete" ]; then
   trap 'rm -rf "$work"' EXIT
   buildTaglib "$work"
   buildGoogleTest "$work"
+  installHeaderLibraries
   touch "$prefix/.complete"
   log "dependencies ready in $prefix"
 fi
