@@ -43,7 +43,7 @@ int GetHexDigitValue(wchar_t unit) {
 
 // Decimal text of an optional minus sign and digits. Beyond the 64-bit range it fails rather
 // than wrapping, so a huge file size can never come back as a small one.
-std::int64_t ConvertInteger(const std::wstring& token) {
+std::int64_t ConvertInteger(std::wstring_view token) {
     const bool negative = !token.empty() && token[0] == L'-';
     const std::size_t first = negative ? 1 : 0;
     if (first == token.size()) {
@@ -103,38 +103,6 @@ bool JsonReader::MatchLiteral(const wchar_t* literal) {
     }
     position_ += length;
     return true;
-}
-
-void JsonReader::ReadObject(const std::function<void(const std::wstring&)>& readMember) {
-    Expect(L'{');
-    if (Consume(L'}')) {
-        return;
-    }
-    // One key buffer for the whole object keeps its capacity from member to member.
-    std::wstring key;
-    for (;;) {
-        ReadStringInto(key);
-        Expect(L':');
-        readMember(key);
-        if (Consume(L'}')) {
-            return;
-        }
-        Expect(L',');
-    }
-}
-
-void JsonReader::ReadArray(const std::function<void()>& readElement) {
-    Expect(L'[');
-    if (Consume(L']')) {
-        return;
-    }
-    for (;;) {
-        readElement();
-        if (Consume(L']')) {
-            return;
-        }
-        Expect(L',');
-    }
 }
 
 std::wstring JsonReader::ReadString() {
@@ -228,15 +196,19 @@ void JsonReader::ReadUnicodeEscape(std::wstring& output) {
 }
 
 // A number without fraction or exponent: 1.0 and 1e3 are valid JSON but not integers here.
-std::wstring JsonReader::ReadIntegerToken() {
-    std::wstring token = ReadNumberToken();
-    if (token.find_first_of(L".eE") != std::wstring::npos) {
+std::wstring_view JsonReader::ReadIntegerToken() {
+    const std::wstring_view token = ScanNumberToken();
+    if (token.find_first_of(L".eE") != std::wstring_view::npos) {
         Fail("Expected JSON integer.");
     }
     return token;
 }
 
 std::wstring JsonReader::ReadNumberToken() {
+    return std::wstring(ScanNumberToken());
+}
+
+std::wstring_view JsonReader::ScanNumberToken() {
     SkipWhitespace();
     const std::size_t start = position_;
     const std::size_t size = text_.size();
@@ -266,7 +238,7 @@ std::wstring JsonReader::ReadNumberToken() {
             Fail("Invalid JSON exponent.");
         }
     }
-    return text_.substr(start, position_ - start);
+    return std::wstring_view(text_).substr(start, position_ - start);
 }
 
 std::int64_t JsonReader::ReadInteger() {
@@ -274,7 +246,7 @@ std::int64_t JsonReader::ReadInteger() {
 }
 
 bool JsonReader::ReadUnsignedInteger(std::uint64_t& value) {
-    const std::wstring token = ReadIntegerToken();
+    const std::wstring_view token = ReadIntegerToken();
     const bool negative = token[0] == L'-';
     std::uint64_t result = 0;
     for (std::size_t index = negative ? 1 : 0; index < token.size(); ++index) {

@@ -6,17 +6,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <string_view>
 
 class JsonReader {
 public:
     explicit JsonReader(const std::wstring& text);
 
-    // readMember gets each key and must consume exactly that member's value.
-    void ReadObject(const std::function<void(const std::wstring&)>& readMember);
-    // readElement must consume exactly one element.
-    void ReadArray(const std::function<void()>& readElement);
+    // readMember(const std::wstring& key) must consume exactly that member's value. Callbacks are
+    // template arguments rather than std::function, so reading a track neither copies nor
+    // allocates its callback and the member dispatch can be inlined.
+    template <typename ReadMember>
+    void ReadObject(ReadMember&& readMember);
+    // readElement() must consume exactly one element.
+    template <typename ReadElement>
+    void ReadArray(ReadElement&& readElement);
     std::wstring ReadString();
     std::int64_t ReadInteger();
     // An integer up to UINT64_MAX, such as a file size; false, with value untouched, when it is negative.
@@ -35,7 +39,9 @@ private:
     unsigned int ReadHex4();
     void ReadUnicodeEscape(std::wstring& output);
     std::wstring ReadNumberToken();
-    std::wstring ReadIntegerToken();
+    // The same tokens as views into the text, so numbers are read without allocating.
+    std::wstring_view ScanNumberToken();
+    std::wstring_view ReadIntegerToken();
     void ReadStringInto(std::wstring& output);
 
     const std::wstring& text_;
@@ -44,3 +50,37 @@ private:
 
 // ReadInteger within the range of int.
 int ReadInt(JsonReader& reader);
+
+template <typename ReadMember>
+void JsonReader::ReadObject(ReadMember&& readMember) {
+    Expect(L'{');
+    if (Consume(L'}')) {
+        return;
+    }
+    // One key buffer for the whole object keeps its capacity from member to member.
+    std::wstring key;
+    for (;;) {
+        ReadStringInto(key);
+        Expect(L':');
+        readMember(static_cast<const std::wstring&>(key));
+        if (Consume(L'}')) {
+            return;
+        }
+        Expect(L',');
+    }
+}
+
+template <typename ReadElement>
+void JsonReader::ReadArray(ReadElement&& readElement) {
+    Expect(L'[');
+    if (Consume(L']')) {
+        return;
+    }
+    for (;;) {
+        readElement();
+        if (Consume(L']')) {
+            return;
+        }
+        Expect(L',');
+    }
+}

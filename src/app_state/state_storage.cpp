@@ -20,6 +20,11 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
+// Strict UTF-8 to UTF-16. A state file is mostly ASCII (keys, indentation, numbers, paths), which
+// is widened here directly; only the runs of other bytes go through the platform's conversion. An
+// ASCII byte is never part of a longer sequence, so cutting the text there keeps every sequence,
+// valid or not, whole inside one run, and the platform refuses exactly what it would refuse in
+// the whole text.
 std::wstring DecodeUtf8(std::string_view bytes) {
     if (bytes.size() > 2 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
@@ -30,15 +35,34 @@ std::wstring DecodeUtf8(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         throw std::runtime_error("State file is too large.");
     }
-    const int byteCount = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), byteCount, nullptr, 0);
-    if (length == 0) {
-        throw std::runtime_error("State file is not valid UTF-8.");
+    // UTF-16 never takes more code units than UTF-8 takes bytes.
+    std::wstring text(bytes.size(), L'\0');
+    wchar_t* output = text.data();
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t index = 0;
+    while (index < size) {
+        while (index < size && static_cast<unsigned char>(data[index]) < 0x80) {
+            *output++ = static_cast<wchar_t>(data[index++]);
+        }
+        const std::size_t runStart = index;
+        while (index < size && static_cast<unsigned char>(data[index]) >= 0x80) {
+            ++index;
+        }
+        if (index == runStart) {
+            break;
+        }
+        const int runLength = static_cast<int>(index - runStart);
+        const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, data + runStart, runLength, nullptr, 0);
+        if (length == 0) {
+            throw std::runtime_error("State file is not valid UTF-8.");
+        }
+        if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, data + runStart, runLength, output, length) == 0) {
+            throw std::runtime_error("State UTF-8 decoding failed.");
+        }
+        output += length;
     }
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), byteCount, text.data(), length) == 0) {
-        throw std::runtime_error("State UTF-8 decoding failed.");
-    }
+    text.resize(static_cast<std::size_t>(output - text.data()));
     return text;
 }
 
