@@ -3,6 +3,7 @@
 // floor: opening each file and reading its first 64 KiB, about what any tag reader must touch.
 
 #include "playlist/playlist.h"
+#include "benchmark_timing.h"
 
 #include <windows.h>
 
@@ -19,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int FileCount = 1000;
-constexpr int Repetitions = 5;
 constexpr DWORD FloorReadSize = 64 * 1024;
 
 // Real audio only: the fixtures that only look like audio are not what a library holds.
@@ -73,10 +73,6 @@ int OpenAndReadFirstBlock(const std::vector<std::wstring>& paths) {
         CloseHandle(file);
     }
     return read;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Best of several runs: the least disturbed one. Every run must have handled every file.

@@ -3,6 +3,7 @@
 // bytes (read and decode; encode and write): the floor any import or export stands on.
 
 #include "playlist/playlist.h"
+#include "benchmark_timing.h"
 
 #include <windows.h>
 
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int EntryCount = 100000;
-constexpr int Repetitions = 5;
 
 std::string MakePlaylistBytes() {
     static const char* const artists[] = {"Nils Frahm", "Caf%C3%A9 Tacvba", "Ry%C5%8Dji Ikeda", "The National",
@@ -66,22 +66,6 @@ std::string EncodeAndWrite(const std::wstring& text, const std::filesystem::path
     FlushFileBuffers(handle);
     CloseHandle(handle);
     return bytes;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Best of several runs: the least disturbed one. What work returns is freed outside the timing.
-template <typename Work>
-double BestSeconds(Work work) {
-    double best = 1e9;
-    for (int i = 0; i < Repetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        [[maybe_unused]] const auto result = work();
-        best = std::min(best, SecondsSince(start));
-    }
-    return best;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // load is measured in a child process of this program, so nothing from the earlier phases counts.
 
 #include "app_state/app_state.h"
+#include "benchmark_timing.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int PlaylistCount = 200;
 constexpr int TracksPerPlaylist = 500;
-constexpr int Repetitions = 5;
 constexpr wchar_t MeasureLoadPeakArgument[] = L"--measure-load-peak";
 
 // A small fixed generator, so every compiler and run builds the same library.
@@ -336,22 +336,6 @@ AppState MakeLibrary() {
         state.playlists.push_back(std::move(playlist));
     }
     return state;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Best of several runs: the least disturbed one. What work returns is freed outside the timing.
-template <typename Work>
-double BestSeconds(Work work) {
-    double best = 1e9;
-    for (int i = 0; i < Repetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        [[maybe_unused]] const auto result = work();
-        best = std::min(best, SecondsSince(start));
-    }
-    return best;
 }
 
 double ToMiB(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
