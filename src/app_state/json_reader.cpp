@@ -197,18 +197,14 @@ void JsonReader::ReadUnicodeEscape(std::wstring& output) {
 
 // A number without fraction or exponent: 1.0 and 1e3 are valid JSON but not integers here.
 std::wstring_view JsonReader::ReadIntegerToken() {
-    const std::wstring_view token = ScanNumberToken();
+    const std::wstring_view token = ReadNumberToken();
     if (token.find_first_of(L".eE") != std::wstring_view::npos) {
         Fail("Expected JSON integer.");
     }
     return token;
 }
 
-std::wstring JsonReader::ReadNumberToken() {
-    return std::wstring(ScanNumberToken());
-}
-
-std::wstring_view JsonReader::ScanNumberToken() {
+std::wstring_view JsonReader::ReadNumberToken() {
     SkipWhitespace();
     const std::size_t start = position_;
     const std::size_t size = text_.size();

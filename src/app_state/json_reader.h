@@ -38,9 +38,8 @@ private:
     bool MatchLiteral(const wchar_t* literal);
     unsigned int ReadHex4();
     void ReadUnicodeEscape(std::wstring& output);
-    std::wstring ReadNumberToken();
-    // The same tokens as views into the text, so numbers are read without allocating.
-    std::wstring_view ScanNumberToken();
+    // Number tokens are views into the text, so numbers are read without allocating.
+    std::wstring_view ReadNumberToken();
     std::wstring_view ReadIntegerToken();
     void ReadStringInto(std::wstring& output);
 
