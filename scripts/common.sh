@@ -1,4 +1,4 @@
-# Shared by the start, test and benchmark scripts: sets up, configures and builds.
+# Shared by the start, test, benchmark and screenshot scripts: sets up, configures, builds and runs.
 # Sourced, not run.
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -34,6 +34,9 @@ StartWindowsSession() {
   # One server for the whole run instead of one per test program.
   /usr/lib/wine/wineserver -p
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  # No window manager runs on the test display, so Wine would wait two seconds for every window
+  # it hides; windows it does not hand to a manager are hidden at once.
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   # A network share for the tests: Wine maps \\velmora-test\share to this folder.
   mkdir -p "$sessionDir/share" "$WINEPREFIX/dosdevices/unc/velmora-test"
   ln -s "$sessionDir/share" "$WINEPREFIX/dosdevices/unc/velmora-test/share"
@@ -43,4 +46,67 @@ StopWindowsSession() {
   [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k 2>/dev/null || true
   [ -n "${xvfbPid:-}" ] && kill "$xvfbPid" 2>/dev/null || true
   [ -n "${sessionDir:-}" ] && rm -rf "$sessionDir"
+}
+
+# The X window id of Velmora's main window once it is shown on $DISPLAY. Fails when the program
+# (process id $1) ends first or no window shows within a minute.
+WaitForVelmoraWindow() {
+  local pid="$1" candidates id
+  for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || { echo "Velmora ended before its window appeared" >&2; return 1; }
+    # Top-level windows of a Wine program are children of the root window, named by their caption.
+    candidates="$(xwininfo -root -children 2>/dev/null | awk '/^ *0x[0-9a-f]+ "Velmora": \(/ { print $1 }' || true)"
+    for id in $candidates; do
+      if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  echo "Velmora's main window did not appear" >&2
+  return 1
+}
+
+# Saves X window $1 as the PNG file $2. A window is still painting for a moment after it shows,
+# so the picture is taken once two in a row agree; one of a single colour counts as a failure.
+SaveWindowPicture() {
+  local id="$1" file="$2" work previous current
+  work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-picture.XXXXXX")"
+  previous="$work/a.ppm"
+  current="$work/b.ppm"
+  : > "$previous"
+  for _ in $(seq 30); do
+    sleep 0.5
+    xwd -silent -id "$id" | xwdtopnm 2>/dev/null > "$current"
+    if [ -s "$current" ] && cmp -s "$previous" "$current"; then
+      break
+    fi
+    mv "$current" "$previous"
+  done
+  [ -s "$current" ] || mv "$previous" "$current"
+  if [ "$(ppmhist -noheader "$current" 2>/dev/null | wc -l)" -lt 2 ]; then
+    echo "The picture of the window is blank" >&2
+    rm -rf "$work"
+    return 1
+  fi
+  mkdir -p "$(dirname "$file")"
+  pnmtopng -compression 9 "$current" > "$file"
+  rm -rf "$work"
+}
+
+# Closes Velmora (process id $1) the way a user would, by asking its windows to close, and waits
+# for it to end; forced only if it has not ended after ten seconds.
+CloseVelmora() {
+  local pid="$1"
+  /usr/lib/wine/wine64 taskkill /im velmora.exe >/dev/null 2>&1 || true
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "Velmora did not close; ending it" >&2
+    /usr/lib/wine/wine64 taskkill /f /im velmora.exe >/dev/null 2>&1 || true
+  fi
+  wait "$pid" 2>/dev/null || true
 }

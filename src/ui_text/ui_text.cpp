@@ -167,6 +167,13 @@ constexpr Translation Translations[] = {
     {L"The EXTINF format is invalid.", L"EXTINF形式が正しくありません。"},
     {L"Windows error ", L"Windowsエラー "},
     {L"Unable to open the online manual.", L"オンラインマニュアルを開けませんでした。"},
+    // Added to StateLoadFailed: the unreadable file is copied aside before anything can replace it.
+    {L"\n\nThe unreadable file was kept as:\n",
+     L"\n\n読み込めなかったファイルは次の名前で保管しました:\n"},
+    {L"\nIt can be repaired with \"velmora-cli state normalize\" or restored by hand.",
+     L"\n\"velmora-cli state normalize\" で修復するか、手作業で元に戻せます。"},
+    {L"\n\nThe unreadable file could not be kept; the next save will replace it.",
+     L"\n\n読み込めなかったファイルを保管できませんでした。次の保存で置き換えられます。"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

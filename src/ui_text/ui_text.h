@@ -148,6 +148,9 @@ enum class UiText : std::int32_t {
     InvalidExtinfFormat,
     WindowsErrorPrefix,
     OnlineManualOpenFailed,
+    UnreadableStateKeptPrefix,
+    UnreadableStateKeptSuffix,
+    UnreadableStateNotKept,
     Count,  // number of texts, not a text
 };
 

@@ -1,0 +1,32 @@
+#pragma once
+
+// The bridge between the live session and the state file, and the rule of when to save.
+
+#include "app_state/app_state.h"
+
+#include <filesystem>
+#include <string>
+
+// Marks the session as changed; does nothing until start-up has shown the main window.
+void MarkAppStateDirty();
+
+AppState CaptureCurrentAppState();
+
+// True when nothing needed saving or the save succeeded; a failure leaves the session dirty.
+bool SaveCurrentAppState();
+
+void ApplyLoadedAppState(AppState state);
+
+// First-run values, and a clean session.
+void ResetToDefaultAppState();
+
+// Moves a remembered window position back onto a monitor, or forgets it.
+void KeepSavedWindowPositionOnScreen();
+
+// Copies an unreadable state file beside itself as "state-unreadable-N.json", N the first number
+// not yet taken, so that the next save cannot cost the user the library. Returns the copy's path,
+// or an empty path when no copy could be made.
+std::filesystem::path KeepUnreadableStateFile(const std::filesystem::path& stateFilePath);
+
+// The start-up warning for an unreadable state file, naming the kept copy (empty: none was made).
+std::wstring FormatStateLoadFailedMessage(const std::filesystem::path& keptCopy);

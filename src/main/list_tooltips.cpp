@@ -1,0 +1,209 @@
+#include "main/list_tooltips.h"
+
+#include "main/playlist_pane.h"
+#include "main/track_text.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+constexpr int MaximumTipWidth = 900;
+constexpr int TooltipOffsetX = 16;
+constexpr int TooltipOffsetY = 20;
+
+// The record size without the trailing reserved pointer, which older tooltip controls reject.
+TTTOOLINFOW MakeToolInfo(HWND listView) {
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = GetParent(listView);
+    info.uId = reinterpret_cast<UINT_PTR>(listView);
+    return info;
+}
+
+}  // namespace
+
+bool InitializeListTooltip(HWND parent, HWND listView, ListTooltipState& state, UINT_PTR subclassId) {
+    HWND tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    if (tooltip == nullptr) {
+        return false;
+    }
+    SendMessageW(tooltip, CCM_SETUNICODEFORMAT, TRUE, 0);
+    state.listView = listView;
+    state.tooltip = tooltip;
+
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+    info.hwnd = parent;
+    info.uId = reinterpret_cast<UINT_PTR>(listView);
+    info.lpszText = const_cast<wchar_t*>(L"");
+    const bool added = SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
+    if (added && SetWindowSubclass(listView, ListTooltipSubclassProcedure, subclassId,
+                                   reinterpret_cast<DWORD_PTR>(&state))) {
+        SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, MaximumTipWidth);
+        return true;
+    }
+    DestroyWindow(tooltip);
+    state = ListTooltipState{};
+    return false;
+}
+
+LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR subclassId, DWORD_PTR referenceData) {
+    auto& state = *reinterpret_cast<ListTooltipState*>(referenceData);
+    switch (message) {
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, ListTooltipSubclassProcedure, subclassId);
+        break;
+    case WM_MOUSEMOVE: {
+        TRACKMOUSEEVENT tracking{};
+        tracking.cbSize = sizeof(tracking);
+        tracking.dwFlags = TME_LEAVE;
+        tracking.hwndTrack = window;
+        TrackMouseEvent(&tracking);
+        const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        UpdateListTooltip(state, point);
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSELEAVE:
+        ResetListTooltip(state);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void UpdateListTooltip(ListTooltipState& state, POINT mousePosition) {
+    HWND list = state.listView;
+    LVHITTESTINFO hit{};
+    hit.pt = mousePosition;
+    SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.iItem < 0 || hit.iSubItem < 0) {
+        ResetListTooltip(state);
+        return;
+    }
+    RECT cell{};
+    cell.top = hit.iSubItem;
+    cell.left = LVIR_BOUNDS;
+    if (!SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(hit.iItem), reinterpret_cast<LPARAM>(&cell))) {
+        ResetListTooltip(state);
+        return;
+    }
+    // Sub-item 0's bounds span the whole row; the cell is only as wide as column 0.
+    if (hit.iSubItem == 0 && list == trackListView) {
+        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+        if (width <= 0) {
+            ResetListTooltip(state);
+            return;
+        }
+        cell.right = cell.left + width;
+    }
+    std::wstring text = GetTooltipCellText(list, hit.iItem, hit.iSubItem);
+    const std::wstring measurementText = GetTooltipMeasurementText(list, hit.iItem, hit.iSubItem, text);
+    if (!IsCellTextTruncated(list, cell, measurementText)) {
+        ResetListTooltip(state);
+        return;
+    }
+    if (state.row == hit.iItem && state.column == hit.iSubItem && state.text == text) {
+        return;
+    }
+    ResetListTooltip(state);
+    state.row = hit.iItem;
+    state.column = hit.iSubItem;
+    state.text = std::move(text);
+    POINT screen = mousePosition;
+    ClientToScreen(list, &screen);
+    SendMessageW(state.tooltip, TTM_TRACKPOSITION, 0,
+                 MAKELPARAM(static_cast<WORD>(screen.x + TooltipOffsetX), static_cast<WORD>(screen.y + TooltipOffsetY)));
+    TTTOOLINFOW info = MakeToolInfo(list);
+    info.lpszText = state.text.data();
+    SendMessageW(state.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    SendMessageW(state.tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+}
+
+void ResetListTooltip(ListTooltipState& state) {
+    if (state.tooltip != nullptr) {
+        TTTOOLINFOW info = MakeToolInfo(state.listView);
+        SendMessageW(state.tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+    }
+    state.row = -1;
+    state.column = -1;
+    state.text.clear();
+}
+
+std::wstring GetTooltipCellText(HWND listView, int row, int column) {
+    if (listView == nullptr) {
+        return {};
+    }
+    if (listView == playlistListView) {
+        if (column != 0 || row < 0 || static_cast<std::size_t>(row) >= visiblePlaylistRows.size()) {
+            return {};
+        }
+        const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
+        if (entry.type == PlaylistListRowType::Group) {
+            if (entry.groupIndex >= 0 && static_cast<std::size_t>(entry.groupIndex) < playlistGroups.size()) {
+                return playlistGroups[static_cast<std::size_t>(entry.groupIndex)].name;
+            }
+            return {};
+        }
+        if (entry.playlistIndex >= 0 && static_cast<std::size_t>(entry.playlistIndex) < playlists.size()) {
+            return playlists[static_cast<std::size_t>(entry.playlistIndex)].name;
+        }
+        return {};
+    }
+    if (listView == trackListView) {
+        const Playlist* playlist = GetSelectedPlaylist();
+        if (playlist == nullptr || column < 0 || static_cast<std::size_t>(column) >= visibleTrackColumnIds.size() ||
+            row < 0 || static_cast<std::size_t>(row) >= playlist->tracks.size()) {
+            return {};
+        }
+        return GetTrackColumnDisplayText(playlist->tracks[static_cast<std::size_t>(row)],
+                                         visibleTrackColumnIds[static_cast<std::size_t>(column)]);
+    }
+    return {};
+}
+
+std::wstring GetTooltipMeasurementText(HWND listView, int row, int column, const std::wstring& tooltipText) {
+    if (listView != nullptr && listView == playlistListView && column == 0 && row >= 0 &&
+        static_cast<std::size_t>(row) < visiblePlaylistRows.size()) {
+        const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
+        if (entry.type == PlaylistListRowType::Group) {
+            if (entry.groupIndex >= 0 && static_cast<std::size_t>(entry.groupIndex) < playlistGroups.size()) {
+                return GetGroupDisplayText(playlistGroups[static_cast<std::size_t>(entry.groupIndex)]);
+            }
+        } else {
+            return PlaylistIndentation + tooltipText;
+        }
+    }
+    return tooltipText;
+}
+
+bool IsCellTextTruncated(HWND listView, const RECT& cellRect, const std::wstring& text) {
+    if (text.empty()) {
+        return false;
+    }
+    HDC context = GetDC(listView);
+    if (context == nullptr) {
+        return false;
+    }
+    auto font = reinterpret_cast<HFONT>(SendMessageW(listView, WM_GETFONT, 0, 0));
+    if (font == nullptr) {
+        font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    HGDIOBJ previous = SelectObject(context, font);
+    SIZE size{};
+    const bool measured = GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size) != FALSE;
+    SelectObject(context, previous);
+    ReleaseDC(listView, context);
+    const int available = std::max(0, static_cast<int>(cellRect.right - cellRect.left) - HorizontalCellPadding);
+    return measured && available < size.cx;
+}

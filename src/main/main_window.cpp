@@ -1,0 +1,571 @@
+#include "main/main_window.h"
+
+#include "main/app_session.h"
+#include "main/list_tooltips.h"
+#include "main/list_view.h"
+#include "main/playlist_pane.h"
+#include "main/session.h"
+#include "main/track_pane.h"
+#include "main/ui_seam.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+constexpr int StatusFontPoints = 11;
+constexpr int StatusTextMargin = 10;
+constexpr int PlaylistColumnMargin = 4;
+constexpr int DefaultScreenDpi = 96;
+
+// A command whose window or work is not part of the program yet; it does nothing.
+bool IsCommandWithoutWork(UINT command) {
+    switch (command) {
+    case CommandExportM3U8:
+    case CommandGetTrackMetadata:
+    case CommandDeleteTracks:
+    case CommandOpenTracksInExplorer:
+    case CommandShowTrackProperties:
+    case CommandOpenAudioFiles:
+    case CommandImportPlaylist:
+    case CommandOrganizePlaylists:
+    case CommandSendToApplications:
+    case CommandTrackColumns:
+    case CommandExtinfFormat:
+        return true;
+    default:
+        return command >= SendToApplicationCommandBase &&
+               command < SendToApplicationCommandBase + MaximumSendToApplications;
+    }
+}
+
+POINT PointFromLParam(LPARAM lParam) {
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+int GetClientHeight(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client.bottom;
+}
+
+HWND CreateListView(HWND window, HINSTANCE instance, DWORD style) {
+    return CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 0, 0, 0, 0,
+                           window, nullptr, instance, nullptr);
+}
+
+LRESULT OnCreate(HWND window, const CREATESTRUCTW& creation) {
+    if (!CreateMainMenuBar(window)) {
+        return -1;
+    }
+    playlistListView =
+        CreateListView(window, creation.hInstance, LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS);
+    // Owner data: the list asks for cell texts as it draws, so 100,000 tracks show at once.
+    trackListView = CreateListView(window, creation.hInstance, LVS_SHOWSELALWAYS | LVS_OWNERDATA);
+    statusText = CreateWindowExW(WS_EX_STATICEDGE, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE,
+                                 0, 0, 0, 0, window, nullptr, creation.hInstance, nullptr);
+    if (playlistListView == nullptr || trackListView == nullptr || statusText == nullptr) {
+        return -1;
+    }
+    if (!InitializeListTooltip(window, playlistListView, playlistTooltipState, PlaylistTooltipSubclassId) ||
+        !InitializeListTooltip(window, trackListView, trackTooltipState, TrackTooltipSubclassId)) {
+        return -1;
+    }
+    playlistTooltip = playlistTooltipState.tooltip;
+    trackTooltip = trackTooltipState.tooltip;
+    InitializeStatusFont();
+    for (HWND list : {playlistListView, trackListView}) {
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    }
+    InsertColumn(playlistListView, 0, T(UiText::PlaylistHeader), splitterX);
+    RefreshPlaylistList(playlistListView);
+    RebuildTrackListColumns();
+    DragAcceptFiles(window, TRUE);
+    SetTimer(window, AppStateTimerId, AppStateTimerIntervalMs, nullptr);
+    return 0;
+}
+
+void ShowAboutBox(HWND window) {
+    std::wstring text = T(UiText::AboutBodyPrefix);
+    text += ProgramVersionText;
+    text += T(UiText::AboutBodySuffix);
+    ShowMessageBox(window, text, T(UiText::AboutTitle), MB_ICONINFORMATION);
+}
+
+void ChooseLanguage(HWND window, AppLanguage language, UINT command) {
+    if (language == languageSetting) {
+        return;
+    }
+    languageSetting = language;
+    CheckMenuRadioItem(languageMenu, CommandLanguageEnglish, CommandLanguageJapanese, command, MF_BYCOMMAND);
+    MarkAppStateDirty();
+    if (SaveCurrentAppState()) {
+        ShowMessageBox(window, T(UiText::LanguageSaved), WindowTitle, MB_ICONINFORMATION);
+    } else {
+        ShowMessageBox(window, T(UiText::LanguageSaveFailed), WindowTitle, MB_ICONERROR);
+    }
+}
+
+void ToggleExpandOnlyOneGroup() {
+    expandOnlyOneGroup = !expandOnlyOneGroup;
+    if (expandOnlyOneGroup) {
+        for (PlaylistGroup& group : playlistGroups) {
+            group.expanded = false;
+        }
+        RefreshPlaylistList(playlistListView);
+    }
+    CheckMenuItem(settingsMenu, CommandExpandOnlyOneGroup,
+                  MF_BYCOMMAND | (expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
+    MarkAppStateDirty();
+}
+
+LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const UINT command = LOWORD(wParam);
+    switch (command) {
+    case CommandNewPlaylist: CreateNewPlaylist(); return 0;
+    case CommandRenamePlaylist: RenameSelectedPlaylist(); return 0;
+    case CommandDeletePlaylist: DeleteSelectedPlaylist(window); return 0;
+    case CommandExit: SendMessageW(window, WM_CLOSE, 0, 0); return 0;
+    case CommandAbout: ShowAboutBox(window); return 0;
+    case CommandLanguageEnglish: ChooseLanguage(window, AppLanguage::English, command); return 0;
+    case CommandLanguageJapanese: ChooseLanguage(window, AppLanguage::Japanese, command); return 0;
+    case CommandOnlineManual: OpenOnlineManual(window); return 0;
+    case CommandExpandOnlyOneGroup: ToggleExpandOnlyOneGroup(); return 0;
+    default:
+        if (IsCommandWithoutWork(command)) {
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+bool SelectionBitChanged(UINT oldState, UINT newState) {
+    return ((oldState ^ newState) & LVIS_SELECTED) != 0;
+}
+
+LRESULT OnTrackListNotify(const NMHDR& header) {
+    switch (header.code) {
+    case LVN_GETDISPINFOW:
+        FillTrackListCell(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
+        return 0;
+    case LVN_ITEMCHANGED: {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (!isRefreshingTrackList && (change.uChanged & LVIF_STATE) != 0 &&
+            SelectionBitChanged(change.uOldState, change.uNewState)) {
+            RefreshStatusBar();
+        }
+        return 0;
+    }
+    case LVN_ODSTATECHANGED: {
+        // Range selections (Shift+click, Ctrl+A) of an owner-data list arrive as one notification.
+        const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
+        if (!isRefreshingTrackList && SelectionBitChanged(change.uOldState, change.uNewState)) {
+            RefreshStatusBar();
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+    switch (header.code) {
+    case LVN_ITEMCHANGED: {
+        if (isRefreshingPlaylistList) {
+            return 0;
+        }
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        const int playlistIndex = GetPlaylistIndexFromVisibleRow(change.iItem);
+        const bool becameSelected = (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
+                                    (change.uOldState & LVIS_SELECTED) == 0;
+        if (becameSelected && playlistIndex >= 0) {
+            if (playlistIndex != selectedPlaylistIndex) {
+                selectedPlaylistIndex = playlistIndex;
+                MarkAppStateDirty();
+            }
+            RefreshSelectedTrackList();
+        }
+        return 0;
+    }
+    case LVN_BEGINLABELEDITW: {
+        const auto& edit = reinterpret_cast<const NMLVDISPINFOW&>(header);
+        const int playlistIndex = GetPlaylistIndexFromVisibleRow(edit.item.iItem);
+        if (playlistIndex < 0) {
+            return 1;
+        }
+        PostMessageW(window, MessagePreparePlaylistLabelEdit, static_cast<WPARAM>(playlistIndex), 0);
+        return 0;
+    }
+    case LVN_ENDLABELEDITW: {
+        const auto& edit = reinterpret_cast<const NMLVDISPINFOW&>(header);
+        const int playlistIndex = GetPlaylistIndexFromVisibleRow(edit.item.iItem);
+        if (playlistIndex >= 0 && edit.item.pszText != nullptr && HasVisibleName(edit.item.pszText)) {
+            selectedPlaylistIndex = playlistIndex;
+            Playlist& playlist = playlists[static_cast<std::size_t>(playlistIndex)];
+            playlist.name = edit.item.pszText;
+            playlist.isModified = true;
+            MarkAppStateDirty();
+            PostMessageW(window, MessageRefreshPlaylistList, 0, 0);
+        }
+        // The list never keeps the typed text: the posted rebuild shows the name with its indentation.
+        return 0;
+    }
+    case NM_CLICK: {
+        const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+        const int groupIndex = GetGroupIndexFromVisibleRow(click.iItem);
+        if (groupIndex >= 0) {
+            PostMessageW(window, MessageTogglePlaylistGroup, static_cast<WPARAM>(groupIndex), 0);
+        }
+        return 0;
+    }
+    case LVN_KEYDOWN: {
+        const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+        const int focusedRow = static_cast<int>(SendMessageW(playlistListView, LVM_GETNEXTITEM,
+                                                             static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+        if (GetPlaylistIndexFromVisibleRow(focusedRow) < 0) {
+            return 0;
+        }
+        if (key.wVKey == VK_F2) {
+            RenameSelectedPlaylist();
+        } else if (key.wVKey == VK_DELETE) {
+            DeleteSelectedPlaylist(window);
+        }
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT OnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+    HWND trackHeader =
+        trackListView != nullptr ? reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0)) : nullptr;
+    if (trackHeader != nullptr && header.hwndFrom == trackHeader &&
+        (header.code == HDN_ENDTRACKW || header.code == HDN_ENDTRACKA)) {
+        SaveCurrentTrackColumnWidths();
+        MarkAppStateDirty();
+        return 0;
+    }
+    if (header.hwndFrom == trackListView) {
+        // Sending to an application and dragging out are not part of the program yet; a double
+        // click or a drag on a track does nothing.
+        return OnTrackListNotify(header);
+    }
+    if (header.hwndFrom == playlistListView) {
+        // Playlists cannot be dragged.
+        if (header.code == LVN_BEGINDRAG) {
+            return 0;
+        }
+        return OnPlaylistListNotify(window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void PreparePlaylistLabelEdit(WPARAM playlistIndex) {
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(playlistListView, LVM_GETEDITCONTROL, 0, 0));
+    if (edit == nullptr || playlistIndex >= playlists.size()) {
+        return;
+    }
+    SetWindowTextW(edit, playlists[playlistIndex].name.c_str());
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
+void TogglePlaylistGroup(WPARAM groupIndex) {
+    if (groupIndex >= playlistGroups.size()) {
+        return;
+    }
+    PlaylistGroup& group = playlistGroups[groupIndex];
+    if (expandOnlyOneGroup && !group.expanded) {
+        for (PlaylistGroup& other : playlistGroups) {
+            other.expanded = false;
+        }
+        group.expanded = true;
+    } else {
+        group.expanded = !group.expanded;
+    }
+    MarkAppStateDirty();
+    RefreshPlaylistList(playlistListView);
+}
+
+void OnPaint(HWND window) {
+    PAINTSTRUCT paint{};
+    HDC context = BeginPaint(window, &paint);
+    if (context != nullptr) {
+        const RECT splitter{splitterX, 0, splitterX + SplitterWidth, std::max(0, GetClientHeight(window) - statusHeight)};
+        FillRect(context, &splitter, GetSysColorBrush(COLOR_BTNFACE));
+        EndPaint(window, &paint);
+    }
+}
+
+bool OnSetCursor(HWND window, LPARAM lParam) {
+    if (LOWORD(lParam) != HTCLIENT) {
+        return false;
+    }
+    POINT cursor{};
+    if (!GetCursorPos(&cursor) || !ScreenToClient(window, &cursor) || !IsPointOnSplitter(window, cursor)) {
+        return false;
+    }
+    SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+    return true;
+}
+
+void EndSplitterDrag() {
+    if (isDraggingSplitter && splitterX != splitterXAtDragStart) {
+        MarkAppStateDirty();
+    }
+    isDraggingSplitter = false;
+}
+
+void OnMove(HWND window) {
+    if (IsIconic(window)) {
+        return;
+    }
+    RECT rectangle{};
+    if (!GetWindowRect(window, &rectangle)) {
+        return;
+    }
+    if (!hasSavedWindowPosition || rectangle.left != savedWindowX || rectangle.top != savedWindowY) {
+        savedWindowX = rectangle.left;
+        savedWindowY = rectangle.top;
+        hasSavedWindowPosition = true;
+        MarkAppStateDirty();
+    }
+}
+
+void OnSize(HWND window, WPARAM sizeType) {
+    // A minimized window has an empty client area; laying that out would lose the user's splitter.
+    if (sizeType == SIZE_MINIMIZED) {
+        return;
+    }
+    LayoutChildren(window);
+    RECT rectangle{};
+    if (!GetWindowRect(window, &rectangle)) {
+        return;
+    }
+    const int width = rectangle.right - rectangle.left;
+    const int height = rectangle.bottom - rectangle.top;
+    if (width >= MinimumWindowWidth && height >= MinimumWindowHeight &&
+        (width != savedWindowWidth || height != savedWindowHeight)) {
+        savedWindowWidth = width;
+        savedWindowHeight = height;
+        MarkAppStateDirty();
+    }
+}
+
+void OnClose(HWND window) {
+    if (appStateDirty && !SaveCurrentAppState()) {
+        ShowMessageBox(window, T(UiText::StateSaveFailed), WindowTitle, MB_ICONWARNING);
+    }
+    DestroyWindow(window);
+}
+
+void OnDestroy(HWND window) {
+    KillTimer(window, AppStateTimerId);
+    for (HWND* tooltip : {&playlistTooltip, &trackTooltip}) {
+        if (*tooltip != nullptr) {
+            DestroyWindow(*tooltip);
+            *tooltip = nullptr;
+        }
+    }
+    playlistTooltipState = ListTooltipState{};
+    trackTooltipState = ListTooltipState{};
+    if (statusFont != nullptr) {
+        DeleteObject(statusFont);
+        statusFont = nullptr;
+    }
+    mainWindow = nullptr;
+    playlistListView = nullptr;
+    trackListView = nullptr;
+    statusText = nullptr;
+    fileMenu = nullptr;
+    playlistMenu = nullptr;
+    trackMenu = nullptr;
+    trackSendToMenu = nullptr;
+    settingsMenu = nullptr;
+    helpMenu = nullptr;
+    languageMenu = nullptr;
+    PostQuitMessage(0);
+}
+
+}  // namespace
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    case WM_COMMAND:
+        return OnCommand(window, message, wParam, lParam);
+    case WM_NOTIFY:
+        return OnNotify(window, message, wParam, lParam);
+    case MessageRefreshPlaylistList:
+        RefreshPlaylistList(playlistListView);
+        return 0;
+    case MessagePreparePlaylistLabelEdit:
+        PreparePlaylistLabelEdit(wParam);
+        return 0;
+    case MessageTogglePlaylistGroup:
+        TogglePlaylistGroup(wParam);
+        return 0;
+    case WM_CONTEXTMENU:
+        ResetListTooltip(playlistTooltipState);
+        ResetListTooltip(trackTooltipState);
+        if (reinterpret_cast<HWND>(wParam) == playlistListView) {
+            ShowPlaylistContextMenu(window, lParam);
+            return 0;
+        }
+        if (reinterpret_cast<HWND>(wParam) == trackListView) {
+            return 0;  // the track menu is not part of the program yet
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_INITMENUPOPUP:
+        if (reinterpret_cast<HMENU>(wParam) != trackSendToMenu) {
+            UpdateMainMenuState();
+        }
+        return 0;
+    case WM_PAINT:
+        OnPaint(window);
+        return 0;
+    case WM_SETCURSOR:
+        if (OnSetCursor(window, lParam)) {
+            return TRUE;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_LBUTTONDOWN: {
+        const POINT point = PointFromLParam(lParam);
+        if (IsPointOnSplitter(window, point)) {
+            isDraggingSplitter = true;
+            splitterXAtDragStart = splitterX;
+            splitterDragOffset = point.x - splitterX;
+            SetCapture(window);
+            SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (isDraggingSplitter) {
+            splitterX = PointFromLParam(lParam).x - splitterDragOffset;
+            LayoutChildren(window);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (isDraggingSplitter) {
+            // Releasing the capture sends WM_CAPTURECHANGED, which must find the drag already over.
+            EndSplitterDrag();
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        EndSplitterDrag();
+        return 0;
+    case WM_CANCELMODE:
+        EndSplitterDrag();
+        if (GetCapture() == window) {
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_GETMINMAXINFO: {
+        auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+        limits.ptMinTrackSize = POINT{MinimumWindowWidth, MinimumWindowHeight};
+        return 0;
+    }
+    case WM_MOVE:
+        OnMove(window);
+        return 0;
+    case WM_SIZE:
+        OnSize(window, wParam);
+        return 0;
+    case WM_TIMER:
+        if (wParam == AppStateTimerId && appStateDirty) {
+            SaveCurrentAppState();
+        }
+        return 0;
+    case WM_DROPFILES:
+        // Adding dropped files is not part of the program yet; the drop is still released.
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_CLOSE:
+        OnClose(window);
+        return 0;
+    case WM_DESTROY:
+        OnDestroy(window);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void LayoutChildren(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    const int paneHeight = std::max(0, height - statusHeight);
+    if (width >= 2 * MinimumPaneWidth + SplitterWidth) {
+        splitterX = std::clamp(splitterX, MinimumPaneWidth, width - MinimumPaneWidth - SplitterWidth);
+    } else {
+        splitterX = std::max(0, (width - SplitterWidth) / 2);
+    }
+    const int rightX = std::min(width, splitterX + SplitterWidth);
+    const int rightWidth = std::max(0, width - rightX);
+    MoveWindow(playlistListView, 0, 0, splitterX, paneHeight, TRUE);
+    MoveWindow(trackListView, rightX, 0, rightWidth, paneHeight, TRUE);
+    MoveWindow(statusText, 0, paneHeight, width, statusHeight, TRUE);
+    SendMessageW(playlistListView, LVM_SETCOLUMNWIDTH, 0, std::max(0, splitterX - PlaylistColumnMargin));
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void InitializeStatusFont() {
+    auto stockFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HDC context = GetDC(statusText);
+    int resolution = context != nullptr ? GetDeviceCaps(context, LOGPIXELSY) : DefaultScreenDpi;
+    if (resolution < 1) {
+        resolution = DefaultScreenDpi;
+    }
+    LOGFONTW description{};
+    if (GetObjectW(stockFont, sizeof(description), &description) != 0) {
+        description.lfHeight = -MulDiv(StatusFontPoints, resolution, 72);
+        statusFont = CreateFontIndirectW(&description);
+    }
+    HFONT font = statusFont != nullptr ? statusFont : stockFont;
+    SendMessageW(statusText, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (context != nullptr) {
+        HGDIOBJ previous = SelectObject(context, font);
+        TEXTMETRICW metrics{};
+        if (GetTextMetricsW(context, &metrics)) {
+            statusHeight = metrics.tmHeight + StatusTextMargin;
+        }
+        SelectObject(context, previous);
+        ReleaseDC(statusText, context);
+    }
+}
+
+bool IsPointOnSplitter(HWND window, POINT point) {
+    return point.x >= splitterX && point.x <= splitterX + SplitterWidth - 1 && point.y >= 0 &&
+           point.y < GetClientHeight(window) - statusHeight;
+}
+
+bool IsPointInTrackPane(HWND window, POINT point) {
+    if (trackListView == nullptr) {
+        return false;
+    }
+    RECT pane{};
+    if (!GetWindowRect(trackListView, &pane)) {
+        return false;
+    }
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&pane), 2);
+    return PtInRect(&pane, point) != FALSE;
+}
+
+void OpenOnlineManual(HWND owner) {
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(owner, L"open", OnlineManualUrl, nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) {
+        ShowMessageBox(owner, T(UiText::OnlineManualOpenFailed), WindowTitle, MB_ICONERROR);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The main window: its children, menu bar, command routing, layout and splitter.
+
+#include <windows.h>
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Builds and attaches the menu bar; false (and no menus) on failure.
+bool CreateMainMenuBar(HWND window);
+
+// Enables the main menu's items for the current selection and refills the Send To submenu.
+void UpdateMainMenuState();
+
+// A null menu is ignored.
+void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled);
+
+void LayoutChildren(HWND window);
+void InitializeStatusFont();
+
+// point in main-window client coordinates.
+bool IsPointOnSplitter(HWND window, POINT point);
+bool IsPointInTrackPane(HWND window, POINT point);
+
+void OpenOnlineManual(HWND owner);

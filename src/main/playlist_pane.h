@@ -1,0 +1,48 @@
+#pragma once
+
+// The left pane: groups as header rows with their playlists below, and the playlist commands.
+
+#include "main/session.h"
+
+#include <windows.h>
+
+#include <string>
+
+// What stands before a playlist's name in its row.
+inline constexpr wchar_t PlaylistIndentation[] = L"    ";
+
+// Named after no interface language: the same text in English and Japanese.
+inline constexpr wchar_t NewPlaylistBaseName[] = L"New Playlist";
+
+// The playlist at selectedPlaylistIndex, or null.
+Playlist* GetSelectedPlaylist();
+
+int GetPlaylistIndexFromVisibleRow(int row);
+int GetGroupIndexFromVisibleRow(int row);
+
+// The row of a playlist, or -1 (also when its group is collapsed).
+int FindVisibleRowForPlaylist(int playlistIndex);
+
+std::wstring GetGroupDisplayText(const PlaylistGroup& group);
+std::wstring GetPlaylistDisplayText(const Playlist& playlist);
+
+// True when a collapsed group with that id was found and expanded.
+bool EnsurePlaylistGroupExpanded(int groupId);
+
+void RefreshPlaylistList(HWND listView);
+
+void SelectPlaylist(int index);
+
+bool HasVisibleName(const std::wstring& name);
+
+std::wstring MakeNewPlaylistName();
+
+void CreateNewPlaylist();
+void RenameSelectedPlaylist();
+void DeleteSelectedPlaylist(HWND owner);
+
+// direction -1 up, +1 down, past the neighbour in the same group; true when it moved.
+bool MoveSelectedPlaylist(int direction);
+
+// lParam as WM_CONTEXTMENU gives it: the cursor in screen coordinates, or (-1, -1) from the keyboard.
+void ShowPlaylistContextMenu(HWND owner, LPARAM lParam);

@@ -1,0 +1,173 @@
+#include "main/startup.h"
+
+#include "main/app_session.h"
+#include "main/main_window.h"
+#include "main/playlist_pane.h"
+#include "main/session.h"
+#include "main/ui_seam.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <utility>
+
+namespace {
+
+// OLE for the whole run; without it tracks cannot be dragged out, and nothing else changes.
+class OleApartment {
+public:
+    OleApartment() : initialized(SUCCEEDED(OleInitialize(nullptr))) {}
+    ~OleApartment() {
+        if (initialized) {
+            OleUninitialize();
+        }
+    }
+    OleApartment(const OleApartment&) = delete;
+    OleApartment& operator=(const OleApartment&) = delete;
+
+    bool IsAvailable() const { return initialized; }
+
+private:
+    bool initialized;
+};
+
+struct WindowClass {
+    const wchar_t* name;
+    WNDPROC procedure;
+    int background;
+};
+
+// Each secondary window adds its class here.
+const WindowClass WindowClasses[] = {
+    {WindowClassName, WindowProcedure, COLOR_WINDOW},
+};
+
+HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+    auto icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ProgramIconResourceId), IMAGE_ICON,
+                                              GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
+    return icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+void ShowStartupFailure(UiText text) {
+    ShowMessageBox(nullptr, T(text), WindowTitle, MB_ICONERROR);
+}
+
+void LoadSession() {
+    AppState state;
+    switch (LoadAppState(state)) {
+    case AppStateLoadResult::Loaded:
+        ApplyLoadedAppState(std::move(state));
+        break;
+    case AppStateLoadResult::Failed: {
+        // Kept aside before anything can save over it: one damaged byte must not cost the library.
+        const std::filesystem::path keptCopy = KeepUnreadableStateFile(GetAppStateFilePath());
+        ResetToDefaultAppState();
+        ShowMessageBox(nullptr, FormatStateLoadFailedMessage(keptCopy), WindowTitle, MB_ICONWARNING);
+        break;
+    }
+    case AppStateLoadResult::NotFound:
+        break;
+    }
+}
+
+}  // namespace
+
+bool RegisterWindowClasses(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadProgramIcon(instance, SM_CXICON, SM_CYICON);
+    windowClass.hIconSm = LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
+    for (const WindowClass& entry : WindowClasses) {
+        windowClass.lpfnWndProc = entry.procedure;
+        windowClass.lpszClassName = entry.name;
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(entry.background + 1));
+        if (RegisterClassExW(&windowClass) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void UnregisterWindowClasses(HINSTANCE instance) {
+    for (const WindowClass& entry : WindowClasses) {
+        UnregisterClassW(entry.name, instance);
+    }
+}
+
+bool StartVelmora(HINSTANCE instance, int showCommand) {
+    LoadSession();
+    KeepSavedWindowPositionOnScreen();
+
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_WIN95_CLASSES;
+    if (!InitCommonControlsEx(&controls)) {
+        ShowStartupFailure(UiText::CommonControlsFailed);
+        return false;
+    }
+    if (!RegisterWindowClasses(instance)) {
+        ShowStartupFailure(UiText::WindowClassFailed);
+        return false;
+    }
+    const int x = hasSavedWindowPosition ? savedWindowX : CW_USEDEFAULT;
+    const int y = hasSavedWindowPosition ? savedWindowY : CW_USEDEFAULT;
+    HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, savedWindowWidth,
+                                  savedWindowHeight, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) {
+        ShowStartupFailure(UiText::MainWindowFailed);
+        return false;
+    }
+    mainWindow = window;
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    appStateTrackingEnabled = true;
+    return true;
+}
+
+int RunMessageLoop() {
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!HandleAltArrowKey(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return static_cast<int>(static_cast<DWORD>(message.wParam));
+}
+
+int RunVelmora(HINSTANCE instance, int showCommand) {
+    OleApartment ole;
+    oleDragDropAvailable = ole.IsAvailable();
+    if (!StartVelmora(instance, showCommand)) {
+        return 1;
+    }
+    return RunMessageLoop();
+}
+
+bool HandleAltArrowKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
+        return false;
+    }
+    if (message.wParam != VK_UP && message.wParam != VK_DOWN) {
+        return false;
+    }
+    const bool altDown = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    const bool controlDown = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool shiftDown = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (!altDown || controlDown || shiftDown) {
+        return false;
+    }
+    const int direction = message.wParam == VK_UP ? -1 : 1;
+    HWND focus = GetFocus();
+    if (focus != nullptr && focus == playlistListView) {
+        MoveSelectedPlaylist(direction);
+        return true;
+    }
+    if (focus != nullptr && focus == trackListView) {
+        // Moving tracks is not part of the program yet; the key is still kept from the list.
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,229 @@
+#include "main/track_pane.h"
+
+#include "main/list_tooltips.h"
+#include "main/list_view.h"
+#include "main/playlist_pane.h"
+#include "main/track_text.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <system_error>
+
+namespace {
+
+constexpr int MaximumShellOperationTracks = 10;
+
+int GetTrackListItemCount() {
+    return static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0));
+}
+
+void SetTrackRowState(int row, UINT state, UINT mask) {
+    LVITEMW item{};
+    item.stateMask = mask;
+    item.state = state;
+    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// An owner-data list keeps its selection and focus when its count changes; a rebuilt list has none.
+void ShowTrackRows(HWND listView, int rowCount) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(listView, LVM_SETSELECTIONMARK, 0, -1);
+    SendMessageW(listView, LVM_SETITEMCOUNT, static_cast<WPARAM>(rowCount), 0);
+    if (rowCount > 0) {
+        SendMessageW(listView, LVM_ENSUREVISIBLE, 0, FALSE);
+    }
+    InvalidateRect(listView, nullptr, TRUE);
+}
+
+bool IsExistingRegularFile(const std::wstring& path) {
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(std::filesystem::path(path), error);
+    return regular && !error;
+}
+
+}  // namespace
+
+TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id) {
+    for (TrackColumnConfig& config : trackColumnConfigs) {
+        if (config.id == id) {
+            return &config;
+        }
+    }
+    return nullptr;
+}
+
+bool IsTrackColumnVisible(TrackColumnId id) {
+    const TrackColumnConfig* config = FindTrackColumnConfig(id);
+    return config != nullptr && config->visible;
+}
+
+void RefreshTrackList(HWND listView, const Playlist& playlist) {
+    ResetListTooltip(trackTooltipState);
+    isRefreshingTrackList = true;
+    const int rowCount = visibleTrackColumnIds.empty() ? 0 : static_cast<int>(playlist.tracks.size());
+    ShowTrackRows(listView, rowCount);
+    isRefreshingTrackList = false;
+}
+
+void RefreshSelectedTrackList() {
+    if (trackListView != nullptr) {
+        if (const Playlist* playlist = GetSelectedPlaylist()) {
+            RefreshTrackList(trackListView, *playlist);
+        } else {
+            ResetListTooltip(trackTooltipState);
+            isRefreshingTrackList = true;
+            ShowTrackRows(trackListView, 0);
+            isRefreshingTrackList = false;
+        }
+    }
+    RefreshStatusBar();
+}
+
+void FillTrackListCell(NMLVDISPINFOW& request) {
+    LVITEMW& item = request.item;
+    if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) {
+        return;
+    }
+    item.pszText[0] = L'\0';
+    const Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= playlist->tracks.size() ||
+        item.iSubItem < 0 || static_cast<std::size_t>(item.iSubItem) >= visibleTrackColumnIds.size()) {
+        return;
+    }
+    const std::wstring text = GetTrackColumnDisplayText(playlist->tracks[static_cast<std::size_t>(item.iItem)],
+                                                        visibleTrackColumnIds[static_cast<std::size_t>(item.iSubItem)]);
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+    text.copy(item.pszText, length);
+    item.pszText[length] = L'\0';
+}
+
+std::vector<int> GetSelectedTrackIndices(HWND listView) {
+    std::vector<int> indices;
+    if (listView == nullptr) {
+        return indices;
+    }
+    const auto selectedCount = SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (selectedCount > 0) {
+        indices.reserve(static_cast<std::size_t>(selectedCount));
+    }
+    for (int row = -1;;) {
+        row = static_cast<int>(
+            SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(row), MAKELPARAM(LVNI_SELECTED, 0)));
+        if (row < 0) {
+            break;
+        }
+        indices.push_back(row);
+    }
+    return indices;
+}
+
+void RestoreTrackSelection(const std::vector<int>& indices) {
+    if (trackListView == nullptr) {
+        return;
+    }
+    const int count = GetTrackListItemCount();
+    int firstValid = -1;
+    for (int index : indices) {
+        if (index < 0 || index >= count) {
+            continue;
+        }
+        SetTrackRowState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        if (firstValid < 0) {
+            firstValid = index;
+        }
+    }
+    if (firstValid >= 0) {
+        SendMessageW(trackListView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(firstValid), FALSE);
+    }
+}
+
+void SaveCurrentTrackColumnWidths() {
+    if (trackListView == nullptr) {
+        return;
+    }
+    for (std::size_t column = 0; column < visibleTrackColumnIds.size(); ++column) {
+        const int width = static_cast<int>(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, column, 0));
+        TrackColumnConfig* config = FindTrackColumnConfig(visibleTrackColumnIds[column]);
+        if (config != nullptr && width >= MinimumTrackColumnWidth && width <= MaximumTrackColumnWidth) {
+            config->width = width;
+        }
+    }
+}
+
+void RebuildTrackListColumns() {
+    if (trackListView == nullptr) {
+        return;
+    }
+    SaveCurrentTrackColumnWidths();
+    const std::vector<int> selection = GetSelectedTrackIndices(trackListView);
+    while (SendMessageW(trackListView, LVM_DELETECOLUMN, 0, 0)) {
+    }
+    visibleTrackColumnIds.clear();
+    for (const TrackColumnConfig& config : trackColumnConfigs) {
+        if (!config.visible) {
+            continue;
+        }
+        InsertColumn(trackListView, static_cast<int>(visibleTrackColumnIds.size()), GetTrackColumnName(config.id),
+                     config.width);
+        visibleTrackColumnIds.push_back(config.id);
+    }
+    RefreshSelectedTrackList();
+    RestoreTrackSelection(selection);
+}
+
+void RefreshStatusBar() {
+    if (statusText == nullptr) {
+        return;
+    }
+    DurationSummary selected;
+    DurationSummary whole;
+    if (const Playlist* playlist = GetSelectedPlaylist()) {
+        const std::vector<int> rows = GetSelectedTrackIndices(trackListView);
+        selected = SummarizeTracks(*playlist, &rows);
+        whole = SummarizeTracks(*playlist, nullptr);
+    }
+    std::wstring text = T(UiText::SelectedStatus);
+    text += FormatDurationSummary(selected);
+    text += L" | ";
+    text += T(UiText::PlaylistStatus);
+    text += FormatDurationSummary(whole);
+    text += L"  ";
+    SetWindowTextW(statusText, text.c_str());
+}
+
+std::vector<std::wstring> GetExistingTrackPaths(const std::vector<int>& trackIndices) {
+    std::vector<std::wstring> paths;
+    const Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr) {
+        return paths;
+    }
+    for (int index : trackIndices) {
+        if (index < 0 || static_cast<std::size_t>(index) >= playlist->tracks.size()) {
+            continue;
+        }
+        const std::wstring& path = playlist->tracks[static_cast<std::size_t>(index)].path;
+        if (!path.empty() && IsExistingRegularFile(path)) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
+std::vector<std::wstring> GetSelectedExistingTrackPaths() {
+    return GetExistingTrackPaths(GetSelectedTrackIndices(trackListView));
+}
+
+bool CanOperateSelectedTracks(HWND listView) {
+    const auto count = SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0);
+    return count >= 1 && count <= MaximumShellOperationTracks;
+}
+
+bool HasSelectedPlaylist() {
+    return GetSelectedPlaylist() != nullptr;
+}
+
+bool HasSelectedTracks() {
+    return trackListView != nullptr && SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0) != 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The right pane: the selected playlist's tracks in an owner-data list, and the status line.
+// Row i is track i of the selected playlist; the list asks for each cell's text as it draws.
+
+#include "main/session.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id);
+bool IsTrackColumnVisible(TrackColumnId id);
+
+void RefreshTrackList(HWND listView, const Playlist& playlist);
+void RefreshSelectedTrackList();
+
+// Fills a cell the list is about to show (LVN_GETDISPINFOW).
+void FillTrackListCell(NMLVDISPINFOW& request);
+
+std::vector<int> GetSelectedTrackIndices(HWND listView);
+void RestoreTrackSelection(const std::vector<int>& indices);
+
+void SaveCurrentTrackColumnWidths();
+void RebuildTrackListColumns();
+
+void RefreshStatusBar();
+
+// Paths of those tracks of the selected playlist that name existing regular files, in order.
+std::vector<std::wstring> GetExistingTrackPaths(const std::vector<int>& trackIndices);
+std::vector<std::wstring> GetSelectedExistingTrackPaths();
+
+// 1 to 10 rows selected: few enough to hand to the shell one by one.
+bool CanOperateSelectedTracks(HWND listView);
+bool HasSelectedPlaylist();
+bool HasSelectedTracks();

@@ -1,0 +1,244 @@
+#include "main_window_fixture.h"
+
+#include "main/app_session.h"
+#include "main/startup.h"
+#include "main/ui_seam.h"
+
+#include <commctrl.h>
+
+#include <system_error>
+
+std::vector<AskedMessageBox> askedMessageBoxes;
+std::deque<int> messageBoxAnswers;
+
+namespace {
+
+int AnswerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
+    askedMessageBoxes.push_back({owner, text, caption, style});
+    if (messageBoxAnswers.empty()) {
+        return IDOK;
+    }
+    const int answer = messageBoxAnswers.front();
+    messageBoxAnswers.pop_front();
+    return answer;
+}
+
+std::wstring ReadMenuString(HMENU menu, UINT item, UINT flags) {
+    wchar_t buffer[256]{};
+    GetMenuStringW(menu, item, buffer, 256, flags);
+    return buffer;
+}
+
+}  // namespace
+
+void ResetSessionForTest() {
+    ResetToDefaultAppState();
+    mainWindow = nullptr;
+    playlistListView = nullptr;
+    trackListView = nullptr;
+    statusText = nullptr;
+    playlistTooltip = nullptr;
+    trackTooltip = nullptr;
+    statusFont = nullptr;
+    statusHeight = 32;
+    isDraggingSplitter = false;
+    splitterDragOffset = 0;
+    splitterXAtDragStart = DefaultSplitterX;
+    visiblePlaylistRows.clear();
+    visibleTrackColumnIds.clear();
+    playlistTooltipState = ListTooltipState{};
+    trackTooltipState = ListTooltipState{};
+    isRefreshingPlaylistList = false;
+    isRefreshingTrackList = false;
+    appStateDirty = false;
+    appStateTrackingEnabled = false;
+    askedMessageBoxes.clear();
+    messageBoxAnswers.clear();
+    uiSeam = MakeWin32UiSeam();
+    uiSeam.showMessageBox = AnswerMessageBox;
+}
+
+void PumpMessages() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::filesystem::path StateFilePath() {
+    return GetAppStateFilePath();
+}
+
+std::filesystem::path StateFolder() {
+    return StateFilePath().parent_path();
+}
+
+void RemoveStateFiles() {
+    std::error_code error;
+    if (!std::filesystem::exists(StateFolder(), error)) {
+        return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(StateFolder(), error)) {
+        std::filesystem::remove_all(entry.path(), error);
+    }
+}
+
+Track MakeTrack(const std::wstring& title, int durationSeconds, const std::wstring& path) {
+    Track track;
+    track.title = title;
+    track.durationSeconds = durationSeconds;
+    track.duration = FormatDuration(durationSeconds);
+    track.path = path;
+    return track;
+}
+
+Playlist MakePlaylist(const std::wstring& name, int groupId, std::vector<Track> tracks) {
+    Playlist playlist;
+    playlist.name = name;
+    playlist.groupId = groupId;
+    playlist.tracks = std::move(tracks);
+    return playlist;
+}
+
+std::wstring GetListItemText(HWND listView, int row, int column) {
+    wchar_t buffer[1024]{};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 1024;
+    SendMessageW(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buffer;
+}
+
+std::vector<std::wstring> GetListRows(HWND listView, int column) {
+    std::vector<std::wstring> rows;
+    const int count = static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        rows.push_back(GetListItemText(listView, row, column));
+    }
+    return rows;
+}
+
+std::vector<int> GetSelectedRows(HWND listView) {
+    std::vector<int> rows;
+    for (int row = -1;;) {
+        row = static_cast<int>(
+            SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(row), MAKELPARAM(LVNI_SELECTED, 0)));
+        if (row < 0) {
+            return rows;
+        }
+        rows.push_back(row);
+    }
+}
+
+std::wstring GetWindowTextOf(HWND window) {
+    wchar_t buffer[1024]{};
+    GetWindowTextW(window, buffer, 1024);
+    return buffer;
+}
+
+std::wstring GetMenuItemText(HMENU menu, UINT item, UINT flags) {
+    return ReadMenuString(menu, item, flags);
+}
+
+bool IsMenuItemEnabled(HMENU menu, UINT item, UINT flags) {
+    const UINT state = GetMenuState(menu, item, flags);
+    return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
+}
+
+bool IsMenuItemChecked(HMENU menu, UINT item, UINT flags) {
+    const UINT state = GetMenuState(menu, item, flags);
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
+}
+
+RECT GetChildRect(HWND child) {
+    RECT rectangle{};
+    GetWindowRect(child, &rectangle);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rectangle), 2);
+    return rectangle;
+}
+
+void SelectListRow(HWND listView, int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    PumpMessages();
+}
+
+void ClickListRow(HWND listView, int row) {
+    RECT bounds{};
+    bounds.left = LVIR_LABEL;
+    SendMessageW(listView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    const LPARAM position = MAKELPARAM((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    // The list view waits for the button to come up before it reports the click.
+    PostMessageW(listView, WM_LBUTTONUP, 0, position);
+    SendMessageW(listView, WM_LBUTTONDOWN, MK_LBUTTON, position);
+    PumpMessages();
+}
+
+void PressKey(HWND window, UINT virtualKey) {
+    SendMessageW(window, WM_KEYDOWN, virtualKey, 1);
+    SendMessageW(window, WM_KEYUP, virtualKey, 0xC0000001);
+    PumpMessages();
+}
+
+void SetModifierKeys(bool alt, bool control, bool shift) {
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    const auto set = [&keys](int key, bool down) { keys[key] = down ? 0x80 : 0; };
+    set(VK_MENU, alt);
+    set(VK_LMENU, alt);
+    set(VK_CONTROL, control);
+    set(VK_LCONTROL, control);
+    set(VK_SHIFT, shift);
+    set(VK_LSHIFT, shift);
+    SetKeyboardState(keys);
+}
+
+void MainWindowTest::SetUp() {
+    RemoveStateFiles();
+    ResetSessionForTest();
+    SetModifierKeys(false, false, false);
+}
+
+void MainWindowTest::TearDown() {
+    if (mainWindow != nullptr) {
+        DestroyWindow(mainWindow);
+    }
+    PumpMessages();
+    UnregisterWindowClasses(GetModuleHandleW(nullptr));
+    SetModifierKeys(false, false, false);
+    ResetSessionForTest();
+    RemoveStateFiles();
+}
+
+void MainWindowTest::Start(const AppState* state) {
+    if (state != nullptr) {
+        ASSERT_TRUE(SaveAppStateToFile(*state, StateFilePath()));
+    }
+    ASSERT_TRUE(StartVelmora(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
+    ASSERT_NE(mainWindow, nullptr);
+    PumpMessages();
+}
+
+void MainWindowTest::Close() {
+    SendMessageW(mainWindow, WM_CLOSE, 0, 0);
+    PumpMessages();
+}
+
+void MainWindowTest::SetClientSize(int width, int height) {
+    RECT window{};
+    RECT client{};
+    GetWindowRect(mainWindow, &window);
+    GetClientRect(mainWindow, &client);
+    const int extraWidth = (window.right - window.left) - client.right;
+    const int extraHeight = (window.bottom - window.top) - client.bottom;
+    SetWindowPos(mainWindow, nullptr, 0, 0, width + extraWidth, height + extraHeight, SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// Runs the real main window inside the test program: the session is reset, the state file is
+// the real one (in the test session's own Wine prefix), message boxes are answered by script,
+// and the window is driven with the messages a user's actions produce.
+
+#include "app_state/app_state.h"
+#include "main/session.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// One message box the program asked for.
+struct AskedMessageBox {
+    HWND owner = nullptr;
+    std::wstring text;
+    std::wstring caption;
+    UINT style = 0;
+};
+
+// The message boxes asked so far, and the answers the next ones get (IDOK once they run out).
+extern std::vector<AskedMessageBox> askedMessageBoxes;
+extern std::deque<int> messageBoxAnswers;
+
+// Puts the session back to a process's start values and answers message boxes by script.
+void ResetSessionForTest();
+
+// Dispatches everything queued for this thread, except a quit.
+void PumpMessages();
+
+std::filesystem::path StateFilePath();
+std::filesystem::path StateFolder();
+// Removes state.json and every kept unreadable copy.
+void RemoveStateFiles();
+
+// A track with a title, a length and a path.
+Track MakeTrack(const std::wstring& title, int durationSeconds, const std::wstring& path = L"");
+Playlist MakePlaylist(const std::wstring& name, int groupId, std::vector<Track> tracks = {});
+
+// Texts and states the user sees.
+std::vector<std::wstring> GetListRows(HWND listView, int column = 0);
+std::wstring GetListItemText(HWND listView, int row, int column);
+std::vector<int> GetSelectedRows(HWND listView);
+std::wstring GetWindowTextOf(HWND window);
+std::wstring GetMenuItemText(HMENU menu, UINT item, UINT flags);
+bool IsMenuItemEnabled(HMENU menu, UINT item, UINT flags);
+bool IsMenuItemChecked(HMENU menu, UINT item, UINT flags);
+// A child's rectangle in its parent's client coordinates.
+RECT GetChildRect(HWND child);
+
+// Selects one row the way a click does: the list view notifies the main window.
+void SelectListRow(HWND listView, int row);
+// A left click at a row's centre, as the mouse sends it.
+void ClickListRow(HWND listView, int row);
+// A key pressed while the window has the focus.
+void PressKey(HWND window, UINT virtualKey);
+// Sets the keyboard state the message loop reads for modifiers.
+void SetModifierKeys(bool alt, bool control, bool shift);
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program as wWinMain does, after writing state (when given) as the state file.
+    void Start(const AppState* state = nullptr);
+    void StartWith(const AppState& state) { Start(&state); }
+    // Closes the window the way the user does (WM_CLOSE), then runs what is queued.
+    void Close();
+    // Resizes the main window so that its client area has the given size.
+    void SetClientSize(int width, int height);
+};
