@@ -1,0 +1,419 @@
+#include "main_window_fixture.h"
+
+#include "main/playlist_pane.h"
+#include "main/startup.h"
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+// The playlist pane as the user works it: rows and markers, selection, create, rename, delete,
+// move, group toggles and the context menu.
+
+namespace {
+
+constexpr int EveningGroupId = 3;
+constexpr int RoadGroupId = 7;
+
+// New: A, C; Evening: B, D (interleaved in the vector); Road: E (collapsed).
+AppState MakeGroupedLibrary() {
+    AppState state;
+    state.playlistGroups.push_back(PlaylistGroup{EveningGroupId, L"Evening", true});
+    state.playlistGroups.push_back(PlaylistGroup{RoadGroupId, L"Road", false});
+    state.playlists = {
+        MakePlaylist(L"A", 0, {MakeTrack(L"a1", 60)}),
+        MakePlaylist(L"B", EveningGroupId, {MakeTrack(L"b1", 60), MakeTrack(L"b2", 60)}),
+        MakePlaylist(L"C", 0),
+        MakePlaylist(L"D", EveningGroupId),
+        MakePlaylist(L"E", RoadGroupId, {MakeTrack(L"e1", 60)}),
+    };
+    state.selectedPlaylistIndex = 0;
+    return state;
+}
+
+const std::vector<std::wstring> GroupedRows{L"\u25BC New",     L"    A", L"    C", L"\u25BC Evening",
+                                            L"    B",          L"    D", L"\u25B6 Road"};
+
+HWND LabelEditBox() {
+    return reinterpret_cast<HWND>(SendMessageW(playlistListView, LVM_GETEDITCONTROL, 0, 0));
+}
+
+// Types a name into the open label edit box and presses Enter, as the user does.
+void TypeLabelAndPressEnter(const std::wstring& name) {
+    HWND edit = LabelEditBox();
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, name.c_str());
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PumpMessages();
+}
+
+std::vector<std::wstring> PlaylistNames() {
+    std::vector<std::wstring> names;
+    for (const Playlist& playlist : playlists) {
+        names.push_back(playlist.name);
+    }
+    return names;
+}
+
+TEST_F(MainWindowTest, GroupsShowTheirMarkersAndExpandedGroupsTheirPlaylists) {
+    StartWith(MakeGroupedLibrary());
+    EXPECT_EQ(GetListRows(playlistListView), GroupedRows);
+    const std::vector<PlaylistListRow> expectedRows{
+        {PlaylistListRowType::Group, 0, -1},    {PlaylistListRowType::Playlist, 0, 0},
+        {PlaylistListRowType::Playlist, 0, 2},  {PlaylistListRowType::Group, 1, -1},
+        {PlaylistListRowType::Playlist, 1, 1},  {PlaylistListRowType::Playlist, 1, 3},
+        {PlaylistListRowType::Group, 2, -1},
+    };
+    EXPECT_EQ(visiblePlaylistRows, expectedRows);
+    EXPECT_EQ(FindVisibleRowForPlaylist(3), 5);
+    EXPECT_EQ(FindVisibleRowForPlaylist(4), -1) << "a playlist of a collapsed group has no row";
+    EXPECT_EQ(GetPlaylistIndexFromVisibleRow(3), -1);
+    EXPECT_EQ(GetGroupIndexFromVisibleRow(3), 1);
+    EXPECT_EQ(GetGroupIndexFromVisibleRow(7), -1);
+}
+
+TEST_F(MainWindowTest, SelectingAPlaylistRowShowsItsTracksAndAGroupRowChangesNothing) {
+    StartWith(MakeGroupedLibrary());
+    SelectListRow(playlistListView, 4);
+    EXPECT_EQ(selectedPlaylistIndex, 1);
+    EXPECT_TRUE(appStateDirty);
+    EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"b1", L"b2"}));
+    EXPECT_EQ(GetWindowTextOf(statusText),
+              L"Selected: 0 tracks / 00:00:00 | Playlist: 2 tracks / 00:02:00  ");
+
+    SelectListRow(playlistListView, 3);
+    EXPECT_EQ(selectedPlaylistIndex, 1) << "a group row holds no playlist";
+    EXPECT_EQ(GetListRows(trackListView).size(), 2u);
+}
+
+TEST_F(MainWindowTest, NewPlaylistNamesSkipTakenOnesExactly) {
+    const struct {
+        std::vector<std::wstring> existing;
+        const wchar_t* expected;
+    } cases[] = {
+        {{}, L"New Playlist"},
+        {{L"New Playlist"}, L"New Playlist 2"},
+        {{L"New Playlist", L"New Playlist 2"}, L"New Playlist 3"},
+        {{L"New Playlist 2"}, L"New Playlist"},
+        {{L"new playlist"}, L"New Playlist"},
+        {{L"New Playlist", L"New Playlist 3"}, L"New Playlist 2"},
+        {{L"New Playlist ", L"New Playlist"}, L"New Playlist 2"},
+    };
+    for (const auto& c : cases) {
+        playlists.clear();
+        for (const std::wstring& name : c.existing) {
+            playlists.push_back(MakePlaylist(name, 0));
+        }
+        EXPECT_EQ(MakeNewPlaylistName(), c.expected) << ::testing::PrintToString(c.existing);
+    }
+}
+
+TEST_F(MainWindowTest, ANewPlaylistLandsInTheNewGroupAndIsRenamedInPlace) {
+    AppState library = MakeGroupedLibrary();
+    library.playlistGroups[0].expanded = false;
+    library.selectedPlaylistIndex = 1;
+    StartWith(library);
+
+    SendMessageW(mainWindow, WM_COMMAND, CommandNewPlaylist, 0);
+    PumpMessages();
+    ASSERT_EQ(playlists.size(), 6u);
+    EXPECT_EQ(playlists[5].name, L"New Playlist");
+    EXPECT_EQ(playlists[5].groupId, 0);
+    EXPECT_EQ(selectedPlaylistIndex, 5);
+    EXPECT_TRUE(playlistGroups[0].expanded) << "the group New opens for its new playlist";
+    EXPECT_EQ(GetListRows(playlistListView)[3], L"    New Playlist");
+    EXPECT_TRUE(GetListRows(trackListView).empty());
+
+    // The edit box holds the bare name, all of it selected, so typing replaces it.
+    HWND edit = LabelEditBox();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetWindowTextOf(edit), L"New Playlist");
+    DWORD start = 1;
+    DWORD end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 12u);
+
+    TypeLabelAndPressEnter(L"  Sunday ");
+    EXPECT_EQ(playlists[5].name, L"  Sunday ") << "stored exactly as typed";
+    EXPECT_TRUE(playlists[5].isModified);
+    EXPECT_EQ(GetListRows(playlistListView)[3], L"      Sunday ");
+}
+
+TEST_F(MainWindowTest, RenamingKeepsTheOldNameForBlankOrCancelledEdits) {
+    StartWith(MakeGroupedLibrary());
+    SetFocus(playlistListView);
+    PressKey(playlistListView, VK_F2);
+    ASSERT_NE(LabelEditBox(), nullptr);
+    TypeLabelAndPressEnter(L" \t ");
+    EXPECT_EQ(playlists[0].name, L"A");
+    EXPECT_FALSE(playlists[0].isModified);
+
+    SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
+    PumpMessages();
+    ASSERT_NE(LabelEditBox(), nullptr);
+    SetWindowTextW(LabelEditBox(), L"Changed");
+    SendMessageW(LabelEditBox(), WM_KEYDOWN, VK_ESCAPE, 1);
+    PumpMessages();
+    EXPECT_EQ(playlists[0].name, L"A");
+    EXPECT_EQ(GetListRows(playlistListView), GroupedRows);
+
+    SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
+    PumpMessages();
+    TypeLabelAndPressEnter(L"C");
+    EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"C", L"B", L"C", L"D", L"E"}))
+        << "two playlists may share a name";
+}
+
+TEST_F(MainWindowTest, GroupRowsCannotBeRenamedOrDeletedFromTheKeyboard) {
+    StartWith(MakeGroupedLibrary());
+    EXPECT_EQ(SendMessageW(playlistListView, LVM_EDITLABELW, 3, 0), 0) << "group names are not edited here";
+
+    SetFocus(playlistListView);
+    SelectListRow(playlistListView, 3);
+    PressKey(playlistListView, VK_F2);
+    EXPECT_EQ(LabelEditBox(), nullptr);
+    PressKey(playlistListView, VK_DELETE);
+    EXPECT_EQ(playlists.size(), 5u);
+    EXPECT_TRUE(askedMessageBoxes.empty());
+}
+
+TEST_F(MainWindowTest, DeletingAskOnlyForPlaylistsWithTracksAndSelectsTheFollowingOne) {
+    StartWith(MakeGroupedLibrary());
+    // A holds a track: No keeps it.
+    messageBoxAnswers = {IDNO};
+    SendMessageW(mainWindow, WM_COMMAND, CommandDeletePlaylist, 0);
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+    EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
+    EXPECT_EQ(askedMessageBoxes[0].text, L"Delete playlist \"A\"?\n\nAudio files will not be deleted.");
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+    EXPECT_EQ(playlists.size(), 5u);
+
+    // Yes deletes it; the playlist that followed it in the vector (of another group) is selected.
+    messageBoxAnswers = {IDYES};
+    SendMessageW(mainWindow, WM_COMMAND, CommandDeletePlaylist, 0);
+    EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"C", L"D", L"E"}));
+    EXPECT_EQ(selectedPlaylistIndex, 0);
+    EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"b1", L"b2"}));
+
+    // An empty playlist goes without a question; deleting the last one selects the new last.
+    SelectListRow(playlistListView, FindVisibleRowForPlaylist(2));
+    askedMessageBoxes.clear();
+    PressKey(playlistListView, VK_DELETE);
+    EXPECT_TRUE(askedMessageBoxes.empty());
+    EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"C", L"E"}));
+    EXPECT_EQ(selectedPlaylistIndex, 2);
+}
+
+TEST_F(MainWindowTest, DeletingTheOnlyPlaylistLeavesNoSelection) {
+    Start();
+    SendMessageW(mainWindow, WM_COMMAND, CommandDeletePlaylist, 0);
+    EXPECT_TRUE(playlists.empty());
+    EXPECT_EQ(selectedPlaylistIndex, -1);
+    EXPECT_EQ(GetListRows(playlistListView), std::vector<std::wstring>{L"\u25BC New"});
+    EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 0 tracks / 00:00:00 | Playlist: 0 tracks / 00:00:00  ");
+    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(playlistMenu), 0);
+    EXPECT_FALSE(IsMenuItemEnabled(playlistMenu, CommandRenamePlaylist, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemEnabled(playlistMenu, CommandDeletePlaylist, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemEnabled(fileMenu, CommandExportM3U8, MF_BYCOMMAND));
+}
+
+TEST_F(MainWindowTest, PlaylistsMovePastTheirNeighbourInTheSameGroupOnly) {
+    StartWith(MakeGroupedLibrary());
+    // B (index 1) moves down past D (index 3); C, of another group, keeps its place between them.
+    SelectListRow(playlistListView, 4);
+    appStateDirty = false;
+    EXPECT_TRUE(MoveSelectedPlaylist(1));
+    EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"D", L"C", L"B", L"E"}));
+    EXPECT_EQ(selectedPlaylistIndex, 3);
+    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{5});
+    EXPECT_TRUE(appStateDirty);
+    EXPECT_EQ(GetFocus(), playlistListView);
+
+    EXPECT_FALSE(MoveSelectedPlaylist(1)) << "last of its group";
+    SelectListRow(playlistListView, 1);
+    EXPECT_FALSE(MoveSelectedPlaylist(-1)) << "first of its group";
+    EXPECT_FALSE(MoveSelectedPlaylist(2));
+    EXPECT_FALSE(MoveSelectedPlaylist(0));
+    EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"D", L"C", L"B", L"E"}));
+
+    // Without a selected row (the playlist's group collapsed), nothing moves.
+    selectedPlaylistIndex = 4;
+    RefreshPlaylistList(playlistListView);
+    EXPECT_FALSE(MoveSelectedPlaylist(-1));
+}
+
+TEST_F(MainWindowTest, AltArrowsMoveTheSelectedPlaylistAndAreAlwaysConsumedInTheList) {
+    StartWith(MakeGroupedLibrary());
+    SelectListRow(playlistListView, 2);
+    SetFocus(playlistListView);
+    MSG up{playlistListView, WM_SYSKEYDOWN, VK_UP, 0, 0, {}};
+    MSG down{playlistListView, WM_SYSKEYDOWN, VK_DOWN, 0, 0, {}};
+
+    SetModifierKeys(true, false, false);
+    EXPECT_TRUE(HandleAltArrowKey(up));
+    EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"C", L"B", L"A", L"D", L"E"}));
+    EXPECT_TRUE(HandleAltArrowKey(up)) << "consumed even when nothing can move";
+    EXPECT_EQ(PlaylistNames()[0], L"C");
+
+    const struct {
+        bool alt;
+        bool control;
+        bool shift;
+    } passing[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    for (const auto& keys : passing) {
+        SetModifierKeys(keys.alt, keys.control, keys.shift);
+        EXPECT_FALSE(HandleAltArrowKey(down)) << keys.alt << keys.control << keys.shift;
+    }
+    SetModifierKeys(true, false, false);
+    MSG left{playlistListView, WM_SYSKEYDOWN, VK_LEFT, 0, 0, {}};
+    EXPECT_FALSE(HandleAltArrowKey(left));
+    MSG character{playlistListView, WM_CHAR, VK_DOWN, 0, 0, {}};
+    EXPECT_FALSE(HandleAltArrowKey(character));
+
+    // While a name is edited, the key belongs to the edit box.
+    SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
+    PumpMessages();
+    ASSERT_NE(LabelEditBox(), nullptr);
+    SetFocus(LabelEditBox());
+    EXPECT_FALSE(HandleAltArrowKey(down));
+    EXPECT_EQ(PlaylistNames()[0], L"C");
+}
+
+TEST_F(MainWindowTest, ClickingAGroupRowTogglesIt) {
+    StartWith(MakeGroupedLibrary());
+    ClickListRow(playlistListView, 3);
+    EXPECT_FALSE(playlistGroups[1].expanded);
+    EXPECT_EQ(GetListRows(playlistListView),
+              (std::vector<std::wstring>{L"\u25BC New", L"    A", L"    C", L"\u25B6 Evening", L"\u25B6 Road"}));
+    EXPECT_TRUE(appStateDirty);
+    ClickListRow(playlistListView, 4);
+    EXPECT_TRUE(playlistGroups[2].expanded);
+    EXPECT_TRUE(playlistGroups[0].expanded) << "without the option, other groups stay open";
+    ClickListRow(playlistListView, 1);
+    EXPECT_EQ(selectedPlaylistIndex, 0) << "a click on a playlist row toggles nothing";
+    EXPECT_EQ(GetListRows(playlistListView).size(), 6u);
+}
+
+TEST_F(MainWindowTest, ExpandOnlyOneGroupKeepsASingleGroupOpen) {
+    StartWith(MakeGroupedLibrary());
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    EXPECT_TRUE(expandOnlyOneGroup);
+    EXPECT_TRUE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+    EXPECT_EQ(GetListRows(playlistListView),
+              (std::vector<std::wstring>{L"\u25B6 New", L"\u25B6 Evening", L"\u25B6 Road"}));
+    EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
+    EXPECT_EQ(selectedPlaylistIndex, 0) << "a collapsed group keeps its playlist selected";
+    EXPECT_EQ(GetListRows(trackListView), std::vector<std::wstring>{L"a1"});
+
+    ClickListRow(playlistListView, 2);
+    ClickListRow(playlistListView, 1);
+    EXPECT_EQ(GetListRows(playlistListView), (std::vector<std::wstring>{L"\u25B6 New", L"\u25BC Evening", L"    B",
+                                                                        L"    D", L"\u25B6 Road"}));
+    ClickListRow(playlistListView, 1);
+    EXPECT_EQ(GetListRows(playlistListView),
+              (std::vector<std::wstring>{L"\u25B6 New", L"\u25B6 Evening", L"\u25B6 Road"}))
+        << "clicking the open group closes it";
+
+    // Turning the option off leaves the groups as they are.
+    ClickListRow(playlistListView, 0);
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    EXPECT_FALSE(expandOnlyOneGroup);
+    EXPECT_FALSE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+    EXPECT_TRUE(playlistGroups[0].expanded);
+    EXPECT_FALSE(playlistGroups[1].expanded);
+    EXPECT_FALSE(playlistGroups[2].expanded);
+}
+
+TEST_F(MainWindowTest, RenamingAPlaylistOfACollapsedGroupOpensTheGroupFirst) {
+    AppState library = MakeGroupedLibrary();
+    library.selectedPlaylistIndex = 4;
+    StartWith(library);
+    EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
+    EXPECT_EQ(GetListRows(trackListView), std::vector<std::wstring>{L"e1"});
+    SetFocus(playlistListView);
+    SetModifierKeys(true, false, false);
+    MSG up{playlistListView, WM_SYSKEYDOWN, VK_UP, 0, 0, {}};
+    EXPECT_TRUE(HandleAltArrowKey(up));
+    EXPECT_EQ(PlaylistNames()[4], L"E");
+    SetModifierKeys(false, false, false);
+
+    SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
+    PumpMessages();
+    EXPECT_TRUE(playlistGroups[2].expanded);
+    EXPECT_TRUE(appStateDirty);
+    EXPECT_EQ(GetListRows(playlistListView).back(), L"    E");
+    EXPECT_NE(LabelEditBox(), nullptr);
+}
+
+// Reads the open pop-up menu's items from inside its loop, then closes it.
+struct OpenMenuReading {
+    bool found = false;
+    std::vector<std::wstring> texts;
+    std::vector<bool> enabled;
+};
+OpenMenuReading openMenuReading;
+
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND menuWindow = FindWindowW(L"#32768", nullptr);
+    if (menuWindow != nullptr) {
+        auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+        for (int position = 0; menu != nullptr && position < GetMenuItemCount(menu); ++position) {
+            openMenuReading.found = true;
+            openMenuReading.texts.push_back(GetMenuItemText(menu, static_cast<UINT>(position), MF_BYPOSITION));
+            openMenuReading.enabled.push_back(IsMenuItemEnabled(menu, static_cast<UINT>(position), MF_BYPOSITION));
+        }
+    }
+    EndMenu();
+}
+
+OpenMenuReading ShowContextMenuAt(POINT screen) {
+    openMenuReading = {};
+    SetTimer(nullptr, 0, 50, ReadOpenMenu);
+    SendMessageW(mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(playlistListView),
+                 MAKELPARAM(screen.x, screen.y));
+    PumpMessages();
+    return openMenuReading;
+}
+
+POINT RowCentreOnScreen(int row) {
+    RECT bounds{};
+    bounds.left = LVIR_LABEL;
+    SendMessageW(playlistListView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    POINT point{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+    ClientToScreen(playlistListView, &point);
+    return point;
+}
+
+TEST_F(MainWindowTest, TheContextMenuActsOnThePlaylistUnderTheCursor) {
+    StartWith(MakeGroupedLibrary());
+    const std::vector<std::wstring> texts{L"New Playlist", L"", L"Rename Playlist", L"Delete Playlist", L"",
+                                          L"Export M3U8..."};
+
+    OpenMenuReading onGroup = ShowContextMenuAt(RowCentreOnScreen(3));
+    ASSERT_TRUE(onGroup.found);
+    EXPECT_EQ(onGroup.texts, texts);
+    EXPECT_TRUE(onGroup.enabled[0]);
+    EXPECT_FALSE(onGroup.enabled[2]);
+    EXPECT_FALSE(onGroup.enabled[3]);
+    EXPECT_FALSE(onGroup.enabled[5]);
+    EXPECT_EQ(selectedPlaylistIndex, 0);
+
+    OpenMenuReading onPlaylist = ShowContextMenuAt(RowCentreOnScreen(5));
+    ASSERT_TRUE(onPlaylist.found);
+    EXPECT_TRUE(onPlaylist.enabled[2]);
+    EXPECT_TRUE(onPlaylist.enabled[3]);
+    EXPECT_TRUE(onPlaylist.enabled[5]);
+    EXPECT_EQ(selectedPlaylistIndex, 3) << "a right click selects the playlist first";
+    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{5});
+
+    OpenMenuReading fromKeyboard = ShowContextMenuAt(POINT{-1, -1});
+    ASSERT_TRUE(fromKeyboard.found);
+    EXPECT_TRUE(fromKeyboard.enabled[2]) << "from the keyboard the selected playlist is the target";
+}
+
+}  // namespace

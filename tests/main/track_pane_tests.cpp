@@ -1,0 +1,257 @@
+#include "main_window_fixture.h"
+
+#include "main/track_pane.h"
+#include "support/test_files.h"
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The track list and the status line: rows from the model, the selection the status line sums
+// up, column widths, and the paths the shell commands start from.
+
+namespace {
+
+// Twelve tracks, one of unknown length at the end (outside most selections).
+AppState MakeTwelveTrackLibrary() {
+    AppState state;
+    std::vector<Track> tracks;
+    for (int i = 0; i < 11; ++i) {
+        tracks.push_back(MakeTrack(L"Track " + std::to_wstring(i + 1), 200 + i * 10, L"D:\\Music\\" + std::to_wstring(i) + L".mp3"));
+    }
+    Track unknown;
+    unknown.extinfText = L"Unknown length";
+    tracks.push_back(unknown);
+    state.playlists = {MakePlaylist(L"Twelve", 0, std::move(tracks)), MakePlaylist(L"Other", 0, {MakeTrack(L"x", 1)})};
+    state.selectedPlaylistIndex = 0;
+    return state;
+}
+
+void SetTrackRowsSelected(const std::vector<int>& rows, bool selected) {
+    for (int row : rows) {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED;
+        item.state = selected ? LVIS_SELECTED : 0;
+        SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    }
+    PumpMessages();
+}
+
+std::vector<std::wstring> ColumnHeadings() {
+    std::vector<std::wstring> headings;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0));
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int column = 0; column < count; ++column) {
+        wchar_t buffer[128]{};
+        LVCOLUMNW info{};
+        info.mask = LVCF_TEXT;
+        info.pszText = buffer;
+        info.cchTextMax = 128;
+        SendMessageW(trackListView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
+        headings.push_back(buffer);
+    }
+    return headings;
+}
+
+TEST_F(MainWindowTest, TheTrackListShowsTheVisibleColumnsOfTheSelectedPlaylist) {
+    AppState library = MakeTwelveTrackLibrary();
+    // Path shown first, Album hidden, and a column width kept from the last session.
+    library.trackColumns = MakeDefaultTrackColumnConfigs();
+    std::swap(library.trackColumns[0], library.trackColumns[5]);
+    library.trackColumns[5].visible = true;
+    library.trackColumns[0].visible = true;
+    library.trackColumns[2].visible = false;
+    library.trackColumns[0].width = 333;
+    StartWith(library);
+
+    EXPECT_EQ(ColumnHeadings(), (std::vector<std::wstring>{L"Path", L"Artist", L"Duration", L"Title"}));
+    EXPECT_EQ(visibleTrackColumnIds, (std::vector<TrackColumnId>{TrackColumnId::Path, TrackColumnId::Artist,
+                                                                  TrackColumnId::Duration, TrackColumnId::Title}));
+    EXPECT_EQ(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, 0, 0), 333);
+    ASSERT_EQ(GetListRows(trackListView).size(), 12u);
+    EXPECT_EQ(GetListItemText(trackListView, 1, 0), L"D:\\Music\\1.mp3");
+    EXPECT_EQ(GetListItemText(trackListView, 1, 2), L"03:30");
+    EXPECT_EQ(GetListItemText(trackListView, 1, 3), L"Track 2");
+    EXPECT_EQ(GetListItemText(trackListView, 11, 3), L"Unknown length");
+    EXPECT_EQ(GetListItemText(trackListView, 11, 2), L"");
+
+    // A cell longer than the list's buffer is cut, never overrun.
+    playlists[0].tracks[0].title = std::wstring(5000, L'x');
+    wchar_t small[8];
+    LVITEMW item{};
+    item.iSubItem = 3;
+    item.pszText = small;
+    item.cchTextMax = 8;
+    SendMessageW(trackListView, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(std::wstring(small), L"xxxxxxx");
+}
+
+TEST_F(MainWindowTest, TheStatusLineSumsUpTheSelectionAndThePlaylist) {
+    StartWith(MakeTwelveTrackLibrary());
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 0 tracks / 00:00:00 | Playlist: 12 tracks / 00:45:50+  ");
+    SetTrackRowsSelected({0, 1, 2}, true);
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 3 tracks / 00:10:30 | Playlist: 12 tracks / 00:45:50+  ");
+    SetTrackRowsSelected({1}, false);
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 2 tracks / 00:07:00 | Playlist: 12 tracks / 00:45:50+  ");
+
+    // Select all, as Ctrl+A does, then the unknown track alone.
+    SetTrackRowsSelected({-1}, true);
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 12 tracks / 00:45:50+ | Playlist: 12 tracks / 00:45:50+  ");
+    SetTrackRowsSelected({-1}, false);
+    SetTrackRowsSelected({11}, true);
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 1 tracks / 00:00:00+ | Playlist: 12 tracks / 00:45:50+  ");
+}
+
+TEST_F(MainWindowTest, ARangeSelectionWithTheMouseUpdatesTheStatusLine) {
+    StartWith(MakeTwelveTrackLibrary());
+    SetFocus(trackListView);
+    const auto clickRow = [](int row, WPARAM keys) {
+        RECT bounds{};
+        bounds.left = LVIR_LABEL;
+        SendMessageW(trackListView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+        const LPARAM position = MAKELPARAM(bounds.left + 5, (bounds.top + bounds.bottom) / 2);
+        PostMessageW(trackListView, WM_LBUTTONUP, keys & ~MK_LBUTTON, position);
+        SendMessageW(trackListView, WM_LBUTTONDOWN, keys, position);
+        PumpMessages();
+    };
+    clickRow(2, MK_LBUTTON);
+    EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{2});
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    clickRow(6, MK_LBUTTON | MK_SHIFT);
+    SetModifierKeys(false, false, false);
+    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 5 tracks / 00:20:00 | Playlist: 12 tracks / 00:45:50+  ");
+}
+
+TEST_F(MainWindowTest, ShowingAnotherPlaylistLeavesNoTrackSelected) {
+    StartWith(MakeTwelveTrackLibrary());
+    SetTrackRowsSelected({0, 5}, true);
+    SendMessageW(trackListView, LVM_SETITEMSTATE, 5, 0);
+    SelectListRow(playlistListView, 2);
+    EXPECT_EQ(GetListRows(trackListView), std::vector<std::wstring>{L"x"});
+    EXPECT_TRUE(GetSelectedRows(trackListView).empty());
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 0 tracks / 00:00:00 | Playlist: 1 tracks / 00:00:01  ");
+    SelectListRow(playlistListView, 1);
+    EXPECT_TRUE(GetSelectedRows(trackListView).empty()) << "an owner-data list must not carry a selection over";
+    EXPECT_EQ(SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+}
+
+TEST_F(MainWindowTest, RestoringASelectionSkipsRowsOutsideTheList) {
+    StartWith(MakeTwelveTrackLibrary());
+    RestoreTrackSelection({-3, 4, 99, 7, 12});
+    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{4, 7}));
+    EXPECT_EQ(SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 7)
+        << "the focus ends on the last valid row";
+    EXPECT_EQ(GetSelectedTrackIndices(trackListView), (std::vector<int>{4, 7}));
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 2 tracks / 00:08:30 | Playlist: 12 tracks / 00:45:50+  ");
+}
+
+TEST_F(MainWindowTest, OnlyColumnWidthsWithinTheLimitsAreKept) {
+    StartWith(MakeTwelveTrackLibrary());
+    const struct {
+        int dragged;
+        int kept;
+    } cases[] = {{10, 180}, {24, 24}, {300, 300}, {4096, 4096}, {4097, 4096}, {0, 4096}};
+    for (const auto& c : cases) {
+        SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 0, c.dragged);
+        SaveCurrentTrackColumnWidths();
+        EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Title)->width, c.kept) << c.dragged;
+        EXPECT_EQ(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, 0, 0), c.dragged) << "the list shows what was dragged";
+    }
+
+    // The end of a divider drag, forwarded by the list to the main window, records the widths.
+    SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 1, 222);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0));
+    NMHEADERW notice{};
+    notice.hdr.hwndFrom = header;
+    notice.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(header));
+    notice.hdr.code = HDN_ENDTRACKW;
+    notice.iItem = 1;
+    appStateDirty = false;
+    SendMessageW(mainWindow, WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
+    EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Artist)->width, 222);
+    EXPECT_TRUE(appStateDirty);
+
+    // Rebuilding the columns keeps widths and the selected rows.
+    SetTrackRowsSelected({3, 4}, true);
+    SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 2, 140);
+    FindTrackColumnConfig(TrackColumnId::Album)->visible = false;
+    RebuildTrackListColumns();
+    EXPECT_EQ(ColumnHeadings(), (std::vector<std::wstring>{L"Title", L"Artist", L"Duration"}));
+    EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Album)->width, 140);
+    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{3, 4}));
+}
+
+TEST_F(MainWindowTest, OnlyExistingFilesAreHandedOn) {
+    TemporaryFolder folder;
+    const std::wstring present = folder.File(L"present.mp3");
+    const std::wstring missing = folder.File(L"missing.mp3");
+    WriteFileBytes(present, "ID3");
+    std::filesystem::create_directories(folder.File(L"folder.mp3"));
+    AppState library;
+    library.playlists = {MakePlaylist(L"Files", 0,
+                                      {MakeTrack(L"present", 1, present), MakeTrack(L"missing", 1, missing),
+                                       MakeTrack(L"folder", 1, folder.File(L"folder.mp3")), MakeTrack(L"none", 1),
+                                       MakeTrack(L"again", 1, present)})};
+    library.selectedPlaylistIndex = 0;
+    StartWith(library);
+
+    EXPECT_EQ(GetExistingTrackPaths({0, 1, 2, 3, 4, 0, 9, -1}), (std::vector<std::wstring>{present, present, present}));
+    SetTrackRowsSelected({1, 4}, true);
+    EXPECT_EQ(GetSelectedExistingTrackPaths(), std::vector<std::wstring>{present});
+    selectedPlaylistIndex = -1;
+    EXPECT_TRUE(GetExistingTrackPaths({0}).empty());
+}
+
+TEST_F(MainWindowTest, TrackMenuItemsFollowTheSelection) {
+    AppState library = MakeTwelveTrackLibrary();
+    library.sendToApplications = {
+        {L"Player", L"C:\\player.exe", L"/add %files%"},
+        {L"Folder", L"C:\\browse.exe", L"%folder%"},
+        {L"Broken", L"C:\\broken.exe", L"/none"},
+    };
+    StartWith(library);
+    const auto openTrackMenu = [] { SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(trackMenu), 2); };
+    const struct {
+        std::vector<int> rows;
+        bool tracks;
+        bool shell;
+        bool player;
+        bool folder;
+    } cases[] = {
+        {{}, false, false, false, false},
+        {{3}, true, true, true, true},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true, true, true, false},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SetTrackRowsSelected({-1}, false);
+        SetTrackRowsSelected(c.rows, true);
+        openTrackMenu();
+        const std::string label = ::testing::PrintToString(c.rows);
+        EXPECT_EQ(IsMenuItemEnabled(trackMenu, CommandGetTrackMetadata, MF_BYCOMMAND), c.tracks) << label;
+        EXPECT_EQ(IsMenuItemEnabled(trackMenu, CommandDeleteTracks, MF_BYCOMMAND), c.tracks) << label;
+        EXPECT_EQ(IsMenuItemEnabled(trackMenu, CommandOpenTracksInExplorer, MF_BYCOMMAND), c.shell) << label;
+        EXPECT_EQ(IsMenuItemEnabled(trackMenu, CommandShowTrackProperties, MF_BYCOMMAND), c.shell) << label;
+        ASSERT_EQ(GetMenuItemCount(trackSendToMenu), 3) << "refilled, not appended to";
+        EXPECT_EQ(GetMenuItemText(trackSendToMenu, 0, MF_BYPOSITION), L"Player");
+        EXPECT_EQ(IsMenuItemEnabled(trackSendToMenu, SendToApplicationCommandBase, MF_BYCOMMAND), c.player) << label;
+        EXPECT_EQ(IsMenuItemEnabled(trackSendToMenu, SendToApplicationCommandBase + 1, MF_BYCOMMAND), c.folder) << label;
+        EXPECT_FALSE(IsMenuItemEnabled(trackSendToMenu, SendToApplicationCommandBase + 2, MF_BYCOMMAND)) << label;
+        EXPECT_EQ(IsMenuItemEnabled(trackMenu, 3, MF_BYPOSITION), c.player) << label;
+    }
+
+    // With no application registered, "Send to" is gray and a double click sends nothing.
+    sendToApplications.clear();
+    SetTrackRowsSelected({1}, true);
+    openTrackMenu();
+    EXPECT_EQ(GetMenuItemCount(trackSendToMenu), 0);
+    EXPECT_FALSE(IsMenuItemEnabled(trackMenu, 3, MF_BYPOSITION));
+}
+
+}  // namespace
