@@ -1,0 +1,429 @@
+#include "main_window_fixture.h"
+
+#include "main/app_session.h"
+#include "main/main_window.h"
+#include "main/startup.h"
+#include "support/test_files.h"
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+
+// The main window's frame: layout and splitter, geometry, the language choice, the About box,
+// and the save points of the timer and of closing.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A pop-up frame without a sizing border: Windows then lets it be smaller than the tracking
+// minimum, which is how a test reaches client widths around 245 pixels.
+void AllowAnySize() {
+    SetWindowLongPtrW(mainWindow, GWL_STYLE, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    SetWindowPos(mainWindow, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+int ClientWidth() {
+    RECT client{};
+    GetClientRect(mainWindow, &client);
+    return client.right;
+}
+
+// Holds state.json open without sharing, so that replacing it fails.
+HANDLE LockStateFile() {
+    return CreateFileW(StateFilePath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+void DragSplitter(int fromX, int toX) {
+    SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(fromX, 50));
+    SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX, 50));
+}
+
+TEST_F(MainWindowTest, TheLayoutKeepsBothPanesAtLeast120PixelsWhileThereIsRoom) {
+    Start();
+    AllowAnySize();
+    const struct {
+        int clientWidth;
+        int wantedSplitter;
+        int splitter;
+    } cases[] = {
+        {245, 240, 119},  // too narrow for both minimums: split evenly
+        {246, 240, 120},  // just wide enough: clamped into 120..120
+        {246, 10, 120},
+        {500, 10, 120},
+        {500, 450, 374},
+        {800, 300, 300},
+        {5, 300, 0},
+    };
+    for (const auto& c : cases) {
+        SetClientSize(c.clientWidth + 1, 400);
+        splitterX = c.wantedSplitter;
+        SetClientSize(c.clientWidth, 400);
+        ASSERT_EQ(ClientWidth(), c.clientWidth);
+        EXPECT_EQ(splitterX, c.splitter) << c.clientWidth;
+        const RECT left = GetChildRect(playlistListView);
+        const RECT right = GetChildRect(trackListView);
+        const RECT status = GetChildRect(statusText);
+        EXPECT_EQ(left.right - left.left, c.splitter) << c.clientWidth;
+        EXPECT_EQ(right.left, std::min(c.clientWidth, c.splitter + 6)) << c.clientWidth;
+        EXPECT_EQ(right.right, c.clientWidth) << c.clientWidth;
+        EXPECT_EQ(left.bottom, status.top);
+        EXPECT_EQ(status.bottom - status.top, statusHeight);
+        EXPECT_EQ(SendMessageW(playlistListView, LVM_GETCOLUMNWIDTH, 0, 0), std::max(0, c.splitter - 4)) << c.clientWidth;
+    }
+    SetClientSize(245, 400);
+    EXPECT_EQ(GetChildRect(trackListView).left, 125);
+    EXPECT_EQ(GetChildRect(trackListView).right - GetChildRect(trackListView).left, 120);
+}
+
+TEST_F(MainWindowTest, TheSplitterIsDraggedWithinItsLimits) {
+    Start();
+    SetClientSize(800, 500);
+    ASSERT_EQ(splitterX, 240);
+    appStateDirty = false;
+    EXPECT_TRUE(IsPointOnSplitter(mainWindow, POINT{240, 10}));
+    EXPECT_TRUE(IsPointOnSplitter(mainWindow, POINT{245, 10}));
+    EXPECT_FALSE(IsPointOnSplitter(mainWindow, POINT{246, 10}));
+    EXPECT_FALSE(IsPointOnSplitter(mainWindow, POINT{239, 10}));
+    EXPECT_FALSE(IsPointOnSplitter(mainWindow, POINT{242, 500 - statusHeight})) << "the status line is no splitter";
+
+    // Far left stops at 120, far right at the width less 126; the playlist column follows live.
+    DragSplitter(243, -500);
+    EXPECT_TRUE(isDraggingSplitter);
+    EXPECT_EQ(GetCapture(), mainWindow);
+    EXPECT_EQ(splitterX, 120);
+    SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2000, 50));
+    EXPECT_EQ(splitterX, 674);
+    SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(403, 50));
+    EXPECT_EQ(splitterX, 400) << "the grip point stays under the cursor";
+    EXPECT_EQ(SendMessageW(playlistListView, LVM_GETCOLUMNWIDTH, 0, 0), 396);
+    EXPECT_FALSE(appStateDirty) << "not before the drag ends";
+    SendMessageW(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(403, 50));
+    EXPECT_FALSE(isDraggingSplitter);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(appStateDirty);
+
+    // Released where it started: no change to save.
+    appStateDirty = false;
+    DragSplitter(401, 480);
+    SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(401, 50));
+    SendMessageW(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(401, 50));
+    EXPECT_FALSE(appStateDirty);
+
+    // A click beside the splitter starts nothing.
+    SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 50));
+    EXPECT_FALSE(isDraggingSplitter);
+}
+
+TEST_F(MainWindowTest, LosingTheMouseMidDragEndsTheDrag) {
+    Start();
+    SetClientSize(800, 500);
+    for (UINT loss : {static_cast<UINT>(WM_CANCELMODE), static_cast<UINT>(WM_CAPTURECHANGED)}) {
+        appStateDirty = false;
+        const int start = splitterX;
+        DragSplitter(start + 1, start + 51);
+        SendMessageW(mainWindow, loss, 0, 0);
+        EXPECT_FALSE(isDraggingSplitter) << loss;
+        EXPECT_EQ(splitterX, start + 50) << loss;
+        EXPECT_TRUE(appStateDirty) << loss;
+        if (GetCapture() == mainWindow) {
+            ReleaseCapture();
+        }
+        SendMessageW(mainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(10, 50));
+        EXPECT_EQ(splitterX, start + 50) << "no longer dragging";
+    }
+    DragSplitter(splitterX + 1, splitterX + 1);
+    SendMessageW(mainWindow, WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(GetCapture(), nullptr) << "cancelling releases the capture";
+}
+
+TEST_F(MainWindowTest, TheSplitterShowsTheSizingCursor) {
+    Start();
+    SetClientSize(800, 500);
+    HCURSOR sizing = LoadCursorW(nullptr, IDC_SIZEWE);
+    POINT onSplitter{splitterX + 2, 100};
+    ClientToScreen(mainWindow, &onSplitter);
+    SetCursorPos(onSplitter.x, onSplitter.y);
+    POINT actual{};
+    GetCursorPos(&actual);
+    if (actual.x != onSplitter.x || actual.y != onSplitter.y) {
+        GTEST_SKIP() << "the display does not let the test place the cursor";
+    }
+    SetCursor(nullptr);
+    EXPECT_EQ(SendMessageW(mainWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(mainWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              TRUE);
+    EXPECT_EQ(GetCursor(), sizing);
+}
+
+TEST_F(MainWindowTest, GeometryChangesCountOnlyOnceTheWindowIsShown) {
+    AppState library;
+    library.hasWindowPosition = true;
+    library.windowX = 40;
+    library.windowY = 30;
+    library.windowWidth = 700;
+    library.windowHeight = 500;
+    StartWith(library);
+    RECT window{};
+    GetWindowRect(mainWindow, &window);
+    EXPECT_EQ(window.left, 40);
+    EXPECT_EQ(window.top, 30);
+    EXPECT_EQ(window.right - window.left, 700);
+    EXPECT_FALSE(appStateDirty);
+
+    SetWindowPos(mainWindow, nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(savedWindowX, 60);
+    EXPECT_EQ(savedWindowY, 70);
+    EXPECT_TRUE(appStateDirty);
+
+    appStateDirty = false;
+    SetWindowPos(mainWindow, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(savedWindowWidth, 640);
+    EXPECT_EQ(savedWindowHeight, 480);
+    EXPECT_TRUE(appStateDirty);
+
+    MINMAXINFO limits{};
+    SendMessageW(mainWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 360);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 240);
+}
+
+TEST_F(MainWindowTest, MinimizingKeepsTheRememberedGeometryAndTheSplitter) {
+    Start();
+    SetWindowPos(mainWindow, nullptr, 50, 60, 800, 500, SWP_NOZORDER);
+    splitterX = 300;
+    LayoutChildren(mainWindow);
+    ShowWindow(mainWindow, SW_MINIMIZE);
+    PumpMessages();
+    ASSERT_TRUE(IsIconic(mainWindow));
+    EXPECT_EQ(savedWindowWidth, 800);
+    EXPECT_EQ(savedWindowHeight, 500);
+    EXPECT_EQ(savedWindowX, 50);
+    const AppState captured = CaptureCurrentAppState();
+    EXPECT_EQ(captured.windowX, 50);
+    EXPECT_EQ(captured.windowY, 60);
+    EXPECT_EQ(captured.windowWidth, 800);
+    EXPECT_EQ(captured.windowHeight, 500);
+    EXPECT_TRUE(captured.hasWindowPosition);
+
+    ShowWindow(mainWindow, SW_RESTORE);
+    PumpMessages();
+    EXPECT_EQ(splitterX, 300) << "minimizing must not cost the user's splitter";
+
+    ShowWindow(mainWindow, SW_MAXIMIZE);
+    PumpMessages();
+    RECT maximized{};
+    GetWindowRect(mainWindow, &maximized);
+    EXPECT_EQ(savedWindowWidth, maximized.right - maximized.left) << "a maximized size is remembered";
+    EXPECT_EQ(CaptureCurrentAppState().windowWidth, maximized.right - maximized.left);
+}
+
+TEST_F(MainWindowTest, ARememberedPositionIsBroughtBackOntoTheMonitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    const RECT work = info.rcWork;
+    const struct {
+        int x;
+        int y;
+        int width;
+        int expectedX;
+        int expectedY;
+    } cases[] = {
+        {100, 100, 900, 100, 100},
+        {5000, 100, 900, static_cast<int>(work.right) - 120, 100},
+        {-5000, 100, 900, static_cast<int>(work.left) - 900 + 120, 100},
+        {100, -300, 900, 100, static_cast<int>(work.top)},
+        {100, 9000, 900, 100, static_cast<int>(work.bottom) - 32},
+        {5000, 100, 80, static_cast<int>(work.right) - 80, 100},  // narrower than 120: all of it stays
+        {2147483000, 2147483000, 900, static_cast<int>(work.right) - 120, static_cast<int>(work.bottom) - 32},
+    };
+    for (const auto& c : cases) {
+        ResetSessionForTest();
+        hasSavedWindowPosition = true;
+        savedWindowX = c.x;
+        savedWindowY = c.y;
+        savedWindowWidth = c.width;
+        KeepSavedWindowPositionOnScreen();
+        EXPECT_EQ(savedWindowX, c.expectedX) << c.x << "," << c.y;
+        EXPECT_EQ(savedWindowY, c.expectedY) << c.x << "," << c.y;
+        EXPECT_EQ(appStateDirty, c.x != c.expectedX || c.y != c.expectedY) << c.x << "," << c.y;
+        EXPECT_EQ(savedWindowWidth, c.width);
+    }
+    ResetSessionForTest();
+    savedWindowX = 99999;
+    KeepSavedWindowPositionOnScreen();
+    EXPECT_EQ(savedWindowX, 99999) << "no remembered position: nothing to correct";
+    EXPECT_FALSE(appStateDirty);
+}
+
+TEST_F(MainWindowTest, ACorrectedPositionIsSavedByTheNextTimerTick) {
+    AppState library;
+    library.hasWindowPosition = true;
+    library.windowX = 30000;
+    library.windowY = 40;
+    StartWith(library);
+    EXPECT_TRUE(appStateDirty);
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    EXPECT_FALSE(appStateDirty);
+    AppState saved;
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    EXPECT_LT(saved.windowX, 30000);
+    RECT window{};
+    GetWindowRect(mainWindow, &window);
+    EXPECT_EQ(saved.windowX, window.left);
+}
+
+TEST_F(MainWindowTest, TheTimerSavesOnlyAChangedSessionAndRetriesAfterAFailure) {
+    Start();
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    EXPECT_FALSE(fs::exists(StateFilePath())) << "nothing changed, nothing written";
+
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId + 1, 0);
+    EXPECT_FALSE(fs::exists(StateFilePath())) << "another timer saves nothing";
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    EXPECT_FALSE(appStateDirty);
+    const std::string first = ReadFileBytes(StateFilePath());
+
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    HANDLE lock = LockStateFile();
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    EXPECT_TRUE(appStateDirty) << "a failed save keeps the changes for the next tick";
+    EXPECT_TRUE(askedMessageBoxes.empty()) << "the timer saves silently";
+    CloseHandle(lock);
+    EXPECT_EQ(ReadFileBytes(StateFilePath()), first);
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    EXPECT_FALSE(appStateDirty);
+    EXPECT_NE(ReadFileBytes(StateFilePath()), first);
+}
+
+TEST_F(MainWindowTest, ClosingWarnsWhenTheSaveFailsAndClosesAnyway) {
+    Start();
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    HANDLE lock = LockStateFile();
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    HWND window = mainWindow;
+    SendMessageW(window, WM_COMMAND, CommandExit, 0);
+    CloseHandle(lock);
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].owner, window);
+    EXPECT_EQ(askedMessageBoxes[0].text, L"The application state could not be saved.");
+    EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(fileMenu, nullptr);
+    EXPECT_EQ(playlistTooltip, nullptr);
+    EXPECT_EQ(statusFont, nullptr);
+}
+
+TEST_F(MainWindowTest, ClosingEndsTheMessageLoopWithExitCodeZero) {
+    Start();
+    PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_EQ(mainWindow, nullptr);
+}
+
+TEST_F(MainWindowTest, ChoosingTheOtherLanguageSavesItAtOnceForTheNextStart) {
+    Start();
+    SendMessageW(mainWindow, WM_COMMAND, CommandLanguageJapanese, 0);
+    EXPECT_EQ(languageSetting, AppLanguage::Japanese);
+    EXPECT_EQ(activeLanguage, AppLanguage::English) << "this run keeps its texts";
+    EXPECT_TRUE(IsMenuItemChecked(languageMenu, CommandLanguageJapanese, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemChecked(languageMenu, CommandLanguageEnglish, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuItemText(GetMenu(mainWindow), 0, MF_BYPOSITION), L"&File");
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].text,
+              L"Language setting saved.\nThe new language will be used after restarting Velmora.");
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+    EXPECT_FALSE(appStateDirty);
+    AppState saved;
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    EXPECT_EQ(saved.language, AppLanguage::Japanese);
+
+    // The same choice again: no message, no save.
+    const std::string bytes = ReadFileBytes(StateFilePath());
+    SendMessageW(mainWindow, WM_COMMAND, CommandLanguageJapanese, 0);
+    EXPECT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(StateFilePath()), bytes);
+}
+
+TEST_F(MainWindowTest, AFailedLanguageSaveIsReportedAndRetriedLater) {
+    AppState library;
+    library.language = AppLanguage::Japanese;
+    StartWith(library);
+    HANDLE lock = LockStateFile();
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    SendMessageW(mainWindow, WM_COMMAND, CommandLanguageEnglish, 0);
+    CloseHandle(lock);
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].text, L"言語設定を保存できませんでした。") << "told in the language of this run";
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
+    EXPECT_TRUE(appStateDirty);
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    AppState saved;
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    EXPECT_EQ(saved.language, AppLanguage::English);
+}
+
+TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {
+    Start();
+    SendMessageW(mainWindow, WM_COMMAND, CommandAbout, 0);
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].text, L"Velmora\n\nVersion 1.03\n\nA playlist management application for Windows.");
+    EXPECT_EQ(askedMessageBoxes[0].caption, L"About Velmora");
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+}
+
+TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
+    Start();
+    HMENU bar = GetMenu(mainWindow);
+    ASSERT_EQ(GetMenuItemCount(bar), 5);
+    const struct {
+        HMENU menu;
+        std::vector<std::wstring> texts;
+        std::vector<UINT> ids;
+    } menus[] = {
+        {fileMenu, {L"Open Audio Files...", L"Import Playlist...", L"Export M3U8...", L"", L"Exit"}, {1009, 1010, 1004, 0, 1011}},
+        {playlistMenu, {L"New Playlist", L"Rename Playlist", L"Delete Playlist", L"", L"Organize Playlists..."}, {1001, 1002, 1003, 0, 1012}},
+        {trackMenu, {L"Get Metadata", L"Open in Explorer", L"Properties", L"Send to", L"", L"Delete"}, {1005, 1007, 1008, static_cast<UINT>(-1), 0, 1006}},
+        {settingsMenu, {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Expand Only One Group"}, {static_cast<UINT>(-1), 1013, 1014, 1015, 1020}},
+        {helpMenu, {L"Online Manual...", L"About Velmora..."}, {1019, 1016}},
+        {languageMenu, {L"English", L"日本語"}, {1017, 1018}},
+    };
+    const HMENU popups[] = {fileMenu, playlistMenu, trackMenu, settingsMenu, helpMenu};
+    for (int position = 0; position < 5; ++position) {
+        EXPECT_EQ(GetSubMenu(bar, position), popups[position]);
+    }
+    EXPECT_EQ(GetSubMenu(trackMenu, 3), trackSendToMenu);
+    EXPECT_EQ(GetSubMenu(settingsMenu, 0), languageMenu);
+    for (const auto& m : menus) {
+        ASSERT_EQ(GetMenuItemCount(m.menu), static_cast<int>(m.texts.size()));
+        for (std::size_t position = 0; position < m.texts.size(); ++position) {
+            EXPECT_EQ(GetMenuItemText(m.menu, static_cast<UINT>(position), MF_BYPOSITION), m.texts[position]);
+            EXPECT_EQ(GetMenuItemID(m.menu, static_cast<int>(position)), m.ids[position]) << m.texts[position];
+        }
+    }
+    EXPECT_TRUE(IsMenuItemChecked(languageMenu, CommandLanguageEnglish, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+}
+
+TEST_F(MainWindowTest, OnlyTheTrackListTakesDroppedFiles) {
+    Start();
+    SetClientSize(800, 500);
+    const RECT tracks = GetChildRect(trackListView);
+    EXPECT_TRUE(IsPointInTrackPane(mainWindow, POINT{tracks.left, tracks.top}));
+    EXPECT_TRUE(IsPointInTrackPane(mainWindow, POINT{tracks.right - 1, tracks.bottom - 1}));
+    EXPECT_FALSE(IsPointInTrackPane(mainWindow, POINT{tracks.right, tracks.top}));
+    EXPECT_FALSE(IsPointInTrackPane(mainWindow, POINT{10, 10}));
+    EXPECT_FALSE(IsPointInTrackPane(mainWindow, POINT{tracks.left, tracks.bottom + 2}));
+}
+
+}  // namespace
