@@ -92,6 +92,8 @@ TEST_F(MainWindowTest, ALoadedStateBecomesTheSession) {
     EXPECT_TRUE(IsMenuItemChecked(languageMenu, CommandLanguageJapanese, MF_BYCOMMAND));
     EXPECT_FALSE(IsMenuItemChecked(languageMenu, CommandLanguageEnglish, MF_BYCOMMAND));
     EXPECT_TRUE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+    EXPECT_EQ(GetWindowTextOf(statusText), L"選択: 0曲 / 00:00:00 | プレイリスト: 1曲 / 00:03:20  ");
+    EXPECT_EQ(GetListItemText(trackListView, 0, 0), L"Nightfall");
 }
 
 TEST_F(MainWindowTest, AnUnreadableStateFileIsKeptAsideBeforeTheSessionStartsAfresh) {
@@ -162,6 +164,22 @@ TEST(StateLoadFailedMessageTest, NamesTheKeptCopyInBothLanguages) {
               L"保存されたアプリの状態を読み込めませんでした。\n新しいセッションを開始します。\n\n"
               L"読み込めなかったファイルを保管できませんでした。次の保存で置き換えられます。");
     ResetSessionForTest();
+}
+
+TEST_F(MainWindowTest, AStartUpFailureIsReportedInTheLoadedLanguageAndShowsNoWindow) {
+    AppState library;
+    library.language = AppLanguage::Japanese;
+    ASSERT_TRUE(SaveAppStateToFile(library, StateFilePath()));
+    // The class is taken already, so registering it fails.
+    ASSERT_TRUE(RegisterWindowClasses(GetModuleHandleW(nullptr)));
+    EXPECT_FALSE(StartVelmora(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
+    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(FindWindowW(WindowClassName, nullptr), nullptr);
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].text, L"ウィンドウクラスを登録できませんでした。");
+    EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(askedMessageBoxes[0].owner, nullptr);
 }
 
 TEST_F(MainWindowTest, AMissingStateFileIsNotCopied) {
