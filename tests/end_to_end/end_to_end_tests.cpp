@@ -1,0 +1,306 @@
+// Starts the real velmora.exe as its own process, as a user would, and checks what it shows and what it
+// leaves on disk. run_end_to_end.sh gives every run a fresh Wine prefix, so the user profile (and with it
+// %LOCALAPPDATA%\Velmora) belongs to these tests alone.
+
+#include "remote_windows.h"
+
+#include "app_state/app_state.h"
+#include "support/test_files.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ToUtf8All(const std::vector<std::wstring>& texts) {
+    std::vector<std::string> narrow;
+    for (const auto& text : texts) {
+        narrow.push_back(ToUtf8(text));
+    }
+    return narrow;
+}
+
+const std::string EmptyEnglishStatus = "Selected: 0 tracks / 00:00:00 | Playlist: 0 tracks / 00:00:00  ";
+// Wine's message box, like Windows', gives its text control this id.
+constexpr int MessageBoxTextId = 0xFFFF;
+
+// The parts of the main window a user looks at.
+struct MainWindow {
+    HWND window = nullptr;
+    HWND playlists = nullptr;
+    HWND tracks = nullptr;
+    HWND status = nullptr;
+};
+
+// The two list views side by side and the status line below them, told apart by where they are.
+MainWindow FindParts(HWND window) {
+    MainWindow parts;
+    parts.window = window;
+    std::vector<HWND> listViews;
+    for (const HWND child : ChildWindows(window)) {
+        const std::wstring className = ClassNameOf(child);
+        if (className == WC_LISTVIEWW) {
+            listViews.push_back(child);
+        } else if (className == L"Static" &&
+                   (parts.status == nullptr || ScreenRectOf(child).top > ScreenRectOf(parts.status).top)) {
+            parts.status = child;
+        }
+    }
+    if (listViews.size() == 2) {
+        std::sort(listViews.begin(), listViews.end(),
+                  [](HWND a, HWND b) { return ScreenRectOf(a).left < ScreenRectOf(b).left; });
+        parts.playlists = listViews[0];
+        parts.tracks = listViews[1];
+    }
+    return parts;
+}
+
+// What a message box shows.
+struct MessageBoxView {
+    std::string caption;
+    std::string text;
+    std::vector<HWND> buttons;
+};
+
+MessageBoxView ReadMessageBox(HWND box) {
+    MessageBoxView view;
+    view.caption = ToUtf8(TextOf(box));
+    for (const HWND child : ChildWindows(box)) {
+        const std::wstring className = ClassNameOf(child);
+        if (className == L"Static" && GetDlgCtrlID(child) == MessageBoxTextId) {
+            view.text = ToUtf8(TextOf(child));
+        } else if (className == L"Button" && IsWindowVisible(child)) {
+            view.buttons.push_back(child);
+        }
+    }
+    return view;
+}
+
+// Presses OK as a click on it would, and waits until the box has gone.
+void PressOk(HWND box) {
+    const HWND ok = GetDlgItem(box, IDOK);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok)));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, SettleTimeout)) << "the message box stays open";
+}
+
+// Chooses the last item of the menu at menuPosition on the menu bar with the keyboard, as a user without a
+// mouse would: the menu key opens the bar at its first menu, Right moves along it, Down opens the menu and
+// Up wraps round to its last item. (The menu itself cannot be read from here under Wine, see below.)
+void ChooseLastItemOfMenu(HWND window, int menuPosition) {
+    std::vector<WPARAM> keys(static_cast<std::size_t>(menuPosition), VK_RIGHT);
+    keys.insert(keys.end(), {VK_DOWN, VK_UP, VK_RETURN});
+    PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    for (const WPARAM key : keys) {
+        PostMessageW(window, WM_KEYDOWN, key, 1);
+        PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+    }
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Outside a prefix of its own this program would delete a real user's library.
+        const char* prefix = std::getenv("VELMORA_END_TO_END_PREFIX");
+        ASSERT_TRUE(prefix != nullptr && *prefix != '\0')
+            << "Run through tests/end_to_end/run_end_to_end.sh: these tests delete %LOCALAPPDATA%\\Velmora.";
+        statePath_ = GetAppStateFilePath();
+        ASSERT_FALSE(statePath_.empty());
+        ClearStateFolder();
+    }
+
+    void TearDown() override { ClearStateFolder(); }
+
+    const fs::path& StatePath() const { return statePath_; }
+    fs::path StateFolder() const { return statePath_.parent_path(); }
+
+    static fs::path VelmoraProgram() { return ExecutableFolder() / L"velmora.exe"; }
+
+    // Waits for the visible main window of process and its three panes.
+    static MainWindow WaitForMainWindow(const ChildProcess& process) {
+        const HWND window = process.WaitForVisibleWindow(L"VelmoraWindow", L"Velmora", StartTimeout);
+        EXPECT_NE(window, nullptr) << "no main window; " << process.Describe();
+        return window == nullptr ? MainWindow{} : FindParts(window);
+    }
+
+    // The text of window once it equals expected, or what it last showed when it does not within the timeout.
+    static std::string WaitForText(HWND window, const std::string& expected) {
+        std::string seen;
+        WaitFor(
+            [&] {
+                seen = ToUtf8(TextOf(window));
+                return seen == expected;
+            },
+            SettleTimeout);
+        return seen;
+    }
+
+    // Closes the main window as its close button would; a clean exit returns 0.
+    static void CloseAndExpectCleanExit(const ChildProcess& process, HWND window) {
+        ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+        const auto exitCode = process.WaitForExit(ExitTimeout);
+        ASSERT_TRUE(exitCode.has_value()) << "still running after WM_CLOSE; " << process.Describe();
+        EXPECT_EQ(*exitCode, 0u);
+    }
+
+private:
+    void ClearStateFolder() const {
+        std::error_code ignored;
+        fs::remove_all(StateFolder(), ignored);
+    }
+
+    fs::path statePath_;
+};
+
+TEST_F(EndToEnd, FirstStartShowsAnEmptyNewPlaylistAndSavesNothingWhenClosedUnchanged) {
+    ChildProcess velmora(VelmoraProgram());
+    ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
+    const MainWindow main = WaitForMainWindow(velmora);
+    ASSERT_NE(main.window, nullptr);
+    ASSERT_NE(main.playlists, nullptr) << "expected two list views";
+    ASSERT_NE(main.tracks, nullptr);
+    ASSERT_NE(main.status, nullptr);
+
+    // Playlists left, tracks right, the status line along the bottom under both.
+    const RECT playlists = ScreenRectOf(main.playlists);
+    const RECT tracks = ScreenRectOf(main.tracks);
+    const RECT status = ScreenRectOf(main.status);
+    EXPECT_LE(playlists.right, tracks.left);
+    EXPECT_GE(status.top, playlists.bottom);
+    EXPECT_GE(status.top, tracks.bottom);
+    // The track list asks for its rows when drawing them, so a large playlist costs no copies.
+    EXPECT_NE(GetWindowLongPtrW(main.tracks, GWL_STYLE) & LVS_OWNERDATA, 0);
+
+    EXPECT_EQ(WaitForText(main.status, EmptyEnglishStatus), EmptyEnglishStatus);
+    EXPECT_EQ(ToUtf8All(ListViewItemTexts(velmora.Handle(), main.playlists)), ToUtf8All({L"▼ New", L"    New Playlist"}));
+    EXPECT_EQ(ListViewItemCount(main.tracks), 0);
+
+    CloseAndExpectCleanExit(velmora, main.window);
+    EXPECT_FALSE(fs::exists(StatePath()));
+    // Not even a half-written temporary file: an unchanged session writes nothing.
+    if (fs::exists(StateFolder())) {
+        EXPECT_TRUE(fs::is_empty(StateFolder()));
+    }
+}
+
+// Wine keeps a window's menu inside the process that owns it: from here GetMenu gives a handle, but
+// GetMenuItemCount gives -1, GetMenuStringW and GetMenuItemInfoW fail with ERROR_MENU_ITEM_NOT_FOUND,
+// GetMenuBarInfo fails and oleacc has no menu object (E_NOTIMPL). So the language is read from the status
+// line, the column headers and the About box, reached through the menu with the keyboard.
+TEST_F(EndToEnd, JapaneseStateShowsTheSavedLibraryInJapanese) {
+    AppState saved;
+    saved.language = AppLanguage::Japanese;
+    saved.playlists.resize(1);
+    saved.playlists[0].name = L"夜のドライブ";
+    saved.selectedPlaylistIndex = 0;
+    for (TrackColumnConfig& column : saved.trackColumns) {
+        column.visible = column.id == TrackColumnId::Title || column.id == TrackColumnId::Artist ||
+                         column.id == TrackColumnId::Duration;
+    }
+    fs::create_directories(StateFolder());
+    ASSERT_TRUE(SaveAppStateToFile(saved, StatePath()));
+
+    ChildProcess velmora(VelmoraProgram());
+    ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
+    const MainWindow main = WaitForMainWindow(velmora);
+    ASSERT_NE(main.tracks, nullptr);
+    ASSERT_NE(main.status, nullptr);
+
+    const std::string japaneseStatus = ToUtf8(L"選択: 0曲 / 00:00:00 | プレイリスト: 0曲 / 00:00:00  ");
+    EXPECT_EQ(WaitForText(main.status, japaneseStatus), japaneseStatus);
+    const auto rows = ToUtf8All(ListViewItemTexts(velmora.Handle(), main.playlists));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), ToUtf8(L"    夜のドライブ")), rows.end())
+        << ::testing::PrintToString(rows);
+    std::vector<std::string> shownColumns;
+    for (const ListViewColumn& column : ListViewColumns(velmora.Handle(), main.tracks)) {
+        if (column.width > 0) {
+            shownColumns.push_back(ToUtf8(column.title));
+        }
+    }
+    EXPECT_EQ(shownColumns, ToUtf8All({L"タイトル", L"アーティスト", L"長さ"}));
+
+    // Help (ヘルプ), the fifth menu, ends with About.
+    ChooseLastItemOfMenu(main.window, 4);
+    const HWND about = velmora.WaitForVisibleWindow(L"#32770", nullptr, SettleTimeout);
+    ASSERT_NE(about, nullptr) << "no About box; " << velmora.Describe();
+    const MessageBoxView aboutView = ReadMessageBox(about);
+    EXPECT_EQ(aboutView.caption, ToUtf8(L"Velmoraについて"));
+    EXPECT_TRUE(aboutView.text.starts_with(ToUtf8(L"Velmora\n\nバージョン ")) &&
+                aboutView.text.ends_with(ToUtf8(L"\n\nWindows用プレイリスト管理アプリケーション")))
+        << aboutView.text;
+    PressOk(about);
+
+    CloseAndExpectCleanExit(velmora, main.window);
+    // Whatever the session wrote on closing, the next start finds the same library in the same language.
+    AppState reloaded;
+    ASSERT_EQ(LoadAppStateFromFile(StatePath(), reloaded), AppStateLoadResult::Loaded);
+    EXPECT_EQ(reloaded.language, AppLanguage::Japanese);
+    EXPECT_EQ(reloaded.playlists, saved.playlists);
+    EXPECT_EQ(reloaded.trackColumns, saved.trackColumns);
+}
+
+TEST_F(EndToEnd, UnreadableStateIsKeptAsideAndReportedBeforeTheMainWindow) {
+    AppState readable;
+    readable.playlists.resize(1);
+    readable.playlists[0].name = L"Half";
+    fs::create_directories(StateFolder());
+    ASSERT_TRUE(SaveAppStateToFile(readable, StatePath()));
+    const std::string complete = ReadFileBytes(StatePath());
+
+    // Every start with an unreadable file keeps its own numbered copy, so none overwrites an earlier one.
+    const struct {
+        const char* name;
+        std::string bytes;
+        const wchar_t* copyName;
+    } starts[] = {
+        {"valid JSON cut in half", complete.substr(0, complete.size() / 2), L"state-unreadable-1.json"},
+        {"not JSON", "{ nope", L"state-unreadable-2.json"},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        WriteFileBytes(StatePath(), start.bytes);
+        const fs::path copy = StateFolder() / start.copyName;
+
+        ChildProcess velmora(VelmoraProgram());
+        ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
+        const HWND box = velmora.WaitForVisibleWindow(L"#32770", nullptr, StartTimeout);
+        ASSERT_NE(box, nullptr) << "no message box; " << velmora.Describe();
+
+        // The user reads the warning before any window exists that could save over the file.
+        EXPECT_EQ(FindTopLevelWindow(velmora.Id(), L"VelmoraWindow", nullptr), nullptr);
+        EXPECT_EQ(ReadFileBytes(StatePath()), start.bytes);
+        ASSERT_TRUE(fs::exists(copy));
+        EXPECT_EQ(ReadFileBytes(copy), start.bytes);
+        const MessageBoxView view = ReadMessageBox(box);
+        EXPECT_EQ(view.caption, "Velmora");
+        EXPECT_EQ(view.text, "Saved application state could not be loaded.\nA new session will be started."
+                             "\n\nThe unreadable file was kept as:\n" +
+                                 ToUtf8(copy.wstring()) +
+                                 "\nIt can be repaired with \"velmora-cli state normalize\" or restored by hand.");
+        // A warning to acknowledge, not a question.
+        ASSERT_EQ(view.buttons.size(), 1u);
+        EXPECT_EQ(GetDlgCtrlID(view.buttons[0]), IDOK);
+
+        PressOk(box);
+        const MainWindow main = WaitForMainWindow(velmora);
+        ASSERT_NE(main.status, nullptr);
+        EXPECT_EQ(WaitForText(main.status, EmptyEnglishStatus), EmptyEnglishStatus);
+        CloseAndExpectCleanExit(velmora, main.window);
+
+        // Nothing changed, so nothing was saved: the unreadable file is still there to be repaired.
+        EXPECT_EQ(ReadFileBytes(StatePath()), start.bytes);
+        EXPECT_EQ(ReadFileBytes(copy), start.bytes);
+    }
+    EXPECT_EQ(ReadFileBytes(StateFolder() / L"state-unreadable-1.json"), starts[0].bytes);
+}
+
+}  // namespace
