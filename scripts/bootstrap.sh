@@ -23,6 +23,7 @@ packages=(
   libz-mingw-w64-dev libutfcpp-dev googletest
   rapidjson-dev nlohmann-json3-dev
   wine64 xvfb
+  fonts-wine x11-utils x11-apps netpbm
 )
 
 log() { echo "bootstrap: $*" >&2; }

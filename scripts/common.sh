@@ -49,10 +49,10 @@ StopWindowsSession() {
 }
 
 # The X window id of Velmora's main window once it is shown on $DISPLAY. Fails when the program
-# (process id $1) ends first or no window shows within a minute.
+# (process id $1) ends first or no window shows within two minutes.
 WaitForVelmoraWindow() {
   local pid="$1" candidates id
-  for _ in $(seq 600); do
+  for _ in $(seq 1200); do
     kill -0 "$pid" 2>/dev/null || { echo "Velmora ended before its window appeared" >&2; return 1; }
     # Top-level windows of a Wine program are children of the root window, named by their caption.
     candidates="$(xwininfo -root -children 2>/dev/null | awk '/^ *0x[0-9a-f]+ "Velmora": \(/ { print $1 }' || true)"
@@ -96,11 +96,11 @@ SaveWindowPicture() {
 }
 
 # Closes Velmora (process id $1) the way a user would, by asking its windows to close, and waits
-# for it to end; forced only if it has not ended after ten seconds.
+# for it to end; forced only if it has not ended after twenty seconds.
 CloseVelmora() {
   local pid="$1"
   /usr/lib/wine/wine64 taskkill /im velmora.exe >/dev/null 2>&1 || true
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -109,4 +109,14 @@ CloseVelmora() {
     /usr/lib/wine/wine64 taskkill /f /im velmora.exe >/dev/null 2>&1 || true
   fi
   wait "$pid" 2>/dev/null || true
+}
+
+# Readies the session's prefix for showing Velmora on its private display. Debian's Wine leaves the
+# fonts of fonts-wine out of a new prefix, so the caption buttons would miss their Marlett symbols
+# (only Marlett is added: Wine's own Tahoma lacks glyphs the system fonts have); and as no window
+# manager runs there, Wine draws title bars and frames itself.
+PrepareSessionDisplay() {
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 }

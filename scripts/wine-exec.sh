@@ -12,6 +12,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
   if [ ! -f "$WINEPREFIX/.velmora-ready" ]; then
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+    # Debian's Wine leaves Marlett out of a new prefix; caption buttons and menu check marks need it.
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     touch "$WINEPREFIX/.velmora-ready"
   fi
 fi
