@@ -54,7 +54,9 @@ void AppendPopup(HMENU parent, HMENU popup, UiText text) {
     AppendMenuW(parent, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), T(text));
 }
 
-void ForgetMenus() {
+}  // namespace
+
+void ForgetMainMenus() {
     fileMenu = nullptr;
     playlistMenu = nullptr;
     trackMenu = nullptr;
@@ -63,6 +65,8 @@ void ForgetMenus() {
     helpMenu = nullptr;
     languageMenu = nullptr;
 }
+
+namespace {
 
 void FillMenus(HMENU bar) {
     AppendMenuItems(fileMenu, FileMenuItems);
@@ -119,14 +123,14 @@ bool CreateMainMenuBar(HWND window) {
                 DestroyMenu(*menu);
             }
         }
-        ForgetMenus();
+        ForgetMainMenus();
         return false;
     }
     FillMenus(bar);
     if (!SetMenu(window, bar)) {
         // Destroying the bar destroys the pop-ups attached to it.
         DestroyMenu(bar);
-        ForgetMenus();
+        ForgetMainMenus();
         return false;
     }
     UpdateMainMenuState();

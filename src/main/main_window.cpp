@@ -383,13 +383,7 @@ void OnDestroy(HWND window) {
     playlistListView = nullptr;
     trackListView = nullptr;
     statusText = nullptr;
-    fileMenu = nullptr;
-    playlistMenu = nullptr;
-    trackMenu = nullptr;
-    trackSendToMenu = nullptr;
-    settingsMenu = nullptr;
-    helpMenu = nullptr;
-    languageMenu = nullptr;
+    ForgetMainMenus();
     PostQuitMessage(0);
 }
 

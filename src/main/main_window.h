@@ -12,6 +12,9 @@ bool CreateMainMenuBar(HWND window);
 // Enables the main menu's items for the current selection and refills the Send To submenu.
 void UpdateMainMenuState();
 
+// Clears the menu handles; the menus themselves go with the window that holds the bar.
+void ForgetMainMenus();
+
 // A null menu is ignored.
 void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled);
 
