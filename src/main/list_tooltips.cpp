@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -21,6 +22,44 @@ TTTOOLINFOW MakeToolInfo(HWND listView) {
     info.hwnd = GetParent(listView);
     info.uId = reinterpret_cast<UINT_PTR>(listView);
     return info;
+}
+
+// A list whose messages pass through the tooltip code first. comctl32's SetWindowSubclass finds its
+// chain in a window property on every message, which under Wine is a trip to the wineserver per
+// message (about 80 microseconds: seconds for a walk over 100,000 selected rows); replacing the
+// window procedure costs nothing per message.
+struct ListHook {
+    HWND listView = nullptr;
+    WNDPROC previousProcedure = nullptr;
+    ListTooltipState* state = nullptr;
+};
+
+// One per subclass id.
+ListHook listHooks[2];
+
+ListHook* FindListHook(HWND listView) {
+    for (ListHook& hook : listHooks) {
+        if (hook.listView == listView && listView != nullptr) {
+            return &hook;
+        }
+    }
+    return nullptr;
+}
+
+bool InstallListHook(HWND listView, ListTooltipState& state, UINT_PTR subclassId) {
+    if (subclassId < 1 || subclassId > std::size(listHooks)) {
+        return false;
+    }
+    ListHook& hook = listHooks[subclassId - 1];
+    hook = ListHook{listView, nullptr, &state};
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(listView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListTooltipSubclassProcedure)));
+    if (previous == nullptr) {
+        hook = ListHook{};
+        return false;
+    }
+    hook.previousProcedure = previous;
+    return true;
 }
 
 }  // namespace
@@ -43,8 +82,7 @@ bool InitializeListTooltip(HWND parent, HWND listView, ListTooltipState& state, 
     info.uId = reinterpret_cast<UINT_PTR>(listView);
     info.lpszText = const_cast<wchar_t*>(L"");
     const bool added = SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
-    if (added && SetWindowSubclass(listView, ListTooltipSubclassProcedure, subclassId,
-                                   reinterpret_cast<DWORD_PTR>(&state))) {
+    if (added && InstallListHook(listView, state, subclassId)) {
         SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, MaximumTipWidth);
         return true;
     }
@@ -53,12 +91,28 @@ bool InitializeListTooltip(HWND parent, HWND listView, ListTooltipState& state, 
     return false;
 }
 
-LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                              UINT_PTR subclassId, DWORD_PTR referenceData) {
-    auto& state = *reinterpret_cast<ListTooltipState*>(referenceData);
+LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ListHook* hook = FindListHook(window);
+    if (hook == nullptr) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    const WNDPROC previous = hook->previousProcedure;
+    ListTooltipState& state = *hook->state;
     switch (message) {
     case WM_NCDESTROY:
-        RemoveWindowSubclass(window, ListTooltipSubclassProcedure, subclassId);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        *hook = ListHook{};
+        break;
+    case LVM_SETITEMSTATE:
+        // Selecting or clearing every track repaints row by row; one repaint afterwards is enough.
+        // (The track list, unlike the playlist list, is never rebuilt with its drawing suspended.)
+        if (window == trackListView && static_cast<int>(wParam) == -1) {
+            SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+            const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
+            SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(window, nullptr, TRUE);
+            return result;
+        }
         break;
     case WM_MOUSEMOVE: {
         TRACKMOUSEEVENT tracking{};
@@ -79,7 +133,7 @@ LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM 
     default:
         break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcW(previous, window, message, wParam, lParam);
 }
 
 void UpdateListTooltip(ListTooltipState& state, POINT mousePosition) {

@@ -16,8 +16,8 @@ inline constexpr int HorizontalCellPadding = 12;
 
 bool InitializeListTooltip(HWND parent, HWND listView, ListTooltipState& state, UINT_PTR subclassId);
 
-LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                              UINT_PTR subclassId, DWORD_PTR referenceData);
+// Installed in place of the list view's window procedure, which it passes every message on to.
+LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // mousePosition in the list's client coordinates.
 void UpdateListTooltip(ListTooltipState& state, POINT mousePosition);

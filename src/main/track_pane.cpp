@@ -25,11 +25,17 @@ void SetTrackRowState(int row, UINT state, UINT mask) {
 }
 
 // An owner-data list keeps its selection and focus when its count changes; a rebuilt list has none.
+// Emptying the list drops both at once, where clearing them visits every row; a list that keeps
+// them even then has them cleared row by row.
 void ShowTrackRows(HWND listView, int rowCount) {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
     SendMessageW(listView, LVM_SETSELECTIONMARK, 0, -1);
+    SendMessageW(listView, LVM_SETITEMCOUNT, 0, 0);
+    if (SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) != 0 ||
+        SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)) >= 0) {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    }
     SendMessageW(listView, LVM_SETITEMCOUNT, static_cast<WPARAM>(rowCount), 0);
     if (rowCount > 0) {
         SendMessageW(listView, LVM_ENSUREVISIBLE, 0, FALSE);
@@ -180,9 +186,18 @@ void RefreshStatusBar() {
     DurationSummary selected;
     DurationSummary whole;
     if (const Playlist* playlist = GetSelectedPlaylist()) {
-        const std::vector<int> rows = GetSelectedTrackIndices(trackListView);
-        selected = SummarizeTracks(*playlist, &rows);
         whole = SummarizeTracks(*playlist, nullptr);
+        // Walking the selection costs a message per row; with none or all of them selected the
+        // sums are known without it.
+        const auto selectedCount =
+            trackListView != nullptr ? SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0) : 0;
+        if (selectedCount > 0 && static_cast<std::size_t>(selectedCount) == playlist->tracks.size() &&
+            GetTrackListItemCount() == selectedCount) {
+            selected = whole;
+        } else if (selectedCount > 0) {
+            const std::vector<int> rows = GetSelectedTrackIndices(trackListView);
+            selected = SummarizeTracks(*playlist, &rows);
+        }
     }
     std::wstring text = T(UiText::SelectedStatus);
     text += FormatDurationSummary(selected);

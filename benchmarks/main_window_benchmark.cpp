@@ -1,0 +1,463 @@
+// Times the real main window, shown on the display, with one playlist of 100,000 tracks: refreshing
+// the track list, selecting every row as select-all does (with the status line that follows), and
+// start-up from a state file at the real path beside loading that file alone. Each refresh and
+// selection is then taken apart into the calls it makes, so a slow figure says where its time goes.
+// The user's own state file is put aside for the run and put back afterwards.
+
+#include "app_state/app_state.h"
+#include "benchmark_library.h"
+#include "benchmark_timing.h"
+#include "main/app_session.h"
+#include "main/playlist_pane.h"
+#include "main/session.h"
+#include "main/startup.h"
+#include "main/track_pane.h"
+#include "main/track_text.h"
+#include "main/ui_seam.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int TrackCount = 100000;
+// An expanded group, so the playlist is also selected in the playlist pane.
+constexpr int ShownGroupId = 1;
+
+class BenchmarkFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void Require(bool condition, const std::string& message) {
+    if (!condition) {
+        throw BenchmarkFailure(message);
+    }
+}
+
+std::string Narrow(const std::wstring& text) {
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+// Every message box the program asked for; a run that asks for one has gone wrong.
+std::vector<std::wstring> askedMessageBoxes;
+
+int AnswerMessageBox(HWND, const wchar_t* text, const wchar_t* caption, UINT) {
+    askedMessageBoxes.push_back(std::wstring(caption != nullptr ? caption : L"") + L": " +
+                                (text != nullptr ? text : L""));
+    return IDOK;
+}
+
+void PumpMessages() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // Destroying the main window posts a quit; the benchmark goes on regardless.
+        if (message.message == WM_QUIT) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Back to a process's start values, as the main window tests reset the session between tests.
+void ResetSession() {
+    ResetToDefaultAppState();
+    mainWindow = nullptr;
+    playlistListView = nullptr;
+    trackListView = nullptr;
+    statusText = nullptr;
+    playlistTooltip = nullptr;
+    trackTooltip = nullptr;
+    statusFont = nullptr;
+    statusHeight = 32;
+    isDraggingSplitter = false;
+    splitterDragOffset = 0;
+    splitterXAtDragStart = DefaultSplitterX;
+    visiblePlaylistRows.clear();
+    visibleTrackColumnIds.clear();
+    playlistTooltipState = ListTooltipState{};
+    trackTooltipState = ListTooltipState{};
+    isRefreshingPlaylistList = false;
+    isRefreshingTrackList = false;
+    appStateDirty = false;
+    appStateTrackingEnabled = false;
+    uiSeam = MakeWin32UiSeam();
+    uiSeam.showMessageBox = AnswerMessageBox;
+}
+
+void CloseMainWindow(HINSTANCE instance) {
+    PumpMessages();
+    if (mainWindow != nullptr) {
+        DestroyWindow(mainWindow);
+    }
+    PumpMessages();
+    UnregisterWindowClasses(instance);
+    ResetSession();
+}
+
+double Milliseconds(double seconds) { return seconds * 1000.0; }
+
+void PrintMilliseconds(const char* name, double seconds) {
+    std::printf("bench %s %.1f ms\n", name, Milliseconds(seconds));
+    std::fflush(stdout);
+}
+
+// The best time of work over the runs, with prepare run untimed before each.
+template <typename Prepare, typename Work>
+double BestSecondsAfter(Prepare prepare, Work work) {
+    double best = 1e9;
+    for (int i = 0; i < Repetitions; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        [[maybe_unused]] const auto result = work();
+        best = std::min(best, SecondsSince(start));
+    }
+    return best;
+}
+
+int GetTrackRowCount() {
+    return static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0));
+}
+
+int GetSelectedTrackRowCount() {
+    return static_cast<int>(SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+std::wstring GetStatusText() {
+    wchar_t buffer[1024]{};
+    GetWindowTextW(statusText, buffer, 1024);
+    return buffer;
+}
+
+// The state of every row at once, as select-all and the refresh's deselection set it.
+void SetAllTrackRowStates(UINT state, UINT mask) {
+    LVITEMW item{};
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+}
+
+// Runs work with the track list's notifications ignored, as the program does while it rebuilds the list.
+template <typename Work>
+auto WithoutTrackListNotifications(Work work) {
+    isRefreshingTrackList = true;
+    auto result = work();
+    isRefreshingTrackList = false;
+    return result;
+}
+
+// Every row selected at the least cost, for setting up a measurement: without repainting row by row
+// and without the status line, which the measured work then brings up to date.
+void SelectAllQuietly() {
+    SendMessageW(trackListView, WM_SETREDRAW, FALSE, 0);
+    WithoutTrackListNotifications([] {
+        SetAllTrackRowStates(LVIS_SELECTED, LVIS_SELECTED);
+        return 0;
+    });
+    SendMessageW(trackListView, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(trackListView, nullptr, TRUE);
+}
+
+const Playlist& RequireShownPlaylist() {
+    Require(mainWindow != nullptr && trackListView != nullptr && statusText != nullptr, "the main window is not shown");
+    const Playlist* playlist = GetSelectedPlaylist();
+    Require(playlist != nullptr && playlist->tracks.size() == TrackCount,
+            "the selected playlist does not hold the 100,000 tracks of the state file");
+    Require(GetTrackRowCount() == TrackCount, "the track list does not show 100,000 rows");
+    return *playlist;
+}
+
+void StartMainWindow(HINSTANCE instance) {
+    Require(StartVelmora(instance, SW_SHOWNORMAL), "StartVelmora failed");
+    Require(mainWindow != nullptr && IsWindowVisible(mainWindow), "StartVelmora did not show the main window");
+}
+
+// Start-up beside the load it begins with, in turns, so both see the same machine.
+void MeasureStartup(HINSTANCE instance) {
+    double bestStartup = 1e9;
+    double bestLoad = 1e9;
+    for (int i = 0; i < Repetitions; ++i) {
+        {
+            AppState state;
+            const auto start = std::chrono::steady_clock::now();
+            const AppStateLoadResult result = LoadAppState(state);
+            bestLoad = std::min(bestLoad, SecondsSince(start));
+            Require(result == AppStateLoadResult::Loaded, "LoadAppState did not load the state file");
+        }
+        ResetSession();
+        const auto start = std::chrono::steady_clock::now();
+        StartMainWindow(instance);
+        bestStartup = std::min(bestStartup, SecondsSince(start));
+        RequireShownPlaylist();
+        CloseMainWindow(instance);
+    }
+    PrintMilliseconds("main_startup_100k", bestStartup);
+    PrintMilliseconds("main_startup_bare_load_100k", bestLoad);
+    std::printf("bench main_startup_to_load_ratio %.2f x\n", bestStartup / bestLoad);
+    std::fflush(stdout);
+}
+
+void MeasureRefresh() {
+    const double refresh = BestSecondsAfter(PumpMessages, [] {
+        RefreshSelectedTrackList();
+        return 0;
+    });
+    RequireShownPlaylist();
+    Require(GetStatusText().rfind(L"Selected: 0 tracks / ", 0) == 0,
+            "after the refresh the status line reads \"" + Narrow(GetStatusText()) + "\"");
+    PrintMilliseconds("main_refresh_track_list_100k", refresh);
+
+    // The status line alone, with nothing selected.
+    const double status = BestSecondsAfter(PumpMessages, [] {
+        RefreshStatusBar();
+        return 0;
+    });
+    PrintMilliseconds("main_status_line_none_selected_100k", status);
+
+    // Switching playlists with every row selected: the refresh must first clear 100,000 selections.
+    const double afterSelectAll = BestSecondsAfter(
+        [] {
+            SelectAllQuietly();
+            PumpMessages();
+            Require(GetSelectedTrackRowCount() == TrackCount, "select-all did not select 100,000 rows");
+        },
+        [] {
+            RefreshSelectedTrackList();
+            return 0;
+        });
+    Require(GetSelectedTrackRowCount() == 0, "the refresh left rows selected");
+    Require(GetStatusText().rfind(L"Selected: 0 tracks / ", 0) == 0,
+            "after the refresh the status line reads \"" + Narrow(GetStatusText()) + "\"");
+    PrintMilliseconds("main_refresh_track_list_100k_after_select_all", afterSelectAll);
+}
+
+void MeasureSelectAll(const Playlist& playlist) {
+    const std::wstring expectedSelected =
+        std::wstring(T(UiText::SelectedStatus)) + FormatDurationSummary(SummarizeTracks(playlist, nullptr));
+    Require(expectedSelected.rfind(L"Selected: 100000 tracks / ", 0) == 0,
+            "the summary of the playlist reads \"" + Narrow(expectedSelected) + "\"");
+    const auto deselectAll = [] {
+        // Untimed; repainting is held back only to keep it short, the window is still notified.
+        SendMessageW(trackListView, WM_SETREDRAW, FALSE, 0);
+        SetAllTrackRowStates(0, LVIS_SELECTED);
+        SendMessageW(trackListView, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(trackListView, nullptr, TRUE);
+        PumpMessages();
+        Require(GetSelectedTrackRowCount() == 0, "deselecting every row left some selected");
+        Require(GetStatusText().rfind(L"Selected: 0 tracks / ", 0) == 0,
+                "after deselecting every row the status line reads \"" + Narrow(GetStatusText()) + "\"");
+    };
+    const auto selectAll = [] {
+        SetAllTrackRowStates(LVIS_SELECTED, LVIS_SELECTED);
+        return 0;
+    };
+    const auto requireAllSelected = [&expectedSelected] {
+        Require(GetSelectedTrackRowCount() == TrackCount, "select-all did not select 100,000 rows");
+        const std::wstring status = GetStatusText();
+        Require(status.rfind(expectedSelected + L" | ", 0) == 0,
+                "after select-all the status line reads \"" + Narrow(status) + "\", not \"" +
+                    Narrow(expectedSelected) + " | ...\"");
+    };
+
+    double best = 1e9;
+    for (int i = 0; i < Repetitions; ++i) {
+        deselectAll();
+        const auto start = std::chrono::steady_clock::now();
+        selectAll();
+        best = std::min(best, SecondsSince(start));
+        requireAllSelected();
+        PumpMessages();
+    }
+    PrintMilliseconds("main_select_all_100k", best);
+
+    // The list's own part: the same selection with its notifications ignored, so no status line.
+    const double listOnly =
+        BestSecondsAfter(deselectAll, [&selectAll] { return WithoutTrackListNotifications(selectAll); });
+    selectAll();
+    requireAllSelected();
+    PrintMilliseconds("main_select_all_100k_list_only", listOnly);
+
+    // The status line's part, with every row selected, and the calls it is made of.
+    const double status = BestSecondsAfter(PumpMessages, [] {
+        RefreshStatusBar();
+        return 0;
+    });
+    requireAllSelected();
+    const double selectedIndices =
+        BestSecondsAfter(PumpMessages, [] { return GetSelectedTrackIndices(trackListView); });
+    const std::vector<int> rows = GetSelectedTrackIndices(trackListView);
+    Require(rows.size() == TrackCount, "GetSelectedTrackIndices did not return 100,000 rows");
+    const double summarizeSelected = BestSeconds([&] { return SummarizeTracks(playlist, &rows); });
+    const double summarizeWhole = BestSeconds([&] { return SummarizeTracks(playlist, nullptr); });
+    const std::wstring text = GetStatusText();
+    const double setText = BestSecondsAfter(PumpMessages, [&text] { return SetWindowTextW(statusText, text.c_str()); });
+    PrintMilliseconds("main_status_line_all_selected_100k", status);
+    PrintMilliseconds("main_get_selected_track_indices_100k", selectedIndices);
+    PrintMilliseconds("main_summarize_selected_100k", summarizeSelected);
+    PrintMilliseconds("main_summarize_playlist_100k", summarizeWhole);
+    PrintMilliseconds("main_set_status_text", setText);
+}
+
+// The microseconds one message to listView takes, here one the list answers from a stored count.
+double MicrosecondsPerMessage(HWND listView) {
+    constexpr int MessageCount = 10000;
+    const double seconds = BestSeconds([listView] {
+        for (int i = 0; i < MessageCount; ++i) {
+            SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0);
+        }
+        return 0;
+    });
+    return seconds * 1e6 / MessageCount;
+}
+
+// The same kind of list as the track list, alone in a window of its own: owner data, report view,
+// 100,000 rows, nothing attached to it. Selecting every row here with repainting suspended is the
+// least that LVM_SETITEMSTATE on all rows costs in this comctl32, whatever the program around it does;
+// its message cost is the least any message to a list view costs.
+void MeasureBareListView(HINSTANCE instance) {
+    HWND frame = CreateWindowExW(0, L"Static", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, DefaultWindowWidth,
+                                 DefaultWindowHeight, nullptr, nullptr, instance, nullptr);
+    Require(frame != nullptr, "the window for the bare list view could not be created");
+    RECT client{};
+    GetClientRect(frame, &client);
+    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0,
+                                client.right, client.bottom, frame, nullptr, instance, nullptr);
+    if (list == nullptr) {
+        DestroyWindow(frame);
+        Require(false, "the bare list view could not be created");
+    }
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH | LVCF_TEXT;
+    column.cx = 200;
+    column.pszText = const_cast<wchar_t*>(L"Title");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(list, LVM_SETITEMCOUNT, TrackCount, 0);
+    PumpMessages();
+
+    LVITEMW all{};
+    all.state = LVIS_SELECTED;
+    all.stateMask = LVIS_SELECTED;
+    const double selectAll = BestSecondsAfter(
+        [list] {
+            // An owner-data list drops the selection of rows it no longer has.
+            SendMessageW(list, LVM_SETITEMCOUNT, 0, 0);
+            SendMessageW(list, LVM_SETITEMCOUNT, TrackCount, 0);
+            PumpMessages();
+        },
+        [list, &all] {
+            SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
+            return SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        });
+    const bool allSelected = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == TrackCount;
+    const double bareMessage = MicrosecondsPerMessage(list);
+    DestroyWindow(frame);
+    PumpMessages();
+    Require(allSelected, "select-all on the bare list view did not select 100,000 rows");
+
+    PrintMilliseconds("main_select_all_100k_bare_list_floor", selectAll);
+    std::printf("bench main_track_list_message_cost %.2f us\n", MicrosecondsPerMessage(trackListView));
+    std::printf("bench main_bare_list_message_cost %.2f us\n", bareMessage);
+    std::fflush(stdout);
+}
+
+// Puts the user's state file aside for the run and back afterwards, and removes what the run wrote.
+class StateFileGuard {
+public:
+    explicit StateFileGuard(std::filesystem::path file)
+        : file(std::move(file)), backup(this->file.native() + L".main-window-benchmark-backup") {
+        std::error_code error;
+        folderExisted = std::filesystem::exists(this->file.parent_path(), error);
+        if (std::filesystem::exists(this->file, error)) {
+            hasBackup = MoveFileExW(this->file.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+            Require(hasBackup, "the existing state file could not be put aside");
+        }
+        std::filesystem::create_directories(this->file.parent_path(), error);
+    }
+
+    ~StateFileGuard() {
+        std::error_code error;
+        if (!folderExisted) {
+            std::filesystem::remove_all(file.parent_path(), error);
+            return;
+        }
+        std::filesystem::remove(file, error);
+        if (hasBackup && !MoveFileExW(backup.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            std::fprintf(stderr, "the state file could not be put back; it is at %s\n",
+                         Narrow(backup.native()).c_str());
+        }
+    }
+
+    StateFileGuard(const StateFileGuard&) = delete;
+    StateFileGuard& operator=(const StateFileGuard&) = delete;
+
+private:
+    std::filesystem::path file;
+    std::filesystem::path backup;
+    bool folderExisted = false;
+    bool hasBackup = false;
+};
+
+void Run(HINSTANCE instance) {
+    const std::filesystem::path stateFile = GetAppStateFilePath();
+    Require(!stateFile.empty(), "GetAppStateFilePath found no folder for the state file");
+    StateFileGuard guard(stateFile);
+    {
+        AppState library = benchmark_library::MakeLibrary(1, TrackCount);
+        library.playlists[0].groupId = ShownGroupId;
+        Require(SaveAppStateToFile(library, stateFile), "SaveAppStateToFile failed");
+    }
+    ResetSession();
+
+    MeasureStartup(instance);
+
+    StartMainWindow(instance);
+    PumpMessages();
+    const Playlist& playlist = RequireShownPlaylist();
+    MeasureRefresh();
+    MeasureSelectAll(playlist);
+    MeasureBareListView(instance);
+    CloseMainWindow(instance);
+
+    if (!askedMessageBoxes.empty()) {
+        for (const std::wstring& asked : askedMessageBoxes) {
+            std::fprintf(stderr, "message box: %s\n", Narrow(asked).c_str());
+        }
+        throw BenchmarkFailure("the program asked for message boxes");
+    }
+}
+
+}  // namespace
+
+int main() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    try {
+        Run(instance);
+        return 0;
+    } catch (const std::exception& error) {
+        if (mainWindow != nullptr) {
+            CloseMainWindow(instance);
+        }
+        std::fprintf(stderr, "main_window_benchmark failed: %s\n", error.what());
+        return 1;
+    }
+}
