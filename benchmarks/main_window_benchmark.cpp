@@ -287,6 +287,32 @@ void MeasureSelectAll(const Playlist& playlist) {
     }
     PrintMilliseconds("main_select_all_100k", best);
 
+    // The way a user selects every track: the first row, then Shift+End. The list takes the range
+    // in one step and reports it with one notification.
+    const auto selectFirstRow = [&deselectAll] {
+        deselectAll();
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(trackListView, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(trackListView, LVM_SETSELECTIONMARK, 0, 0);
+        PumpMessages();
+        SetFocus(trackListView);
+    };
+    const auto pressShiftEnd = [] {
+        BYTE keys[256]{};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageW(trackListView, WM_KEYDOWN, VK_END, 1);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        return 0;
+    };
+    const double range = BestSecondsAfter(selectFirstRow, pressShiftEnd);
+    requireAllSelected();
+    PrintMilliseconds("main_select_range_100k", range);
+
     // The list's own part: the same selection with its notifications ignored, so no status line.
     const double listOnly =
         BestSecondsAfter(deselectAll, [&selectAll] { return WithoutTrackListNotifications(selectAll); });

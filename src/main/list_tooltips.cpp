@@ -62,6 +62,31 @@ bool InstallListHook(HWND listView, ListTooltipState& state, UINT_PTR subclassId
     return true;
 }
 
+// Selecting every track, or a range of them with Shift and a key or a click, makes the list
+// repaint row by row, which over 100,000 rows takes seconds.
+bool ChangesManyRows(UINT message, WPARAM wParam) {
+    switch (message) {
+    case LVM_SETITEMSTATE:
+        return static_cast<int>(wParam) == -1;
+    case WM_KEYDOWN:
+        return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    case WM_LBUTTONDOWN:
+        return (wParam & MK_SHIFT) != 0;
+    default:
+        return false;
+    }
+}
+
+// One repaint afterwards is enough. (The track list, unlike the playlist list, is never rebuilt
+// with its drawing suspended, so nothing else has it switched off.)
+LRESULT CallWithOneRepaint(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+    const LRESULT result = CallWindowProcW(procedure, window, message, wParam, lParam);
+    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(window, nullptr, TRUE);
+    return result;
+}
+
 }  // namespace
 
 bool InitializeListTooltip(HWND parent, HWND listView, ListTooltipState& state, UINT_PTR subclassId) {
@@ -103,17 +128,6 @@ LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM 
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         *hook = ListHook{};
         break;
-    case LVM_SETITEMSTATE:
-        // Selecting or clearing every track repaints row by row; one repaint afterwards is enough.
-        // (The track list, unlike the playlist list, is never rebuilt with its drawing suspended.)
-        if (window == trackListView && static_cast<int>(wParam) == -1) {
-            SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-            const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
-            SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-            InvalidateRect(window, nullptr, TRUE);
-            return result;
-        }
-        break;
     case WM_MOUSEMOVE: {
         TRACKMOUSEEVENT tracking{};
         tracking.cbSize = sizeof(tracking);
@@ -132,6 +146,9 @@ LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM 
         break;
     default:
         break;
+    }
+    if (window == trackListView && ChangesManyRows(message, wParam)) {
+        return CallWithOneRepaint(previous, window, message, wParam, lParam);
     }
     return CallWindowProcW(previous, window, message, wParam, lParam);
 }
