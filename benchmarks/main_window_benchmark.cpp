@@ -76,29 +76,10 @@ void PumpMessages() {
     }
 }
 
-// Back to a process's start values, as the main window tests reset the session between tests.
+// Back to a first start. Destroying the main window has cleared its handles and view state already.
 void ResetSession() {
     ResetToDefaultAppState();
-    mainWindow = nullptr;
-    playlistListView = nullptr;
-    trackListView = nullptr;
-    statusText = nullptr;
-    playlistTooltip = nullptr;
-    trackTooltip = nullptr;
-    statusFont = nullptr;
-    statusHeight = 32;
-    isDraggingSplitter = false;
-    splitterDragOffset = 0;
-    splitterXAtDragStart = DefaultSplitterX;
-    visiblePlaylistRows.clear();
-    visibleTrackColumnIds.clear();
-    playlistTooltipState = ListTooltipState{};
-    trackTooltipState = ListTooltipState{};
-    isRefreshingPlaylistList = false;
-    isRefreshingTrackList = false;
-    appStateDirty = false;
     appStateTrackingEnabled = false;
-    uiSeam = MakeWin32UiSeam();
     uiSeam.showMessageBox = AnswerMessageBox;
 }
 
