@@ -3,6 +3,7 @@
 #include "main/session.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
