@@ -1,6 +1,8 @@
 #include "main/list_tooltips.h"
 
+#include "main/list_view.h"
 #include "main/playlist_pane.h"
+#include "main/track_pane.h"
 #include "main/track_text.h"
 
 #include <commctrl.h>
@@ -60,31 +62,6 @@ bool InstallListHook(HWND listView, ListTooltipState& state, UINT_PTR subclassId
     }
     hook.previousProcedure = previous;
     return true;
-}
-
-// Selecting every track, or a range of them with Shift and a key or a click, makes the list
-// repaint row by row, which over 100,000 rows takes seconds.
-bool ChangesManyRows(UINT message, WPARAM wParam) {
-    switch (message) {
-    case LVM_SETITEMSTATE:
-        return static_cast<int>(wParam) == -1;
-    case WM_KEYDOWN:
-        return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    case WM_LBUTTONDOWN:
-        return (wParam & MK_SHIFT) != 0;
-    default:
-        return false;
-    }
-}
-
-// One repaint afterwards is enough. (The track list, unlike the playlist list, is never rebuilt
-// with its drawing suspended, so nothing else has it switched off.)
-LRESULT CallWithOneRepaint(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-    const LRESULT result = CallWindowProcW(procedure, window, message, wParam, lParam);
-    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(window, nullptr, TRUE);
-    return result;
 }
 
 }  // namespace
@@ -147,8 +124,11 @@ LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM 
     default:
         break;
     }
-    if (window == trackListView && ChangesManyRows(message, wParam)) {
-        return CallWithOneRepaint(previous, window, message, wParam, lParam);
+    if (window == trackListView && ChangesManyTrackRows(message, wParam)) {
+        SuspendListRedraw(window);
+        const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
+        ResumeListRedraw(window);
+        return result;
     }
     return CallWindowProcW(previous, window, message, wParam, lParam);
 }

@@ -244,10 +244,10 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT OnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-    HWND trackHeader =
-        trackListView != nullptr ? reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0)) : nullptr;
-    if (trackHeader != nullptr && header.hwndFrom == trackHeader &&
-        (header.code == HDN_ENDTRACKW || header.code == HDN_ENDTRACKA)) {
+    // Only a divider drag needs the header; cell requests, which come for every cell drawn, do not.
+    const bool endsDividerDrag = header.code == HDN_ENDTRACKW || header.code == HDN_ENDTRACKA;
+    if (endsDividerDrag && trackListView != nullptr &&
+        header.hwndFrom == reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0))) {
         SaveCurrentTrackColumnWidths();
         MarkAppStateDirty();
         return 0;

@@ -75,16 +75,24 @@ void RefreshTrackList(HWND listView, const Playlist& playlist) {
 
 void RefreshSelectedTrackList() {
     if (trackListView != nullptr) {
-        if (const Playlist* playlist = GetSelectedPlaylist()) {
-            RefreshTrackList(trackListView, *playlist);
-        } else {
-            ResetListTooltip(trackTooltipState);
-            isRefreshingTrackList = true;
-            ShowTrackRows(trackListView, 0);
-            isRefreshingTrackList = false;
-        }
+        // Without a selected playlist the list shows an empty one.
+        const Playlist* playlist = GetSelectedPlaylist();
+        RefreshTrackList(trackListView, playlist != nullptr ? *playlist : Playlist{});
     }
     RefreshStatusBar();
+}
+
+bool ChangesManyTrackRows(UINT message, WPARAM wParam) {
+    switch (message) {
+    case LVM_SETITEMSTATE:
+        return static_cast<int>(wParam) == -1;
+    case WM_KEYDOWN:
+        return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    case WM_LBUTTONDOWN:
+        return (wParam & MK_SHIFT) != 0;
+    default:
+        return false;
+    }
 }
 
 void FillTrackListCell(NMLVDISPINFOW& request) {

@@ -18,6 +18,11 @@ bool IsTrackColumnVisible(TrackColumnId id);
 void RefreshTrackList(HWND listView, const Playlist& playlist);
 void RefreshSelectedTrackList();
 
+// Messages after which the list would repaint row by row: selecting every track, or a range with
+// Shift and a key or a click. Over 100,000 rows that takes seconds, so the list handles them with
+// its drawing held and repaints once.
+bool ChangesManyTrackRows(UINT message, WPARAM wParam);
+
 // Fills a cell the list is about to show (LVN_GETDISPINFOW).
 void FillTrackListCell(NMLVDISPINFOW& request);
 

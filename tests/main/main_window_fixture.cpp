@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include "main/app_session.h"
+#include "main/main_window.h"
 #include "main/startup.h"
 #include "main/ui_seam.h"
 
@@ -39,6 +40,7 @@ void ResetSessionForTest() {
     statusText = nullptr;
     playlistTooltip = nullptr;
     trackTooltip = nullptr;
+    ForgetMainMenus();
     statusFont = nullptr;
     statusHeight = 32;
     isDraggingSplitter = false;
