@@ -1,0 +1,21 @@
+#pragma once
+
+// Dragging files out of the program into any window that takes files from Explorer. The drag
+// carries the paths as CF_HDROP and offers only a copy, so a drop never moves the user's files.
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <string>
+#include <vector>
+
+// The data object of a drag, holding its own copy of the paths. It starts with one reference,
+// which the caller releases; null when memory ran out.
+IDataObject* CreateFileDataObject(std::vector<std::wstring> filePaths);
+
+// The drop source of a drag: Escape cancels, releasing the left button drops. One reference, as above.
+IDropSource* CreateFileDropSource();
+
+// Runs the platform's modal drag loop on the calling thread, which must have initialized OLE.
+// True when the drag ended in a drop that the target accepted as a copy.
+bool StartExternalFileDrag(const std::vector<std::wstring>& filePaths);
