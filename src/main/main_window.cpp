@@ -4,7 +4,9 @@
 #include "main/list_tooltips.h"
 #include "main/list_view.h"
 #include "main/playlist_pane.h"
+#include "main/send_to.h"
 #include "main/session.h"
+#include "main/shell_commands.h"
 #include "main/track_pane.h"
 #include "main/ui_seam.h"
 
@@ -27,8 +29,6 @@ bool IsCommandWithoutWork(UINT command) {
     case CommandExportM3U8:
     case CommandGetTrackMetadata:
     case CommandDeleteTracks:
-    case CommandOpenTracksInExplorer:
-    case CommandShowTrackProperties:
     case CommandOpenAudioFiles:
     case CommandImportPlaylist:
     case CommandOrganizePlaylists:
@@ -37,9 +37,12 @@ bool IsCommandWithoutWork(UINT command) {
     case CommandExtinfFormat:
         return true;
     default:
-        return command >= SendToApplicationCommandBase &&
-               command < SendToApplicationCommandBase + MaximumSendToApplications;
+        return false;
     }
+}
+
+bool IsSendToApplicationCommand(UINT command) {
+    return command >= SendToApplicationCommandBase && command < SendToApplicationCommandBase + MaximumSendToApplications;
 }
 
 POINT PointFromLParam(LPARAM lParam) {
@@ -124,6 +127,10 @@ void ToggleExpandOnlyOneGroup() {
 
 LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const UINT command = LOWORD(wParam);
+    if (IsSendToApplicationCommand(command)) {
+        SendSelectedTracksToApplication(window, static_cast<int>(command - SendToApplicationCommandBase));
+        return 0;
+    }
     switch (command) {
     case CommandNewPlaylist: CreateNewPlaylist(); return 0;
     case CommandRenamePlaylist: RenameSelectedPlaylist(); return 0;
@@ -132,6 +139,8 @@ LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case CommandAbout: ShowAboutBox(window); return 0;
     case CommandLanguageEnglish: ChooseLanguage(window, AppLanguage::English, command); return 0;
     case CommandLanguageJapanese: ChooseLanguage(window, AppLanguage::Japanese, command); return 0;
+    case CommandOpenTracksInExplorer: OpenSelectedTracksInExplorer(); return 0;
+    case CommandShowTrackProperties: ShowSelectedTrackProperties(); return 0;
     case CommandOnlineManual: OpenOnlineManual(window); return 0;
     case CommandExpandOnlyOneGroup: ToggleExpandOnlyOneGroup(); return 0;
     default:
@@ -146,7 +155,20 @@ bool SelectionBitChanged(UINT oldState, UINT newState) {
     return ((oldState ^ newState) & LVIS_SELECTED) != 0;
 }
 
-LRESULT OnTrackListNotify(const NMHDR& header) {
+// A double-clicked track goes to the first Send To application.
+void SendDoubleClickedTrack(HWND window, const NMITEMACTIVATE& activation) {
+    if (sendToApplications.empty()) {
+        return;
+    }
+    LVHITTESTINFO hit{};
+    hit.pt = activation.ptAction;
+    SendMessageW(trackListView, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.iItem >= 0) {
+        SendTracksToApplication(window, {hit.iItem}, 0);
+    }
+}
+
+LRESULT OnTrackListNotify(HWND window, const NMHDR& header) {
     switch (header.code) {
     case LVN_GETDISPINFOW:
         FillTrackListCell(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
@@ -167,6 +189,12 @@ LRESULT OnTrackListNotify(const NMHDR& header) {
         }
         return 0;
     }
+    case NM_DBLCLK:
+        SendDoubleClickedTrack(window, reinterpret_cast<const NMITEMACTIVATE&>(header));
+        return 0;
+    case LVN_BEGINDRAG:
+        StartSelectedTrackDrag(reinterpret_cast<const NMLISTVIEW&>(header).iItem);
+        return 0;
     default:
         return 0;
     }
@@ -253,9 +281,7 @@ LRESULT OnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (header.hwndFrom == trackListView) {
-        // Sending to an application and dragging out are not part of the program yet; a double
-        // click or a drag on a track does nothing.
-        return OnTrackListNotify(header);
+        return OnTrackListNotify(window, header);
     }
     if (header.hwndFrom == playlistListView) {
         // Playlists cannot be dragged.

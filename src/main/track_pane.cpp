@@ -3,11 +3,11 @@
 #include "main/list_tooltips.h"
 #include "main/list_view.h"
 #include "main/playlist_pane.h"
+#include "main/send_to_rules.h"
 #include "main/track_text.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <system_error>
 
 namespace {
 
@@ -41,12 +41,6 @@ void ShowTrackRows(HWND listView, int rowCount) {
         SendMessageW(listView, LVM_ENSUREVISIBLE, 0, FALSE);
     }
     InvalidateRect(listView, nullptr, TRUE);
-}
-
-bool IsExistingRegularFile(const std::wstring& path) {
-    std::error_code error;
-    const bool regular = std::filesystem::is_regular_file(std::filesystem::path(path), error);
-    return regular && !error;
 }
 
 }  // namespace
@@ -227,7 +221,7 @@ std::vector<std::wstring> GetExistingTrackPaths(const std::vector<int>& trackInd
             continue;
         }
         const std::wstring& path = playlist->tracks[static_cast<std::size_t>(index)].path;
-        if (!path.empty() && IsExistingRegularFile(path)) {
+        if (IsUsableTrackFile(path)) {
             paths.push_back(path);
         }
     }

@@ -18,10 +18,19 @@ DWORD CallCommonDialogError() {
     return CommDlgExtendedError();
 }
 
+HRESULT CallOpenFolderAndSelectItems(PCIDLIST_ABSOLUTE folder, UINT count, PCUITEMID_CHILD_ARRAY items, DWORD flags) {
+    return SHOpenFolderAndSelectItems(folder, count, items, flags);
+}
+
+BOOL CallShellExecuteEx(SHELLEXECUTEINFOW* request) {
+    return ShellExecuteExW(request);
+}
+
 }  // namespace
 
 UiSeam MakeWin32UiSeam() {
-    return UiSeam{CallMessageBox, CallGetOpenFileName, CallGetSaveFileName, CallCommonDialogError};
+    return UiSeam{CallMessageBox,        CallGetOpenFileName,          CallGetSaveFileName,
+                  CallCommonDialogError, CallOpenFolderAndSelectItems, CallShellExecuteEx};
 }
 
 UiSeam uiSeam = MakeWin32UiSeam();

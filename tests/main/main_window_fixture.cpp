@@ -24,6 +24,17 @@ int AnswerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UI
     return answer;
 }
 
+// A test that wants the shell asked answers these itself; no stray Explorer window otherwise.
+HRESULT RefuseOpenFolder(PCIDLIST_ABSOLUTE, UINT, PCUITEMID_CHILD_ARRAY, DWORD) {
+    ADD_FAILURE() << "unexpected request to open an Explorer window";
+    return E_FAIL;
+}
+
+BOOL RefuseShellExecute(SHELLEXECUTEINFOW*) {
+    ADD_FAILURE() << "unexpected request to the shell";
+    return FALSE;
+}
+
 std::wstring ReadMenuString(HMENU menu, UINT item, UINT flags) {
     wchar_t buffer[256]{};
     GetMenuStringW(menu, item, buffer, 256, flags);
@@ -58,6 +69,9 @@ void ResetSessionForTest() {
     messageBoxAnswers.clear();
     uiSeam = MakeWin32UiSeam();
     uiSeam.showMessageBox = AnswerMessageBox;
+    uiSeam.openFolderAndSelectItems = RefuseOpenFolder;
+    uiSeam.shellExecuteEx = RefuseShellExecute;
+    oleDragDropAvailable = false;
 }
 
 void PumpMessages() {

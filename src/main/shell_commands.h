@@ -1,0 +1,17 @@
+#pragma once
+
+// Handing the selected tracks' files to the shell: an Explorer window with the file selected, the
+// Properties sheet, or a drag into another program. All say nothing when a file cannot be shown.
+
+#include <string>
+
+// True when the shell accepted the request.
+bool OpenFileInExplorer(const std::wstring& path);
+bool ShowFileProperties(const std::wstring& path);
+
+// One request per selected track, for 1 to 10 selected tracks.
+void OpenSelectedTracksInExplorer();
+void ShowSelectedTrackProperties();
+
+// A drag from a row that is not selected drags that row alone, which becomes the selection.
+void StartSelectedTrackDrag(int dragItemIndex);
