@@ -61,6 +61,31 @@ HGLOBAL CreateHDropData(const std::vector<std::wstring>& filePaths) {
     return block;
 }
 
+// The IUnknown answer of an object that offers one interface besides IUnknown.
+template <typename Interface>
+HRESULT QueryOwnInterface(Interface* object, REFIID ownInterface, REFIID iid, void** out) {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, ownInterface)) {
+        return E_NOINTERFACE;
+    }
+    *out = object;
+    object->AddRef();
+    return S_OK;
+}
+
+// Drops one reference; the last one deletes the object.
+template <typename Object>
+ULONG ReleaseReference(Object* object, std::atomic<std::uint32_t>& referenceCount) {
+    const std::uint32_t count = --referenceCount;
+    if (count == 0) {
+        delete object;
+    }
+    return count;
+}
+
 class FileDataObject final : public IDataObject {
 public:
     explicit FileDataObject(std::vector<std::wstring> filePaths) : filePaths_(std::move(filePaths)) {}
@@ -69,16 +94,7 @@ public:
     FileDataObject& operator=(const FileDataObject&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) {
-            return E_POINTER;
-        }
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-            *out = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
+        return QueryOwnInterface(this, IID_IDataObject, iid, out);
     }
 
     ULONG STDMETHODCALLTYPE AddRef() override {
@@ -86,11 +102,7 @@ public:
     }
 
     ULONG STDMETHODCALLTYPE Release() override {
-        const std::uint32_t count = --referenceCount_;
-        if (count == 0) {
-            delete this;
-        }
-        return count;
+        return ReleaseReference(this, referenceCount_);
     }
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
@@ -163,6 +175,8 @@ public:
 private:
     // Private, so only Release ends the object.
     ~FileDataObject() = default;
+    template <typename Object>
+    friend ULONG ReleaseReference(Object* object, std::atomic<std::uint32_t>& referenceCount);
 
     std::atomic<std::uint32_t> referenceCount_{1};
     std::vector<std::wstring> filePaths_;
@@ -176,16 +190,7 @@ public:
     FileDropSource& operator=(const FileDropSource&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) {
-            return E_POINTER;
-        }
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-            *out = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
+        return QueryOwnInterface(this, IID_IDropSource, iid, out);
     }
 
     ULONG STDMETHODCALLTYPE AddRef() override {
@@ -193,11 +198,7 @@ public:
     }
 
     ULONG STDMETHODCALLTYPE Release() override {
-        const std::uint32_t count = --referenceCount_;
-        if (count == 0) {
-            delete this;
-        }
-        return count;
+        return ReleaseReference(this, referenceCount_);
     }
 
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keyState) override {
@@ -213,6 +214,8 @@ public:
 
 private:
     ~FileDropSource() = default;
+    template <typename Object>
+    friend ULONG ReleaseReference(Object* object, std::atomic<std::uint32_t>& referenceCount);
 
     std::atomic<std::uint32_t> referenceCount_{1};
 };
