@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Velmora needs on a Debian machine and builds its two libraries
-# (TagLib 2 and GoogleTest) for the 64-bit Windows target into a cache prefix
+# Installs what Velmora needs on a Debian machine and builds its libraries
+# (TagLib 2, uchardet and GoogleTest) for the 64-bit Windows target into a cache prefix
 # outside the clone, with copies of the header-only JSON libraries the state
 # benchmark compares against (RapidJSON, nlohmann/json). A finished prefix is
 # reused; remove the cache to rebuild it.
@@ -13,6 +13,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 cacheDir="${VELMORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora}"
 taglibVersion=2.0.2
+uchardetVersion=0.0.8
 # Bump when the way the prefix is built changes, so old caches are rebuilt.
 prefixRevision=2
 prefix="$cacheDir/mingw64-taglib$taglibVersion-r$prefixRevision"
@@ -47,10 +48,11 @@ installPackages() {
   asRoot env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
-# TagLib 2 is not in this Debian release; its newer release ships the source.
-# A private apt configuration fetches it without touching the machine's sources.
-downloadTaglibSource() {
-  local work="$1"
+# TagLib 2 is not in this Debian release, and uchardet comes as source only; the
+# newer release ships both. A private apt configuration fetches them without
+# touching the machine's sources.
+downloadSource() {
+  local work="$1" package="$2"
   local aptDir="$cacheDir/apt"
   mkdir -p "$aptDir/lists/partial" "$aptDir/cache/archives/partial"
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" \
@@ -62,14 +64,14 @@ downloadTaglibSource() {
     -o "Dir::Cache=$aptDir/cache"
     -o "APT::Sandbox::User=root"
   )
-  log "downloading the TagLib $taglibVersion source"
+  log "downloading the $package source"
   apt-get "${aptOptions[@]}" update -q >&2
-  (cd "$work" && apt-get "${aptOptions[@]}" source --download-only --tar-only taglib/trixie >&2)
+  (cd "$work" && apt-get "${aptOptions[@]}" source --download-only --tar-only "$package/trixie" >&2)
 }
 
 buildTaglib() {
   local work="$1"
-  downloadTaglibSource "$work"
+  downloadSource "$work" taglib
   local tarball
   tarball="$(ls "$work"/taglib_"$taglibVersion".orig.tar.* | head -n 1)"
   mkdir -p "$work/taglib"
@@ -88,6 +90,25 @@ buildTaglib() {
   cmake --install "$work/taglib-build" >&2
   mkdir -p "$prefix/share/licenses/taglib"
   cp "$work/taglib/COPYING.MPL" "$work/taglib/COPYING.LGPL" "$prefix/share/licenses/taglib/"
+}
+
+# The charset detector that tells a Western 8-bit .m3u file from a Japanese one.
+buildUchardet() {
+  local work="$1"
+  downloadSource "$work" uchardet
+  mkdir -p "$work/uchardet"
+  tar -xf "$work"/uchardet_"$uchardetVersion".orig.tar.* -C "$work/uchardet" --strip-components=1
+  log "building uchardet for Windows"
+  cmake -S "$work/uchardet" -B "$work/uchardet-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_BINARY=OFF >&2
+  cmake --build "$work/uchardet-build" >&2
+  cmake --install "$work/uchardet-build" >&2
+  mkdir -p "$prefix/share/licenses/uchardet"
+  cp "$work/uchardet/COPYING" "$prefix/share/licenses/uchardet/"
+  touch "$prefix/.uchardet-complete"
 }
 
 buildGoogleTest() {
@@ -125,15 +146,19 @@ EOF
 
 installPackages
 
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 if [ ! -f "$prefix/.complete" ]; then
   rm -rf "$prefix"
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
   buildTaglib "$work"
   buildGoogleTest "$work"
   installHeaderLibraries
   touch "$prefix/.complete"
   log "dependencies ready in $prefix"
+fi
+# Added later than the others: a prefix built before gets it on its own.
+if [ ! -f "$prefix/.uchardet-complete" ]; then
+  buildUchardet "$work"
 fi
 
 echo "$prefix"

@@ -178,6 +178,17 @@ zero.save()
 for extension in ["mp3", "flac", "wav", "m4a", "ogg"]:
     with open(path("garbage." + extension), "wb") as stream:
         stream.write(b"This is not audio, only text with an audio file name.\r\n" * 20)
+
+# A damaged header such as fuzzed files have: a sample rate and a byte rate beyond the range of a
+# signed 32-bit number, which TagLib hands on as negative rates and lengths.
+def write_damaged_wav(name):
+    samples = b"\0" * 1600
+    fmt = struct.pack("<HHIIHH", 1, 1, 0xA3000001, 0xF0000000, 2, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+    with open(path(name), "wb") as stream:
+        stream.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+
+write_damaged_wav("damaged-rates.wav")
 EOF
 
 mkdir -p "$target"

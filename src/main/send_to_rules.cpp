@@ -1,6 +1,7 @@
 #include "main/send_to_rules.h"
 
 #include "main/session.h"
+#include "playlist/playlist.h"
 
 #include <windows.h>
 
@@ -93,7 +94,7 @@ bool IsSendToNameAvailable(const std::wstring& name, int ignoreIndex) {
 }
 
 bool IsUsableTrackFile(const std::wstring& path) {
-    if (path.empty()) {
+    if (path.empty() || IsWebAddress(path)) {
         return false;
     }
     std::error_code error;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One entry of a playlist. Numbers without a value are -1; texts without a value are empty.
@@ -108,8 +109,16 @@ bool IsM3UPath(const std::wstring& path);
 bool IsPlaylistPath(const std::wstring& path);
 bool IsSupportedAudioPath(const std::wstring& path);
 
+// A web or stream address ("http://…", "rtsp://…"; any scheme of two or more letters but file):
+// kept as written, never a file on disk.
+bool IsWebAddress(std::wstring_view path);
+
 // Reads an M3U or M3U8 file. Throws std::runtime_error with a fixed English sentence on failure.
 Playlist LoadPlaylist(const std::wstring& filePath);
+
+// The same on a system whose ANSI code page is ansiCodePage, which decides how an 8-bit .m3u
+// file that is not UTF-8 is read.
+Playlist LoadPlaylist(const std::wstring& filePath, unsigned ansiCodePage);
 
 // Name of a preset as the state file stores it; a value outside the four counts as ArtistTitle.
 const wchar_t* GetExtinfFormatPresetName(ExtinfFormatPreset preset);

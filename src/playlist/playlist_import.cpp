@@ -5,9 +5,13 @@
 
 #include <windows.h>
 
+#include <uchardet.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cwctype>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -86,11 +90,114 @@ std::wstring DecodeCodePage(const std::string& bytes, UINT codePage) {
     return text;
 }
 
-std::wstring ReadPlaylistText(const std::wstring& filePath) {
-    const std::wstring extension = LowercaseExtension(filePath);
-    const bool isM3U8 = extension == L".m3u8";
-    const bool isM3U = extension == L".m3u";
-    std::string bytes = ReadPlaylistBytes(filePath);
+constexpr UINT JapaneseCodePage = 932;
+
+// The failure text of a file whose bytes are no text of the encoding they claim.
+[[noreturn]] void ThrowInvalidEncoding(bool isM3U8) {
+    throw std::runtime_error(isM3U8 ? "The m3u8 file is not valid UTF-8." : "The playlist encoding is invalid.");
+}
+
+// FF FE: UTF-16LE, FE FF: UTF-16BE (Notepad's "Unicode", PowerShell's Out-File).
+bool HasUtf16Bom(const std::string& bytes, bool& bigEndian) {
+    if (bytes.size() < 2) {
+        return false;
+    }
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    bigEndian = first == 0xFE && second == 0xFF;
+    return bigEndian || (first == 0xFF && second == 0xFE);
+}
+
+// Strict: an odd length or an unpaired surrogate fails.
+std::wstring DecodeUtf16(const std::string& bytes, bool bigEndian, bool isM3U8) {
+    if (bytes.size() % 2 != 0) {
+        ThrowInvalidEncoding(isM3U8);
+    }
+    std::wstring text;
+    text.reserve(bytes.size() / 2 - 1);
+    for (size_t offset = 2; offset < bytes.size(); offset += 2) {
+        const auto high = static_cast<unsigned char>(bytes[offset + (bigEndian ? 0 : 1)]);
+        const auto low = static_cast<unsigned char>(bytes[offset + (bigEndian ? 1 : 0)]);
+        text += static_cast<wchar_t>((high << 8) | low);
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t unit = text[i];
+        const bool pairStart = unit >= 0xD800 && unit <= 0xDBFF;
+        if (pairStart && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            ThrowInvalidEncoding(isM3U8);
+        }
+    }
+    return text;
+}
+
+bool HasPrivateUseCharacter(const std::wstring& text) {
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0xE000 && c <= 0xF8FF; });
+}
+
+enum class CharsetGuess : std::int32_t {
+    None = 0,
+    Japanese = 1,
+    LatinSingleByte = 2,
+};
+
+// What a charset detector makes of bytes that are not UTF-8. On short Western text it names
+// any of the Latin single-byte charsets, so all of them count as one answer.
+CharsetGuess GuessLegacyCharset(const std::string& bytes) {
+    uchardet_t detector = uchardet_new();
+    if (detector == nullptr) {
+        return CharsetGuess::None;
+    }
+    CharsetGuess guess = CharsetGuess::None;
+    if (uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0) {
+        uchardet_data_end(detector);
+        const std::string_view charset = uchardet_get_charset(detector);
+        static constexpr std::string_view LatinCharsets[] = {
+            "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",   "ISO-8859-4",   "ISO-8859-9",
+            "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-15",  "ISO-8859-16",  "WINDOWS-1250",
+            "WINDOWS-1252", "WINDOWS-1257", "WINDOWS-1258", "MAC-CENTRALEUROPE", "IBM852",
+            "IBM865"};
+        if (charset == "SHIFT_JIS" || charset == "CP932") {
+            guess = CharsetGuess::Japanese;
+        } else if (std::find(std::begin(LatinCharsets), std::end(LatinCharsets), charset) != std::end(LatinCharsets)) {
+            guess = CharsetGuess::LatinSingleByte;
+        }
+    }
+    uchardet_delete(detector);
+    return guess;
+}
+
+// An 8-bit .m3u file that is not UTF-8: Shift-JIS on a Japanese system; elsewhere the
+// detector chooses between Shift-JIS and the system's own code page, which also takes over
+// when Shift-JIS fails or gives characters no real name has.
+std::wstring DecodeLegacyPlaylistText(const std::string& bytes, UINT ansiCodePage) {
+    if (ansiCodePage == JapaneseCodePage) {
+        return DecodeCodePage(bytes, JapaneseCodePage);
+    }
+    switch (GuessLegacyCharset(bytes)) {
+    case CharsetGuess::Japanese:
+        return DecodeCodePage(bytes, JapaneseCodePage);
+    case CharsetGuess::LatinSingleByte:
+        return DecodeCodePage(bytes, ansiCodePage);
+    case CharsetGuess::None:
+        break;
+    }
+    try {
+        std::wstring text = DecodeCodePage(bytes, JapaneseCodePage);
+        if (!HasPrivateUseCharacter(text)) {
+            return text;
+        }
+    } catch (const std::runtime_error&) {
+    }
+    return DecodeCodePage(bytes, ansiCodePage);
+}
+
+std::wstring DecodePlaylistBytes(const std::string& bytes, bool isM3U8, bool isM3U, UINT ansiCodePage) {
+    bool bigEndian = false;
+    if ((isM3U8 || isM3U) && HasUtf16Bom(bytes, bigEndian)) {
+        return DecodeUtf16(bytes, bigEndian, isM3U8);
+    }
     if (isM3U8 || HasUtf8Bom(bytes)) {
         return DecodeUtf8(bytes);
     }
@@ -100,9 +207,21 @@ std::wstring ReadPlaylistText(const std::wstring& filePath) {
     try {
         return DecodeUtf8(bytes);
     } catch (const std::runtime_error&) {
-        // Older .m3u files from Japanese systems are in Shift-JIS.
-        return DecodeCodePage(bytes, 932);
+        return DecodeLegacyPlaylistText(bytes, ansiCodePage);
     }
+}
+
+std::wstring ReadPlaylistText(const std::wstring& filePath, UINT ansiCodePage) {
+    const std::wstring extension = LowercaseExtension(filePath);
+    const bool isM3U8 = extension == L".m3u8";
+    const bool isM3U = extension == L".m3u";
+    const std::string bytes = ReadPlaylistBytes(filePath);
+    std::wstring text = DecodePlaylistBytes(bytes, isM3U8, isM3U, ansiCodePage);
+    // UTF-16 without a byte-order mark read as bytes: refused rather than tracks full of NULs.
+    if (text.find(L'\0') != std::wstring::npos) {
+        ThrowInvalidEncoding(isM3U8);
+    }
+    return text;
 }
 
 std::wstring_view TrimWhitespace(std::wstring_view text) {
@@ -406,9 +525,19 @@ std::wstring NormalizeLexically(const std::wstring& path) {
 }
 
 std::wstring NormalizeImportedPath(std::wstring_view line, std::wstring_view playlistFolder) {
+    if (IsWebAddress(line)) {
+        return std::wstring(line);
+    }
     std::wstring path = PercentDecodeUtf8Path(line);
-    if (StartsWithAsciiCaseInsensitive(path, L"file:///")) {
-        path.erase(0, 8);
+    // file:///C:/x, file://localhost/C:/x and file://C:/x all name C:\x on this machine.
+    const size_t localPrefix = StartsWithAsciiCaseInsensitive(path, L"file:///")           ? 8
+                               : StartsWithAsciiCaseInsensitive(path, L"file://localhost/") ? 17
+                               : StartsWithAsciiCaseInsensitive(path, L"file://") && path.size() >= 9 &&
+                                       IsDriveLetter(path[7]) && path[8] == L':'
+                                   ? 7
+                                   : 0;
+    if (localPrefix != 0) {
+        path.erase(0, localPrefix);
         std::replace(path.begin(), path.end(), L'/', L'\\');
     } else if (StartsWithAsciiCaseInsensitive(path, L"file://")) {
         path = L"\\\\" + path.substr(7);
@@ -417,9 +546,19 @@ std::wstring NormalizeImportedPath(std::wstring_view line, std::wstring_view pla
     return NormalizeLexically(ResolveAgainstFolder(path, playlistFolder));
 }
 
-// Empty lines and '#' lines other than #EXTINF are skipped; every other line is an entry.
+// The line from its first character other than blank, tab or a byte-order mark, when that is
+// '#': other tools indent directives or write a second byte-order mark. Empty otherwise.
+std::wstring_view GetDirective(std::wstring_view line) {
+    const size_t start = line.find_first_not_of(L" \t\uFEFF");
+    if (start == std::wstring_view::npos || line[start] != L'#') {
+        return {};
+    }
+    return line.substr(start);
+}
+
+// Empty lines and directives other than #EXTINF are skipped; every other line is an entry.
 bool IsEntryLine(std::wstring_view line) {
-    return !line.empty() && line.front() != L'#';
+    return !line.empty() && line.front() != L'#' && GetDirective(line).empty();
 }
 
 void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder, std::wstring& pendingText,
@@ -428,8 +567,9 @@ void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder,
     if (line.empty()) {
         return;
     }
-    if (line.substr(0, ExtinfPrefix.size()) == ExtinfPrefix) {
-        const std::wstring_view rest = line.substr(ExtinfPrefix.size());
+    const std::wstring_view directive = GetDirective(line);
+    if (directive.substr(0, ExtinfPrefix.size()) == ExtinfPrefix) {
+        const std::wstring_view rest = directive.substr(ExtinfPrefix.size());
         const size_t comma = rest.find(L',');
         pendingDuration = ParseExtinfDuration(rest.substr(0, comma));
         pendingText = comma == std::wstring_view::npos ? std::wstring() : std::wstring(rest.substr(comma + 1));
@@ -516,8 +656,30 @@ bool IsSupportedAudioPath(const std::wstring& path) {
     return false;
 }
 
+bool IsWebAddress(std::wstring_view path) {
+    // A scheme of two or more letters first, so a drive letter ("C:") is never one.
+    if (path.size() < 5 || !IsDriveLetter(path[0]) || !IsDriveLetter(path[1])) {
+        return false;
+    }
+    const auto isSchemeCharacter = [](wchar_t c) {
+        return IsDriveLetter(c) || (c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.';
+    };
+    size_t schemeEnd = 2;
+    while (schemeEnd < path.size() && isSchemeCharacter(path[schemeEnd])) {
+        ++schemeEnd;
+    }
+    if (path.substr(schemeEnd, 3) != L"://") {
+        return false;
+    }
+    return !(schemeEnd == 4 && StartsWithAsciiCaseInsensitive(std::wstring(path.substr(0, 4)), L"file"));
+}
+
 Playlist LoadPlaylist(const std::wstring& filePath) {
-    const std::wstring contents = ReadPlaylistText(filePath);
+    return LoadPlaylist(filePath, GetACP());
+}
+
+Playlist LoadPlaylist(const std::wstring& filePath, unsigned ansiCodePage) {
+    const std::wstring contents = ReadPlaylistText(filePath, ansiCodePage);
     Playlist playlist;
     playlist.name = GetFileStem(filePath);
     playlist.filePath = filePath;

@@ -116,6 +116,11 @@ std::wstring FormatFileTime(const FILETIME& fileTime) {
     return length > 0 ? std::wstring(buffer, static_cast<size_t>(length)) : std::wstring();
 }
 
+// A damaged file can make TagLib report a negative rate or length; that is no value at all.
+int KnownOrUnknown(int value) {
+    return value < 0 ? -1 : value;
+}
+
 // Tag and audio fields. A file TagLib cannot open or recognize leaves them all as they were.
 void ReadTagLibFields(Track& track, const MetadataRequest& request, bool& changed) {
     // FileRef's own constructor from a name asks for write access first; a read-only stream keeps
@@ -172,7 +177,7 @@ void ReadTagLibFields(Track& track, const MetadataRequest& request, bool& change
         return;
     }
     if (request.duration) {
-        const int seconds = audio->lengthInSeconds();
+        const int seconds = KnownOrUnknown(audio->lengthInSeconds());
         const std::wstring text = FormatDuration(seconds);
         if (track.durationSeconds != seconds || track.duration != text) {
             track.durationSeconds = seconds;
@@ -181,10 +186,10 @@ void ReadTagLibFields(Track& track, const MetadataRequest& request, bool& change
         }
     }
     if (request.bitrate) {
-        SetIfDifferent(track.bitrate, audio->bitrate(), changed);
+        SetIfDifferent(track.bitrate, KnownOrUnknown(audio->bitrate()), changed);
     }
     if (request.sampleRate) {
-        SetIfDifferent(track.sampleRate, audio->sampleRate(), changed);
+        SetIfDifferent(track.sampleRate, KnownOrUnknown(audio->sampleRate()), changed);
     }
 }
 
@@ -202,7 +207,8 @@ bool UpdateTrackMetadata(Track& track) {
 }
 
 bool UpdateTrackMetadata(Track& track, const MetadataRequest& request) {
-    if (track.path.empty()) {
+    // A stream address is no file: nothing to read, as for a missing one.
+    if (track.path.empty() || IsWebAddress(track.path)) {
         return false;
     }
     std::error_code error;

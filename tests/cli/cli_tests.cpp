@@ -135,7 +135,8 @@ TEST(CliImport, RelativePlaylistPathResolvesAgainstTheWorkingFolder) {
 
 TEST(CliImport, ReaderFailuresPrintTheReaderMessage) {
     TemporaryFolder folder;
-    WriteFileBytes(folder.File(L"bad.m3u8"), "\xFF\xFE");
+    // Not "\xFF\xFE": that starts UTF-16.
+    WriteFileBytes(folder.File(L"bad.m3u8"), "\xFF\xFF");
     WriteFileBytes(folder.File(L"list.txt"), "a.mp3");
     const struct {
         std::wstring path;
@@ -199,6 +200,29 @@ TEST(CliConvert, RoundTripKeepsPathsTitlesAndDurations) {
     expected.replace(expected.rfind(untitled), untitled.size(),
                      "\"extinfText\": \"no title\", \"extinfDuration\": -1}");
     EXPECT_EQ(tracksOf(after.output), expected);
+}
+
+TEST(CliConvert, RadioAddressesComeBackByteForByte) {
+    TemporaryFolder folder;
+    const std::wstring input = folder.File(L"radio.m3u8");
+    const std::string addresses[] = {"http://radio.example.com:8000/stream", "https://ice.example.org/a%20b?x=1&y=2",
+                                     "rtsp://camera.example.net:554/live.sdp", "mms://wm.example.org/Jazz"};
+    std::string playlist = "#EXTM3U\r\n";
+    for (const std::string& address : addresses) {
+        playlist += "#EXTINF:-1,Station\r\n" + address + "\r\n";
+    }
+    WriteFileBytes(input, playlist);
+
+    const CliResult imported = RunCliCommand({L"import", input});
+    ASSERT_EQ(imported.exitCode, CliExitSuccess) << imported.error;
+    for (const std::string& address : addresses) {
+        EXPECT_NE(imported.output.find("{\"path\": \"" + address + "\""), std::string::npos) << address;
+    }
+
+    const std::wstring output = folder.File(L"out.m3u8");
+    const CliResult converted = RunCliCommand({L"convert", input, output, L"--preset", L"title"});
+    ASSERT_EQ(converted.exitCode, CliExitSuccess) << converted.error;
+    EXPECT_EQ(ReadFileBytes(output), playlist);
 }
 
 TEST(CliConvert, RefusesBadFormatsAndReportsFailures) {

@@ -142,8 +142,10 @@ bool IsWellFormedUtf8(std::string_view bytes) {
     }
 }
 
-// Entries counted on the bytes: CR and LF never occur inside a UTF-8 or Shift-JIS character.
-std::size_t CountEntryLines(std::string_view bytes) {
+// Entries counted on the bytes: CR and LF never occur inside a UTF-8 or Shift-JIS character. A
+// line is a directive when its first byte other than a blank or a tab is '#'; in UTF-8 text a
+// byte-order mark is skipped there too.
+std::size_t CountEntryLines(std::string_view bytes, bool utf8) {
     if (bytes.starts_with(Bom)) {
         bytes.remove_prefix(Bom.size());
     }
@@ -151,7 +153,17 @@ std::size_t CountEntryLines(std::string_view bytes) {
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i <= bytes.size(); ++i) {
         if (i == bytes.size() || bytes[i] == '\r' || bytes[i] == '\n') {
-            if (i > lineStart && bytes[lineStart] != '#') {
+            std::size_t first = lineStart;
+            while (first < i) {
+                if (bytes[first] == ' ' || bytes[first] == '\t') {
+                    ++first;
+                } else if (utf8 && bytes.substr(first, Bom.size()) == Bom) {
+                    first += Bom.size();
+                } else {
+                    break;
+                }
+            }
+            if (i > lineStart && (first == i || bytes[first] != '#')) {
                 ++entries;
             }
             if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') {
@@ -181,6 +193,9 @@ TEST(LoadPlaylistFuzzTest, AnyBytesLoadOrFailWithAKnownSentence) {
         const bool utf8Only = m3u8 || hasBom;
         const bool unsupported = kind == 2 && !hasBom;
         const bool validUtf8 = IsWellFormedUtf8(hasBom ? std::string_view(bytes).substr(Bom.size()) : bytes);
+        // A NUL is no character of a playlist: such text is refused whatever its encoding.
+        const bool hasNul = bytes.find('\0') != std::string::npos;
+        const bool utf16 = kind != 2 && (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"));
         const std::string context = "iteration " + std::to_string(iteration) + ", " +
                                     ::testing::PrintToString(std::wstring(FileNames[kind])) + ", " +
                                     std::to_string(bytes.size()) + " bytes: " +
@@ -190,6 +205,10 @@ TEST(LoadPlaylistFuzzTest, AnyBytesLoadOrFailWithAKnownSentence) {
         try {
             const Playlist playlist = LoadPlaylist(path);
             EXPECT_FALSE(unsupported);
+            if (utf16) {
+                continue;  // its lines are not the lines of the bytes
+            }
+            EXPECT_FALSE(hasNul);
             if (utf8Only) {
                 EXPECT_TRUE(validUtf8);
             }
@@ -197,10 +216,11 @@ TEST(LoadPlaylistFuzzTest, AnyBytesLoadOrFailWithAKnownSentence) {
             EXPECT_EQ(playlist.filePath, path);
             EXPECT_EQ(playlist.groupId, 0);
             EXPECT_FALSE(playlist.isModified);
-            EXPECT_EQ(playlist.tracks.size(), CountEntryLines(bytes));
+            EXPECT_EQ(playlist.tracks.size(), CountEntryLines(bytes, validUtf8));
             for (const Track& track : playlist.tracks) {
                 EXPECT_FALSE(track.path.empty());
-                EXPECT_EQ(track.path.find_first_of(L"/\r\n"), std::wstring::npos);
+                // Web addresses are kept as written; every other entry is a Windows path.
+                EXPECT_EQ(track.path.find_first_of(IsWebAddress(track.path) ? L"\r\n" : L"/\r\n"), std::wstring::npos);
                 EXPECT_EQ(track.extinfText.find_first_of(L"\r\n"), std::wstring::npos);
                 EXPECT_GE(track.extinfDuration, -1);
                 Track importedOnly;
@@ -213,12 +233,15 @@ TEST(LoadPlaylistFuzzTest, AnyBytesLoadOrFailWithAKnownSentence) {
             const std::string message = error.what();
             if (unsupported) {
                 EXPECT_EQ(message, "The playlist file type is not supported.");
+            } else if (utf16) {
+                EXPECT_TRUE(message == "The m3u8 file is not valid UTF-8." || message == "The playlist encoding is invalid.")
+                    << message;
             } else if (utf8Only) {
-                EXPECT_FALSE(validUtf8) << message;
+                EXPECT_TRUE(!validUtf8 || hasNul) << message;
                 EXPECT_TRUE(message == "The m3u8 file is not valid UTF-8." || message == "Failed to decode the m3u8 file.")
                     << message;
             } else {
-                EXPECT_FALSE(validUtf8) << "a .m3u file in valid UTF-8 failed: " << message;
+                EXPECT_TRUE(!validUtf8 || hasNul) << "a .m3u file in valid UTF-8 failed: " << message;
                 EXPECT_TRUE(message == "The playlist encoding is invalid." ||
                             message == "Failed to decode the playlist file.")
                     << message;

@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
+constexpr unsigned JapaneseCodePage = 932;
 // "テスト" in code page 932 and in UTF-8.
 constexpr std::string_view TesutoCp932 = "\x83\x65\x83\x58\x83\x67";
 constexpr std::string_view TesutoUtf8 = "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88";
@@ -119,12 +120,16 @@ protected:
         return path;
     }
 
-    Playlist Load(std::wstring_view name, std::string_view bytes) const { return LoadPlaylist(Write(name, bytes)); }
+    // On a Japanese system, where an 8-bit .m3u file that is not UTF-8 is always Shift-JIS; how
+    // other systems read such files is tested with the files of other players.
+    Playlist Load(std::wstring_view name, std::string_view bytes) const {
+        return LoadPlaylist(Write(name, bytes), JapaneseCodePage);
+    }
 
     // The failure text of loading the file, or a note that it loaded.
     static std::string FailureOf(const std::wstring& path) {
         try {
-            const Playlist playlist = LoadPlaylist(path);
+            const Playlist playlist = LoadPlaylist(path, JapaneseCodePage);
             return "(loaded " + std::to_string(playlist.tracks.size()) + " tracks)";
         } catch (const std::runtime_error& error) {
             return error.what();
@@ -436,8 +441,8 @@ TEST_F(LoadPlaylistTest, ResolvesEntriesAgainstThePlaylistFolder) {
         {"\\\\server\\share\\dir\\\\a.mp3", L"\\\\server\\share\\dir\\a.mp3"},
         {"\\\\server\\\\share\\..\\a.mp3", L"\\\\server\\share\\a.mp3"},
         {"//server//share/a.mp3", L"\\\\server\\share\\a.mp3"},
-        // Neither a path nor a file URL: ends up below the folder like any relative path.
-        {"http://example.com/a.mp3", InFolder(L"http:\\example.com\\a.mp3")},
+        // A web address is kept exactly as written.
+        {"http://example.com/a%20b/../c.mp3", L"http://example.com/a%20b/../c.mp3"},
     });
 }
 

@@ -253,6 +253,10 @@ const FixtureCase Fixtures[] = {
     {L"garbage.flac", Tags::None, false, 0, L"", 0, 0, L"FLAC"},
     {L"garbage.m4a", Tags::None, false, 0, L"", 0, 0, L"M4A"},
     {L"garbage.ogg", Tags::None, false, 0, L"", 0, 0, L"OGG"},
+    // A header with a sample rate beyond a signed 32-bit number, as fuzzed files have: TagLib
+    // reports it negative, and a negative rate is no rate at all. The bit rate TagLib derives
+    // from the byte rate is merely absurd, not negative, and is kept.
+    {L"damaged-rates.wav", Tags::None, true, 0, L"00:00", 32212255, -1, L"WAV"},
 };
 
 // What the track becomes when every field is read from a copy of the fixture.
@@ -360,6 +364,8 @@ TEST(TrackMetadataTest, NoFileAtThePathChangesNothing) {
         folder.Path().wstring(),
         folder.Path().wstring() + L"\\",
         folder.File(L"album.flac"),  // a folder with an audio name
+        L"http://example.com/tagged.mp3",  // a stream address from a radio playlist
+        L"rtsp://camera.example.net:554/live.sdp",
     };
     for (const std::wstring& path : paths) {
         SCOPED_TRACE(::testing::PrintToString(path));
