@@ -69,6 +69,20 @@ downloadSource() {
   (cd "$work" && apt-get "${aptOptions[@]}" source --download-only --tar-only "$package/trixie" >&2)
 }
 
+# Configures, builds and installs a CMake project as a static 64-bit Windows library into the
+# prefix: buildForWindows SOURCE BUILD [extra CMake options...].
+buildForWindows() {
+  local source="$1" build="$2"
+  shift 2
+  cmake -S "$source" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" >&2
+  cmake --build "$build" >&2
+  cmake --install "$build" >&2
+}
+
 buildTaglib() {
   local work="$1"
   downloadSource "$work" taglib
@@ -77,17 +91,11 @@ buildTaglib() {
   mkdir -p "$work/taglib"
   tar -xf "$tarball" -C "$work/taglib" --strip-components=1
   log "building TagLib for Windows"
-  cmake -S "$work/taglib" -B "$work/taglib-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF \
+  buildForWindows "$work/taglib" "$work/taglib-build" \
     -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF \
     -DWITH_ZLIB=ON -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
     -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
-    -Dutf8cpp_INCLUDE_DIR=/usr/include/utf8cpp >&2
-  cmake --build "$work/taglib-build" >&2
-  cmake --install "$work/taglib-build" >&2
+    -Dutf8cpp_INCLUDE_DIR=/usr/include/utf8cpp
   mkdir -p "$prefix/share/licenses/taglib"
   cp "$work/taglib/COPYING.MPL" "$work/taglib/COPYING.LGPL" "$prefix/share/licenses/taglib/"
 }
@@ -99,13 +107,7 @@ buildUchardet() {
   mkdir -p "$work/uchardet"
   tar -xf "$work"/uchardet_"$uchardetVersion".orig.tar.* -C "$work/uchardet" --strip-components=1
   log "building uchardet for Windows"
-  cmake -S "$work/uchardet" -B "$work/uchardet-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF -DBUILD_BINARY=OFF >&2
-  cmake --build "$work/uchardet-build" >&2
-  cmake --install "$work/uchardet-build" >&2
+  buildForWindows "$work/uchardet" "$work/uchardet-build" -DBUILD_BINARY=OFF
   mkdir -p "$prefix/share/licenses/uchardet"
   cp "$work/uchardet/COPYING" "$prefix/share/licenses/uchardet/"
   touch "$prefix/.uchardet-complete"
@@ -114,13 +116,7 @@ buildUchardet() {
 buildGoogleTest() {
   local work="$1"
   log "building GoogleTest for Windows"
-  cmake -S /usr/src/googletest -B "$work/googletest-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF -Dgtest_force_shared_crt=ON >&2
-  cmake --build "$work/googletest-build" >&2
-  cmake --install "$work/googletest-build" >&2
+  buildForWindows /usr/src/googletest "$work/googletest-build" -Dgtest_force_shared_crt=ON
 }
 
 # The cross build must not search /usr/include (it would find glibc's headers), so the
