@@ -1,7 +1,10 @@
 // Times LoadPlaylist on a generated 100,000-entry M3U8 file, and SaveM3U8 of 100,000 tagged
 // tracks with the default custom format. Beside each, the plain platform calls on the same
-// bytes (read and decode; encode and write): the floor any import or export stands on.
+// bytes (read and decode; encode and write): the floor any import or export stands on. The stages
+// of both are timed too: the import on variants of the file that skip one stage each, the export's
+// title evaluation on its own.
 
+#include "playlist/extinf_format.h"
 #include "playlist/playlist.h"
 #include "benchmark_timing.h"
 
@@ -14,12 +17,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
 constexpr int EntryCount = 100000;
 
-std::string MakePlaylistBytes() {
+// The same list with its paths already percent-decoded, or with every line a comment.
+enum class Variant { AsWritten, Decoded, CommentsOnly };
+
+std::string MakePlaylistBytes(Variant variant = Variant::AsWritten) {
     static const char* const artists[] = {"Nils Frahm", "Caf%C3%A9 Tacvba", "Ry%C5%8Dji Ikeda", "The National",
                                           "Sigur R%C3%B3s"};
     std::string bytes = "#EXTM3U\r\n";
@@ -29,8 +36,21 @@ std::string MakePlaylistBytes() {
         const std::string number = std::to_string(i);
         bytes += "#EXTINF:" + std::to_string(120 + i % 300) + ",Artist " + std::to_string(i % 977) + " - Song " +
                  number + "\r\n";
-        bytes += "..\\Music\\" + artist + "\\Album%20" + std::to_string(i % 1000) + "\\" + number +
-                 "%20-%20Track%20Title.flac\r\n";
+        std::string path = "..\\Music\\" + artist + "\\Album%20" + std::to_string(i % 1000) + "\\" + number +
+                           "%20-%20Track%20Title.flac";
+        if (variant != Variant::AsWritten) {
+            std::string decoded;
+            for (size_t index = 0; index < path.size(); ++index) {
+                if (path[index] == '%') {
+                    decoded += static_cast<char>(std::stoi(path.substr(index + 1, 2), nullptr, 16));
+                    index += 2;
+                } else {
+                    decoded += path[index];
+                }
+            }
+            path = variant == Variant::CommentsOnly ? "#" + decoded : decoded;
+        }
+        bytes += path + "\r\n";
     }
     return bytes;
 }
@@ -102,6 +122,16 @@ int main() {
     std::printf("bench playlist_import_100k_seconds %.3f s\n", loadSeconds);
     std::printf("bench playlist_import_entries_per_second %.0f entries/s\n", EntryCount / loadSeconds);
     std::printf("bench playlist_read_and_decode_floor_seconds %.3f s\n", floorSeconds);
+    std::printf("bench playlist_import_to_floor_ratio %.2f x\n", loadSeconds / floorSeconds);
+    for (const auto& [variant, name] : {std::pair{Variant::Decoded, "without_percent_escapes"},
+                                        std::pair{Variant::CommentsOnly, "comments_only"}}) {
+        const std::filesystem::path variantFile = folder / L"Lists" / L"Variant.m3u8";
+        const std::string variantBytes = MakePlaylistBytes(variant);
+        std::ofstream(variantFile, std::ios::binary)
+            .write(variantBytes.data(), static_cast<std::streamsize>(variantBytes.size()));
+        const double seconds = BestSeconds([&] { return LoadPlaylist(variantFile.wstring()); });
+        std::printf("bench playlist_import_stage_%s_seconds %.3f s\n", name, seconds);
+    }
 
     const Playlist tagged = MakeTaggedPlaylist();
     const std::filesystem::path exportFile = folder / L"Export.m3u8";
@@ -122,6 +152,16 @@ int main() {
     std::printf("bench playlist_export_file_size %.1f MiB\n", static_cast<double>(exported.size()) / (1024.0 * 1024.0));
     std::printf("bench playlist_export_100k_seconds %.3f s\n", exportSeconds);
     std::printf("bench playlist_encode_and_write_floor_seconds %.3f s\n", writeFloorSeconds);
+    std::printf("bench playlist_export_to_floor_ratio %.2f x\n", exportSeconds / writeFloorSeconds);
+    const ParsedExtinfFormat format = ParseChosenExtinfFormat(ExtinfFormatPreset::Custom, DefaultCustomExtinfFormat);
+    const double titleSeconds = BestSeconds([&] {
+        size_t length = 0;
+        for (const Track& track : tagged.tracks) {
+            length += BuildExtinfText(track, format).size();
+        }
+        return length;
+    });
+    std::printf("bench playlist_export_stage_title_evaluation_seconds %.3f s\n", titleSeconds);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -1,9 +1,13 @@
 // Times SaveAppStateToFile and LoadAppStateFromFile on a generated library of 200 playlists of
 // 500 tagged tracks each, and sets the load beside RapidJSON and nlohmann/json parsing the same
-// bytes from memory, and beside the floor of reading and decoding the file. The peak memory of one
-// load is measured in a child process of this program, so nothing from the earlier phases counts.
+// bytes from memory, and beside the floor of reading and decoding the file; the save beside the
+// floor of encoding, writing and flushing the same bytes. Each stage of both is timed on its own.
+// The peak memory of one load and of one save is measured in a child process of this program, so
+// nothing from the earlier phases counts.
 
 #include "app_state/app_state.h"
+#include "app_state/json_reader.h"
+#include "app_state/state_file.h"
 #include "benchmark_library.h"
 #include "benchmark_timing.h"
 
@@ -31,6 +35,7 @@ namespace {
 constexpr int PlaylistCount = 200;
 constexpr int TracksPerPlaylist = 500;
 constexpr wchar_t MeasureLoadPeakArgument[] = L"--measure-load-peak";
+constexpr wchar_t MeasureSavePeakArgument[] = L"--measure-save-peak";
 
 double ToMiB(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
@@ -69,6 +74,61 @@ std::wstring DecodeUtf8(const std::string& bytes) {
     return text;
 }
 
+// What any save of the same text costs at least: the platform's encoding, one write and a flush.
+std::string EncodeWriteAndFlush(const std::wstring& text, const std::filesystem::path& file) {
+    const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), bytes.data(),
+                        length, nullptr, nullptr);
+    const HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    FlushFileBuffers(handle);
+    CloseHandle(handle);
+    return bytes;
+}
+
+// The stages of a load (read, UTF-8 check, parse into the record) and of a save (build the bytes,
+// write and flush), each the best of its runs, so a slow one shows where the time goes.
+void PrintStages(const std::filesystem::path& file, const std::filesystem::path& scratchFile) {
+    const double readSeconds = BestSeconds([&] { return ReadWholeFile(file); });
+    const std::string bytes = ReadWholeFile(file);
+    bool valid = true;
+    const double checkSeconds = BestSeconds([&] {
+        valid = IsStrictUtf8(bytes) && valid;
+        return 0;
+    });
+    AppState state;
+    const double parseSeconds = BestSeconds([&] {
+        state = DeserializeUtf8State(bytes);
+        return 0;
+    });
+    std::string built;
+    const double buildSeconds = BestSeconds([&] {
+        built = SerializeUtf8State(state);
+        return 0;
+    });
+    const double writeSeconds = BestSeconds([&] {
+        const HANDLE handle =
+            CreateFileW(scratchFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(handle, built.data(), static_cast<DWORD>(built.size()), &written, nullptr);
+        FlushFileBuffers(handle);
+        CloseHandle(handle);
+        return 0;
+    });
+    if (!valid || built != bytes) {
+        std::fprintf(stderr, "the staged load and save do not reproduce the file\n");
+    }
+    std::printf("bench state_load_stage_read_seconds %.3f s\n", readSeconds);
+    std::printf("bench state_load_stage_utf8_check_seconds %.3f s\n", checkSeconds);
+    std::printf("bench state_load_stage_parse_seconds %.3f s\n", parseSeconds);
+    std::printf("bench state_save_stage_build_bytes_seconds %.3f s\n", buildSeconds);
+    std::printf("bench state_save_stage_write_and_flush_seconds %.3f s\n", writeSeconds);
+}
+
 PROCESS_MEMORY_COUNTERS GetMemoryCounters() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
@@ -76,31 +136,66 @@ PROCESS_MEMORY_COUNTERS GetMemoryCounters() {
     return counters;
 }
 
-// The child's side: one load in an otherwise idle process, with the private bytes before it. Wine
-// reports the current private bytes as their peak, so they are also sampled while the load runs.
-int MeasureLoadPeak(const std::filesystem::path& file) {
+// The private bytes before work, their peak while it runs and what stays after it. Wine reports the
+// current private bytes as their peak, so they are also sampled while the work runs.
+struct MemoryFigures {
+    std::uint64_t before = 0;
+    std::uint64_t peak = 0;
+    std::uint64_t after = 0;
+    std::uint64_t peakWorkingSet = 0;
+};
+
+template <typename Work>
+MemoryFigures MeasureMemory(Work work) {
     const PROCESS_MEMORY_COUNTERS before = GetMemoryCounters();
-    std::atomic<bool> loading = true;
+    std::atomic<bool> working = true;
     SIZE_T sampledPeak = before.PagefileUsage;
     std::thread sampler([&] {
-        while (loading.load()) {
+        while (working.load()) {
             sampledPeak = std::max(sampledPeak, GetMemoryCounters().PagefileUsage);
             Sleep(1);
         }
     });
-    AppState state;
-    const AppStateLoadResult result = LoadAppStateFromFile(file, state);
-    loading = false;
+    work();
+    working = false;
     sampler.join();
     const PROCESS_MEMORY_COUNTERS after = GetMemoryCounters();
+    return {before.PagefileUsage, std::max(after.PeakPagefileUsage, sampledPeak), after.PagefileUsage,
+            after.PeakWorkingSetSize};
+}
+
+// The child's side: one load in an otherwise idle process.
+int MeasureLoadPeak(const std::filesystem::path& file) {
+    AppState state;
+    AppStateLoadResult result = AppStateLoadResult::Failed;
+    const MemoryFigures memory = MeasureMemory([&] { result = LoadAppStateFromFile(file, state); });
     if (result != AppStateLoadResult::Loaded) {
         std::fprintf(stderr, "the measured load did not load the state file\n");
         return 1;
     }
-    std::printf("bench state_load_baseline_memory %.1f MiB\n", ToMiB(before.PagefileUsage));
-    std::printf("bench state_load_peak_memory %.1f MiB\n", ToMiB(std::max(after.PeakPagefileUsage, sampledPeak)));
-    std::printf("bench state_load_retained_memory %.1f MiB\n", ToMiB(after.PagefileUsage));
-    std::printf("bench state_load_peak_working_set %.1f MiB\n", ToMiB(after.PeakWorkingSetSize));
+    std::printf("bench state_load_baseline_memory %.1f MiB\n", ToMiB(memory.before));
+    std::printf("bench state_load_peak_memory %.1f MiB\n", ToMiB(memory.peak));
+    std::printf("bench state_load_retained_memory %.1f MiB\n", ToMiB(memory.after));
+    std::printf("bench state_load_peak_working_set %.1f MiB\n", ToMiB(memory.peakWorkingSet));
+    std::printf("bench state_load_peak_to_kept_ratio %.2f x\n",
+                static_cast<double>(memory.peak - memory.before) / static_cast<double>(memory.after - memory.before));
+    std::fflush(stdout);
+    return 0;
+}
+
+// The other child: one save of the generated library, which the baseline includes.
+int MeasureSavePeak(const std::filesystem::path& file) {
+    const AppState library = benchmark_library::MakeLibrary(PlaylistCount, TracksPerPlaylist);
+    bool saved = false;
+    const MemoryFigures memory = MeasureMemory([&] { saved = SaveAppStateToFile(library, file); });
+    if (!saved) {
+        std::fprintf(stderr, "the measured save did not save the state file\n");
+        return 1;
+    }
+    std::printf("bench state_save_baseline_memory %.1f MiB\n", ToMiB(memory.before));
+    std::printf("bench state_save_peak_memory %.1f MiB\n", ToMiB(memory.peak));
+    std::printf("bench state_save_retained_memory %.1f MiB\n", ToMiB(memory.after));
+    std::printf("bench state_save_peak_above_baseline %.1f MiB\n", ToMiB(memory.peak - memory.before));
     std::fflush(stdout);
     return 0;
 }
@@ -115,8 +210,8 @@ HANDLE DuplicateInheritable(HANDLE handle) {
     return copy;
 }
 
-// Runs this program again to measure one load; the child prints its figures to the same output.
-bool RunLoadPeakChild(const std::filesystem::path& file) {
+// Runs this program again to measure one load or save; the child prints its figures to the same output.
+bool RunPeakChild(const wchar_t* argument, const std::filesystem::path& file) {
     std::wstring program(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
@@ -129,7 +224,7 @@ bool RunLoadPeakChild(const std::filesystem::path& file) {
         }
         program.resize(program.size() * 2);
     }
-    std::wstring commandLine = L"\"" + program + L"\" " + MeasureLoadPeakArgument + L" \"" + file.native() + L"\"";
+    std::wstring commandLine = L"\"" + program + L"\" " + argument + L" \"" + file.native() + L"\"";
     std::fflush(stdout);
     std::fflush(stderr);
     STARTUPINFOW startup{};
@@ -157,15 +252,15 @@ bool RunLoadPeakChild(const std::filesystem::path& file) {
     return exitCode == 0;
 }
 
-// The path after the child's argument, or empty when this is not the child.
-std::filesystem::path FindMeasuredFile() {
+// The path after the child's argument, or empty when this is not that child.
+std::filesystem::path FindMeasuredFile(const wchar_t* argument) {
     int count = 0;
     LPWSTR* const arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (arguments == nullptr) {
         return {};
     }
     std::filesystem::path file;
-    if (count == 3 && std::wstring(arguments[1]) == MeasureLoadPeakArgument) {
+    if (count == 3 && std::wstring(arguments[1]) == argument) {
         file = arguments[2];
     }
     LocalFree(arguments);
@@ -175,8 +270,11 @@ std::filesystem::path FindMeasuredFile() {
 }  // namespace
 
 int main() {
-    if (const std::filesystem::path measured = FindMeasuredFile(); !measured.empty()) {
+    if (const std::filesystem::path measured = FindMeasuredFile(MeasureLoadPeakArgument); !measured.empty()) {
         return MeasureLoadPeak(measured);
+    }
+    if (const std::filesystem::path measured = FindMeasuredFile(MeasureSavePeakArgument); !measured.empty()) {
+        return MeasureSavePeak(measured);
     }
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"velmora-state-benchmark";
@@ -229,6 +327,16 @@ int main() {
     std::printf("bench state_load_100k_seconds %.3f s\n", loadSeconds);
 
     const double floorSeconds = BestSeconds([&] { return DecodeUtf8(ReadWholeFile(file)); });
+    const std::filesystem::path floorFile = folder / L"floor.json";
+    double saveFloorSeconds = 0;
+    {
+        const std::wstring text = DecodeUtf8(ReadWholeFile(file));
+        saveFloorSeconds = BestSeconds([&] { return EncodeWriteAndFlush(text, floorFile); });
+    }
+    std::printf("bench state_save_floor_seconds %.3f s\n", saveFloorSeconds);
+    std::printf("bench state_save_to_floor_ratio %.2f x\n", saveSeconds / saveFloorSeconds);
+    std::printf("bench state_load_to_floor_ratio %.2f x\n", loadSeconds / floorSeconds);
+    PrintStages(file, floorFile);
 
     double rapidjsonSeconds = 0;
     double nlohmannSeconds = 0;
@@ -260,8 +368,11 @@ int main() {
     std::printf("bench state_load_to_nlohmann_ratio %.2f x\n", loadSeconds / nlohmannSeconds);
     std::printf("bench state_read_and_decode_floor_seconds %.3f s\n", floorSeconds);
 
-    if (!RunLoadPeakChild(file)) {
+    if (!RunPeakChild(MeasureLoadPeakArgument, file)) {
         return fail("the load peak measurement failed");
+    }
+    if (!RunPeakChild(MeasureSavePeakArgument, folder / L"measured-save.json")) {
+        return fail("the save peak measurement failed");
     }
     std::filesystem::remove_all(folder);
     return 0;

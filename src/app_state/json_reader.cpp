@@ -1,6 +1,8 @@
 #include "app_state/json_reader.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -11,16 +13,20 @@ constexpr int MaximumSkipDepth = 128;
     throw std::runtime_error(message);
 }
 
-bool IsJsonWhitespace(wchar_t unit) {
-    return unit == L' ' || unit == L'\t' || unit == L'\r' || unit == L'\n';
+bool IsJsonWhitespace(char unit) {
+    return unit == ' ' || unit == '\t' || unit == '\r' || unit == '\n';
 }
 
-bool IsDigit(wchar_t unit) {
-    return unit >= L'0' && unit <= L'9';
+bool IsDigit(char unit) {
+    return unit >= '0' && unit <= '9';
+}
+
+bool IsContinuationByte(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
 }
 
 // Advances past a run of decimal digits; false when there was none.
-bool SkipDigits(const std::wstring& text, std::size_t& position) {
+bool SkipDigits(std::string_view text, std::size_t& position) {
     const std::size_t start = position;
     while (position < text.size() && IsDigit(text[position])) {
         ++position;
@@ -28,23 +34,23 @@ bool SkipDigits(const std::wstring& text, std::size_t& position) {
     return position != start;
 }
 
-int GetHexDigitValue(wchar_t unit) {
+int GetHexDigitValue(char unit) {
     if (IsDigit(unit)) {
-        return unit - L'0';
+        return unit - '0';
     }
-    if (unit >= L'a' && unit <= L'f') {
-        return unit - L'a' + 10;
+    if (unit >= 'a' && unit <= 'f') {
+        return unit - 'a' + 10;
     }
-    if (unit >= L'A' && unit <= L'F') {
-        return unit - L'A' + 10;
+    if (unit >= 'A' && unit <= 'F') {
+        return unit - 'A' + 10;
     }
     return -1;
 }
 
 // Decimal text of an optional minus sign and digits. Beyond the 64-bit range it fails rather
 // than wrapping, so a huge file size can never come back as a small one.
-std::int64_t ConvertInteger(std::wstring_view token) {
-    const bool negative = !token.empty() && token[0] == L'-';
+std::int64_t ConvertInteger(std::string_view token) {
+    const bool negative = !token.empty() && token[0] == '-';
     const std::size_t first = negative ? 1 : 0;
     if (first == token.size()) {
         Fail("Invalid JSON integer.");
@@ -55,7 +61,7 @@ std::int64_t ConvertInteger(std::wstring_view token) {
         if (!IsDigit(token[index])) {
             Fail("Invalid JSON integer.");
         }
-        const int digit = token[index] - L'0';
+        const int digit = token[index] - '0';
         if (value < (INT64_MIN + digit) / 10) {
             Fail("JSON integer is out of range.");
         }
@@ -70,9 +76,145 @@ std::int64_t ConvertInteger(std::wstring_view token) {
     return value;
 }
 
+// UTF-16 units to UTF-8, with each unpaired surrogate kept as its own three-byte form, so that
+// widening gives back exactly the units that came in.
+std::string EncodeUnits(const std::wstring& text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const auto unit = static_cast<std::uint32_t>(static_cast<std::uint16_t>(text[index]));
+        if (unit < 0x80) {
+            bytes += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            bytes += static_cast<char>(0xC0 | (unit >> 6));
+            bytes += static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < text.size() &&
+                   static_cast<std::uint16_t>(text[index + 1]) >= 0xDC00 &&
+                   static_cast<std::uint16_t>(text[index + 1]) <= 0xDFFF) {
+            const std::uint32_t low = static_cast<std::uint16_t>(text[++index]);
+            const std::uint32_t codePoint = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            bytes += static_cast<char>(0xF0 | (codePoint >> 18));
+            bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xE0 | (unit >> 12));
+            bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// The UTF-16 length of whole sequences: one unit per lead byte, two for a four-byte sequence.
+std::size_t CountUnits(const unsigned char* data, std::size_t size) {
+    std::size_t count = 0;
+    for (std::size_t index = 0; index < size; ++index) {
+        count += IsContinuationByte(data[index]) ? 0 : (data[index] >= 0xF0 ? 2 : 1);
+    }
+    return count;
+}
+
+// Appends whole sequences already known to be well formed (or unpaired surrogates from wide text).
+void AppendWidened(std::wstring& output, const char* bytes, std::size_t size, bool ascii) {
+    if (size == 0) {
+        return;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    const std::size_t oldSize = output.size();
+    // Sized exactly, so a kept string holds no slack for the bytes its characters took.
+    output.resize(oldSize + (ascii ? size : CountUnits(data, size)));
+    wchar_t* out = output.data() + oldSize;
+    if (ascii) {
+        for (std::size_t index = 0; index < size; ++index) {
+            out[index] = static_cast<wchar_t>(data[index]);
+        }
+        return;
+    }
+    std::size_t index = 0;
+    while (index < size) {
+        const unsigned int lead = data[index];
+        if (lead < 0x80) {
+            *out++ = static_cast<wchar_t>(lead);
+            index += 1;
+        } else if (lead < 0xE0) {
+            *out++ = static_cast<wchar_t>(((lead & 0x1F) << 6) | (data[index + 1] & 0x3F));
+            index += 2;
+        } else if (lead < 0xF0) {
+            *out++ = static_cast<wchar_t>(((lead & 0x0F) << 12) | ((data[index + 1] & 0x3F) << 6) |
+                                          (data[index + 2] & 0x3F));
+            index += 3;
+        } else {
+            const unsigned int codePoint = ((lead & 0x07) << 18) | ((data[index + 1] & 0x3F) << 12) |
+                                           ((data[index + 2] & 0x3F) << 6) | (data[index + 3] & 0x3F);
+            *out++ = static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+            *out++ = static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+            index += 4;
+        }
+    }
+}
+
 }  // namespace
 
-JsonReader::JsonReader(const std::wstring& text) : text_(text) {}
+bool IsStrictUtf8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t index = 0;
+    while (index < size) {
+        // Eight ASCII bytes at a time: most of a state file is keys, indentation and numbers.
+        while (size - index >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, data + index, sizeof(block));
+            if ((block & 0x8080808080808080u) != 0) {
+                break;
+            }
+            index += 8;
+        }
+        if (index >= size) {
+            break;
+        }
+        const unsigned int lead = data[index];
+        if (lead < 0x80) {
+            ++index;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned int low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) {
+                low = 0xA0;  // shorter forms are overlong
+            } else if (lead == 0xED) {
+                high = 0x9F;  // beyond are the surrogates
+            }
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) {
+                low = 0x90;
+            } else if (lead == 0xF4) {
+                high = 0x8F;  // beyond is above U+10FFFF
+            }
+        } else {
+            return false;
+        }
+        if (size - index < length || data[index + 1] < low || data[index + 1] > high) {
+            return false;
+        }
+        for (std::size_t next = 2; next < length; ++next) {
+            if (!IsContinuationByte(data[index + next])) {
+                return false;
+            }
+        }
+        index += length;
+    }
+    return true;
+}
+
+JsonReader::JsonReader(const std::wstring& text) : ownedText_(EncodeUnits(text)), text_(ownedText_) {}
+
+JsonReader::JsonReader(std::string_view utf8) : text_(utf8) {}
 
 void JsonReader::SkipWhitespace() {
     while (position_ < text_.size() && IsJsonWhitespace(text_[position_])) {
@@ -80,7 +222,7 @@ void JsonReader::SkipWhitespace() {
     }
 }
 
-bool JsonReader::Consume(wchar_t expected) {
+bool JsonReader::Consume(char expected) {
     SkipWhitespace();
     if (position_ < text_.size() && text_[position_] == expected) {
         ++position_;
@@ -89,19 +231,18 @@ bool JsonReader::Consume(wchar_t expected) {
     return false;
 }
 
-void JsonReader::Expect(wchar_t expected) {
+void JsonReader::Expect(char expected) {
     if (!Consume(expected)) {
         Fail("Unexpected JSON token.");
     }
 }
 
-bool JsonReader::MatchLiteral(const wchar_t* literal) {
+bool JsonReader::MatchLiteral(std::string_view literal) {
     SkipWhitespace();
-    const std::wstring::size_type length = std::char_traits<wchar_t>::length(literal);
-    if (text_.compare(position_, length, literal) != 0) {
+    if (text_.compare(position_, literal.size(), literal) != 0) {
         return false;
     }
-    position_ += length;
+    position_ += literal.size();
     return true;
 }
 
@@ -114,70 +255,93 @@ std::wstring JsonReader::ReadString() {
 void JsonReader::ReadStringInto(std::wstring& output) {
     output.clear();
     SkipWhitespace();
-    if (position_ >= text_.size() || text_[position_] != L'"') {
+    if (position_ >= text_.size() || text_[position_] != '"') {
         Fail("Expected JSON string.");
     }
     ++position_;
-    const wchar_t* const data = text_.data();
+    const char* const data = text_.data();
     const std::size_t size = text_.size();
     for (;;) {
-        // Plain characters are copied a run at a time.
+        // Plain characters are widened a run at a time; a run ends at an ASCII byte, so it never
+        // cuts a multi-byte sequence.
         const std::size_t runStart = position_;
-        while (position_ < size) {
-            const wchar_t unit = data[position_];
-            if (unit == L'"' || unit == L'\\' || unit < 0x20) {
+        constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+        std::uint64_t seenBlocks = 0;
+        // Eight bytes at a time while none of them is a quote, a backslash or a control character.
+        while (size - position_ >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, data + position_, sizeof(block));
+            const std::uint64_t quote = block ^ (Ones * '"');
+            const std::uint64_t backslash = block ^ (Ones * '\\');
+            const std::uint64_t stops =
+                ((quote - Ones) & ~quote) | ((backslash - Ones) & ~backslash) | ((block - Ones * 0x20) & ~block);
+            if ((stops & Highs) != 0) {
                 break;
             }
+            seenBlocks |= block;
+            position_ += 8;
+        }
+        unsigned int seenBits = (seenBlocks & Highs) != 0 ? 0x80 : 0;
+        while (position_ < size) {
+            const auto unit = static_cast<unsigned char>(data[position_]);
+            if (unit == '"' || unit == '\\' || unit < 0x20) {
+                break;
+            }
+            seenBits |= unit;
             ++position_;
         }
-        output.append(data + runStart, position_ - runStart);
+        AppendWidened(output, data + runStart, position_ - runStart, seenBits < 0x80);
         if (position_ >= size) {
             Fail("Unterminated JSON string.");
         }
-        const wchar_t unit = data[position_++];
-        if (unit == L'"') {
+        const char unit = data[position_++];
+        if (unit == '"') {
             return;
         }
-        if (unit != L'\\') {
+        if (unit != '\\') {
             Fail("Unescaped JSON control character.");
         }
         if (position_ >= size) {
             Fail("Incomplete JSON escape.");
         }
         switch (data[position_++]) {
-            case L'"': output += L'"'; break;
-            case L'/': output += L'/'; break;
-            case L'\\': output += L'\\'; break;
-            case L'b': output += L'\b'; break;
-            case L'f': output += L'\f'; break;
-            case L'n': output += L'\n'; break;
-            case L'r': output += L'\r'; break;
-            case L't': output += L'\t'; break;
-            case L'u': ReadUnicodeEscape(output); break;
+            case '"': output += L'"'; break;
+            case '/': output += L'/'; break;
+            case '\\': output += L'\\'; break;
+            case 'b': output += L'\b'; break;
+            case 'f': output += L'\f'; break;
+            case 'n': output += L'\n'; break;
+            case 'r': output += L'\r'; break;
+            case 't': output += L'\t'; break;
+            case 'u': ReadUnicodeEscape(output); break;
             default: Fail("Invalid JSON escape.");
         }
     }
 }
 
 unsigned int JsonReader::ReadHex4() {
-    if (text_.size() - position_ < 4) {
-        Fail("Incomplete JSON Unicode escape.");
-    }
     unsigned int value = 0;
-    for (int index = 0; index < 4; ++index) {
-        const int digit = GetHexDigitValue(text_[position_++]);
+    for (std::size_t index = 0; index < 4; ++index) {
+        const int digit = position_ + index < text_.size() ? GetHexDigitValue(text_[position_ + index]) : -1;
         if (digit < 0) {
+            // Fewer than four characters left is the shorter text's failure, counted in UTF-16 units
+            // as the text's characters are.
+            const std::size_t rest = std::min<std::size_t>(text_.size() - position_, 16);
+            if (CountUnits(reinterpret_cast<const unsigned char*>(text_.data() + position_), rest) < 4) {
+                Fail("Incomplete JSON Unicode escape.");
+            }
             Fail("Invalid JSON Unicode escape.");
         }
         value = value * 16 + static_cast<unsigned int>(digit);
     }
+    position_ += 4;
     return value;
 }
 
 void JsonReader::ReadUnicodeEscape(std::wstring& output) {
     const unsigned int first = ReadHex4();
     if (first >= 0xD800 && first <= 0xDBFF) {
-        if (text_.size() - position_ < 2 || text_[position_] != L'\\' || text_[position_ + 1] != L'u') {
+        if (text_.size() - position_ < 2 || text_[position_] != '\\' || text_[position_ + 1] != 'u') {
             Fail("Missing low surrogate.");
         }
         position_ += 2;
@@ -196,45 +360,45 @@ void JsonReader::ReadUnicodeEscape(std::wstring& output) {
 }
 
 // A number without fraction or exponent: 1.0 and 1e3 are valid JSON but not integers here.
-std::wstring_view JsonReader::ReadIntegerToken() {
-    const std::wstring_view token = ReadNumberToken();
-    if (token.find_first_of(L".eE") != std::wstring_view::npos) {
+std::string_view JsonReader::ReadIntegerToken() {
+    const std::string_view token = ReadNumberToken();
+    if (token.find_first_of(".eE") != std::string_view::npos) {
         Fail("Expected JSON integer.");
     }
     return token;
 }
 
-std::wstring_view JsonReader::ReadNumberToken() {
+std::string_view JsonReader::ReadNumberToken() {
     SkipWhitespace();
     const std::size_t start = position_;
     const std::size_t size = text_.size();
-    if (position_ < size && text_[position_] == L'-') {
+    if (position_ < size && text_[position_] == '-') {
         ++position_;
     }
     if (position_ >= size) {
         Fail("Invalid JSON number.");
     }
-    if (text_[position_] == L'0') {
+    if (text_[position_] == '0') {
         ++position_;
     } else if (!SkipDigits(text_, position_)) {
         Fail("Invalid JSON number.");
     }
-    if (position_ < size && text_[position_] == L'.') {
+    if (position_ < size && text_[position_] == '.') {
         ++position_;
         if (!SkipDigits(text_, position_)) {
             Fail("Invalid JSON fraction.");
         }
     }
-    if (position_ < size && (text_[position_] == L'e' || text_[position_] == L'E')) {
+    if (position_ < size && (text_[position_] == 'e' || text_[position_] == 'E')) {
         ++position_;
-        if (position_ < size && (text_[position_] == L'+' || text_[position_] == L'-')) {
+        if (position_ < size && (text_[position_] == '+' || text_[position_] == '-')) {
             ++position_;
         }
         if (!SkipDigits(text_, position_)) {
             Fail("Invalid JSON exponent.");
         }
     }
-    return std::wstring_view(text_).substr(start, position_ - start);
+    return text_.substr(start, position_ - start);
 }
 
 std::int64_t JsonReader::ReadInteger() {
@@ -242,11 +406,11 @@ std::int64_t JsonReader::ReadInteger() {
 }
 
 bool JsonReader::ReadUnsignedInteger(std::uint64_t& value) {
-    const std::wstring_view token = ReadIntegerToken();
-    const bool negative = token[0] == L'-';
+    const std::string_view token = ReadIntegerToken();
+    const bool negative = token[0] == '-';
     std::uint64_t result = 0;
     for (std::size_t index = negative ? 1 : 0; index < token.size(); ++index) {
-        const auto digit = static_cast<std::uint64_t>(token[index] - L'0');
+        const auto digit = static_cast<std::uint64_t>(token[index] - '0');
         if (result > (UINT64_MAX - digit) / 10) {
             Fail("JSON integer is out of range.");
         }
@@ -261,10 +425,10 @@ bool JsonReader::ReadUnsignedInteger(std::uint64_t& value) {
 
 bool JsonReader::ReadBoolean() {
     SkipWhitespace();
-    if (MatchLiteral(L"true")) {
+    if (MatchLiteral("true")) {
         return true;
     }
-    if (MatchLiteral(L"false")) {
+    if (MatchLiteral("false")) {
         return false;
     }
     Fail("Expected JSON boolean.");
@@ -279,27 +443,27 @@ void JsonReader::SkipValue(int depth) {
         Fail("Missing JSON value.");
     }
     switch (text_[position_]) {
-        case L'"':
+        case '"':
             ReadString();
             return;
-        case L'{':
+        case '{':
             ReadObject([this, depth](const std::wstring&) { SkipValue(depth + 1); });
             return;
-        case L'[':
+        case '[':
             ReadArray([this, depth] { SkipValue(depth + 1); });
             return;
-        case L't':
-            if (MatchLiteral(L"true")) {
+        case 't':
+            if (MatchLiteral("true")) {
                 return;
             }
             break;
-        case L'f':
-            if (MatchLiteral(L"false")) {
+        case 'f':
+            if (MatchLiteral("false")) {
                 return;
             }
             break;
-        case L'n':
-            if (MatchLiteral(L"null")) {
+        case 'n':
+            if (MatchLiteral("null")) {
                 return;
             }
             break;

@@ -1,17 +1,27 @@
 #pragma once
 
-// A small pull parser over decoded state-file text. There is no document tree: callers walk
-// objects and arrays with callbacks and read the scalars they know. Every syntax error throws
-// std::runtime_error with a fixed English sentence; the reader is discarded after a throw.
+// A small pull parser over state-file text held as UTF-8 bytes. There is no document tree: callers
+// walk objects and arrays with callbacks and read the scalars they know; only string values are
+// widened to UTF-16. Every syntax error throws std::runtime_error with a fixed English sentence; the
+// reader is discarded after a throw.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+// True when bytes are strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF
+// and no sequence cut short, as the platform's strict conversion accepts them.
+bool IsStrictUtf8(std::string_view bytes);
+
 class JsonReader {
 public:
+    // UTF-16 text, unpaired surrogates included: they come back from ReadString as they are.
     explicit JsonReader(const std::wstring& text);
+    // Bytes that passed IsStrictUtf8; they are not copied and must outlive the reader.
+    explicit JsonReader(std::string_view utf8);
+    JsonReader(const JsonReader&) = delete;
+    JsonReader& operator=(const JsonReader&) = delete;
 
     // readMember(const std::wstring& key) must consume exactly that member's value. Callbacks are
     // template arguments rather than std::function, so reading a track neither copies nor
@@ -30,20 +40,24 @@ public:
     void SkipValue(int depth);
     // Only whitespace may follow the document.
     void EnsureEnd();
+    // How many bytes of the text have been read; the reader never looks back before this.
+    std::size_t GetPosition() const { return position_; }
 
 private:
     void SkipWhitespace();
-    bool Consume(wchar_t expected);
-    void Expect(wchar_t expected);
-    bool MatchLiteral(const wchar_t* literal);
+    bool Consume(char expected);
+    void Expect(char expected);
+    bool MatchLiteral(std::string_view literal);
     unsigned int ReadHex4();
     void ReadUnicodeEscape(std::wstring& output);
     // Number tokens are views into the text, so numbers are read without allocating.
-    std::wstring_view ReadNumberToken();
-    std::wstring_view ReadIntegerToken();
+    std::string_view ReadNumberToken();
+    std::string_view ReadIntegerToken();
     void ReadStringInto(std::wstring& output);
 
-    const std::wstring& text_;
+    // Wide text handed to the reader, re-encoded; empty when the caller's bytes are read in place.
+    std::string ownedText_;
+    std::string_view text_;
     std::size_t position_ = 0;
 };
 
@@ -52,34 +66,34 @@ int ReadInt(JsonReader& reader);
 
 template <typename ReadMember>
 void JsonReader::ReadObject(ReadMember&& readMember) {
-    Expect(L'{');
-    if (Consume(L'}')) {
+    Expect('{');
+    if (Consume('}')) {
         return;
     }
     // One key buffer for the whole object keeps its capacity from member to member.
     std::wstring key;
     for (;;) {
         ReadStringInto(key);
-        Expect(L':');
+        Expect(':');
         readMember(static_cast<const std::wstring&>(key));
-        if (Consume(L'}')) {
+        if (Consume('}')) {
             return;
         }
-        Expect(L',');
+        Expect(',');
     }
 }
 
 template <typename ReadElement>
 void JsonReader::ReadArray(ReadElement&& readElement) {
-    Expect(L'[');
-    if (Consume(L']')) {
+    Expect('[');
+    if (Consume(']')) {
         return;
     }
     for (;;) {
         readElement();
-        if (Consume(L']')) {
+        if (Consume(']')) {
             return;
         }
-        Expect(L',');
+        Expect(',');
     }
 }

@@ -5,17 +5,28 @@
 
 #include "app_state/app_state.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The whole file as text, in the one layout every save produces.
 std::wstring SerializeState(const AppState& state);
+
+// The same file as UTF-8 bytes, written directly without the text in between. An unpaired
+// surrogate throws std::runtime_error, as EncodeUtf8 of the text does.
+std::string SerializeUtf8State(const AppState& state);
 
 // Strict UTF-8: an unpaired surrogate throws std::runtime_error instead of being replaced.
 std::string EncodeUtf8(const std::wstring& text);
 
 // Reads and normalizes state-file text. Throws std::runtime_error with a fixed English sentence.
 AppState DeserializeState(const std::wstring& text);
+// The same on the file's bytes after any byte-order mark, which must have passed IsStrictUtf8.
+// Between tracks, releaseConsumed (when given) learns how many bytes the reader is done with.
+AppState DeserializeUtf8State(std::string_view bytes,
+                              const std::function<void(std::size_t)>& releaseConsumed = nullptr);
 
 // Each catalogue column once: the user's order for known ones, missing ones appended with their
 // defaults, and the title column always visible.

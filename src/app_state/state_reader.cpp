@@ -2,6 +2,7 @@
 #include "app_state/state_file.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -101,7 +102,7 @@ Track ReadTrack(JsonReader& reader) {
     return track;
 }
 
-Playlist ReadPlaylist(JsonReader& reader) {
+Playlist ReadPlaylist(JsonReader& reader, const std::function<void(std::size_t)>& releaseConsumed) {
     Playlist playlist;
     unsigned int seen = 0;
     reader.ReadObject([&](const std::wstring& key) {
@@ -116,7 +117,12 @@ Playlist ReadPlaylist(JsonReader& reader) {
         } else if (key == L"isModified"sv) {
             playlist.isModified = reader.ReadBoolean();
         } else if (key == L"tracks"sv) {
-            reader.ReadArray([&] { playlist.tracks.push_back(ReadTrack(reader)); });
+            reader.ReadArray([&] {
+                playlist.tracks.push_back(ReadTrack(reader));
+                if (releaseConsumed) {
+                    releaseConsumed(reader.GetPosition());
+                }
+            });
             seen |= PlaylistTracks;
         } else {
             reader.SkipValue(0);
@@ -318,8 +324,9 @@ void NormalizeTrackColumns(std::vector<TrackColumnConfig>& columns) {
     columns = std::move(normalized);
 }
 
-AppState DeserializeState(const std::wstring& text) {
-    JsonReader reader(text);
+namespace {
+
+AppState ReadState(JsonReader& reader, const std::function<void(std::size_t)>& releaseConsumed) {
     AppState state;
     // Groups come only from the file or, below, from normalization.
     state.playlistGroups.clear();
@@ -354,7 +361,7 @@ AppState DeserializeState(const std::wstring& text) {
                 }
             });
         } else if (key == L"playlists"sv) {
-            reader.ReadArray([&] { state.playlists.push_back(ReadPlaylist(reader)); });
+            reader.ReadArray([&] { state.playlists.push_back(ReadPlaylist(reader, releaseConsumed)); });
             seen |= TopPlaylists;
         } else {
             reader.SkipValue(0);
@@ -387,4 +394,16 @@ AppState DeserializeState(const std::wstring& text) {
         state.selectedPlaylistIndex = 0;
     }
     return state;
+}
+
+}  // namespace
+
+AppState DeserializeState(const std::wstring& text) {
+    JsonReader reader(text);
+    return ReadState(reader, nullptr);
+}
+
+AppState DeserializeUtf8State(std::string_view bytes, const std::function<void(std::size_t)>& releaseConsumed) {
+    JsonReader reader(bytes);
+    return ReadState(reader, releaseConsumed);
 }

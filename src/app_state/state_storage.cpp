@@ -1,3 +1,4 @@
+#include "app_state/json_reader.h"
 #include "app_state/state_file.h"
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -20,50 +22,19 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
-// Strict UTF-8 to UTF-16. A state file is mostly ASCII (keys, indentation, numbers, paths), which
-// is widened here directly; only the runs of other bytes go through the platform's conversion. An
-// ASCII byte is never part of a longer sequence, so cutting the text there keeps every sequence,
-// valid or not, whole inside one run, and the platform refuses exactly what it would refuse in
-// the whole text.
-std::wstring DecodeUtf8(std::string_view bytes) {
+// The file's text after any byte-order mark, checked as strict UTF-8 before any of it is parsed,
+// so a file that is not UTF-8 fails as such however its syntax looks.
+std::string_view CheckUtf8(std::string_view bytes) {
     if (bytes.size() > 2 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
-    }
-    if (bytes.empty()) {
-        return {};
     }
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         throw std::runtime_error("State file is too large.");
     }
-    // UTF-16 never takes more code units than UTF-8 takes bytes.
-    std::wstring text(bytes.size(), L'\0');
-    wchar_t* output = text.data();
-    const char* const data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t index = 0;
-    while (index < size) {
-        while (index < size && static_cast<unsigned char>(data[index]) < 0x80) {
-            *output++ = static_cast<wchar_t>(data[index++]);
-        }
-        const std::size_t runStart = index;
-        while (index < size && static_cast<unsigned char>(data[index]) >= 0x80) {
-            ++index;
-        }
-        if (index == runStart) {
-            break;
-        }
-        const int runLength = static_cast<int>(index - runStart);
-        const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, data + runStart, runLength, nullptr, 0);
-        if (length == 0) {
-            throw std::runtime_error("State file is not valid UTF-8.");
-        }
-        if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, data + runStart, runLength, output, length) == 0) {
-            throw std::runtime_error("State UTF-8 decoding failed.");
-        }
-        output += length;
+    if (!IsStrictUtf8(bytes)) {
+        throw std::runtime_error("State file is not valid UTF-8.");
     }
-    text.resize(static_cast<std::size_t>(output - text.data()));
-    return text;
+    return bytes;
 }
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
@@ -79,14 +50,55 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     return true;
 }
 
-// Reads at most size bytes; false when the file cannot be read or holds more than it did when sized.
-bool ReadAll(HANDLE file, std::uintmax_t size, std::string& bytes) {
-    bytes.resize(static_cast<std::size_t>(size));
+// The bytes of a state file being loaded, in memory of their own, so that the part the parser is
+// done with can be given back while the loaded state grows: a load then never holds the whole file
+// and the whole state at once.
+class LoadedBytes {
+public:
+    explicit LoadedBytes(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {
+        data_ = static_cast<char*>(VirtualAlloc(nullptr, capacity_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        if (data_ == nullptr) {
+            throw std::bad_alloc();
+        }
+        SYSTEM_INFO system{};
+        GetSystemInfo(&system);
+        pageSize_ = std::max<std::size_t>(system.dwPageSize, 1);
+    }
+    ~LoadedBytes() { VirtualFree(data_, 0, MEM_RELEASE); }
+    LoadedBytes(const LoadedBytes&) = delete;
+    LoadedBytes& operator=(const LoadedBytes&) = delete;
+
+    char* Data() const { return data_; }
+    std::size_t Capacity() const { return capacity_; }
+    std::size_t Size() const { return size_; }
+    void SetSize(std::size_t size) { size_ = size; }
+
+    // Gives back the whole pages before offset, 16 MiB at a time (fewer, larger calls cost less);
+    // nothing there is read again.
+    void ReleaseBefore(std::size_t offset) {
+        constexpr std::size_t ReleaseStep = 16u << 20;
+        const std::size_t end = std::min(offset, size_) / pageSize_ * pageSize_;
+        if (end >= released_ + ReleaseStep) {
+            VirtualFree(data_ + released_, end - released_, MEM_DECOMMIT);
+            released_ = end;
+        }
+    }
+
+private:
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+    std::size_t pageSize_ = 4096;
+    std::size_t released_ = 0;
+};
+
+// Reads until the buffer is full or the file ends; false when the file cannot be read.
+bool ReadAll(HANDLE file, LoadedBytes& bytes) {
     std::size_t offset = 0;
-    while (offset < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - offset, MaximumChunkSize));
+    while (offset < bytes.Capacity()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.Capacity() - offset, MaximumChunkSize));
         DWORD read = 0;
-        if (!ReadFile(file, bytes.data() + offset, chunk, &read, nullptr)) {
+        if (!ReadFile(file, bytes.Data() + offset, chunk, &read, nullptr)) {
             return false;
         }
         if (read == 0) {
@@ -94,7 +106,7 @@ bool ReadAll(HANDLE file, std::uintmax_t size, std::string& bytes) {
         }
         offset += read;
     }
-    bytes.resize(offset);
+    bytes.SetSize(offset);
     return true;
 }
 
@@ -107,7 +119,7 @@ bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath
             return false;
         }
     }
-    const std::string bytes = EncodeUtf8(SerializeState(state));
+    const std::string bytes = SerializeUtf8State(state);
     const std::wstring temporaryPath = filePath.native() + L".tmp";
     const HANDLE opened =
         CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -150,25 +162,26 @@ AppStateLoadResult ReadStateFile(const std::filesystem::path& filePath, AppState
     if (size > MaximumStateFileSize) {
         return ReportFailure(failureReason, "State file is too large.");
     }
-    std::string bytes;
-    {
-        const HANDLE opened = CreateFileW(filePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (opened == INVALID_HANDLE_VALUE) {
-            return ReportFailure(failureReason, "Failed to open the state file.");
-        }
-        const UniqueHandle file(opened);
-        // One byte beyond the size shows a file that grew past the limit since it was sized.
-        if (!ReadAll(file.get(), size + 1, bytes)) {
-            return ReportFailure(failureReason, "Failed to read the state file.");
-        }
+    const HANDLE opened = CreateFileW(filePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        return ReportFailure(failureReason, "Failed to open the state file.");
     }
-    if (bytes.size() > MaximumStateFileSize) {
+    UniqueHandle file(opened);
+    // One byte beyond the size shows a file that grew past the limit since it was sized.
+    LoadedBytes bytes(static_cast<std::size_t>(size + 1));
+    if (!ReadAll(file.get(), bytes)) {
+        return ReportFailure(failureReason, "Failed to read the state file.");
+    }
+    file.reset();
+    if (bytes.Size() > MaximumStateFileSize) {
         return ReportFailure(failureReason, "State file is too large.");
     }
-    std::wstring text = DecodeUtf8(bytes);
-    std::string().swap(bytes);
-    state = DeserializeState(text);
+    const std::string_view text = CheckUtf8(std::string_view(bytes.Data(), bytes.Size()));
+    const std::size_t textStart = static_cast<std::size_t>(text.data() - bytes.Data());
+    state = DeserializeUtf8State(text, [&bytes, textStart](std::size_t consumed) {
+        bytes.ReleaseBefore(textStart + consumed);
+    });
     return AppStateLoadResult::Loaded;
 }
 

@@ -6,195 +6,89 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
-void AppendHexEscape(std::wstring& output, wchar_t unit) {
-    constexpr wchar_t Digits[] = L"0123456789abcdef";
-    output += L"\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        output += Digits[(unit >> shift) & 0xF];
-    }
-}
+// The bytes of a save as they are built: one buffer, grown in large steps; beyond size_ it is
+// scratch space that the writers fill before they commit it.
+class ByteBuffer {
+public:
+    explicit ByteBuffer(std::size_t capacity) : bytes_(capacity, '\0') {}
 
-void AppendIndent(std::wstring& output, int level) {
-    output.append(static_cast<std::size_t>(2 * level), L' ');
-}
-
-void AppendUnsigned(std::wstring& output, std::uint64_t value) {
-    wchar_t digits[20];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0) {
-        output += digits[--count];
-    }
-}
-
-void AppendInteger(std::wstring& output, int value) {
-    if (value < 0) {
-        output += L'-';
-        // Through 64 bits, so INT_MIN negates without overflow.
-        AppendUnsigned(output, static_cast<std::uint64_t>(-static_cast<std::int64_t>(value)));
-    } else {
-        AppendUnsigned(output, static_cast<std::uint64_t>(value));
-    }
-}
-
-void AppendBoolean(std::wstring& output, bool value) {
-    output += value ? L"true" : L"false";
-}
-
-// The key, a colon and a blank: what every member starts with.
-void AppendKey(std::wstring& output, const wchar_t* key) {
-    AppendJsonString(output, key);
-    output += L": ";
-}
-
-void EndMember(std::wstring& output, bool commaFollows) {
-    output += commaFollows ? L",\n" : L"\n";
-}
-
-// One member on its own line at the given level.
-void AppendIntegerLine(std::wstring& output, int level, const wchar_t* key, int value, bool commaFollows = true) {
-    AppendIndent(output, level);
-    AppendKey(output, key);
-    AppendInteger(output, value);
-    EndMember(output, commaFollows);
-}
-
-void AppendBooleanLine(std::wstring& output, int level, const wchar_t* key, bool value, bool commaFollows = true) {
-    AppendIndent(output, level);
-    AppendKey(output, key);
-    AppendBoolean(output, value);
-    EndMember(output, commaFollows);
-}
-
-void AppendStringLine(std::wstring& output, int level, const wchar_t* key, const std::wstring& value,
-                      bool commaFollows = true) {
-    AppendIndent(output, level);
-    AppendKey(output, key);
-    AppendJsonString(output, value);
-    EndMember(output, commaFollows);
-}
-
-// The elements of an array after "key": , as the layout wants them: "[]" when empty, else one
-// element per line at elementLevel and the closing bracket at closingLevel.
-template <typename Element, typename AppendElement>
-void AppendArray(std::wstring& output, const Element* elements, std::size_t count, int elementLevel,
-                 int closingLevel, AppendElement appendElement) {
-    if (count == 0) {
-        output += L"[]";
-        return;
-    }
-    output += L"[\n";
-    for (std::size_t index = 0; index < count; ++index) {
-        AppendIndent(output, elementLevel);
-        appendElement(elements[index]);
-        output += index + 1 < count ? L",\n" : L"\n";
-    }
-    AppendIndent(output, closingLevel);
-    output += L']';
-}
-
-void AppendTrackColumnJson(std::wstring& output, const TrackColumnConfig& column) {
-    output += L'{';
-    AppendKey(output, L"id");
-    AppendJsonString(output, GetTrackColumnIdName(column.id));
-    output += L", ";
-    AppendKey(output, L"visible");
-    AppendBoolean(output, column.visible);
-    output += L", ";
-    AppendKey(output, L"width");
-    AppendInteger(output, column.width);
-    output += L'}';
-}
-
-void AppendTrackJson(std::wstring& output, const Track& track, int indent) {
-    const int level = indent + 1;
-    output += L"{\n";
-    AppendStringLine(output, level, L"title", track.title);
-    AppendStringLine(output, level, L"artist", track.artist);
-    AppendStringLine(output, level, L"album", track.album);
-    AppendStringLine(output, level, L"comment", track.comment);
-    AppendStringLine(output, level, L"duration", track.duration);
-    AppendIntegerLine(output, level, L"durationSeconds", track.durationSeconds);
-    AppendStringLine(output, level, L"path", track.path);
-    AppendStringLine(output, level, L"extinfText", track.extinfText);
-    AppendIntegerLine(output, level, L"extinfDuration", track.extinfDuration);
-    AppendStringLine(output, level, L"trackNumber", track.trackNumber);
-    AppendStringLine(output, level, L"year", track.year);
-    AppendStringLine(output, level, L"genre", track.genre);
-    AppendStringLine(output, level, L"albumArtist", track.albumArtist);
-    AppendStringLine(output, level, L"discNumber", track.discNumber);
-    AppendStringLine(output, level, L"format", track.format);
-    AppendIntegerLine(output, level, L"bitrate", track.bitrate);
-    AppendIntegerLine(output, level, L"sampleRate", track.sampleRate);
-    AppendIndent(output, level);
-    AppendKey(output, L"fileSize");
-    AppendUnsigned(output, track.fileSize);
-    output += L",\n";
-    AppendBooleanLine(output, level, L"hasFileSize", track.hasFileSize);
-    AppendStringLine(output, level, L"dateModified", track.dateModified, false);
-    AppendIndent(output, indent);
-    output += L'}';
-}
-
-void AppendPlaylistJson(std::wstring& output, const Playlist& playlist, int indent) {
-    const int level = indent + 1;
-    output += L"{\n";
-    AppendStringLine(output, level, L"name", playlist.name);
-    AppendStringLine(output, level, L"filePath", playlist.filePath);
-    AppendIntegerLine(output, level, L"groupId", playlist.groupId);
-    AppendBooleanLine(output, level, L"isModified", playlist.isModified);
-    AppendIndent(output, level);
-    AppendKey(output, L"tracks");
-    AppendArray(output, playlist.tracks.data(), playlist.tracks.size(), level + 1, level,
-                [&output, level](const Track& track) { AppendTrackJson(output, track, level + 1); });
-    output += L'\n';
-    AppendIndent(output, indent);
-    output += L'}';
-}
-
-void AppendPlaylistGroupJson(std::wstring& output, const PlaylistGroup& group, int indent) {
-    const int level = indent + 1;
-    output += L"{\n";
-    AppendIntegerLine(output, level, L"id", group.id);
-    AppendStringLine(output, level, L"name", group.name);
-    AppendBooleanLine(output, level, L"expanded", group.expanded, false);
-    AppendIndent(output, indent);
-    output += L'}';
-}
-
-void AppendSendToApplicationJson(std::wstring& output, const SendToApplication& application, int indent) {
-    const int level = indent + 1;
-    output += L"{\n";
-    AppendStringLine(output, level, L"name", application.name);
-    AppendStringLine(output, level, L"executablePath", application.executablePath);
-    AppendStringLine(output, level, L"arguments", application.arguments, false);
-    AppendIndent(output, indent);
-    output += L'}';
-}
-
-// A generous guess of the text's length, so the one big string grows at most once or twice.
-std::size_t EstimateStateLength(const AppState& state) {
-    std::size_t length = 4096;
-    for (const Playlist& playlist : state.playlists) {
-        length += 256 + playlist.name.size() + playlist.filePath.size();
-        for (const Track& track : playlist.tracks) {
-            length += 480 + track.title.size() + track.artist.size() + track.album.size() + track.comment.size() +
-                      track.path.size() + track.extinfText.size() + track.albumArtist.size() + track.genre.size();
+    // Room for count more bytes at the returned position.
+    char* Claim(std::size_t count) {
+        if (bytes_.size() - size_ < count) {
+            bytes_.resize(std::max(bytes_.size() * 2, size_ + count));
         }
+        return bytes_.data() + size_;
     }
-    return length;
+    void Commit(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.data()); }
+    std::string Take() {
+        bytes_.resize(size_);
+        return std::move(bytes_);
+    }
+
+private:
+    std::string bytes_;
+    std::size_t size_ = 0;
+};
+
+// ASCII layout text (keys, punctuation, indentation, digits) into either form of the file.
+void Put(std::wstring& output, std::string_view ascii) {
+    output.append(ascii.begin(), ascii.end());
 }
 
-}  // namespace
+void Put(ByteBuffer& output, std::string_view ascii) {
+    char* const out = output.Claim(ascii.size());
+    std::memcpy(out, ascii.data(), ascii.size());
+    output.Commit(out + ascii.size());
+}
 
-void AppendJsonString(std::wstring& output, const std::wstring& value) {
+void PutSpaces(std::wstring& output, std::size_t count) {
+    output.append(count, L' ');
+}
+
+void PutSpaces(ByteBuffer& output, std::size_t count) {
+    char* const out = output.Claim(count);
+    std::memset(out, ' ', count);
+    output.Commit(out + count);
+}
+
+// \u and four lowercase hex digits: how control characters without a short escape are written.
+template <typename Char>
+Char* WriteHexEscape(Char* out, unsigned int unit) {
+    constexpr char Digits[] = "0123456789abcdef";
+    *out++ = static_cast<Char>('\\');
+    *out++ = static_cast<Char>('u');
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        *out++ = static_cast<Char>(Digits[(unit >> shift) & 0xF]);
+    }
+    return out;
+}
+
+// The escape of a unit below U+0020 or of '"' and '\\'.
+template <typename Char>
+Char* WriteEscape(Char* out, unsigned int unit) {
+    char letter = 0;
+    switch (unit) {
+        case '"': letter = '"'; break;
+        case '\\': letter = '\\'; break;
+        case '\b': letter = 'b'; break;
+        case '\f': letter = 'f'; break;
+        case '\n': letter = 'n'; break;
+        case '\r': letter = 'r'; break;
+        case '\t': letter = 't'; break;
+        default: return WriteHexEscape(out, unit);
+    }
+    *out++ = static_cast<Char>('\\');
+    *out++ = static_cast<Char>(letter);
+    return out;
+}
+
+void PutString(std::wstring& output, std::wstring_view value) {
     output += L'"';
     const wchar_t* const data = value.data();
     const std::size_t size = value.size();
@@ -206,73 +100,314 @@ void AppendJsonString(std::wstring& output, const std::wstring& value) {
         }
         output.append(data + runStart, index - runStart);
         runStart = index + 1;
-        switch (unit) {
-            case L'"': output += L"\\\""; break;
-            case L'\\': output += L"\\\\"; break;
-            case L'\b': output += L"\\b"; break;
-            case L'\f': output += L"\\f"; break;
-            case L'\n': output += L"\\n"; break;
-            case L'\r': output += L"\\r"; break;
-            case L'\t': output += L"\\t"; break;
-            default: AppendHexEscape(output, unit); break;
-        }
+        wchar_t escape[6];
+        output.append(escape, static_cast<std::size_t>(WriteEscape(escape, static_cast<unsigned int>(unit)) - escape));
     }
     output.append(data + runStart, size - runStart);
     output += L'"';
 }
 
-std::wstring SerializeState(const AppState& state) {
-    std::wstring output;
-    output.reserve(EstimateStateLength(state));
-    output += L"{\n";
-    AppendIntegerLine(output, 1, L"version", state.version);
-    AppendStringLine(output, 1, L"language", GetAppLanguageCode(state.language));
-    AppendBooleanLine(output, 1, L"expandOnlyOneGroup", state.expandOnlyOneGroup);
-    AppendIntegerLine(output, 1, L"selectedPlaylistIndex", state.selectedPlaylistIndex);
+// Strict UTF-8 with the same escapes: an unpaired surrogate fails the save as the platform's
+// strict conversion of the text would.
+void PutString(ByteBuffer& output, std::wstring_view value) {
+    // At most six bytes per unit (an escape), three for any other unit, plus the quotes.
+    char* out = output.Claim(6 * value.size() + 2);
+    *out++ = '"';
+    const wchar_t* const data = value.data();
+    const std::size_t size = value.size();
+    for (std::size_t index = 0; index < size; ++index) {
+        const auto unit = static_cast<unsigned int>(static_cast<std::uint16_t>(data[index]));
+        if (unit < 0x80) {
+            if (unit >= 0x20 && unit != '"' && unit != '\\') {
+                *out++ = static_cast<char>(unit);
+            } else {
+                out = WriteEscape(out, unit);
+            }
+        } else if (unit < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (unit >> 6));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (unit < 0xD800 || unit > 0xDFFF) {
+            *out++ = static_cast<char>(0xE0 | (unit >> 12));
+            *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            const unsigned int low =
+                index + 1 < size ? static_cast<unsigned int>(static_cast<std::uint16_t>(data[index + 1])) : 0;
+            if (unit > 0xDBFF || low < 0xDC00 || low > 0xDFFF) {
+                throw std::runtime_error("State contains invalid Unicode.");
+            }
+            ++index;
+            const unsigned int codePoint = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+    }
+    *out++ = '"';
+    output.Commit(out);
+}
+
+template <typename Output>
+void AppendIndent(Output& output, int level) {
+    PutSpaces(output, static_cast<std::size_t>(2 * level));
+}
+
+template <typename Output>
+void AppendUnsigned(Output& output, std::uint64_t value) {
+    char digits[20];
+    int count = 20;
+    do {
+        digits[--count] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    Put(output, std::string_view(digits + count, static_cast<std::size_t>(20 - count)));
+}
+
+template <typename Output>
+void AppendInteger(Output& output, int value) {
+    if (value < 0) {
+        Put(output, "-");
+        // Through 64 bits, so INT_MIN negates without overflow.
+        AppendUnsigned(output, static_cast<std::uint64_t>(-static_cast<std::int64_t>(value)));
+    } else {
+        AppendUnsigned(output, static_cast<std::uint64_t>(value));
+    }
+}
+
+template <typename Output>
+void AppendBoolean(Output& output, bool value) {
+    Put(output, value ? "true" : "false");
+}
+
+// The key, a colon and a blank: what every member starts with. Keys are plain ASCII names.
+template <typename Output>
+void AppendKey(Output& output, std::string_view key) {
+    Put(output, "\"");
+    Put(output, key);
+    Put(output, "\": ");
+}
+
+template <typename Output>
+void EndMember(Output& output, bool commaFollows) {
+    Put(output, commaFollows ? ",\n" : "\n");
+}
+
+// One member on its own line at the given level.
+template <typename Output>
+void AppendIntegerLine(Output& output, int level, std::string_view key, int value, bool commaFollows = true) {
+    AppendIndent(output, level);
+    AppendKey(output, key);
+    AppendInteger(output, value);
+    EndMember(output, commaFollows);
+}
+
+template <typename Output>
+void AppendBooleanLine(Output& output, int level, std::string_view key, bool value, bool commaFollows = true) {
+    AppendIndent(output, level);
+    AppendKey(output, key);
+    AppendBoolean(output, value);
+    EndMember(output, commaFollows);
+}
+
+template <typename Output>
+void AppendStringLine(Output& output, int level, std::string_view key, std::wstring_view value,
+                      bool commaFollows = true) {
+    AppendIndent(output, level);
+    AppendKey(output, key);
+    PutString(output, value);
+    EndMember(output, commaFollows);
+}
+
+// The elements of an array after "key": , as the layout wants them: "[]" when empty, else one
+// element per line at elementLevel and the closing bracket at closingLevel.
+template <typename Output, typename Element, typename AppendElement>
+void AppendArray(Output& output, const Element* elements, std::size_t count, int elementLevel, int closingLevel,
+                 AppendElement appendElement) {
+    if (count == 0) {
+        Put(output, "[]");
+        return;
+    }
+    Put(output, "[\n");
+    for (std::size_t index = 0; index < count; ++index) {
+        AppendIndent(output, elementLevel);
+        appendElement(elements[index]);
+        Put(output, index + 1 < count ? ",\n" : "\n");
+    }
+    AppendIndent(output, closingLevel);
+    Put(output, "]");
+}
+
+template <typename Output>
+void AppendTrackColumnJson(Output& output, const TrackColumnConfig& column) {
+    Put(output, "{");
+    AppendKey(output, "id");
+    PutString(output, GetTrackColumnIdName(column.id));
+    Put(output, ", ");
+    AppendKey(output, "visible");
+    AppendBoolean(output, column.visible);
+    Put(output, ", ");
+    AppendKey(output, "width");
+    AppendInteger(output, column.width);
+    Put(output, "}");
+}
+
+template <typename Output>
+void AppendTrackJson(Output& output, const Track& track, int indent) {
+    const int level = indent + 1;
+    Put(output, "{\n");
+    AppendStringLine(output, level, "title", track.title);
+    AppendStringLine(output, level, "artist", track.artist);
+    AppendStringLine(output, level, "album", track.album);
+    AppendStringLine(output, level, "comment", track.comment);
+    AppendStringLine(output, level, "duration", track.duration);
+    AppendIntegerLine(output, level, "durationSeconds", track.durationSeconds);
+    AppendStringLine(output, level, "path", track.path);
+    AppendStringLine(output, level, "extinfText", track.extinfText);
+    AppendIntegerLine(output, level, "extinfDuration", track.extinfDuration);
+    AppendStringLine(output, level, "trackNumber", track.trackNumber);
+    AppendStringLine(output, level, "year", track.year);
+    AppendStringLine(output, level, "genre", track.genre);
+    AppendStringLine(output, level, "albumArtist", track.albumArtist);
+    AppendStringLine(output, level, "discNumber", track.discNumber);
+    AppendStringLine(output, level, "format", track.format);
+    AppendIntegerLine(output, level, "bitrate", track.bitrate);
+    AppendIntegerLine(output, level, "sampleRate", track.sampleRate);
+    AppendIndent(output, level);
+    AppendKey(output, "fileSize");
+    AppendUnsigned(output, track.fileSize);
+    Put(output, ",\n");
+    AppendBooleanLine(output, level, "hasFileSize", track.hasFileSize);
+    AppendStringLine(output, level, "dateModified", track.dateModified, false);
+    AppendIndent(output, indent);
+    Put(output, "}");
+}
+
+template <typename Output>
+void AppendPlaylistJson(Output& output, const Playlist& playlist, int indent) {
+    const int level = indent + 1;
+    Put(output, "{\n");
+    AppendStringLine(output, level, "name", playlist.name);
+    AppendStringLine(output, level, "filePath", playlist.filePath);
+    AppendIntegerLine(output, level, "groupId", playlist.groupId);
+    AppendBooleanLine(output, level, "isModified", playlist.isModified);
+    AppendIndent(output, level);
+    AppendKey(output, "tracks");
+    AppendArray(output, playlist.tracks.data(), playlist.tracks.size(), level + 1, level,
+                [&output, level](const Track& track) { AppendTrackJson(output, track, level + 1); });
+    Put(output, "\n");
+    AppendIndent(output, indent);
+    Put(output, "}");
+}
+
+template <typename Output>
+void AppendPlaylistGroupJson(Output& output, const PlaylistGroup& group, int indent) {
+    const int level = indent + 1;
+    Put(output, "{\n");
+    AppendIntegerLine(output, level, "id", group.id);
+    AppendStringLine(output, level, "name", group.name);
+    AppendBooleanLine(output, level, "expanded", group.expanded, false);
+    AppendIndent(output, indent);
+    Put(output, "}");
+}
+
+template <typename Output>
+void AppendSendToApplicationJson(Output& output, const SendToApplication& application, int indent) {
+    const int level = indent + 1;
+    Put(output, "{\n");
+    AppendStringLine(output, level, "name", application.name);
+    AppendStringLine(output, level, "executablePath", application.executablePath);
+    AppendStringLine(output, level, "arguments", application.arguments, false);
+    AppendIndent(output, indent);
+    Put(output, "}");
+}
+
+// A generous guess of the file's length in units or bytes, so the one buffer grows at most once.
+// Beyond the strings, a track takes about 560 bytes of keys, indentation and numbers.
+std::size_t EstimateStateLength(const AppState& state) {
+    std::size_t length = 4096;
+    for (const Playlist& playlist : state.playlists) {
+        length += 256 + playlist.name.size() + playlist.filePath.size();
+        for (const Track& track : playlist.tracks) {
+            length += 640 + track.title.size() + track.artist.size() + track.album.size() + track.comment.size() +
+                      track.path.size() + track.extinfText.size() + track.albumArtist.size() + track.genre.size() +
+                      track.duration.size() + track.trackNumber.size() + track.year.size() +
+                      track.discNumber.size() + track.format.size() + track.dateModified.size();
+        }
+    }
+    return length;
+}
+
+// The whole file in its one layout.
+template <typename Output>
+void AppendState(Output& output, const AppState& state) {
+    Put(output, "{\n");
+    AppendIntegerLine(output, 1, "version", state.version);
+    AppendStringLine(output, 1, "language", GetAppLanguageCode(state.language));
+    AppendBooleanLine(output, 1, "expandOnlyOneGroup", state.expandOnlyOneGroup);
+    AppendIntegerLine(output, 1, "selectedPlaylistIndex", state.selectedPlaylistIndex);
 
     AppendIndent(output, 1);
-    AppendKey(output, L"gui");
-    output += L"{\n";
-    AppendIntegerLine(output, 2, L"splitterX", state.splitterX);
-    AppendIntegerLine(output, 2, L"windowX", state.windowX);
-    AppendIntegerLine(output, 2, L"windowY", state.windowY);
-    AppendIntegerLine(output, 2, L"windowWidth", state.windowWidth);
-    AppendIntegerLine(output, 2, L"windowHeight", state.windowHeight);
+    AppendKey(output, "gui");
+    Put(output, "{\n");
+    AppendIntegerLine(output, 2, "splitterX", state.splitterX);
+    AppendIntegerLine(output, 2, "windowX", state.windowX);
+    AppendIntegerLine(output, 2, "windowY", state.windowY);
+    AppendIntegerLine(output, 2, "windowWidth", state.windowWidth);
+    AppendIntegerLine(output, 2, "windowHeight", state.windowHeight);
     AppendIndent(output, 2);
-    AppendKey(output, L"trackColumns");
+    AppendKey(output, "trackColumns");
     AppendArray(output, state.trackColumns.data(), state.trackColumns.size(), 3, 2,
                 [&output](const TrackColumnConfig& column) { AppendTrackColumnJson(output, column); });
-    output += L"\n  },\n";
+    Put(output, "\n  },\n");
 
     AppendIndent(output, 1);
-    AppendKey(output, L"extinfFormat");
-    output += L"{\n";
-    AppendStringLine(output, 2, L"preset", GetExtinfFormatPresetName(state.extinfFormatPreset));
-    AppendStringLine(output, 2, L"custom", state.customExtinfFormat, false);
-    output += L"  },\n";
+    AppendKey(output, "extinfFormat");
+    Put(output, "{\n");
+    AppendStringLine(output, 2, "preset", GetExtinfFormatPresetName(state.extinfFormatPreset));
+    AppendStringLine(output, 2, "custom", state.customExtinfFormat, false);
+    Put(output, "  },\n");
 
     AppendIndent(output, 1);
-    AppendKey(output, L"groups");
+    AppendKey(output, "groups");
     AppendArray(output, state.playlistGroups.data(), state.playlistGroups.size(), 2, 1,
                 [&output](const PlaylistGroup& group) { AppendPlaylistGroupJson(output, group, 2); });
-    output += L",\n";
+    Put(output, ",\n");
 
     // The Send To menu offers at most this many, so no more are kept.
     const std::size_t applicationCount = std::min(state.sendToApplications.size(), MaximumSendToApplications);
     AppendIndent(output, 1);
-    AppendKey(output, L"sendToApplications");
+    AppendKey(output, "sendToApplications");
     AppendArray(output, state.sendToApplications.data(), applicationCount, 2, 1,
                 [&output](const SendToApplication& application) {
                     AppendSendToApplicationJson(output, application, 2);
                 });
-    output += L",\n";
+    Put(output, ",\n");
 
     AppendIndent(output, 1);
-    AppendKey(output, L"playlists");
+    AppendKey(output, "playlists");
     AppendArray(output, state.playlists.data(), state.playlists.size(), 2, 1,
                 [&output](const Playlist& playlist) { AppendPlaylistJson(output, playlist, 2); });
-    output += L"\n}\n";
+    Put(output, "\n}\n");
+}
+
+}  // namespace
+
+void AppendJsonString(std::wstring& output, const std::wstring& value) {
+    PutString(output, value);
+}
+
+std::wstring SerializeState(const AppState& state) {
+    std::wstring output;
+    output.reserve(EstimateStateLength(state));
+    AppendState(output, state);
     return output;
+}
+
+std::string SerializeUtf8State(const AppState& state) {
+    ByteBuffer output(EstimateStateLength(state));
+    AppendState(output, state);
+    return output.Take();
 }
 
 std::string EncodeUtf8(const std::wstring& text) {

@@ -143,6 +143,18 @@ void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled) {
     }
 }
 
+bool AppendSendToApplications(HMENU menu, int selectedCount) {
+    bool anyUsable = false;
+    for (std::size_t index = 0; index < sendToApplications.size(); ++index) {
+        const SendToApplication& application = sendToApplications[index];
+        const bool usable = CanUseSendToApplication(application, selectedCount);
+        anyUsable = anyUsable || usable;
+        AppendMenuW(menu, MF_STRING | (usable ? MF_ENABLED : MF_GRAYED),
+                    SendToApplicationCommandBase + static_cast<UINT>(index), application.name.c_str());
+    }
+    return anyUsable;
+}
+
 void UpdateMainMenuState() {
     const bool hasPlaylist = HasSelectedPlaylist();
     const int selectedCount =
@@ -164,14 +176,7 @@ void UpdateMainMenuState() {
     while (GetMenuItemCount(trackSendToMenu) > 0) {
         DeleteMenu(trackSendToMenu, 0, MF_BYPOSITION);
     }
-    bool anyUsable = false;
-    for (std::size_t index = 0; index < sendToApplications.size(); ++index) {
-        const SendToApplication& application = sendToApplications[index];
-        const bool usable = CanUseSendToApplication(application, selectedCount);
-        anyUsable = anyUsable || usable;
-        AppendMenuW(trackSendToMenu, MF_STRING | (usable ? MF_ENABLED : MF_GRAYED),
-                    SendToApplicationCommandBase + index, application.name.c_str());
-    }
+    const bool anyUsable = AppendSendToApplications(trackSendToMenu, selectedCount);
     if (trackMenu != nullptr) {
         EnableMenuItem(trackMenu, TrackSendToMenuPosition,
                        MF_BYPOSITION | (hasTracks && anyUsable ? MF_ENABLED : MF_GRAYED));

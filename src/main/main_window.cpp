@@ -1,12 +1,20 @@
 #include "main/main_window.h"
 
 #include "main/app_session.h"
+#include "main/extinf_format_window.h"
 #include "main/list_tooltips.h"
 #include "main/list_view.h"
+#include "main/metadata_job.h"
+#include "main/organizer_window.h"
+#include "main/playlist_export.h"
 #include "main/playlist_pane.h"
 #include "main/send_to.h"
+#include "main/send_to_windows.h"
 #include "main/session.h"
 #include "main/shell_commands.h"
+#include "main/track_columns_window.h"
+#include "main/track_commands.h"
+#include "main/track_import.h"
 #include "main/track_pane.h"
 #include "main/ui_seam.h"
 
@@ -22,24 +30,6 @@ constexpr int StatusFontPoints = 11;
 constexpr int StatusTextMargin = 10;
 constexpr int PlaylistColumnMargin = 4;
 constexpr int DefaultScreenDpi = 96;
-
-// A command whose window or work is not part of the program yet; it does nothing.
-bool IsCommandWithoutWork(UINT command) {
-    switch (command) {
-    case CommandExportM3U8:
-    case CommandGetTrackMetadata:
-    case CommandDeleteTracks:
-    case CommandOpenAudioFiles:
-    case CommandImportPlaylist:
-    case CommandOrganizePlaylists:
-    case CommandSendToApplications:
-    case CommandTrackColumns:
-    case CommandExtinfFormat:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsSendToApplicationCommand(UINT command) {
     return command >= SendToApplicationCommandBase && command < SendToApplicationCommandBase + MaximumSendToApplications;
@@ -139,14 +129,20 @@ LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case CommandAbout: ShowAboutBox(window); return 0;
     case CommandLanguageEnglish: ChooseLanguage(window, AppLanguage::English, command); return 0;
     case CommandLanguageJapanese: ChooseLanguage(window, AppLanguage::Japanese, command); return 0;
+    case CommandExportM3U8: ExportSelectedPlaylist(window); return 0;
+    case CommandOpenAudioFiles: OpenAudioFiles(window); return 0;
+    case CommandImportPlaylist: ImportPlaylistFromDialog(window); return 0;
+    case CommandDeleteTracks: DeleteSelectedTracks(); return 0;
     case CommandOpenTracksInExplorer: OpenSelectedTracksInExplorer(); return 0;
     case CommandShowTrackProperties: ShowSelectedTrackProperties(); return 0;
+    case CommandGetTrackMetadata: GetMetadataForSelectedTracks(window); return 0;
+    case CommandOrganizePlaylists: ShowPlaylistOrganizer(window); return 0;
+    case CommandSendToApplications: ShowSendToApplications(window); return 0;
+    case CommandTrackColumns: ShowTrackColumns(window); return 0;
+    case CommandExtinfFormat: ShowExtinfFormatSettings(window); return 0;
     case CommandOnlineManual: OpenOnlineManual(window); return 0;
     case CommandExpandOnlyOneGroup: ToggleExpandOnlyOneGroup(); return 0;
     default:
-        if (IsCommandWithoutWork(command)) {
-            return 0;
-        }
         return DefWindowProcW(window, message, wParam, lParam);
     }
 }
@@ -194,6 +190,11 @@ LRESULT OnTrackListNotify(HWND window, const NMHDR& header) {
         return 0;
     case LVN_BEGINDRAG:
         StartSelectedTrackDrag(reinterpret_cast<const NMLISTVIEW&>(header).iItem);
+        return 0;
+    case LVN_KEYDOWN:
+        if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {
+            DeleteSelectedTracks();
+        }
         return 0;
     default:
         return 0;
@@ -440,7 +441,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         if (reinterpret_cast<HWND>(wParam) == trackListView) {
-            return 0;  // the track menu is not part of the program yet
+            ShowTrackContextMenu(window, lParam);
+            return 0;
         }
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_INITMENUPOPUP:
@@ -506,8 +508,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         return 0;
     case WM_DROPFILES:
-        // Adding dropped files is not part of the program yet; the drop is still released.
-        DragFinish(reinterpret_cast<HDROP>(wParam));
+        HandleDroppedFiles(window, reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_CLOSE:
         OnClose(window);

@@ -15,6 +15,10 @@ void UpdateMainMenuState();
 // Clears the menu handles; the menus themselves go with the window that holds the bar.
 void ForgetMainMenus();
 
+// One item per Send To application, enabled when it can take selectedCount tracks; true when
+// any can.
+bool AppendSendToApplications(HMENU menu, int selectedCount);
+
 // A null menu is ignored.
 void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled);
 

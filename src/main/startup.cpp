@@ -1,9 +1,15 @@
 #include "main/startup.h"
 
 #include "main/app_session.h"
+#include "main/extinf_format_window.h"
 #include "main/main_window.h"
+#include "main/metadata_job.h"
+#include "main/organizer_window.h"
 #include "main/playlist_pane.h"
+#include "main/send_to_windows.h"
 #include "main/session.h"
+#include "main/track_columns_window.h"
+#include "main/track_commands.h"
 #include "main/ui_seam.h"
 
 #include <commctrl.h>
@@ -37,9 +43,15 @@ struct WindowClass {
     int background;
 };
 
-// Each secondary window adds its class here.
 const WindowClass WindowClasses[] = {
     {WindowClassName, WindowProcedure, COLOR_WINDOW},
+    {OrganizerWindowClassName, PlaylistOrganizerWindowProcedure, COLOR_BTNFACE},
+    {SendToSettingsWindowClassName, SendToSettingsWindowProcedure, COLOR_BTNFACE},
+    {SendToEditorWindowClassName, SendToEditorWindowProcedure, COLOR_BTNFACE},
+    {TrackColumnsWindowClassName, TrackColumnsWindowProcedure, COLOR_BTNFACE},
+    {ExtinfFormatWindowClassName, ExtinfFormatWindowProcedure, COLOR_BTNFACE},
+    {CustomExtinfEditorWindowClassName, CustomExtinfEditorWindowProcedure, COLOR_BTNFACE},
+    {MetadataProgressWindowClassName, MetadataProgressWindowProcedure, COLOR_BTNFACE},
 };
 
 HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
@@ -166,7 +178,7 @@ bool HandleAltArrowKey(const MSG& message) {
         return true;
     }
     if (focus != nullptr && focus == trackListView) {
-        // Moving tracks is not part of the program yet; the key is still kept from the list.
+        MoveSelectedTracks(direction);
         return true;
     }
     return false;

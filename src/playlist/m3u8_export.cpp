@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -16,36 +18,55 @@ constexpr char WriteFailed[] = "Failed to write the m3u8 file.";
 
 // A title is one line of the file: a line break inside it (a multi-line comment tag, say) would
 // turn the rest of the title into an entry of its own, so each one is written as a blank.
-void AppendOneLine(std::wstring& text, const std::wstring& value) {
-    for (size_t index = 0; index < value.size(); ++index) {
-        const wchar_t c = value[index];
-        if (c == L'\r' || c == L'\n') {
-            if (c == L'\r' && index + 1 < value.size() && value[index + 1] == L'\n') {
-                ++index;
-            }
-            text += L' ';
-        } else {
-            text += c;
+void AppendOneLine(std::string& bytes, std::wstring_view value) {
+    size_t runStart = 0;
+    for (;;) {
+        // A plain loop: find_first_of searches its set once per character.
+        size_t lineBreak = runStart;
+        while (lineBreak < value.size() && value[lineBreak] != L'\r' && value[lineBreak] != L'\n') {
+            ++lineBreak;
+        }
+        if (lineBreak == value.size()) {
+            AppendUtf8(bytes, value.substr(runStart));
+            return;
+        }
+        AppendUtf8(bytes, value.substr(runStart, lineBreak - runStart));
+        bytes += ' ';
+        runStart = lineBreak + 1;
+        if (value[lineBreak] == L'\r' && runStart < value.size() && value[runStart] == L'\n') {
+            ++runStart;
         }
     }
 }
 
-std::wstring BuildM3U8Text(const Playlist& playlist, ExtinfFormatPreset preset, const std::wstring& customFormat) {
+// The file's UTF-8 bytes, built directly. Every piece ends before an ASCII character, so a
+// surrogate pair is never split between two pieces and a lone one fails as it would in the text.
+std::string BuildM3U8Bytes(const Playlist& playlist, ExtinfFormatPreset preset, const std::wstring& customFormat) {
     const ParsedExtinfFormat format = ParseChosenExtinfFormat(preset, customFormat);
-    std::wstring text = L"#EXTM3U\r\n";
+    size_t estimate = 16;
+    for (const Track& track : playlist.tracks) {
+        estimate += 64 + track.path.size() + track.title.size() + track.artist.size();
+    }
+    std::string bytes;
+    bytes.reserve(estimate);
+    bytes += "#EXTM3U\r\n";
     for (const Track& track : playlist.tracks) {
         if (track.path.empty()) {
             continue;
         }
-        text += L"#EXTINF:";
-        text += std::to_wstring(GetExportDuration(track));
-        text += L',';
-        AppendOneLine(text, BuildExtinfText(track, format));
-        text += L"\r\n";
-        text += track.path;
-        text += L"\r\n";
+        bytes += "#EXTINF:";
+        bytes += std::to_string(GetExportDuration(track));
+        bytes += ',';
+        AppendOneLine(bytes, BuildExtinfText(track, format));
+        bytes += "\r\n";
+        AppendUtf8(bytes, track.path);
+        bytes += "\r\n";
     }
-    return text;
+    // One WriteFile call takes it all, and nothing near this size is a playlist anyone meant.
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        throw std::runtime_error("The playlist data is too large.");
+    }
+    return bytes;
 }
 
 std::wstring GetFullPath(const std::wstring& path) {
@@ -98,7 +119,7 @@ void WriteAllBytes(const std::wstring& path, std::string_view bytes) {
     if (file.Get() == INVALID_HANDLE_VALUE) {
         throw std::runtime_error(CreateFailed);
     }
-    // Our own text is far below the single-write limit: EncodeUtf8 refuses anything above INT_MAX bytes.
+    // Our own text is far below the single-write limit.
     DWORD written = 0;
     if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size() || !FlushFileBuffers(file.Get())) {
@@ -112,7 +133,7 @@ void WriteAllBytes(const std::wstring& path, std::string_view bytes) {
 // at any point leaves an existing playlist file exactly as it was.
 void SaveM3U8(const Playlist& playlist, const std::wstring& filePath, ExtinfFormatPreset preset,
               const std::wstring& customFormat) {
-    const std::string bytes = EncodeUtf8(BuildM3U8Text(playlist, preset, customFormat));
+    const std::string bytes = BuildM3U8Bytes(playlist, preset, customFormat);
     const std::wstring target = GetFullPath(filePath);
     // A folder or a read-only file cannot be written over: same answer as opening it for output would give.
     const DWORD attributes = GetFileAttributesW(target.c_str());

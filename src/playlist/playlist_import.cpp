@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <iterator>
 #include <stdexcept>
@@ -278,8 +279,7 @@ int HexDigitValue(wchar_t c) {
     return -1;
 }
 
-// ASCII is its own UTF-8; only other text needs the platform's conversion. Paths are mostly ASCII,
-// and this keeps a 100,000-entry import from making a million conversion calls.
+// ASCII is its own UTF-8 and is widened directly; paths are mostly ASCII.
 template <typename Text>
 bool IsAscii(const Text& text) {
     for (const auto unit : text) {
@@ -288,14 +288,6 @@ bool IsAscii(const Text& text) {
         }
     }
     return true;
-}
-
-void AppendUtf8(std::string& bytes, std::wstring_view text) {
-    if (IsAscii(text)) {
-        bytes.append(text.begin(), text.end());
-    } else {
-        bytes += EncodeUtf8(text);
-    }
 }
 
 // Decodes %XX escapes as UTF-8 bytes; any doubt leaves the line exactly as written.
@@ -589,11 +581,27 @@ void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder,
 // Calls visit for every line: CR LF, a lone CR and LF all end a line; a last line without an end still counts.
 template <typename Visit>
 void ForEachLine(const std::wstring& contents, Visit visit) {
+    const wchar_t* const data = contents.data();
+    const size_t size = contents.size();
     size_t start = 0;
-    while (start <= contents.size()) {
-        size_t end = contents.find_first_of(L"\r\n", start);
-        if (end == std::wstring::npos) {
-            end = contents.size();
+    while (start <= size) {
+        // Four units at a time while none of them is CR or LF; find_first_of would search its set
+        // once per character.
+        static_assert(sizeof(wchar_t) == 2, "UTF-16 units");
+        constexpr std::uint64_t UnitOnes = 0x0001000100010001u, UnitHighs = 0x8000800080008000u;
+        size_t end = start;
+        while (size - end >= 4) {
+            std::uint64_t block;
+            std::memcpy(&block, data + end, sizeof(block));
+            const std::uint64_t cr = block ^ (UnitOnes * L'\r');
+            const std::uint64_t lf = block ^ (UnitOnes * L'\n');
+            if (((((cr - UnitOnes) & ~cr) | ((lf - UnitOnes) & ~lf)) & UnitHighs) != 0) {
+                break;
+            }
+            end += 4;
+        }
+        while (end < size && data[end] != L'\r' && data[end] != L'\n') {
+            ++end;
         }
         visit(std::wstring_view(contents).substr(start, end - start));
         if (end + 1 < contents.size() && contents[end] == L'\r' && contents[end + 1] == L'\n') {

@@ -10,3 +10,6 @@
 // Drops a leading UTF-8 byte-order mark.
 std::wstring DecodeUtf8(std::string_view bytes);
 std::string EncodeUtf8(std::wstring_view text);
+// Appends text as strict UTF-8 to bytes without a conversion call per piece; an unpaired surrogate
+// throws, as EncodeUtf8 does, and leaves bytes as they were.
+void AppendUtf8(std::string& bytes, std::wstring_view text);

@@ -619,4 +619,125 @@ TEST(StateRobustnessTest, UnknownMembersAreSkippedUpToTheNestingLimit) {
     }
 }
 
+// The save writes UTF-8 directly, without the text: for random states its bytes are exactly the
+// UTF-8 of the text, and a lone surrogate anywhere fails both the same way.
+TEST(StateRoundTripTest, DirectBytesAreTheUtf8OfTheText) {
+    constexpr std::uint32_t Seed = 0xB17E5;
+    StateGenerator generator(Seed);
+    std::mt19937 random(Seed);
+    const auto outcome = [](const auto& produce) {
+        try {
+            return produce();
+        } catch (const std::runtime_error& error) {
+            return "failed: " + std::string(error.what());
+        }
+    };
+    for (int iteration = 0; iteration < 300; ++iteration) {
+        SCOPED_TRACE(testing::Message() << "seed " << Seed << ", iteration " << iteration);
+        AppState state = generator.MakeState(4, 3);
+        // Every third state carries one unpaired half of a surrogate pair in some text.
+        if (iteration % 3 == 1) {
+            std::vector<std::wstring*> texts{&state.customExtinfFormat};
+            for (Playlist& playlist : state.playlists) {
+                texts.push_back(&playlist.name);
+                for (Track& track : playlist.tracks) {
+                    texts.insert(texts.end(), {&track.title, &track.path, &track.dateModified});
+                }
+            }
+            std::wstring& text = *texts[random() % texts.size()];
+            const auto half = static_cast<wchar_t>(random() % 2 == 0 ? 0xD800 + random() % 0x400 : 0xDC00 + random() % 0x400);
+            text.insert(text.empty() ? 0 : random() % (text.size() + 1), 1, half);
+        }
+        const std::string expected = outcome([&] { return EncodeUtf8(SerializeState(state)); });
+        const std::string actual = outcome([&] { return SerializeUtf8State(state); });
+        EXPECT_EQ(actual, expected);
+        if (iteration % 3 == 1 && (expected.rfind("failed: ", 0) != 0 || actual.rfind("failed: ", 0) != 0)) {
+            // An inserted half may have completed a pair; then both must have written it.
+            EXPECT_EQ(actual.rfind("failed: ", 0), expected.rfind("failed: ", 0));
+        }
+        if (actual.rfind("failed: ", 0) != 0) {
+            // The bytes read back directly as the text does.
+            EXPECT_TRUE(DeserializeUtf8State(actual) == DeserializeState(SerializeState(state)));
+        }
+    }
+}
+
+// A file far larger than the steps in which a load gives back the bytes it has read: the state
+// comes back whole, and damage near its end still fails with the sentence the text gives.
+TEST(StateRoundTripTest, LargeFilesLoadWholeAndFailLateWithTheirSentence) {
+    AppState state;
+    for (int playlistIndex = 0; playlistIndex < 4; ++playlistIndex) {
+        Playlist playlist;
+        playlist.name = L"List " + std::to_wstring(playlistIndex);
+        for (int trackIndex = 0; trackIndex < 5000; ++trackIndex) {
+            Track track;
+            track.title = L"Title \u65E5\u672C " + std::to_wstring(trackIndex);
+            track.artist = L"Bj\u00F6rk \U0001F3B5";
+            track.album = L"Album with a rather long name " + std::to_wstring(trackIndex % 97);
+            track.path = L"D:\\Music\\" + track.album + L"\\" + std::to_wstring(trackIndex) + L".flac";
+            track.comment = trackIndex % 7 == 0 ? L"line one\nline \"two\"" : L"";
+            track.durationSeconds = trackIndex;
+            playlist.tracks.push_back(track);
+        }
+        state.playlists.push_back(playlist);
+    }
+    const std::wstring text = SerializeState(state);
+    const std::string bytes = EncodeUtf8(text);
+    ASSERT_GT(bytes.size(), 12u << 20);
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    ASSERT_TRUE(SaveAppStateToFile(state, filePath));
+    AppState loaded;
+    std::string reason;
+    ASSERT_EQ(LoadAppStateFromFile(filePath, loaded, &reason), AppStateLoadResult::Loaded) << reason;
+    EXPECT_TRUE(loaded == DeserializeState(text));
+
+    // The sentence the text gives: the platform's strict decoding first, then the text's reader.
+    const auto expectedFailure = [](const std::string& damaged) -> std::string {
+        const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, damaged.data(),
+                                               static_cast<int>(damaged.size()), nullptr, 0);
+        if (length == 0) {
+            return "State file is not valid UTF-8.";
+        }
+        std::wstring decoded(static_cast<std::size_t>(length), L'\0');
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, damaged.data(), static_cast<int>(damaged.size()),
+                            decoded.data(), length);
+        try {
+            DeserializeState(decoded);
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "no failure";
+    };
+    const std::size_t lastColon = bytes.rfind("\"dateModified\": ") + 14;
+    ASSERT_EQ(bytes[lastColon], ':');
+    struct Damage {
+        const char* name;
+        std::size_t position;
+        std::size_t count;
+        std::string_view replacement;
+    };
+    const Damage damages[] = {
+        {"syntax error in the last track", lastColon, 1, "}"},
+        {"invalid byte in the last track", lastColon, 1, "\xFF"},
+        {"encoded surrogate in the last track", lastColon, 1, "\xED\xA0\x80"},
+        {"cut sequence at the very end", bytes.size() - 1, 1, "\xE6\x97"},
+        {"cut short", bytes.size() - 10, 10, ""},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        std::string damaged = bytes;
+        damaged.replace(damage.position, damage.count, damage.replacement);
+        const std::string reason = expectedFailure(damaged);
+        ASSERT_NE(reason, "no failure");
+        WriteFileBytes(filePath, damaged);
+        AppState target;
+        target.splitterX = 123;
+        std::string failure;
+        EXPECT_EQ(LoadAppStateFromFile(filePath, target, &failure), AppStateLoadResult::Failed);
+        EXPECT_EQ(failure, reason);
+        EXPECT_EQ(target.splitterX, 123);
+    }
+}
+
 }  // namespace

@@ -198,6 +198,46 @@ void ClickListRow(HWND listView, int row) {
     PumpMessages();
 }
 
+namespace {
+
+OpenMenuReading openMenuReading;
+
+void ReadMenuItems(HMENU menu, std::vector<std::wstring>& texts, std::vector<bool>& enabled) {
+    for (int position = 0; menu != nullptr && position < GetMenuItemCount(menu); ++position) {
+        texts.push_back(GetMenuItemText(menu, static_cast<UINT>(position), MF_BYPOSITION));
+        enabled.push_back(IsMenuItemEnabled(menu, static_cast<UINT>(position), MF_BYPOSITION));
+    }
+}
+
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND menuWindow = FindWindowW(L"#32768", nullptr);
+    if (menuWindow != nullptr) {
+        auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+        if (menu != nullptr) {
+            openMenuReading.found = true;
+            ReadMenuItems(menu, openMenuReading.texts, openMenuReading.enabled);
+            for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+                if (HMENU submenu = GetSubMenu(menu, position)) {
+                    ReadMenuItems(submenu, openMenuReading.submenuTexts, openMenuReading.submenuEnabled);
+                    break;
+                }
+            }
+        }
+    }
+    EndMenu();
+}
+
+}  // namespace
+
+OpenMenuReading ShowContextMenu(HWND listView, LPARAM position) {
+    openMenuReading = {};
+    SetTimer(nullptr, 0, 50, ReadOpenMenu);
+    SendMessageW(mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(listView), position);
+    PumpMessages();
+    return openMenuReading;
+}
+
 void PressKey(HWND window, UINT virtualKey) {
     SendMessageW(window, WM_KEYDOWN, virtualKey, 1);
     SendMessageW(window, WM_KEYUP, virtualKey, 0xC0000001);

@@ -53,6 +53,20 @@ bool IsMenuItemChecked(HMENU menu, UINT item, UINT flags);
 // A child's rectangle in its parent's client coordinates.
 RECT GetChildRect(HWND child);
 
+// What an open pop-up menu showed, read from inside its loop; the menu is then closed without a
+// choice. The submenu is that of the first item that has one.
+struct OpenMenuReading {
+    bool found = false;
+    std::vector<std::wstring> texts;
+    std::vector<bool> enabled;
+    std::vector<std::wstring> submenuTexts;
+    std::vector<bool> submenuEnabled;
+};
+
+// Sends the main window WM_CONTEXTMENU for a list, with the screen point packed as the system
+// does ((-1, -1) from the keyboard), and reads the menu that opens.
+OpenMenuReading ShowContextMenu(HWND listView, LPARAM position);
+
 // Selects one row the way a click does: the list view notifies the main window.
 void SelectListRow(HWND listView, int row);
 // A left click at a row's centre, as the mouse sends it.

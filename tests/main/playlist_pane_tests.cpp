@@ -349,35 +349,8 @@ TEST_F(MainWindowTest, RenamingAPlaylistOfACollapsedGroupOpensTheGroupFirst) {
     EXPECT_NE(LabelEditBox(), nullptr);
 }
 
-// Reads the open pop-up menu's items from inside its loop, then closes it.
-struct OpenMenuReading {
-    bool found = false;
-    std::vector<std::wstring> texts;
-    std::vector<bool> enabled;
-};
-OpenMenuReading openMenuReading;
-
-void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    HWND menuWindow = FindWindowW(L"#32768", nullptr);
-    if (menuWindow != nullptr) {
-        auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
-        for (int position = 0; menu != nullptr && position < GetMenuItemCount(menu); ++position) {
-            openMenuReading.found = true;
-            openMenuReading.texts.push_back(GetMenuItemText(menu, static_cast<UINT>(position), MF_BYPOSITION));
-            openMenuReading.enabled.push_back(IsMenuItemEnabled(menu, static_cast<UINT>(position), MF_BYPOSITION));
-        }
-    }
-    EndMenu();
-}
-
 OpenMenuReading ShowContextMenuAt(POINT screen) {
-    openMenuReading = {};
-    SetTimer(nullptr, 0, 50, ReadOpenMenu);
-    SendMessageW(mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(playlistListView),
-                 MAKELPARAM(screen.x, screen.y));
-    PumpMessages();
-    return openMenuReading;
+    return ShowContextMenu(playlistListView, MAKELPARAM(screen.x, screen.y));
 }
 
 POINT RowCentreOnScreen(int row) {

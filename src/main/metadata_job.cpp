@@ -1,0 +1,274 @@
+#include "main/metadata_job.h"
+
+#include "main/app_session.h"
+#include "main/playlist_pane.h"
+#include "main/secondary_window.h"
+#include "main/session.h"
+#include "main/track_pane.h"
+#include "main/ui_seam.h"
+
+#include <process.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+HWND metadataProgressWindow = nullptr;
+HWND metadataProgressCount = nullptr;
+
+namespace {
+
+constexpr int ProgressWindowWidth = 300;
+constexpr int ProgressWindowHeight = 145;
+constexpr int ProgressTextX = 18;
+constexpr int ProgressTextWidth = 264;
+constexpr int ProgressLabelY = 20;
+constexpr int ProgressLabelHeight = 24;
+constexpr int ProgressCountY = 62;
+constexpr int ProgressCountHeight = 28;
+
+bool IsIndexIn(int index, std::size_t size) {
+    return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+// Only what the track list shows is read: a hidden column's field keeps its value.
+MetadataRequest BuildMetadataRequestFromColumns() {
+    MetadataRequest request;
+    request.title = IsTrackColumnVisible(TrackColumnId::Title);
+    request.artist = IsTrackColumnVisible(TrackColumnId::Artist);
+    request.album = IsTrackColumnVisible(TrackColumnId::Album);
+    request.comment = IsTrackColumnVisible(TrackColumnId::Comment);
+    request.trackNumber = IsTrackColumnVisible(TrackColumnId::TrackNumber);
+    request.year = IsTrackColumnVisible(TrackColumnId::Year);
+    request.genre = IsTrackColumnVisible(TrackColumnId::Genre);
+    request.albumArtist = IsTrackColumnVisible(TrackColumnId::AlbumArtist);
+    request.discNumber = IsTrackColumnVisible(TrackColumnId::DiscNumber);
+    request.duration = IsTrackColumnVisible(TrackColumnId::Duration);
+    request.format = IsTrackColumnVisible(TrackColumnId::Format);
+    request.bitrate = IsTrackColumnVisible(TrackColumnId::Bitrate);
+    request.sampleRate = IsTrackColumnVisible(TrackColumnId::SampleRate);
+    request.fileSize = IsTrackColumnVisible(TrackColumnId::FileSize);
+    request.dateModified = IsTrackColumnVisible(TrackColumnId::DateModified);
+    return request;
+}
+
+void ShowMetadataStartFailure(HWND owner) {
+    ShowMessageBox(owner, T(UiText::MetadataWorkerStartFailed), WindowTitle, MB_ICONERROR);
+}
+
+// Runs until the progress window is gone. A quit ends it early: true, with the quit's code, so
+// that the caller can pass the quit on once the job has merged.
+bool RunMetadataProgressLoop(HWND progressWindow, int& quitCode) {
+    MSG message{};
+    while (metadataProgressWindow == progressWindow && IsWindow(progressWindow)) {
+        const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+        if (result == 0) {
+            quitCode = static_cast<int>(message.wParam);
+            return true;
+        }
+        if (result == -1) {
+            return false;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return false;
+}
+
+// Puts back every track the worker changed; true when any was replaced. The window was disabled,
+// but posted commands still run meanwhile: a playlist that is gone gets nothing, and a row that
+// no longer holds the file that was read keeps its track rather than lose it to another's data.
+bool MergeMetadataJob(MetadataJob& job) {
+    if (!IsIndexIn(job.playlistIndex, playlists.size())) {
+        return false;
+    }
+    Playlist& playlist = playlists[static_cast<std::size_t>(job.playlistIndex)];
+    bool replaced = false;
+    for (std::size_t position = 0; position < job.tracks.size(); ++position) {
+        if (position >= job.updatedTracks.size() || position >= job.trackIndices.size() ||
+            !job.updatedTracks[position]) {
+            continue;
+        }
+        const int row = job.trackIndices[position];
+        if (!IsIndexIn(row, playlist.tracks.size())) {
+            continue;
+        }
+        Track& track = playlist.tracks[static_cast<std::size_t>(row)];
+        if (track.path != job.tracks[position].path) {
+            continue;
+        }
+        track = std::move(job.tracks[position]);
+        replaced = true;
+    }
+    if (replaced) {
+        playlist.isModified = true;
+        MarkAppStateDirty();
+    }
+    return replaced;
+}
+
+HWND CreateProgressText(HWND window, HINSTANCE instance, int id, const wchar_t* text, int y, int height) {
+    return CreateWindowExW(0, L"Static", text, WS_CHILD | WS_VISIBLE | SS_CENTER, ProgressTextX, y,
+                           ProgressTextWidth, height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           instance, nullptr);
+}
+
+// The owner is enabled first: a window that goes while its owner is disabled hands the activation
+// to another program.
+void CloseMetadataProgressWindow(HWND window) {
+    ReturnToOwnerWindow(GetWindow(window, GW_OWNER));
+    DestroyWindow(window);
+}
+
+LRESULT OnProgressWindowCreate(HWND window, const CREATESTRUCTW& creation) {
+    metadataProgressWindow = window;
+    const HWND label = CreateProgressText(window, creation.hInstance, MetadataProgressLabelId,
+                                          T(UiText::GettingMetadata), ProgressLabelY, ProgressLabelHeight);
+    metadataProgressCount = CreateProgressText(window, creation.hInstance, MetadataProgressCountId, L"0 / 0",
+                                               ProgressCountY, ProgressCountHeight);
+    if (label == nullptr || metadataProgressCount == nullptr) {
+        return -1;
+    }
+    const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+    SendMessageW(label, WM_SETFONT, font, TRUE);
+    SendMessageW(metadataProgressCount, WM_SETFONT, font, TRUE);
+    return 0;
+}
+
+}  // namespace
+
+void GetMetadataForSelectedTracks(HWND owner) {
+    // One job at a time: the command can arrive again while this one's loop runs.
+    if (metadataProgressWindow != nullptr) {
+        return;
+    }
+    MetadataJob job;
+    try {
+        const Playlist* playlist = GetSelectedPlaylist();
+        if (playlist == nullptr) {
+            return;
+        }
+        job.trackIndices = GetSelectedTrackIndices(trackListView);
+        if (job.trackIndices.empty()) {
+            return;
+        }
+        job.playlistIndex = selectedPlaylistIndex;
+        job.request = BuildMetadataRequestFromColumns();
+        job.tracks.reserve(job.trackIndices.size());
+        for (int row : job.trackIndices) {
+            const bool inPlaylist = IsIndexIn(row, playlist->tracks.size());
+            job.tracks.push_back(inPlaylist ? playlist->tracks[static_cast<std::size_t>(row)] : Track{});
+        }
+        job.updatedTracks.assign(job.tracks.size(), false);
+    } catch (const std::exception&) {
+        ShowMetadataStartFailure(owner);
+        return;
+    }
+
+    // No system menu: the job cannot be cancelled, so the window offers no way to close it.
+    const HWND progressWindow =
+        CreateCenteredWindow(owner, MetadataProgressWindowClassName, T(UiText::GetMetadata), WS_EX_DLGMODALFRAME,
+                             WS_POPUP | WS_CAPTION, ProgressWindowWidth, ProgressWindowHeight);
+    if (progressWindow == nullptr) {
+        ShowMetadataStartFailure(owner);
+        return;
+    }
+    metadataProgressWindow = progressWindow;
+    job.progressWindow = progressWindow;
+    SetMetadataProgressText(0, static_cast<int>(job.tracks.size()));
+    if (owner != nullptr) {
+        EnableWindow(owner, FALSE);
+    }
+    ShowWindow(progressWindow, SW_SHOW);
+    UpdateWindow(progressWindow);
+
+    // The job is complete before the thread starts, and nothing of it is touched until the join.
+    const std::uintptr_t thread = _beginthreadex(nullptr, 0, MetadataWorkerThread, &job, 0, nullptr);
+    if (thread == 0) {
+        CloseMetadataProgressWindow(progressWindow);
+        ShowMetadataStartFailure(owner);
+        return;
+    }
+
+    int quitCode = 0;
+    const bool quitReceived = RunMetadataProgressLoop(progressWindow, quitCode);
+    const auto worker = reinterpret_cast<HANDLE>(thread);
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+    if (metadataProgressWindow == progressWindow) {
+        CloseMetadataProgressWindow(progressWindow);
+    }
+
+    MergeMetadataJob(job);
+    RefreshSelectedTrackList();
+    RestoreTrackSelection(job.trackIndices);
+    ReturnToOwnerWindow(owner);
+    if (trackListView != nullptr) {
+        SetFocus(trackListView);
+    }
+    // The quit was meant for the main loop, which would otherwise never see it.
+    if (quitReceived) {
+        PostQuitMessage(quitCode);
+    }
+}
+
+unsigned __stdcall MetadataWorkerThread(void* argument) {
+    MetadataJob& job = *static_cast<MetadataJob*>(argument);
+    const std::size_t total = job.tracks.size();
+    for (std::size_t position = 0; position < total; ++position) {
+        bool updated = false;
+        // One unreadable or troublesome file must not stop the others.
+        try {
+            updated = UpdateTrackMetadata(job.tracks[position], job.request);
+        } catch (...) {
+            updated = false;
+        }
+        if (position < job.updatedTracks.size()) {
+            job.updatedTracks[position] = updated;
+        }
+        PostMessageW(job.progressWindow, MessageMetadataProgress, static_cast<WPARAM>(position + 1),
+                     static_cast<LPARAM>(total));
+    }
+    PostMessageW(job.progressWindow, MessageMetadataComplete, static_cast<WPARAM>(total), static_cast<LPARAM>(total));
+    return 0;
+}
+
+void SetMetadataProgressText(int completed, int total) {
+    if (metadataProgressCount == nullptr) {
+        return;
+    }
+    const std::wstring text = std::to_wstring(completed) + L" / " + std::to_wstring(total);
+    SetWindowTextW(metadataProgressCount, text.c_str());
+    UpdateWindow(metadataProgressCount);
+}
+
+LRESULT CALLBACK MetadataProgressWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return OnProgressWindowCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    case WM_CLOSE:
+        // The job cannot be cancelled; it ends the window itself.
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DESTROY:
+        metadataProgressWindow = nullptr;
+        metadataProgressCount = nullptr;
+        return 0;
+    case MessageMetadataProgress:
+        SetMetadataProgressText(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    case MessageMetadataComplete:
+        SetMetadataProgressText(static_cast<int>(wParam), static_cast<int>(lParam));
+        CloseMetadataProgressWindow(window);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}

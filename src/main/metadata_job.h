@@ -1,0 +1,38 @@
+#pragma once
+
+// Get Metadata: reading the selected tracks' tags on a worker thread behind a progress window.
+
+#include "playlist/playlist.h"
+
+#include <windows.h>
+
+#include <vector>
+
+inline constexpr int MetadataProgressLabelId = 6001;
+inline constexpr int MetadataProgressCountId = 6002;
+
+// The progress window while it exists, and its "completed / total" counter.
+extern HWND metadataProgressWindow;
+extern HWND metadataProgressCount;
+
+// One run of the command. The worker reads and writes only tracks, updatedTracks, request and
+// progressWindow; the user-interface thread reads the results only after joining it.
+struct MetadataJob {
+    HWND progressWindow = nullptr;  // the worker reports here, by posted messages only
+    int playlistIndex = -1;         // index in playlists of the playlist the tracks came from
+    std::vector<int> trackIndices;  // the selected rows, ascending
+    std::vector<Track> tracks;      // a copy of the track at each of those rows
+    std::vector<bool> updatedTracks;  // per track: the worker changed the copy
+    MetadataRequest request;
+};
+
+// Reads the selected tracks' metadata for the visible columns; returns when the job has merged.
+void GetMetadataForSelectedTracks(HWND owner);
+
+// The worker's body; job is a MetadataJob. Posts one progress message per track, then the complete one.
+unsigned __stdcall MetadataWorkerThread(void* job);
+
+LRESULT CALLBACK MetadataProgressWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Shows "completed / total" in the counter, when there is one, and repaints it at once.
+void SetMetadataProgressText(int completed, int total);

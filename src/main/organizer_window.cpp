@@ -1,0 +1,876 @@
+#include "main/organizer_window.h"
+
+#include "app_state/app_state.h"
+#include "main/app_session.h"
+#include "main/list_view.h"
+#include "main/playlist_pane.h"
+#include "main/secondary_window.h"
+#include "main/session.h"
+#include "main/track_pane.h"
+#include "main/track_text.h"
+#include "main/ui_seam.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <utility>
+
+HWND organizerWindow = nullptr;
+HWND organizerGroupList = nullptr;
+HWND organizerPlaylistList = nullptr;
+HWND organizerNewGroupButton = nullptr;
+HWND organizerCloseButton = nullptr;
+int selectedOrganizerGroupIndex = 0;
+int organizerContextGroupId = -1;
+bool isRefreshingOrganizerGroups = false;
+std::vector<int> organizerVisiblePlaylistIndices;
+std::vector<int> organizerMoveMenuGroupIds;
+
+namespace {
+
+constexpr int Margin = 12;
+constexpr int Gap = 10;
+constexpr int LabelHeight = 20;
+constexpr int ButtonHeight = 30;
+constexpr int ListTop = Margin + LabelHeight;
+// Below the lists: a margin, the buttons and the bottom margin.
+constexpr int ListBottomSpace = Margin + ButtonHeight + Margin;
+constexpr int MinimumGroupListWidth = 160;
+constexpr int NewGroupButtonWidth = 110;
+constexpr int CloseButtonWidth = 90;
+// The column fills the list without making it scroll sideways.
+constexpr int ColumnInset = 4;
+constexpr int InitialGroupColumnWidth = 220;
+constexpr int InitialPlaylistColumnWidth = 480;
+// A command id is 16 bits in WM_COMMAND.
+constexpr UINT MaximumCommandId = 0xFFFF;
+
+// The control that had the focus when the organizer was last deactivated; it gets it back.
+HWND organizerLastFocus = nullptr;
+
+bool IsValidGroupIndex(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < playlistGroups.size();
+}
+
+bool IsValidPlaylistIndex(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < playlists.size();
+}
+
+int GetListRowCount(HWND listView) {
+    return static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+}
+
+void SetRowState(HWND listView, int row, UINT state, UINT mask) {
+    LVITEMW item{};
+    item.stateMask = mask;
+    item.state = state;
+    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+void SetOnlyColumnWidth(HWND listView, int width) {
+    SendMessageW(listView, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(std::max(0, width), 0));
+}
+
+int FindGroupIndexById(int groupId) {
+    for (std::size_t index = 0; index < playlistGroups.size(); ++index) {
+        if (playlistGroups[index].id == groupId) {
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
+// A menu shows "&" as the underline of the next letter; a name keeps its own ampersands.
+std::wstring EscapeMenuText(const std::wstring& text) {
+    std::wstring escaped;
+    escaped.reserve(text.size());
+    for (wchar_t c : text) {
+        escaped += c;
+        if (c == L'&') {
+            escaped += L'&';
+        }
+    }
+    return escaped;
+}
+
+POINT PointFromLParam(LPARAM lParam) {
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+bool IsKeyboardMenuPoint(POINT point) {
+    return point.x == -1 && point.y == -1;
+}
+
+// The lower-left corner of a row on the screen, where a menu asked for from the keyboard opens.
+bool GetRowMenuPoint(HWND listView, int row, POINT& point) {
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    if (!SendMessageW(listView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds))) {
+        return false;
+    }
+    point = POINT{bounds.left, bounds.bottom};
+    ClientToScreen(listView, &point);
+    return true;
+}
+
+int HitTestRow(HWND listView, POINT screen) {
+    LVHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(listView, &hit.pt);
+    return static_cast<int>(SendMessageW(listView, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
+// Shows the menu and hands the chosen command to the window, as a click on the item would.
+void TrackMenuAndSendCommand(HWND window, HMENU menu, POINT position) {
+    SetForegroundWindow(window);
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, position.x, position.y, 0, window, nullptr));
+    DestroyMenu(menu);
+    if (command != 0) {
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    }
+}
+
+// Alt+Up and Alt+Down move the selected group or playlists; they never reach the lists themselves.
+bool HandleOrganizerAltArrowKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
+        return false;
+    }
+    if (message.wParam != VK_UP && message.wParam != VK_DOWN) {
+        return false;
+    }
+    const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (!alt || control || shift) {
+        return false;
+    }
+    const int direction = message.wParam == VK_UP ? -1 : 1;
+    HWND focus = GetFocus();
+    if (focus == nullptr) {
+        return false;
+    }
+    if (focus == organizerGroupList) {
+        MoveOrganizerGroup(direction);
+        return true;
+    }
+    if (focus == organizerPlaylistList) {
+        MoveOrganizerPlaylists(direction);
+        return true;
+    }
+    return false;
+}
+
+HWND CreateChild(HWND window, HINSTANCE instance, DWORD extendedStyle, const wchar_t* className, const wchar_t* text,
+                 DWORD style, int id) {
+    return CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+}
+
+HWND CreateOrganizerList(HWND window, HINSTANCE instance, DWORD style, int id, UiText heading, int width) {
+    // Tab stops too, so the keyboard reaches the lists and not only the buttons.
+    HWND list = CreateChild(window, instance, WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                            WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, id);
+    if (list != nullptr) {
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+        InsertColumn(list, 0, T(heading), width);
+    }
+    return list;
+}
+
+LRESULT OnCreate(HWND window, const CREATESTRUCTW& creation) {
+    // Set first: the refresh at the end of creation works only while the organizer exists.
+    organizerWindow = window;
+    HINSTANCE instance = creation.hInstance;
+    CreateChild(window, instance, 0, L"Static", T(UiText::GroupsLabel), 0, OrganizerGroupsLabelId);
+    CreateChild(window, instance, 0, L"Static", T(UiText::PlaylistsLabel), 0, OrganizerPlaylistsLabelId);
+    organizerGroupList = CreateOrganizerList(window, instance, LVS_SINGLESEL | LVS_EDITLABELS, OrganizerGroupListId,
+                                             UiText::GroupHeader, InitialGroupColumnWidth);
+    organizerPlaylistList = CreateOrganizerList(window, instance, 0, OrganizerPlaylistListId, UiText::PlaylistHeader,
+                                                InitialPlaylistColumnWidth);
+    organizerNewGroupButton =
+        CreateChild(window, instance, 0, L"Button", T(UiText::NewGroup), WS_TABSTOP, OrganizerNewGroupButtonId);
+    organizerCloseButton = CreateChild(window, instance, 0, L"Button", T(UiText::Close),
+                                       WS_TABSTOP | BS_DEFPUSHBUTTON, OrganizerCloseButtonId);
+    if (organizerGroupList == nullptr || organizerPlaylistList == nullptr || organizerNewGroupButton == nullptr ||
+        organizerCloseButton == nullptr) {
+        return -1;
+    }
+    RefreshOrganizerGroupList();
+    return 0;
+}
+
+void OnDestroy(HWND window) {
+    HWND owner = GetWindow(window, GW_OWNER);
+    organizerWindow = nullptr;
+    organizerGroupList = nullptr;
+    organizerPlaylistList = nullptr;
+    organizerNewGroupButton = nullptr;
+    organizerCloseButton = nullptr;
+    organizerLastFocus = nullptr;
+    isRefreshingOrganizerGroups = false;
+    // The main window's panes were left alone while the organizer changed the lists under them.
+    if (playlistListView != nullptr) {
+        RefreshPlaylistList(playlistListView);
+        RefreshSelectedTrackList();
+    }
+    ReturnToOwnerWindow(owner != nullptr ? owner : mainWindow);
+}
+
+void OnActivate(HWND window, WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) {
+            organizerLastFocus = focus;
+        }
+        return;
+    }
+    if (HIWORD(wParam) != 0) {
+        return;  // minimized
+    }
+    HWND target = organizerLastFocus;
+    if (target == nullptr || !IsWindow(target) || !IsChild(window, target)) {
+        target = organizerGroupList;
+    }
+    SetFocus(target);
+}
+
+LRESULT OnGroupLabelEditEnd(HWND window, const NMLVDISPINFOW& edit) {
+    const int row = edit.item.iItem;
+    if (row <= 0 || !IsValidGroupIndex(row) || edit.item.pszText == nullptr) {
+        return FALSE;
+    }
+    const std::wstring name = edit.item.pszText;
+    std::vector<PlaylistGroup> others = playlistGroups;
+    others.erase(others.begin() + row);
+    if (!IsPlaylistGroupNameAvailable(others, name)) {
+        ShowMessageBox(window, T(UiText::GroupNamesUnique), T(UiText::PlaylistOrganizerTitle), MB_ICONINFORMATION);
+        return FALSE;
+    }
+    playlistGroups[static_cast<std::size_t>(row)].name = name;
+    MarkAppStateDirty();
+    return TRUE;
+}
+
+LRESULT OnGroupListNotify(HWND window, const NMHDR& header) {
+    switch (header.code) {
+    case LVN_ITEMCHANGED: {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (!isRefreshingOrganizerGroups && (change.uChanged & LVIF_STATE) != 0 &&
+            (change.uNewState & LVIS_SELECTED) != 0 && (change.uOldState & LVIS_SELECTED) == 0 &&
+            IsValidGroupIndex(change.iItem)) {
+            selectedOrganizerGroupIndex = change.iItem;
+            RefreshOrganizerPlaylistList({});
+        }
+        return 0;
+    }
+    case LVN_KEYDOWN: {
+        const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+        if (key.wVKey == VK_F2) {
+            BeginOrganizerGroupRename();
+        } else if (key.wVKey == VK_DELETE && IsValidGroupIndex(selectedOrganizerGroupIndex)) {
+            ConfirmAndDeleteOrganizerGroup(window, playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id);
+        }
+        return 0;
+    }
+    case LVN_BEGINLABELEDITW:
+        // The first group's name is fixed.
+        return reinterpret_cast<const NMLVDISPINFOW&>(header).item.iItem <= 0 ? TRUE : FALSE;
+    case LVN_ENDLABELEDITW:
+        return OnGroupLabelEditEnd(window, reinterpret_cast<const NMLVDISPINFOW&>(header));
+    default:
+        return 0;
+    }
+}
+
+LRESULT OnPlaylistListNotify(HWND window, const NMHDR& header) {
+    if (header.code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {
+        ConfirmAndDeleteOrganizerPlaylists(window);
+    }
+    return 0;
+}
+
+LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const UINT command = LOWORD(wParam);
+    if (command >= OrganizerMoveToGroupCommandBase &&
+        command - OrganizerMoveToGroupCommandBase < organizerMoveMenuGroupIds.size()) {
+        MoveSelectedOrganizerPlaylistsToGroup(organizerMoveMenuGroupIds[command - OrganizerMoveToGroupCommandBase]);
+        return 0;
+    }
+    switch (command) {
+    case OrganizerNewGroupButtonId:
+    case OrganizerCommandNewGroup:
+        CreateOrganizerGroup();
+        return 0;
+    case OrganizerCloseButtonId:
+    case IDCANCEL:  // Esc
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    case OrganizerCommandRenameGroup:
+        BeginOrganizerGroupRename();
+        return 0;
+    case OrganizerCommandDeleteGroup:
+        ConfirmAndDeleteOrganizerGroup(window, organizerContextGroupId);
+        return 0;
+    case OrganizerCommandDeletePlaylists:
+        ConfirmAndDeleteOrganizerPlaylists(window);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void ShowPlaylistOrganizer(HWND owner) {
+    if (organizerWindow != nullptr && IsWindow(organizerWindow)) {
+        SetForegroundWindow(organizerWindow);
+        return;
+    }
+    // Whatever the organizer does afterwards, the state as it was before is on disk.
+    if (SaveAppState(CaptureCurrentAppState())) {
+        appStateDirty = false;
+    } else {
+        ShowMessageBox(owner, T(UiText::StateSaveFailed), WindowTitle, MB_ICONWARNING);
+    }
+    selectedOrganizerGroupIndex = 0;
+    if (const Playlist* selected = GetSelectedPlaylist()) {
+        selectedOrganizerGroupIndex = std::max(0, FindGroupIndexById(selected->groupId));
+    }
+    HWND window = CreateCenteredWindow(owner, OrganizerWindowClassName, T(UiText::PlaylistOrganizerTitle),
+                                       WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, WS_OVERLAPPEDWINDOW,
+                                       OrganizerWindowWidth, OrganizerWindowHeight);
+    if (window == nullptr) {
+        return;
+    }
+    RunModalWindowLoop(owner, window, HandleOrganizerAltArrowKey);
+}
+
+LRESULT CALLBACK PlaylistOrganizerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    case WM_SIZE:
+        LayoutOrganizerChildren(window);
+        return 0;
+    case WM_ACTIVATE:
+        OnActivate(window, wParam);
+        return 0;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        if (header.hwndFrom != nullptr && header.hwndFrom == organizerGroupList) {
+            return OnGroupListNotify(window, header);
+        }
+        if (header.hwndFrom != nullptr && header.hwndFrom == organizerPlaylistList) {
+            return OnPlaylistListNotify(window, header);
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    case WM_CONTEXTMENU: {
+        const auto source = reinterpret_cast<HWND>(wParam);
+        if (source != nullptr && source == organizerGroupList) {
+            ShowOrganizerGroupContextMenu(window, lParam);
+            return 0;
+        }
+        if (source != nullptr && source == organizerPlaylistList) {
+            ShowOrganizerPlaylistContextMenu(window, lParam);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    case WM_COMMAND:
+        return OnCommand(window, message, wParam, lParam);
+    case WM_CLOSE:
+        // The owner is enabled before this window goes, so that it, not another program, is activated.
+        if (HWND owner = GetWindow(window, GW_OWNER)) {
+            EnableWindow(owner, TRUE);
+        }
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        OnDestroy(window);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void LayoutOrganizerChildren(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = std::max(0, static_cast<int>(client.right - client.left));
+    const int height = std::max(0, static_cast<int>(client.bottom - client.top));
+    const int leftWidth = std::max(MinimumGroupListWidth, (width - 2 * Margin - Gap) / 3);
+    const int rightX = Margin + leftWidth + Gap;
+    const int rightWidth = std::max(0, width - leftWidth - 2 * Margin - Gap);
+    const int listHeight = std::max(0, height - ListTop - ListBottomSpace);
+    const int buttonY = height - Margin - ButtonHeight;
+    MoveWindow(GetDlgItem(window, OrganizerGroupsLabelId), Margin, Margin, leftWidth, LabelHeight, TRUE);
+    MoveWindow(GetDlgItem(window, OrganizerPlaylistsLabelId), rightX, Margin, rightWidth, LabelHeight, TRUE);
+    MoveWindow(organizerGroupList, Margin, ListTop, leftWidth, listHeight, TRUE);
+    MoveWindow(organizerPlaylistList, rightX, ListTop, rightWidth, listHeight, TRUE);
+    MoveWindow(organizerNewGroupButton, Margin, buttonY, NewGroupButtonWidth, ButtonHeight, TRUE);
+    MoveWindow(organizerCloseButton, width - Margin - CloseButtonWidth, buttonY, CloseButtonWidth, ButtonHeight, TRUE);
+    SetOnlyColumnWidth(organizerGroupList, leftWidth - ColumnInset);
+    SetOnlyColumnWidth(organizerPlaylistList, rightWidth - ColumnInset);
+}
+
+void RefreshOrganizerGroupList() {
+    if (organizerWindow == nullptr || organizerGroupList == nullptr) {
+        return;
+    }
+    const int groupCount = static_cast<int>(playlistGroups.size());
+    selectedOrganizerGroupIndex = std::clamp(selectedOrganizerGroupIndex, 0, std::max(0, groupCount - 1));
+    isRefreshingOrganizerGroups = true;
+    SuspendListRedraw(organizerGroupList);
+    SendMessageW(organizerGroupList, LVM_DELETEALLITEMS, 0, 0);
+    for (int index = 0; index < groupCount; ++index) {
+        InsertListItem(organizerGroupList, index, playlistGroups[static_cast<std::size_t>(index)].name);
+    }
+    if (groupCount > 0) {
+        SetRowState(organizerGroupList, selectedOrganizerGroupIndex, LVIS_SELECTED | LVIS_FOCUSED,
+                    LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(organizerGroupList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selectedOrganizerGroupIndex), FALSE);
+    }
+    ResumeListRedraw(organizerGroupList);
+    isRefreshingOrganizerGroups = false;
+    RefreshOrganizerPlaylistList({});
+}
+
+void SelectOrganizerGroup(int groupIndex) {
+    if (organizerGroupList == nullptr || !IsValidGroupIndex(groupIndex)) {
+        return;
+    }
+    selectedOrganizerGroupIndex = groupIndex;
+    // The playlist list is refreshed once below, not again for each change notification.
+    isRefreshingOrganizerGroups = true;
+    SetRowState(organizerGroupList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    SetRowState(organizerGroupList, groupIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    isRefreshingOrganizerGroups = false;
+    RefreshOrganizerPlaylistList({});
+}
+
+void BeginOrganizerGroupRename() {
+    if (organizerGroupList == nullptr || selectedOrganizerGroupIndex <= 0 ||
+        !IsValidGroupIndex(selectedOrganizerGroupIndex)) {
+        return;
+    }
+    SetFocus(organizerGroupList);
+    SendMessageW(organizerGroupList, LVM_EDITLABELW, static_cast<WPARAM>(selectedOrganizerGroupIndex), 0);
+}
+
+void CreateOrganizerGroup() {
+    const std::wstring name = GenerateNewGroupName(playlistGroups);
+    if (CreatePlaylistGroup(playlistGroups, nextGroupId, name) < 0) {
+        return;
+    }
+    if (expandOnlyOneGroup) {
+        const bool anotherExpanded = std::any_of(playlistGroups.begin(), std::prev(playlistGroups.end()),
+                                                 [](const PlaylistGroup& group) { return group.expanded; });
+        if (anotherExpanded) {
+            playlistGroups.back().expanded = false;
+        }
+    }
+    selectedOrganizerGroupIndex = static_cast<int>(playlistGroups.size()) - 1;
+    MarkAppStateDirty();
+    RefreshOrganizerGroupList();
+    BeginOrganizerGroupRename();
+}
+
+bool IsPlaylistGroupEmpty(int groupId) {
+    return std::none_of(playlists.begin(), playlists.end(),
+                        [groupId](const Playlist& playlist) { return playlist.groupId == groupId; });
+}
+
+bool CanDeletePlaylistGroup(int groupId) {
+    return groupId != 0 && FindPlaylistGroupById(playlistGroups, groupId) != nullptr && IsPlaylistGroupEmpty(groupId);
+}
+
+bool DeletePlaylistGroup(int groupId) {
+    if (!CanDeletePlaylistGroup(groupId)) {
+        return false;
+    }
+    const int index = FindGroupIndexById(groupId);
+    playlistGroups.erase(playlistGroups.begin() + index);
+    selectedOrganizerGroupIndex = std::min(index, static_cast<int>(playlistGroups.size()) - 1);
+    MarkAppStateDirty();
+    RefreshOrganizerGroupList();
+    if (organizerGroupList != nullptr) {
+        SetFocus(organizerGroupList);
+    }
+    return true;
+}
+
+void ConfirmAndDeleteOrganizerGroup(HWND window, int groupId) {
+    if (!CanDeletePlaylistGroup(groupId)) {
+        return;
+    }
+    std::wstring question = T(UiText::DeleteGroupQuestionPrefix);
+    question += FindPlaylistGroupById(playlistGroups, groupId)->name;
+    question += T(UiText::DeleteGroupQuestionSuffix);
+    if (ShowMessageBox(window, question, T(UiText::PlaylistOrganizerTitle),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        return;
+    }
+    DeletePlaylistGroup(groupId);
+}
+
+bool MoveOrganizerGroup(int direction) {
+    if (direction != -1 && direction != 1) {
+        return false;
+    }
+    const int source = selectedOrganizerGroupIndex;
+    const int destination = source + direction;
+    if (source <= 0 || !IsValidGroupIndex(source) || destination <= 0 || !IsValidGroupIndex(destination)) {
+        return false;
+    }
+    std::swap(playlistGroups[static_cast<std::size_t>(source)], playlistGroups[static_cast<std::size_t>(destination)]);
+    selectedOrganizerGroupIndex = destination;
+    MarkAppStateDirty();
+    RefreshOrganizerGroupList();
+    if (organizerGroupList != nullptr) {
+        SetFocus(organizerGroupList);
+    }
+    return true;
+}
+
+void RefreshOrganizerPlaylistList(const std::vector<int>& rowsToSelect) {
+    if (organizerWindow == nullptr || organizerPlaylistList == nullptr) {
+        return;
+    }
+    SuspendListRedraw(organizerPlaylistList);
+    SendMessageW(organizerPlaylistList, LVM_DELETEALLITEMS, 0, 0);
+    organizerVisiblePlaylistIndices.clear();
+    if (IsValidGroupIndex(selectedOrganizerGroupIndex)) {
+        const int groupId = playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
+        for (std::size_t index = 0; index < playlists.size(); ++index) {
+            if (playlists[index].groupId != groupId) {
+                continue;
+            }
+            organizerVisiblePlaylistIndices.push_back(static_cast<int>(index));
+            InsertListItem(organizerPlaylistList, static_cast<int>(organizerVisiblePlaylistIndices.size() - 1),
+                           playlists[index].name);
+        }
+    }
+    const int rowCount = static_cast<int>(organizerVisiblePlaylistIndices.size());
+    for (int row : rowsToSelect) {
+        if (row >= 0 && row < rowCount) {
+            SetRowState(organizerPlaylistList, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            SendMessageW(organizerPlaylistList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+        }
+    }
+    ResumeListRedraw(organizerPlaylistList);
+}
+
+std::vector<int> GetSelectedOrganizerPlaylistRows() {
+    std::vector<int> rows;
+    if (organizerPlaylistList == nullptr) {
+        return rows;
+    }
+    for (int row = -1;;) {
+        row = static_cast<int>(SendMessageW(organizerPlaylistList, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
+                                            MAKELPARAM(LVNI_SELECTED, 0)));
+        if (row < 0) {
+            break;
+        }
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<int> GetSelectedOrganizerPlaylistIndices() {
+    std::vector<int> indices;
+    for (int row : GetSelectedOrganizerPlaylistRows()) {
+        if (row >= 0 && static_cast<std::size_t>(row) < organizerVisiblePlaylistIndices.size()) {
+            indices.push_back(organizerVisiblePlaylistIndices[static_cast<std::size_t>(row)]);
+        }
+    }
+    return indices;
+}
+
+bool DeletePlaylistsByIndices(std::vector<int> playlistIndices) {
+    std::sort(playlistIndices.begin(), playlistIndices.end());
+    playlistIndices.erase(std::unique(playlistIndices.begin(), playlistIndices.end()), playlistIndices.end());
+    if (playlistIndices.empty() || playlistIndices.front() < 0 || !IsValidPlaylistIndex(playlistIndices.back())) {
+        return false;
+    }
+    std::vector<Playlist> kept;
+    kept.reserve(playlists.size() - playlistIndices.size());
+    int newSelectedIndex = -1;
+    auto deleted = playlistIndices.begin();
+    for (std::size_t index = 0; index < playlists.size(); ++index) {
+        if (deleted != playlistIndices.end() && *deleted == static_cast<int>(index)) {
+            ++deleted;
+            continue;
+        }
+        if (static_cast<int>(index) == selectedPlaylistIndex) {
+            newSelectedIndex = static_cast<int>(kept.size());
+        }
+        kept.push_back(std::move(playlists[index]));
+    }
+    playlists = std::move(kept);
+    selectedPlaylistIndex = newSelectedIndex;
+    MarkAppStateDirty();
+    RefreshOrganizerPlaylistList({});
+    if (organizerPlaylistList != nullptr) {
+        SetFocus(organizerPlaylistList);
+    }
+    return true;
+}
+
+void ConfirmAndDeleteOrganizerPlaylists(HWND window) {
+    const std::vector<int> indices = GetSelectedOrganizerPlaylistIndices();
+    if (indices.empty()) {
+        return;
+    }
+    std::wstring question;
+    if (indices.size() == 1) {
+        if (!IsValidPlaylistIndex(indices.front())) {
+            return;
+        }
+        question = T(UiText::DeletePlaylistQuestionPrefix);
+        question += playlists[static_cast<std::size_t>(indices.front())].name;
+        question += T(UiText::DeletePlaylistQuestionSuffix);
+    } else {
+        question = T(UiText::DeletePlaylistsQuestionPrefix);
+        question += std::to_wstring(indices.size());
+        question += T(UiText::DeletePlaylistsQuestionSuffix);
+    }
+    question += L"\n\n";
+    question += T(UiText::AudioFilesNotDeleted);
+    if (ShowMessageBox(window, question, T(UiText::PlaylistOrganizerTitle),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+        return;
+    }
+    DeletePlaylistsByIndices(indices);
+}
+
+bool MoveOrganizerPlaylistsToGroup(const std::vector<int>& selectedIndices, int targetGroupId) {
+    if (FindPlaylistGroupById(playlistGroups, targetGroupId) == nullptr ||
+        !IsValidGroupIndex(selectedOrganizerGroupIndex) ||
+        playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id == targetGroupId ||
+        selectedIndices.empty()) {
+        return false;
+    }
+    std::vector<bool> isSelected(playlists.size(), false);
+    for (int index : selectedIndices) {
+        if (!IsValidPlaylistIndex(index)) {
+            return false;
+        }
+        isSelected[static_cast<std::size_t>(index)] = true;
+    }
+
+    std::vector<IndexedPlaylist> moving;
+    std::vector<IndexedPlaylist> remaining;
+    for (std::size_t index = 0; index < playlists.size(); ++index) {
+        IndexedPlaylist entry{static_cast<int>(index), std::move(playlists[index])};
+        if (isSelected[index]) {
+            entry.playlist.groupId = targetGroupId;
+            moving.push_back(std::move(entry));
+        } else {
+            remaining.push_back(std::move(entry));
+        }
+    }
+    // Right behind the target group's last playlist, else at the end.
+    std::size_t insertionPoint = remaining.size();
+    for (std::size_t index = remaining.size(); index > 0; --index) {
+        if (remaining[index - 1].playlist.groupId == targetGroupId) {
+            insertionPoint = index;
+            break;
+        }
+    }
+
+    const int previousSelectedIndex = selectedPlaylistIndex;
+    int newSelectedIndex = -1;
+    std::vector<Playlist> reordered;
+    reordered.reserve(moving.size() + remaining.size());
+    const auto append = [&](IndexedPlaylist& entry) {
+        if (previousSelectedIndex >= 0 && entry.originalIndex == previousSelectedIndex) {
+            newSelectedIndex = static_cast<int>(reordered.size());
+        }
+        reordered.push_back(std::move(entry.playlist));
+    };
+    for (std::size_t index = 0; index < insertionPoint; ++index) {
+        append(remaining[index]);
+    }
+    for (IndexedPlaylist& entry : moving) {
+        append(entry);
+    }
+    for (std::size_t index = insertionPoint; index < remaining.size(); ++index) {
+        append(remaining[index]);
+    }
+    playlists = std::move(reordered);
+    selectedPlaylistIndex = newSelectedIndex;
+    MarkAppStateDirty();
+    RefreshOrganizerPlaylistList({});
+    if (organizerPlaylistList != nullptr) {
+        SetFocus(organizerPlaylistList);
+    }
+    return true;
+}
+
+bool MoveSelectedOrganizerPlaylistsToGroup(int targetGroupId) {
+    return MoveOrganizerPlaylistsToGroup(GetSelectedOrganizerPlaylistIndices(), targetGroupId);
+}
+
+bool MoveOrganizerPlaylists(int direction) {
+    if (direction != -1 && direction != 1) {
+        return false;
+    }
+    const std::vector<int> rows = GetSelectedOrganizerPlaylistRows();
+    if (!AreIndicesContiguous(rows)) {
+        return false;
+    }
+    const int rowCount = static_cast<int>(organizerVisiblePlaylistIndices.size());
+    const int first = rows.front();
+    const int last = rows.back();
+    if ((direction < 0 && first <= 0) || (direction > 0 && last + 1 >= rowCount)) {
+        return false;
+    }
+    if (!std::all_of(organizerVisiblePlaylistIndices.begin(), organizerVisiblePlaylistIndices.end(),
+                     IsValidPlaylistIndex)) {
+        return false;
+    }
+
+    std::vector<Playlist> groupPlaylists;
+    groupPlaylists.reserve(organizerVisiblePlaylistIndices.size());
+    int selectedRow = -1;
+    for (int row = 0; row < rowCount; ++row) {
+        const int index = organizerVisiblePlaylistIndices[static_cast<std::size_t>(row)];
+        if (index == selectedPlaylistIndex) {
+            selectedRow = row;
+        }
+        groupPlaylists.push_back(std::move(playlists[static_cast<std::size_t>(index)]));
+    }
+
+    // The block trades places with its neighbour: the neighbour lands on the block's far end.
+    const auto begin = groupPlaylists.begin();
+    if (direction < 0) {
+        std::rotate(begin + (first - 1), begin + first, begin + (last + 1));
+        if (selectedRow >= first && selectedRow <= last) {
+            selectedRow -= 1;
+        } else if (selectedRow == first - 1) {
+            selectedRow = last;
+        }
+    } else {
+        std::rotate(begin + first, begin + (last + 1), begin + (last + 2));
+        if (selectedRow >= first && selectedRow <= last) {
+            selectedRow += 1;
+        } else if (selectedRow == last + 1) {
+            selectedRow = first;
+        }
+    }
+
+    // Back into the positions the group held, so that other groups' playlists stay where they are.
+    for (int row = 0; row < rowCount; ++row) {
+        const int index = organizerVisiblePlaylistIndices[static_cast<std::size_t>(row)];
+        playlists[static_cast<std::size_t>(index)] = std::move(groupPlaylists[static_cast<std::size_t>(row)]);
+    }
+    if (selectedRow >= 0) {
+        selectedPlaylistIndex = organizerVisiblePlaylistIndices[static_cast<std::size_t>(selectedRow)];
+    }
+
+    std::vector<int> movedRows;
+    for (int row : rows) {
+        movedRows.push_back(row + direction);
+    }
+    MarkAppStateDirty();
+    RefreshOrganizerPlaylistList(movedRows);
+    if (organizerPlaylistList != nullptr) {
+        SetFocus(organizerPlaylistList);
+    }
+    return true;
+}
+
+void ShowOrganizerGroupContextMenu(HWND window, LPARAM lParam) {
+    organizerContextGroupId = -1;
+    POINT position = PointFromLParam(lParam);
+    if (IsKeyboardMenuPoint(position)) {
+        if (IsValidGroupIndex(selectedOrganizerGroupIndex) &&
+            GetRowMenuPoint(organizerGroupList, selectedOrganizerGroupIndex, position)) {
+            organizerContextGroupId = playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
+        }
+    } else {
+        const int row = HitTestRow(organizerGroupList, position);
+        if (IsValidGroupIndex(row)) {
+            SelectOrganizerGroup(row);
+            organizerContextGroupId = playlistGroups[static_cast<std::size_t>(row)].id;
+        }
+    }
+    if (IsKeyboardMenuPoint(position)) {
+        GetCursorPos(&position);
+    }
+
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) {
+        return;
+    }
+    const bool canRename = organizerContextGroupId != -1 && organizerContextGroupId != 0;
+    AppendMenuW(menu, MF_STRING, OrganizerCommandNewGroup, T(UiText::NewGroup));
+    AppendMenuW(menu, MF_STRING | (canRename ? MF_ENABLED : MF_GRAYED), OrganizerCommandRenameGroup,
+                T(UiText::RenameGroup));
+    AppendMenuW(menu, MF_STRING | (CanDeletePlaylistGroup(organizerContextGroupId) ? MF_ENABLED : MF_GRAYED),
+                OrganizerCommandDeleteGroup, T(UiText::DeleteGroup));
+    TrackMenuAndSendCommand(window, menu, position);
+}
+
+void ShowOrganizerPlaylistContextMenu(HWND window, LPARAM lParam) {
+    POINT position = PointFromLParam(lParam);
+    if (IsKeyboardMenuPoint(position)) {
+        const int first = static_cast<int>(SendMessageW(organizerPlaylistList, LVM_GETNEXTITEM,
+                                                        static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+        if (first < 0) {
+            return;
+        }
+        if (!GetRowMenuPoint(organizerPlaylistList, first, position)) {
+            GetCursorPos(&position);
+        }
+    } else {
+        const int row = HitTestRow(organizerPlaylistList, position);
+        if (row < 0 || row >= GetListRowCount(organizerPlaylistList)) {
+            return;
+        }
+        const UINT state = static_cast<UINT>(
+            SendMessageW(organizerPlaylistList, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED));
+        if ((state & LVIS_SELECTED) == 0) {
+            SetRowState(organizerPlaylistList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            SetRowState(organizerPlaylistList, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        }
+    }
+    if (GetSelectedOrganizerPlaylistRows().empty()) {
+        return;
+    }
+    SetFocus(organizerPlaylistList);
+
+    HMENU moveMenu = CreatePopupMenu();
+    HMENU menu = CreatePopupMenu();
+    if (moveMenu == nullptr || menu == nullptr) {
+        if (moveMenu != nullptr) {
+            DestroyMenu(moveMenu);
+        }
+        if (menu != nullptr) {
+            DestroyMenu(menu);
+        }
+        return;
+    }
+    organizerMoveMenuGroupIds.clear();
+    for (std::size_t index = 0; index < playlistGroups.size(); ++index) {
+        const UINT command = OrganizerMoveToGroupCommandBase + static_cast<UINT>(index);
+        if (command > MaximumCommandId) {
+            break;
+        }
+        const bool isShownGroup = static_cast<int>(index) == selectedOrganizerGroupIndex;
+        AppendMenuW(moveMenu, MF_STRING | (isShownGroup ? MF_GRAYED : MF_ENABLED), command,
+                    EscapeMenuText(playlistGroups[index].name).c_str());
+        organizerMoveMenuGroupIds.push_back(playlistGroups[index].id);
+    }
+    // The submenu belongs to the menu from here on and goes with it.
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(moveMenu), T(UiText::MoveTo));
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, OrganizerCommandDeletePlaylists, T(UiText::DeletePlaylist));
+    TrackMenuAndSendCommand(window, menu, position);
+}

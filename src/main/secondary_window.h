@@ -1,0 +1,24 @@
+#pragma once
+
+// What every secondary window shares: it opens centred on its owner, keeps the owner disabled
+// while its own modal loop runs, and hands the owner back when it is destroyed.
+
+#include <windows.h>
+
+#include <string>
+
+// A top-level window of a registered class, owned by owner and centred on owner's window
+// rectangle; null when creation fails.
+HWND CreateCenteredWindow(HWND owner, const wchar_t* className, const std::wstring& title, DWORD extendedStyle,
+                          DWORD style, int width, int height);
+
+// Disables owner, shows window and runs its loop until the window is gone. Each message goes to
+// filter first (when given; true means it was handled), then to IsDialogMessageW, then is
+// dispatched. A quit ends the loop and is posted again, so the main loop ends too.
+void RunModalWindowLoop(HWND owner, HWND window, bool (*filter)(const MSG& message) = nullptr);
+
+// For WM_DESTROY: re-enables owner, when it still exists, and brings it to the foreground.
+void ReturnToOwnerWindow(HWND owner);
+
+// The whole text of a control, untrimmed.
+std::wstring GetControlText(HWND control);

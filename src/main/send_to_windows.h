@@ -1,0 +1,66 @@
+#pragma once
+
+// The Send To applications window and its editor: the user registers, edits, removes and orders
+// the applications the Send To menus offer. Both windows are modal to their owner.
+
+#include <windows.h>
+
+// Controls of the applications window.
+inline constexpr int SendToListId = 3001;
+inline constexpr int SendToAddButtonId = 3002;
+inline constexpr int SendToEditButtonId = 3003;
+inline constexpr int SendToRemoveButtonId = 3004;
+inline constexpr int SendToCloseButtonId = 3005;
+inline constexpr int SendToMoveUpButtonId = 3006;
+inline constexpr int SendToMoveDownButtonId = 3007;
+
+// Controls of the editor.
+inline constexpr int SendToEditorNameId = 3101;
+inline constexpr int SendToEditorExecutableId = 3102;
+inline constexpr int SendToEditorBrowseId = 3103;
+inline constexpr int SendToEditorArgumentsId = 3104;
+inline constexpr int SendToEditorOkId = 3105;
+inline constexpr int SendToEditorCancelId = 3106;
+inline constexpr int SendToEditorNameLabelId = 3201;
+inline constexpr int SendToEditorExecutableLabelId = 3202;
+inline constexpr int SendToEditorArgumentsLabelId = 3203;
+
+// Null while the window is closed.
+extern HWND sendToSettingsWindow;
+extern HWND sendToList;
+extern HWND sendToAddButton;
+extern HWND sendToEditButton;
+extern HWND sendToRemoveButton;
+extern HWND sendToCloseButton;
+extern HWND sendToMoveUpButton;
+extern HWND sendToMoveDownButton;
+extern HWND sendToEditorWindow;
+extern HWND sendToEditorName;
+extern HWND sendToEditorExecutable;
+extern HWND sendToEditorArguments;
+
+// The application the editor works on, -1 for a new one; kept after the editor closes.
+extern int sendToEditorIndex;
+
+// Opens the list of applications over owner; returns when it is closed.
+void ShowSendToApplications(HWND owner);
+LRESULT CALLBACK SendToSettingsWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// -1 adds an application, otherwise edits the one at that index; returns when the editor is closed.
+// Does nothing for an index out of range, or for -1 when the list is full.
+void ShowSendToApplicationEditor(int applicationIndex);
+LRESULT CALLBACK SendToEditorWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void LayoutSendToSettings(HWND window);
+void LayoutSendToEditor(HWND window);
+
+// The selected row of the list, -1 when none is selected or the list is not open.
+int GetSelectedSendToApplicationIndex();
+void UpdateSendToSettingsButtons();
+// Rebuilds the list from sendToApplications; rowToSelect -1 selects nothing.
+void RefreshSendToApplicationsList(int rowToSelect);
+// Asks owner's user first.
+void RemoveSelectedSendToApplication(HWND owner);
+// direction -1 moves the selected application up, +1 down.
+void MoveSelectedSendToApplication(int direction);
+void BrowseForSendToExecutable(HWND owner);

@@ -1,0 +1,172 @@
+#include "main/track_commands.h"
+
+#include "main/app_session.h"
+#include "main/main_window.h"
+#include "main/playlist_pane.h"
+#include "main/session.h"
+#include "main/track_pane.h"
+#include "main/track_text.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+// Where a menu asked for from the keyboard opens when no selected row can be found.
+constexpr int KeyboardMenuOffset = 8;
+
+int GetSelectedTrackCount() {
+    return static_cast<int>(SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+void SelectOnlyTrackRow(int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    RestoreTrackSelection({row});
+}
+
+// The point a keyboard-requested menu opens at: below the first selected row, else near the
+// list's corner.
+POINT GetKeyboardMenuPosition() {
+    const int firstSelected = static_cast<int>(
+        SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    if (firstSelected >= 0 && SendMessageW(trackListView, LVM_GETITEMRECT, static_cast<WPARAM>(firstSelected),
+                                           reinterpret_cast<LPARAM>(&bounds))) {
+        POINT position{bounds.left, bounds.bottom};
+        ClientToScreen(trackListView, &position);
+        return position;
+    }
+    RECT window{};
+    GetWindowRect(trackListView, &window);
+    return POINT{window.left + KeyboardMenuOffset, window.top + KeyboardMenuOffset};
+}
+
+}  // namespace
+
+bool MoveSelectedTracks(int direction) {
+    if (direction != -1 && direction != 1) {
+        return false;
+    }
+    Playlist* playlist = GetSelectedPlaylist();
+    const std::vector<int> selected = GetSelectedTrackIndices(trackListView);
+    if (playlist == nullptr || selected.empty() || !AreIndicesContiguous(selected)) {
+        return false;
+    }
+    const int firstSelected = selected.front();
+    const int lastSelected = selected.back();
+    const int trackCount = static_cast<int>(playlist->tracks.size());
+    if (firstSelected < 0 || lastSelected >= trackCount || firstSelected > lastSelected ||
+        (direction < 0 && firstSelected == 0) || (direction > 0 && lastSelected == trackCount - 1)) {
+        return false;
+    }
+    // The neighbour on the moving side changes places with the whole block.
+    const auto begin = playlist->tracks.begin();
+    if (direction < 0) {
+        std::rotate(begin + (firstSelected - 1), begin + firstSelected, begin + lastSelected + 1);
+    } else {
+        std::rotate(begin + firstSelected, begin + lastSelected + 1, begin + lastSelected + 2);
+    }
+    std::vector<int> movedIndices = selected;
+    for (int& index : movedIndices) {
+        index += direction;
+    }
+    playlist->isModified = true;
+    RefreshSelectedTrackList();
+    RestoreTrackSelection(movedIndices);
+    SetFocus(trackListView);
+    MarkAppStateDirty();
+    return true;
+}
+
+void DeleteSelectedTracks() {
+    Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr) {
+        return;
+    }
+    const std::vector<int> selected = GetSelectedTrackIndices(trackListView);
+    if (selected.empty()) {
+        return;
+    }
+    const int nextSelection = selected.front();
+    // One pass over the playlist: erasing scattered rows one by one would move the tail each time.
+    std::vector<bool> doomed(playlist->tracks.size(), false);
+    for (int index : selected) {
+        if (index >= 0 && static_cast<std::size_t>(index) < doomed.size()) {
+            doomed[static_cast<std::size_t>(index)] = true;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < playlist->tracks.size(); ++index) {
+        if (!doomed[index]) {
+            if (kept != index) {
+                playlist->tracks[kept] = std::move(playlist->tracks[index]);
+            }
+            ++kept;
+        }
+    }
+    playlist->tracks.erase(playlist->tracks.begin() + static_cast<std::ptrdiff_t>(kept), playlist->tracks.end());
+    playlist->isModified = true;
+    MarkAppStateDirty();
+    RefreshSelectedTrackList();
+    if (!playlist->tracks.empty()) {
+        RestoreTrackSelection({std::min(nextSelection, static_cast<int>(playlist->tracks.size()) - 1)});
+    }
+}
+
+void ShowTrackContextMenu(HWND owner, LPARAM lParam) {
+    const int x = static_cast<short>(LOWORD(lParam));
+    const int y = static_cast<short>(HIWORD(lParam));
+    POINT position{x, y};
+    if (x == -1 && y == -1) {
+        position = GetKeyboardMenuPosition();
+    } else {
+        LVHITTESTINFO hit{};
+        hit.pt = position;
+        ScreenToClient(trackListView, &hit.pt);
+        const int row = static_cast<int>(SendMessageW(trackListView, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        // A right click on a row outside the selection makes that row the selection.
+        if (row >= 0 && (SendMessageW(trackListView, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
+                         LVIS_SELECTED) == 0) {
+            SelectOnlyTrackRow(row);
+        }
+    }
+    SetFocus(trackListView);
+
+    HMENU menu = CreatePopupMenu();
+    HMENU sendToMenu = CreatePopupMenu();
+    if (menu == nullptr || sendToMenu == nullptr) {
+        if (menu != nullptr) {
+            DestroyMenu(menu);
+        }
+        if (sendToMenu != nullptr) {
+            DestroyMenu(sendToMenu);
+        }
+        return;
+    }
+    const int selectedCount = GetSelectedTrackCount();
+    const UINT withTracks = MF_STRING | (selectedCount > 0 ? MF_ENABLED : MF_GRAYED);
+    const UINT withFewTracks = MF_STRING | (CanOperateSelectedTracks(trackListView) ? MF_ENABLED : MF_GRAYED);
+    const bool anyUsable = AppendSendToApplications(sendToMenu, selectedCount);
+    AppendMenuW(menu, withTracks, CommandGetTrackMetadata, T(UiText::GetMetadata));
+    AppendMenuW(menu, withFewTracks, CommandOpenTracksInExplorer, T(UiText::OpenInExplorer));
+    AppendMenuW(menu, withFewTracks, CommandShowTrackProperties, T(UiText::Properties));
+    AppendMenuW(menu, MF_POPUP | (anyUsable ? MF_ENABLED : MF_GRAYED), reinterpret_cast<UINT_PTR>(sendToMenu),
+                T(UiText::SendTo));
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, withTracks, CommandDeleteTracks, T(UiText::Delete));
+
+    SetForegroundWindow(owner);
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, position.x, position.y, 0, owner, nullptr));
+    // The submenu is attached, so it goes with the menu.
+    DestroyMenu(menu);
+    if (command != 0) {
+        SendMessageW(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    }
+}

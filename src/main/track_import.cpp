@@ -1,0 +1,202 @@
+#include "main/track_import.h"
+
+#include "main/app_session.h"
+#include "main/main_window.h"
+#include "main/playlist_pane.h"
+#include "main/session.h"
+#include "main/track_pane.h"
+#include "main/ui_seam.h"
+#include "playlist/playlist.h"
+
+#include <commdlg.h>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+constexpr DWORD AudioDialogFlags =
+    OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+constexpr DWORD PlaylistDialogFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+
+void ShowMainMessage(HWND window, UiText text, UINT style) {
+    ShowMessageBox(window, T(text), WindowTitle, style);
+}
+
+// A cancel says nothing; a dialog that could not work (a selection too large for the buffer
+// among them) says so.
+void ReportDialogFailure(HWND window) {
+    if (uiSeam.getCommonDialogError() != 0) {
+        ShowMainMessage(window, UiText::OpenDialogFailed, MB_ICONERROR);
+    }
+}
+
+// The folder and a name from a multiple selection as one path: the dialog gives an absolute
+// folder and bare names, so joining with one separator is the whole normal form.
+std::wstring JoinFolderAndName(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') {
+        return folder + name;
+    }
+    return folder + L'\\' + name;
+}
+
+}  // namespace
+
+bool AddAudioTrackFromPath(const std::wstring& path) {
+    Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr || !IsSupportedAudioPath(path)) {
+        return false;
+    }
+    AddTrack(*playlist, CreateTrackFromFile(path));
+    return true;
+}
+
+std::vector<std::wstring> SelectAudioFiles(HWND window) {
+    std::vector<wchar_t> buffer(OpenDialogBufferLength, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = window;
+    dialog.lpstrFilter = T(UiText::AudioFilesFilter);
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = OpenDialogBufferLength;
+    dialog.lpstrTitle = T(UiText::OpenAudioFilesTitle);
+    dialog.Flags = AudioDialogFlags;
+    if (!uiSeam.getOpenFileName(&dialog)) {
+        ReportDialogFailure(window);
+        return {};
+    }
+    // One file: its path. Several: the folder, then each name, then an empty string.
+    const wchar_t* first = buffer.data();
+    const std::wstring firstText = first;
+    const wchar_t* next = first + firstText.size() + 1;
+    if (*next == L'\0') {
+        return {firstText};
+    }
+    std::vector<std::wstring> paths;
+    const wchar_t* end = buffer.data() + buffer.size();
+    while (next < end && *next != L'\0') {
+        const std::wstring name = next;
+        paths.push_back(JoinFolderAndName(firstText, name));
+        next += name.size() + 1;
+    }
+    return paths;
+}
+
+void OpenAudioFiles(HWND window) {
+    if (GetSelectedPlaylist() == nullptr) {
+        ShowMainMessage(window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
+        return;
+    }
+    bool added = false;
+    for (const std::wstring& path : SelectAudioFiles(window)) {
+        added = AddAudioTrackFromPath(path) || added;
+    }
+    if (added) {
+        MarkAppStateDirty();
+        RefreshSelectedTrackList();
+    }
+}
+
+void ImportPlaylistFromDialog(HWND window) {
+    std::vector<wchar_t> buffer(OpenDialogBufferLength, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = window;
+    dialog.lpstrFilter = T(UiText::PlaylistFilesFilter);
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = OpenDialogBufferLength;
+    dialog.lpstrDefExt = L"m3u8";
+    dialog.lpstrTitle = T(UiText::ImportPlaylistTitle);
+    dialog.Flags = PlaylistDialogFlags;
+    if (!uiSeam.getOpenFileName(&dialog)) {
+        ReportDialogFailure(window);
+        return;
+    }
+    ImportPlaylistFile(window, buffer.data());
+}
+
+PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePath) {
+    if (GetSelectedPlaylist() != nullptr) {
+        const std::wstring question = T(UiText::LoadPlaylistPrompt) + filePath + T(UiText::LoadPlaylistOptions);
+        switch (ShowMessageBox(window, question, WindowTitle, MB_ICONQUESTION | MB_YESNOCANCEL)) {
+        case IDYES:
+            return PlaylistLoadMode::NewPlaylist;
+        case IDNO:
+            return PlaylistLoadMode::AppendToCurrent;
+        default:
+            return PlaylistLoadMode::Cancel;
+        }
+    }
+    const std::wstring question = T(UiText::LoadNewPlaylistPrompt) + filePath;
+    return ShowMessageBox(window, question, WindowTitle, MB_ICONQUESTION | MB_OKCANCEL) == IDOK
+               ? PlaylistLoadMode::NewPlaylist
+               : PlaylistLoadMode::Cancel;
+}
+
+void ImportPlaylistFile(HWND window, const std::wstring& filePath) {
+    const PlaylistLoadMode mode = ChoosePlaylistLoadMode(window, filePath);
+    if (mode == PlaylistLoadMode::Cancel) {
+        return;
+    }
+    Playlist loaded;
+    try {
+        loaded = LoadPlaylist(filePath);
+    } catch (const std::exception&) {
+        // The reader's own English sentence is for the command-line tool, not for this window.
+        ShowMainMessage(window, UiText::LoadM3U8Failed, MB_ICONERROR);
+        return;
+    }
+    if (mode == PlaylistLoadMode::NewPlaylist) {
+        loaded.groupId = 0;
+        playlists.push_back(std::move(loaded));
+        selectedPlaylistIndex = static_cast<int>(playlists.size()) - 1;
+        EnsurePlaylistGroupExpanded(0);
+        MarkAppStateDirty();
+        RefreshPlaylistList(playlistListView);
+        RefreshSelectedTrackList();
+        return;
+    }
+    Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr) {
+        return;
+    }
+    playlist->tracks.reserve(playlist->tracks.size() + loaded.tracks.size());
+    for (Track& track : loaded.tracks) {
+        playlist->tracks.push_back(std::move(track));
+    }
+    playlist->isModified = true;
+    MarkAppStateDirty();
+    RefreshSelectedTrackList();
+}
+
+void HandleDroppedFiles(HWND window, HDROP drop) {
+    POINT point{};
+    const bool inClient = DragQueryPoint(drop, &point) != FALSE;
+    if (inClient && IsPointInTrackPane(window, point)) {
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        bool added = false;
+        bool toldToCreatePlaylist = false;
+        for (UINT index = 0; index < count; ++index) {
+            const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+            std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
+            path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
+            if (IsPlaylistPath(path)) {
+                ImportPlaylistFile(window, path);
+            } else if (IsSupportedAudioPath(path)) {
+                if (AddAudioTrackFromPath(path)) {
+                    added = true;
+                } else if (!toldToCreatePlaylist) {
+                    ShowMainMessage(window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
+                    toldToCreatePlaylist = true;
+                }
+            }
+        }
+        if (added) {
+            MarkAppStateDirty();
+            RefreshSelectedTrackList();
+        }
+    }
+    DragFinish(drop);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// Bringing tracks in: the Open dialog, importing a playlist file, and files dropped from Explorer.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class PlaylistLoadMode : std::int32_t {
+    Cancel = 0,
+    NewPlaylist = 1,
+    AppendToCurrent = 2,
+};
+
+// The largest selection the Open dialog returns, in characters.
+inline constexpr DWORD OpenDialogBufferLength = 32768;
+
+// Appends a track for a supported audio file to the selected playlist; neither saves nor refreshes.
+bool AddAudioTrackFromPath(const std::wstring& path);
+
+// The paths chosen in the multi-select Open dialog; none on cancel or error.
+std::vector<std::wstring> SelectAudioFiles(HWND window);
+
+void OpenAudioFiles(HWND window);
+void ImportPlaylistFromDialog(HWND window);
+PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePath);
+void ImportPlaylistFile(HWND window, const std::wstring& filePath);
+
+// Only drops on the track list count. Releases the drop in every case.
+void HandleDroppedFiles(HWND window, HDROP drop);

@@ -1,0 +1,905 @@
+#include "main_window_fixture.h"
+
+#include "main/organizer_window.h"
+#include "main/playlist_pane.h"
+#include "support/test_files.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The playlist organizer as the user works it, opened from the main window's menu: each test's
+// steps run one by one inside the organizer's own modal loop, then the organizer is closed.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int EveningGroupId = 3;
+constexpr int RoadGroupId = 7;
+constexpr int EmptyGroupId = 9;
+
+// New: A, C; Evening: B, D; Road: E, F; Quiet: nothing. Groups' playlists interleave in the vector.
+AppState MakeLibrary() {
+    AppState state;
+    state.playlistGroups.push_back(PlaylistGroup{EveningGroupId, L"Evening", true});
+    state.playlistGroups.push_back(PlaylistGroup{RoadGroupId, L"Road", false});
+    state.playlistGroups.push_back(PlaylistGroup{EmptyGroupId, L"Quiet", true});
+    state.playlists = {
+        MakePlaylist(L"A", 0, {MakeTrack(L"a1", 60)}),
+        MakePlaylist(L"B", EveningGroupId),
+        MakePlaylist(L"E", RoadGroupId, {MakeTrack(L"e1", 60)}),
+        MakePlaylist(L"C", 0),
+        MakePlaylist(L"D", EveningGroupId),
+        MakePlaylist(L"F", RoadGroupId, {MakeTrack(L"f1", 60), MakeTrack(L"f2", 60)}),
+    };
+    state.selectedPlaylistIndex = 0;
+    return state;
+}
+
+std::vector<std::wstring> PlaylistNames() {
+    std::vector<std::wstring> names;
+    for (const Playlist& playlist : playlists) {
+        names.push_back(playlist.name);
+    }
+    return names;
+}
+
+std::vector<std::wstring> GroupNames() {
+    std::vector<std::wstring> names;
+    for (const PlaylistGroup& group : playlistGroups) {
+        names.push_back(group.name);
+    }
+    return names;
+}
+
+std::wstring SelectedPlaylistName() {
+    const Playlist* playlist = GetSelectedPlaylist();
+    return playlist != nullptr ? playlist->name : L"(none)";
+}
+
+// Steps run one at a time from a one-shot timer, so each returns to the organizer's loop before
+// the next; a guard timer ends a run that hangs.
+using Steps = std::vector<std::function<void()>>;
+
+constexpr UINT StepDelayMs = 20;
+constexpr UINT GuardDelayMs = 20000;
+
+struct OrganizerRun {
+    Steps steps;
+    std::size_t nextStep = 0;
+    UINT_PTR stepTimer = 0;
+    bool timedOut = false;
+};
+OrganizerRun organizerRun;
+
+void CALLBACK RunNextOrganizerStep(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    organizerRun.stepTimer = 0;
+    if (organizerWindow == nullptr) {
+        return;
+    }
+    if (organizerRun.nextStep < organizerRun.steps.size() && !::testing::Test::HasFatalFailure()) {
+        organizerRun.steps[organizerRun.nextStep++]();
+        if (organizerWindow != nullptr) {
+            organizerRun.stepTimer = SetTimer(nullptr, 0, StepDelayMs, RunNextOrganizerStep);
+        }
+        return;
+    }
+    SendMessageW(organizerWindow, WM_CLOSE, 0, 0);
+}
+
+void CALLBACK EndHangingOrganizer(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    organizerRun.timedOut = true;
+    EndMenu();
+    if (organizerWindow != nullptr) {
+        DestroyWindow(organizerWindow);
+    }
+}
+
+// Reads the open pop-up menu (and the submenu of its first item) from inside its loop, then closes it.
+struct MenuReading {
+    bool found = false;
+    std::vector<std::wstring> texts;
+    std::vector<bool> enabled;
+    std::vector<std::wstring> subTexts;
+    std::vector<bool> subEnabled;
+};
+MenuReading menuReading;
+
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND menuWindow = FindWindowW(L"#32768", nullptr);
+    auto menu = menuWindow != nullptr ? reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0)) : nullptr;
+    if (menu != nullptr) {
+        menuReading.found = true;
+        for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+            menuReading.texts.push_back(GetMenuItemText(menu, static_cast<UINT>(position), MF_BYPOSITION));
+            menuReading.enabled.push_back(IsMenuItemEnabled(menu, static_cast<UINT>(position), MF_BYPOSITION));
+        }
+        if (HMENU sub = GetSubMenu(menu, 0)) {
+            for (int position = 0; position < GetMenuItemCount(sub); ++position) {
+                menuReading.subTexts.push_back(GetMenuItemText(sub, static_cast<UINT>(position), MF_BYPOSITION));
+                menuReading.subEnabled.push_back(IsMenuItemEnabled(sub, static_cast<UINT>(position), MF_BYPOSITION));
+            }
+        }
+    }
+    EndMenu();
+}
+
+// What a right click (or the menu key, with (-1, -1)) on a list of the organizer shows.
+MenuReading ShowContextMenu(HWND list, POINT screen) {
+    menuReading = {};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadOpenMenu);
+    SendMessageW(organizerWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(screen.x, screen.y));
+    KillTimer(nullptr, timer);
+    PumpMessages();
+    return menuReading;
+}
+
+// The command of a menu item, as choosing it delivers it.
+void ChooseCommand(UINT command) {
+    SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    PumpMessages();
+}
+
+POINT RowCentreOnScreen(HWND list, int row) {
+    RECT bounds{};
+    bounds.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    POINT point{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+    ClientToScreen(list, &point);
+    return point;
+}
+
+POINT BelowLastRowOnScreen(HWND list) {
+    RECT client{};
+    GetClientRect(list, &client);
+    POINT point{client.right / 2, client.bottom - 2};
+    ClientToScreen(list, &point);
+    return point;
+}
+
+// Selects exactly these rows, as Ctrl+clicks do.
+void SelectRows(HWND list, const std::vector<int>& rows) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    for (int row : rows) {
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    }
+    PumpMessages();
+}
+
+HWND LabelEditBox() {
+    return reinterpret_cast<HWND>(SendMessageW(organizerGroupList, LVM_GETEDITCONTROL, 0, 0));
+}
+
+void TypeLabelAndPressEnter(const std::wstring& name) {
+    HWND edit = LabelEditBox();
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, name.c_str());
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PumpMessages();
+}
+
+// An arrow key with modifiers, queued so that it passes through the organizer's own loop; the
+// next step sees its effect.
+void QueueArrowKey(HWND list, UINT key, bool alt, bool control, bool shift) {
+    SetFocus(list);
+    SetModifierKeys(alt, control, shift);
+    PostMessageW(list, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? 0x20000001 : 1);
+}
+
+int GetColumnWidth(HWND list) {
+    return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+}
+
+std::wstring GetColumnHeading(HWND list) {
+    wchar_t buffer[256]{};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = buffer;
+    column.cchTextMax = 256;
+    SendMessageW(list, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    return buffer;
+}
+
+// A rectangle that compares and prints.
+struct Box {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+
+    bool operator==(const Box&) const = default;
+    friend void PrintTo(const Box& box, std::ostream* stream) {
+        *stream << "{" << box.left << ", " << box.top << ", " << box.right << ", " << box.bottom << "}";
+    }
+};
+
+Box BoxOf(const RECT& rectangle) {
+    return Box{rectangle.left, rectangle.top, rectangle.right, rectangle.bottom};
+}
+
+class OrganizerTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        selectedOrganizerGroupIndex = 0;
+        organizerContextGroupId = -1;
+        isRefreshingOrganizerGroups = false;
+        organizerVisiblePlaylistIndices.clear();
+        organizerMoveMenuGroupIds.clear();
+    }
+
+    void TearDown() override {
+        SetModifierKeys(false, false, false);
+        MainWindowTest::TearDown();
+    }
+
+    // Opens the organizer with the main window's menu command, runs the steps inside its loop and
+    // closes it; returns once the organizer is gone.
+    void RunOrganizer(Steps steps) {
+        organizerRun = OrganizerRun{};
+        organizerRun.steps = std::move(steps);
+        organizerRun.stepTimer = SetTimer(nullptr, 0, StepDelayMs, RunNextOrganizerStep);
+        const UINT_PTR guard = SetTimer(nullptr, 0, GuardDelayMs, EndHangingOrganizer);
+        SendMessageW(mainWindow, WM_COMMAND, CommandOrganizePlaylists, 0);
+        KillTimer(nullptr, guard);
+        if (organizerRun.stepTimer != 0) {
+            KillTimer(nullptr, organizerRun.stepTimer);
+        }
+        SetModifierKeys(false, false, false);
+        EXPECT_FALSE(organizerRun.timedOut) << "the organizer did not close";
+        EXPECT_EQ(organizerRun.nextStep, organizerRun.steps.size()) << "steps left unrun";
+        EXPECT_EQ(organizerWindow, nullptr);
+        PumpMessages();
+    }
+};
+
+TEST_F(OrganizerTest, OpensOnTheGroupOfTheMainWindowsPlaylistWithItsControls) {
+    AppState library = MakeLibrary();
+    library.selectedPlaylistIndex = 5;  // F, of the third group
+    StartWith(library);
+    RECT mainRect{};
+    GetWindowRect(mainWindow, &mainRect);
+
+    RunOrganizer({[&] {
+        EXPECT_EQ(GetWindowTextOf(organizerWindow), L"Playlist Organizer");
+        EXPECT_EQ(GetWindow(organizerWindow, GW_OWNER), mainWindow);
+        EXPECT_FALSE(IsWindowEnabled(mainWindow));
+        EXPECT_TRUE(IsWindowVisible(organizerWindow));
+        const LONG_PTR extended = GetWindowLongPtrW(organizerWindow, GWL_EXSTYLE);
+        EXPECT_EQ(extended & (WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME), WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME);
+        EXPECT_EQ(GetWindowLongPtrW(organizerWindow, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+
+        const int x = mainRect.left + (mainRect.right - mainRect.left - 800) / 2;
+        const int y = mainRect.top + (mainRect.bottom - mainRect.top - 500) / 2;
+        RECT organizerRect{};
+        GetWindowRect(organizerWindow, &organizerRect);
+        EXPECT_EQ(BoxOf(organizerRect), (Box{x, y, x + 800, y + 500}));
+
+        EXPECT_EQ(GetWindowTextOf(GetDlgItem(organizerWindow, 2201)), L"Groups");
+        EXPECT_EQ(GetWindowTextOf(GetDlgItem(organizerWindow, 2202)), L"Playlists");
+        EXPECT_EQ(GetDlgItem(organizerWindow, 2001), organizerGroupList);
+        EXPECT_EQ(GetDlgItem(organizerWindow, 2002), organizerPlaylistList);
+        EXPECT_EQ(GetDlgItem(organizerWindow, 2003), organizerNewGroupButton);
+        EXPECT_EQ(GetDlgItem(organizerWindow, 2004), organizerCloseButton);
+        EXPECT_EQ(GetWindowTextOf(organizerNewGroupButton), L"New Group");
+        EXPECT_EQ(GetWindowTextOf(organizerCloseButton), L"Close");
+        EXPECT_EQ(GetWindowLongPtrW(organizerCloseButton, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+        EXPECT_EQ(GetColumnHeading(organizerGroupList), L"Group");
+        EXPECT_EQ(GetColumnHeading(organizerPlaylistList), L"Playlist");
+        EXPECT_NE(GetWindowLongPtrW(organizerGroupList, GWL_STYLE) & LVS_SINGLESEL, 0);
+        EXPECT_EQ(GetWindowLongPtrW(organizerPlaylistList, GWL_STYLE) & LVS_SINGLESEL, 0);
+
+        EXPECT_EQ(GetListRows(organizerGroupList),
+                  (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}));
+        EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{2});
+        EXPECT_EQ(selectedOrganizerGroupIndex, 2);
+        EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"E", L"F"}));
+        EXPECT_EQ(organizerVisiblePlaylistIndices, (std::vector<int>{2, 5}));
+        EXPECT_TRUE(GetSelectedRows(organizerPlaylistList).empty());
+    }});
+
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(organizerGroupList, nullptr);
+    EXPECT_EQ(organizerPlaylistList, nullptr);
+    EXPECT_EQ(organizerNewGroupButton, nullptr);
+    EXPECT_EQ(organizerCloseButton, nullptr);
+}
+
+TEST_F(OrganizerTest, ChoosingAGroupShowsItsPlaylistsInTheirOrder) {
+    StartWith(MakeLibrary());
+    RunOrganizer({[] {
+        EXPECT_EQ(selectedOrganizerGroupIndex, 0) << "the main window's playlist is in the first group";
+        EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"A", L"C"}));
+        const struct {
+            int row;
+            std::vector<std::wstring> playlists;
+        } cases[] = {{1, {L"B", L"D"}}, {3, {}}, {2, {L"E", L"F"}}, {0, {L"A", L"C"}}};
+        for (const auto& c : cases) {
+            SelectListRow(organizerGroupList, c.row);
+            EXPECT_EQ(selectedOrganizerGroupIndex, c.row);
+            EXPECT_EQ(GetListRows(organizerPlaylistList), c.playlists) << c.row;
+        }
+        // A click on a playlist row selects it; a Ctrl+click adds the next one.
+        SelectListRow(organizerGroupList, 2);
+        ClickListRow(organizerPlaylistList, 1);
+        EXPECT_EQ(GetSelectedRows(organizerPlaylistList), std::vector<int>{1});
+        SelectRows(organizerPlaylistList, {0, 1});
+        EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{0, 1}));
+    }});
+    EXPECT_EQ(selectedPlaylistIndex, 0) << "browsing changes nothing in the main window";
+    EXPECT_FALSE(appStateDirty);
+}
+
+TEST_F(OrganizerTest, ClosesWithTheCloseButtonOrEscape) {
+    Start();
+    for (const auto& close : std::vector<std::function<void()>>{
+             [] { SendMessageW(organizerCloseButton, BM_CLICK, 0, 0); },
+             [] { SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); },
+         }) {
+        bool closedByStep = false;
+        RunOrganizer({[&] {
+            close();
+            closedByStep = organizerWindow == nullptr;
+        }});
+        EXPECT_TRUE(closedByStep);
+        EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    }
+}
+
+TEST_F(OrganizerTest, TheLayoutFollowsTheClientSize) {
+    Start();
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{784, 462}, {1000, 600}, {400, 300}, {150, 60}, {0, 0}};
+    RunOrganizer({[&] {
+        for (const auto& size : sizes) {
+            RECT window{};
+            RECT client{};
+            GetWindowRect(organizerWindow, &window);
+            GetClientRect(organizerWindow, &client);
+            SetWindowPos(organizerWindow, nullptr, 0, 0, window.right - window.left - client.right + size.width,
+                         window.bottom - window.top - client.bottom + size.height, SWP_NOMOVE | SWP_NOZORDER);
+            PumpMessages();
+            GetClientRect(organizerWindow, &client);
+            if (client.right != size.width || client.bottom != size.height) {
+                continue;  // smaller than the frame allows
+            }
+            const int w = size.width;
+            const int h = size.height;
+            const int left = std::max(160, (w - 34) / 3);
+            const int right = std::max(0, w - left - 34);
+            const int listHeight = std::max(0, h - 86);
+            const std::string where = std::to_string(w) + "x" + std::to_string(h);
+            EXPECT_EQ(BoxOf(GetChildRect(GetDlgItem(organizerWindow, 2201))), (Box{12, 12, 12 + left, 32})) << where;
+            EXPECT_EQ(BoxOf(GetChildRect(GetDlgItem(organizerWindow, 2202))), (Box{left + 22, 12, left + 22 + right, 32}))
+                << where;
+            EXPECT_EQ(BoxOf(GetChildRect(organizerGroupList)), (Box{12, 32, 12 + left, 32 + listHeight})) << where;
+            EXPECT_EQ(BoxOf(GetChildRect(organizerPlaylistList)), (Box{left + 22, 32, left + 22 + right, 32 + listHeight}))
+                << where;
+            EXPECT_EQ(BoxOf(GetChildRect(organizerNewGroupButton)), (Box{12, h - 42, 122, h - 12})) << where;
+            EXPECT_EQ(BoxOf(GetChildRect(organizerCloseButton)), (Box{w - 102, h - 42, w - 12, h - 12})) << where;
+            EXPECT_EQ(GetColumnWidth(organizerGroupList), left - 4) << where;
+            EXPECT_EQ(GetColumnWidth(organizerPlaylistList), std::max(0, right - 4)) << where;
+        }
+    }});
+}
+
+TEST_F(OrganizerTest, OpeningSavesTheStateEvenWhenNothingChanged) {
+    StartWith(MakeLibrary());
+    // The main window's selection changes in memory only; the file on disk is gone.
+    SelectListRow(playlistListView, FindVisibleRowForPlaylist(4));
+    appStateDirty = false;
+    ASSERT_TRUE(fs::remove(StateFilePath()));
+
+    bool savedBeforeOpening = false;
+    RunOrganizer({[&] { savedBeforeOpening = fs::exists(StateFilePath()); }});
+    EXPECT_TRUE(savedBeforeOpening);
+    EXPECT_TRUE(askedMessageBoxes.empty());
+    AppState saved;
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    EXPECT_EQ(saved.selectedPlaylistIndex, 4);
+    EXPECT_EQ(saved.playlists.size(), 6u);
+
+    // A change waiting for the timer is saved too, and the session is clean afterwards.
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    ASSERT_TRUE(appStateDirty);
+    bool cleanWhileOpen = false;
+    RunOrganizer({[&] { cleanWhileOpen = !appStateDirty; }});
+    EXPECT_TRUE(cleanWhileOpen);
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    EXPECT_TRUE(saved.expandOnlyOneGroup);
+}
+
+TEST_F(OrganizerTest, AFailedSaveWarnsAndTheOrganizerStillOpens) {
+    StartWith(MakeLibrary());
+    const std::string before = ReadFileBytes(StateFilePath());
+    // The temporary file cannot be written where a folder of its name stands.
+    fs::create_directory(StateFilePath().native() + L".tmp");
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    ASSERT_TRUE(appStateDirty);
+
+    bool opened = false;
+    RunOrganizer({[&] {
+        opened = organizerWindow != nullptr;
+        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+        EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+        EXPECT_EQ(askedMessageBoxes[0].text, L"The application state could not be saved.");
+        EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
+        EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_TRUE(appStateDirty) << "the unsaved changes still wait for a save";
+    }});
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(ReadFileBytes(StateFilePath()), before) << "the previous file is intact";
+    EXPECT_TRUE(appStateDirty);
+}
+
+TEST_F(OrganizerTest, ANewGroupIsAddedLastSelectedAndRenamedInPlace) {
+    StartWith(MakeLibrary());
+    RunOrganizer({
+        [] {
+            SendMessageW(organizerNewGroupButton, BM_CLICK, 0, 0);
+            PumpMessages();
+            ASSERT_EQ(playlistGroups.size(), 5u);
+            EXPECT_EQ(playlistGroups[4].name, L"New Group");
+            EXPECT_TRUE(playlistGroups[4].expanded);
+            EXPECT_GT(playlistGroups[4].id, EmptyGroupId);
+            EXPECT_TRUE(appStateDirty);
+            EXPECT_EQ(selectedOrganizerGroupIndex, 4);
+            EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{4});
+            EXPECT_TRUE(GetListRows(organizerPlaylistList).empty());
+            HWND edit = LabelEditBox();
+            ASSERT_NE(edit, nullptr) << "the new group's name is open for editing";
+            EXPECT_EQ(GetWindowTextOf(edit), L"New Group");
+            TypeLabelAndPressEnter(L"Jazz");
+            EXPECT_EQ(playlistGroups[4].name, L"Jazz");
+            EXPECT_EQ(GetListRows(organizerGroupList)[4], L"Jazz");
+        },
+        [] {
+            // The group context menu's command does the same; the next free name is taken.
+            ChooseCommand(OrganizerCommandNewGroup);
+            ASSERT_EQ(playlistGroups.size(), 6u);
+            EXPECT_EQ(playlistGroups[5].name, L"New Group");
+            TypeLabelAndPressEnter(L"New Group");
+            ChooseCommand(OrganizerCommandNewGroup);
+            ASSERT_EQ(playlistGroups.size(), 7u);
+            EXPECT_EQ(playlistGroups[6].name, L"New Group 2");
+            SendMessageW(LabelEditBox(), WM_KEYDOWN, VK_ESCAPE, 1);
+            PumpMessages();
+            EXPECT_EQ(playlistGroups[6].name, L"New Group 2") << "a cancelled rename keeps the generated name";
+        },
+    });
+    // The main window shows the new groups once the organizer is closed.
+    const std::vector<std::wstring> rows = GetListRows(playlistListView);
+    EXPECT_EQ(rows.back(), L"\u25BC New Group 2");
+}
+
+TEST_F(OrganizerTest, ANewGroupIsCollapsedWhenOnlyOneGroupMayBeExpandedAndAnotherIs) {
+    StartWith(MakeLibrary());
+    const struct {
+        bool onlyOne;
+        bool anotherExpanded;
+        bool expectedExpanded;
+    } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}, {false, false, true}};
+    for (const auto& c : cases) {
+        playlistGroups.resize(4);
+        for (PlaylistGroup& group : playlistGroups) {
+            group.expanded = false;
+        }
+        playlistGroups[1].expanded = c.anotherExpanded;
+        expandOnlyOneGroup = c.onlyOne;
+        RunOrganizer({[] {
+            SendMessageW(organizerNewGroupButton, BM_CLICK, 0, 0);
+            PumpMessages();
+        }});
+        ASSERT_EQ(playlistGroups.size(), 5u);
+        EXPECT_EQ(playlistGroups[4].expanded, c.expectedExpanded) << c.onlyOne << c.anotherExpanded;
+        EXPECT_EQ(playlistGroups[1].expanded, c.anotherExpanded) << "other groups are left as they are";
+    }
+}
+
+TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
+    StartWith(MakeLibrary());
+    RunOrganizer({[] {
+        // The first group's name cannot be edited at all.
+        SetFocus(organizerGroupList);
+        PressKey(organizerGroupList, VK_F2);
+        EXPECT_EQ(LabelEditBox(), nullptr);
+        EXPECT_EQ(SendMessageW(organizerGroupList, LVM_EDITLABELW, 0, 0), 0);
+        ChooseCommand(OrganizerCommandRenameGroup);
+        EXPECT_EQ(LabelEditBox(), nullptr);
+
+        SelectListRow(organizerGroupList, 1);
+        const struct {
+            const wchar_t* typed;
+            bool accepted;
+        } cases[] = {
+            {L"  \t", false}, {L"road", false},    {L"ROAD", false}, {L"new", false},     {L"New", false},
+            {L"Quiet", false}, {L"EVENING", true}, {L"Dusk", true},  {L" Late ", true},
+        };
+        std::wstring current = L"Evening";
+        for (const auto& c : cases) {
+            askedMessageBoxes.clear();
+            SetFocus(organizerGroupList);
+            PressKey(organizerGroupList, VK_F2);
+            ASSERT_NE(LabelEditBox(), nullptr) << c.typed;
+            TypeLabelAndPressEnter(c.typed);
+            if (c.accepted) {
+                current = c.typed;
+                EXPECT_TRUE(askedMessageBoxes.empty()) << c.typed;
+            } else {
+                ASSERT_EQ(askedMessageBoxes.size(), 1u) << c.typed;
+                EXPECT_EQ(askedMessageBoxes[0].owner, organizerWindow);
+                EXPECT_EQ(askedMessageBoxes[0].text, L"Group names must be non-empty and unique.");
+                EXPECT_EQ(askedMessageBoxes[0].caption, L"Playlist Organizer");
+                EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
+            }
+            EXPECT_EQ(playlistGroups[1].name, current) << c.typed;
+            EXPECT_EQ(GetListRows(organizerGroupList)[1], current) << c.typed;
+        }
+        EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L" Late ", L"Road", L"Quiet"}));
+
+        // An emptied name is refused too (Wine's list view reports it as a cancelled edit, so
+        // whether a message explains it depends on the platform).
+        ChooseCommand(OrganizerCommandRenameGroup);
+        TypeLabelAndPressEnter(L"");
+        EXPECT_EQ(playlistGroups[1].name, L" Late ");
+        EXPECT_EQ(GetListRows(organizerGroupList)[1], L" Late ");
+
+        // Escape leaves the name without a question.
+        askedMessageBoxes.clear();
+        ChooseCommand(OrganizerCommandRenameGroup);
+        ASSERT_NE(LabelEditBox(), nullptr);
+        SetWindowTextW(LabelEditBox(), L"");
+        SendMessageW(LabelEditBox(), WM_KEYDOWN, VK_ESCAPE, 1);
+        PumpMessages();
+        EXPECT_TRUE(askedMessageBoxes.empty());
+        EXPECT_EQ(playlistGroups[1].name, L" Late ");
+    }});
+    EXPECT_TRUE(appStateDirty);
+    EXPECT_EQ(GetListRows(playlistListView)[3], L"\u25BC  Late ");
+}
+
+TEST_F(OrganizerTest, GroupsMoveWithAltArrowsButNeverAboveTheFirstGroup) {
+    StartWith(MakeLibrary());
+    RunOrganizer({
+        [] { QueueArrowKey(organizerGroupList, VK_DOWN, true, false, false); },
+        [] {
+            EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}))
+                << "the first group stays first";
+            EXPECT_FALSE(appStateDirty);
+            SelectListRow(organizerGroupList, 1);
+            QueueArrowKey(organizerGroupList, VK_UP, true, false, false);
+        },
+        [] {
+            EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}))
+                << "nothing moves above the first group";
+            QueueArrowKey(organizerGroupList, VK_DOWN, true, false, false);
+        },
+        [] {
+            EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Road", L"Evening", L"Quiet"}));
+            EXPECT_EQ(selectedOrganizerGroupIndex, 2);
+            EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{2});
+            EXPECT_EQ(GetListRows(organizerGroupList), GroupNames());
+            EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"B", L"D"}));
+            EXPECT_EQ(GetFocus(), organizerGroupList);
+            EXPECT_TRUE(appStateDirty);
+            QueueArrowKey(organizerGroupList, VK_DOWN, true, true, false);
+        },
+        [] {
+            EXPECT_EQ(GroupNames()[2], L"Evening") << "Ctrl+Alt+Down is no move";
+            QueueArrowKey(organizerGroupList, VK_DOWN, true, false, true);
+        },
+        [] {
+            EXPECT_EQ(GroupNames()[2], L"Evening") << "Shift+Alt+Down is no move";
+            SelectListRow(organizerGroupList, 2);
+            QueueArrowKey(organizerGroupList, VK_DOWN, true, false, false);
+        },
+        [] {
+            QueueArrowKey(organizerGroupList, VK_DOWN, true, false, false);
+        },
+        [] {
+            EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Road", L"Quiet", L"Evening"}))
+                << "the last group stays last";
+            EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{3});
+        },
+    });
+    EXPECT_EQ(GetListRows(playlistListView)[0], L"\u25BC New");
+    EXPECT_EQ(GetListRows(playlistListView).back(), L"    D") << "the main window shows the new order";
+}
+
+TEST_F(OrganizerTest, TheGroupMenuOffersDeleteOnlyForEmptyGroupsOtherThanTheFirst) {
+    StartWith(MakeLibrary());
+    RunOrganizer({[] {
+        const std::vector<std::wstring> texts{L"New Group", L"Rename Group", L"Delete Group"};
+        const struct {
+            int row;
+            bool renamable;
+            bool deletable;
+        } cases[] = {{0, false, false}, {1, true, false}, {3, true, true}, {2, true, false}};
+        for (const auto& c : cases) {
+            MenuReading menu = ShowContextMenu(organizerGroupList, RowCentreOnScreen(organizerGroupList, c.row));
+            ASSERT_TRUE(menu.found) << c.row;
+            EXPECT_EQ(menu.texts, texts);
+            EXPECT_EQ(menu.enabled, (std::vector<bool>{true, c.renamable, c.deletable})) << c.row;
+            EXPECT_EQ(selectedOrganizerGroupIndex, c.row) << "a right click selects the group";
+            EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{c.row});
+            EXPECT_EQ(organizerContextGroupId, playlistGroups[static_cast<std::size_t>(c.row)].id);
+        }
+        // Below the rows only a new group can be made; from the keyboard the selected group counts.
+        MenuReading outside = ShowContextMenu(organizerGroupList, BelowLastRowOnScreen(organizerGroupList));
+        ASSERT_TRUE(outside.found);
+        EXPECT_EQ(outside.enabled, (std::vector<bool>{true, false, false}));
+        EXPECT_EQ(organizerContextGroupId, -1);
+        SelectListRow(organizerGroupList, 3);
+        MenuReading keyboard = ShowContextMenu(organizerGroupList, POINT{-1, -1});
+        ASSERT_TRUE(keyboard.found);
+        EXPECT_EQ(keyboard.enabled, (std::vector<bool>{true, true, true}));
+        EXPECT_EQ(organizerContextGroupId, EmptyGroupId);
+    }});
+}
+
+TEST_F(OrganizerTest, DeletingAGroupAsksAndThenSelectsTheGroupInItsPlace) {
+    AppState library = MakeLibrary();
+    library.playlistGroups.insert(library.playlistGroups.begin() + 2, PlaylistGroup{11, L"Spare", true});
+    StartWith(library);  // New, Evening, Spare, Road, Quiet
+    RunOrganizer({[] {
+        // A group holding playlists is never deleted, whatever is asked.
+        SelectListRow(organizerGroupList, 1);
+        organizerContextGroupId = EveningGroupId;
+        ChooseCommand(OrganizerCommandDeleteGroup);
+        EXPECT_TRUE(askedMessageBoxes.empty());
+        organizerContextGroupId = 0;
+        ChooseCommand(OrganizerCommandDeleteGroup);
+        EXPECT_TRUE(askedMessageBoxes.empty());
+        EXPECT_EQ(playlistGroups.size(), 5u);
+
+        // No keeps the group.
+        ShowContextMenu(organizerGroupList, RowCentreOnScreen(organizerGroupList, 2));
+        messageBoxAnswers = {IDNO};
+        ChooseCommand(OrganizerCommandDeleteGroup);
+        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+        EXPECT_EQ(askedMessageBoxes[0].owner, organizerWindow);
+        EXPECT_EQ(askedMessageBoxes[0].text, L"Delete group \"Spare\"?");
+        EXPECT_EQ(askedMessageBoxes[0].caption, L"Playlist Organizer");
+        EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        EXPECT_EQ(playlistGroups.size(), 5u);
+        EXPECT_FALSE(appStateDirty);
+
+        // Yes deletes it; the group that followed takes its place in the selection.
+        messageBoxAnswers = {IDYES};
+        ChooseCommand(OrganizerCommandDeleteGroup);
+        EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}));
+        EXPECT_EQ(selectedOrganizerGroupIndex, 2);
+        EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{2});
+        EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"E", L"F"}));
+        EXPECT_EQ(GetFocus(), organizerGroupList);
+        EXPECT_TRUE(appStateDirty);
+
+        // Deleting the last group selects the new last one; the Delete key asks the same question.
+        SelectListRow(organizerGroupList, 3);
+        messageBoxAnswers = {IDYES};
+        askedMessageBoxes.clear();
+        PressKey(organizerGroupList, VK_DELETE);
+        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+        EXPECT_EQ(askedMessageBoxes[0].text, L"Delete group \"Quiet\"?");
+        EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road"}));
+        EXPECT_EQ(selectedOrganizerGroupIndex, 2);
+        EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{2});
+    }});
+    EXPECT_EQ(GetListRows(playlistListView).back(), L"\u25B6 Road");
+}
+
+TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClears) {
+    AppState library = MakeLibrary();
+    library.selectedPlaylistIndex = 5;  // F
+    StartWith(library);
+    RunOrganizer({[] {
+        SelectListRow(organizerGroupList, 0);
+        SelectRows(organizerPlaylistList, {1});
+        messageBoxAnswers = {IDNO};
+        ChooseCommand(OrganizerCommandDeletePlaylists);
+        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+        EXPECT_EQ(askedMessageBoxes[0].owner, organizerWindow);
+        EXPECT_EQ(askedMessageBoxes[0].text, L"Delete playlist \"C\"?\n\nAudio files will not be deleted.");
+        EXPECT_EQ(askedMessageBoxes[0].caption, L"Playlist Organizer");
+        EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+        EXPECT_EQ(playlists.size(), 6u);
+
+        // One question for both; the main window's F moves up two places.
+        SelectRows(organizerPlaylistList, {0, 1});
+        messageBoxAnswers = {IDYES};
+        askedMessageBoxes.clear();
+        ChooseCommand(OrganizerCommandDeletePlaylists);
+        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+        EXPECT_EQ(askedMessageBoxes[0].text, L"Delete 2 playlists?\n\nAudio files will not be deleted.");
+        EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"E", L"D", L"F"}));
+        EXPECT_EQ(selectedPlaylistIndex, 3);
+        EXPECT_EQ(SelectedPlaylistName(), L"F");
+        EXPECT_TRUE(GetListRows(organizerPlaylistList).empty());
+        EXPECT_EQ(GetFocus(), organizerPlaylistList);
+        EXPECT_TRUE(appStateDirty);
+
+        // Deleting the main window's playlist leaves it without a selection.
+        SelectListRow(organizerGroupList, 2);
+        SelectRows(organizerPlaylistList, {1});
+        messageBoxAnswers = {IDYES};
+        askedMessageBoxes.clear();
+        PressKey(organizerPlaylistList, VK_DELETE);
+        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+        EXPECT_EQ(askedMessageBoxes[0].text, L"Delete playlist \"F\"?\n\nAudio files will not be deleted.");
+        EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"E", L"D"}));
+        EXPECT_EQ(selectedPlaylistIndex, -1);
+        EXPECT_EQ(GetListRows(organizerPlaylistList), std::vector<std::wstring>{L"E"});
+
+        // With nothing selected nothing is asked.
+        SelectRows(organizerPlaylistList, {});
+        askedMessageBoxes.clear();
+        ChooseCommand(OrganizerCommandDeletePlaylists);
+        EXPECT_TRUE(askedMessageBoxes.empty());
+    }});
+    EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
+    EXPECT_TRUE(GetListRows(trackListView).empty());
+}
+
+TEST_F(OrganizerTest, ThePlaylistMenuListsEveryGroupAndGreysTheShownOne) {
+    StartWith(MakeLibrary());
+    RunOrganizer({[] {
+        SelectListRow(organizerGroupList, 1);
+        // Nowhere to act: below the rows and, from the keyboard, without a selection.
+        EXPECT_FALSE(ShowContextMenu(organizerPlaylistList, BelowLastRowOnScreen(organizerPlaylistList)).found);
+        EXPECT_FALSE(ShowContextMenu(organizerPlaylistList, POINT{-1, -1}).found);
+
+        MenuReading menu = ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 1));
+        ASSERT_TRUE(menu.found);
+        EXPECT_EQ(menu.texts, (std::vector<std::wstring>{L"Move to", L"", L"Delete Playlist"}));
+        EXPECT_EQ(menu.subTexts, (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}));
+        EXPECT_EQ(menu.subEnabled, (std::vector<bool>{true, false, true, true}));
+        EXPECT_EQ(organizerMoveMenuGroupIds, (std::vector<int>{0, EveningGroupId, RoadGroupId, EmptyGroupId}));
+        EXPECT_EQ(GetSelectedRows(organizerPlaylistList), std::vector<int>{1}) << "the clicked row is selected";
+        EXPECT_EQ(GetFocus(), organizerPlaylistList);
+
+        // A right click on a selected row keeps the whole selection.
+        SelectRows(organizerPlaylistList, {0, 1});
+        ASSERT_TRUE(ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0)).found);
+        EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{0, 1}));
+        EXPECT_EQ(ShowContextMenu(organizerPlaylistList, POINT{-1, -1}).texts.back(), L"Delete Playlist");
+    }});
+}
+
+TEST_F(OrganizerTest, MovedPlaylistsGoRightAfterTheTargetGroupsLastOneInTheirOrder) {
+    AppState library = MakeLibrary();
+    library.selectedPlaylistIndex = 4;  // D
+    StartWith(library);
+    RunOrganizer({[] {
+        // Evening's B and D go to New, whose playlists A and C lie before them.
+        SelectListRow(organizerGroupList, 1);
+        SelectRows(organizerPlaylistList, {0, 1});
+        ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
+        ChooseCommand(OrganizerMoveToGroupCommandBase + 0);
+        EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"E", L"C", L"B", L"D", L"F"}));
+        EXPECT_EQ(playlists[3].groupId, 0);
+        EXPECT_EQ(playlists[4].groupId, 0);
+        EXPECT_EQ(SelectedPlaylistName(), L"D") << "the main window's playlist is followed";
+        EXPECT_EQ(selectedPlaylistIndex, 4);
+        EXPECT_TRUE(GetListRows(organizerPlaylistList).empty()) << "they left the shown group";
+        EXPECT_EQ(selectedOrganizerGroupIndex, 1) << "the shown group stays";
+        EXPECT_EQ(GetFocus(), organizerPlaylistList);
+        EXPECT_TRUE(appStateDirty);
+
+        // To an empty group: at the end of all playlists.
+        SelectListRow(organizerGroupList, 0);
+        EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"A", L"C", L"B", L"D"}));
+        SelectRows(organizerPlaylistList, {0});
+        ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
+        ChooseCommand(OrganizerMoveToGroupCommandBase + 3);
+        EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"E", L"C", L"B", L"D", L"F", L"A"}));
+        EXPECT_EQ(playlists[5].groupId, EmptyGroupId);
+        EXPECT_EQ(SelectedPlaylistName(), L"D") << "followed though it stayed";
+
+        // The shown group's own item, or a command past the menu's items, moves nothing.
+        SelectRows(organizerPlaylistList, {0});
+        ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
+        ChooseCommand(OrganizerMoveToGroupCommandBase + 0);
+        ChooseCommand(OrganizerMoveToGroupCommandBase + 4);
+        EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"E", L"C", L"B", L"D", L"F", L"A"}));
+    }});
+    // The main window shows the moved playlists and keeps D selected.
+    EXPECT_EQ(GetListRows(playlistListView),
+              (std::vector<std::wstring>{L"\u25BC New", L"    C", L"    B", L"    D", L"\u25BC Evening",
+                                         L"\u25B6 Road", L"\u25BC Quiet", L"    A"}));
+    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{3});
+}
+
+TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
+    // Five playlists of Evening (1 to 5) between playlists of other groups.
+    AppState library = MakeLibrary();
+    library.playlists = {
+        MakePlaylist(L"1", EveningGroupId),       MakePlaylist(L"x", 0), MakePlaylist(L"2", EveningGroupId, {MakeTrack(L"two", 60)}),
+        MakePlaylist(L"3", EveningGroupId),       MakePlaylist(L"y", RoadGroupId),
+        MakePlaylist(L"4", EveningGroupId),       MakePlaylist(L"5", EveningGroupId),
+    };
+    library.selectedPlaylistIndex = 2;  // "2"
+    StartWith(library);
+    RunOrganizer({
+        [] {
+            SelectListRow(organizerGroupList, 1);
+            ASSERT_EQ(GetListRows(organizerPlaylistList),
+                      (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5"}));
+            SelectRows(organizerPlaylistList, {2, 3});
+            QueueArrowKey(organizerPlaylistList, VK_UP, true, false, false);
+        },
+        [] {
+            EXPECT_EQ(GetListRows(organizerPlaylistList),
+                      (std::vector<std::wstring>{L"1", L"3", L"4", L"2", L"5"}));
+            EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{1, 2}));
+            EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"1", L"x", L"3", L"4", L"y", L"2", L"5"}))
+                << "other groups' playlists keep their places";
+            EXPECT_EQ(SelectedPlaylistName(), L"2") << "the displaced playlist is followed";
+            EXPECT_EQ(GetFocus(), organizerPlaylistList);
+            EXPECT_TRUE(appStateDirty);
+            QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
+        },
+        [] {
+            EXPECT_EQ(GetListRows(organizerPlaylistList),
+                      (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5"}));
+            EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{2, 3}));
+            EXPECT_EQ(SelectedPlaylistName(), L"2");
+            // The main window's playlist inside the block moves with it.
+            SelectRows(organizerPlaylistList, {1});
+            QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
+        },
+        [] {
+            EXPECT_EQ(GetListRows(organizerPlaylistList),
+                      (std::vector<std::wstring>{L"1", L"3", L"2", L"4", L"5"}));
+            EXPECT_EQ(SelectedPlaylistName(), L"2");
+            EXPECT_EQ(selectedPlaylistIndex, 3);
+            // A selection with a gap does not move; nor does the top row up or the bottom row down.
+            SelectRows(organizerPlaylistList, {0, 2});
+            QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
+        },
+        [] {
+            SelectRows(organizerPlaylistList, {0});
+            QueueArrowKey(organizerPlaylistList, VK_UP, true, false, false);
+        },
+        [] {
+            SelectRows(organizerPlaylistList, {3, 4});
+            QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
+        },
+        [] {
+            // Ctrl or Shift with Alt is not a move.
+            SelectRows(organizerPlaylistList, {1});
+            QueueArrowKey(organizerPlaylistList, VK_UP, true, true, false);
+        },
+        [] {
+            EXPECT_EQ(GetListRows(organizerPlaylistList)[0], L"1") << "Ctrl+Alt+Up is no move";
+            SelectRows(organizerPlaylistList, {1});
+            QueueArrowKey(organizerPlaylistList, VK_UP, true, false, true);
+        },
+        [] {
+            EXPECT_EQ(GetListRows(organizerPlaylistList),
+                      (std::vector<std::wstring>{L"1", L"3", L"2", L"4", L"5"}));
+            EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"1", L"x", L"3", L"2", L"y", L"4", L"5"}));
+        },
+    });
+    // The main window's pane shows the new order with "2" still selected, and its tracks.
+    EXPECT_EQ(GetListRows(playlistListView),
+              (std::vector<std::wstring>{L"\u25BC New", L"    x", L"\u25BC Evening", L"    1", L"    3", L"    2",
+                                         L"    4", L"    5", L"\u25B6 Road", L"\u25BC Quiet"}));
+    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{5});
+    EXPECT_EQ(GetListRows(trackListView), std::vector<std::wstring>{L"two"});
+}
+
+}  // namespace

@@ -1,0 +1,1001 @@
+#include "main_window_fixture.h"
+
+#include "main/send_to_windows.h"
+#include "main/ui_seam.h"
+
+#include <cderr.h>
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The Send To applications window and its editor, worked by a scripted user: each step runs on a
+// timer tick inside whichever of the two modal loops is running at that moment.
+
+namespace {
+
+// --- The scripted user -------------------------------------------------------------------------
+
+std::deque<std::function<void()>> pendingSteps;
+bool leftOpenByScript = false;
+// For each step still running: the editor that was open when it began. A tick while a step runs
+// (the step pumping messages) waits, unless the step has opened the editor and its loop runs now.
+std::vector<HWND> editorsAtStepStart;
+
+void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD) {
+    if (!editorsAtStepStart.empty() &&
+        (sendToEditorWindow == nullptr || sendToEditorWindow == editorsAtStepStart.back())) {
+        return;
+    }
+    if (!pendingSteps.empty()) {
+        std::function<void()> step = std::move(pendingSteps.front());
+        pendingSteps.pop_front();
+        editorsAtStepStart.push_back(sendToEditorWindow);
+        step();
+        editorsAtStepStart.pop_back();
+        return;
+    }
+    // The script is over but a window is still open: close it, so a failing test cannot hang.
+    for (HWND window : {sendToEditorWindow, sendToSettingsWindow}) {
+        if (window != nullptr) {
+            leftOpenByScript = true;
+            DestroyWindow(window);
+            return;
+        }
+    }
+}
+
+// --- The scripted Open dialog ------------------------------------------------------------------
+
+struct AskedOpenDialog {
+    HWND owner = nullptr;
+    std::wstring filter;  // with its separating nulls
+    std::wstring title;
+    std::wstring defaultExtension;
+    std::wstring initialFile;
+    DWORD flags = 0;
+    DWORD maximumFile = 0;
+    DWORD filterIndex = 0;
+};
+
+struct OpenDialogAnswer {
+    bool chosen = false;
+    std::wstring path;  // when chosen
+    DWORD error = 0;    // what CommDlgExtendedError then reports
+};
+
+std::vector<AskedOpenDialog> askedOpenDialogs;
+std::deque<OpenDialogAnswer> openDialogAnswers;
+DWORD lastOpenDialogError = 0;
+
+std::wstring ReadDoubleNullTerminated(const wchar_t* text) {
+    std::wstring result;
+    if (text == nullptr) {
+        return result;
+    }
+    for (std::size_t i = 0; text[i] != L'\0' || text[i + 1] != L'\0'; ++i) {
+        result.push_back(text[i]);
+    }
+    return result + L'\0';
+}
+
+BOOL AnswerOpenDialog(OPENFILENAMEW* dialog) {
+    AskedOpenDialog asked;
+    asked.owner = dialog->hwndOwner;
+    asked.filter = ReadDoubleNullTerminated(dialog->lpstrFilter);
+    asked.title = dialog->lpstrTitle != nullptr ? dialog->lpstrTitle : L"";
+    asked.defaultExtension = dialog->lpstrDefExt != nullptr ? dialog->lpstrDefExt : L"";
+    asked.initialFile = dialog->lpstrFile != nullptr ? dialog->lpstrFile : L"";
+    asked.flags = dialog->Flags;
+    asked.maximumFile = dialog->nMaxFile;
+    asked.filterIndex = dialog->nFilterIndex;
+    askedOpenDialogs.push_back(asked);
+    if (openDialogAnswers.empty()) {
+        ADD_FAILURE() << "unexpected Open dialog";
+        lastOpenDialogError = 0;
+        return FALSE;
+    }
+    const OpenDialogAnswer answer = openDialogAnswers.front();
+    openDialogAnswers.pop_front();
+    lastOpenDialogError = answer.error;
+    if (!answer.chosen) {
+        return FALSE;
+    }
+    if (answer.path.size() >= dialog->nMaxFile) {
+        ADD_FAILURE() << "the answer does not fit the dialog's buffer";
+        return FALSE;
+    }
+    std::copy(answer.path.begin(), answer.path.end(), dialog->lpstrFile);
+    dialog->lpstrFile[answer.path.size()] = L'\0';
+    return TRUE;
+}
+
+DWORD AnswerCommonDialogError() {
+    return lastOpenDialogError;
+}
+
+// --- What the user does and sees ---------------------------------------------------------------
+
+std::wstring ThisProgramPath() {
+    wchar_t path[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+SendToApplication MakeApplication(const std::wstring& name, const std::wstring& arguments = L"%files%") {
+    return SendToApplication{name, ThisProgramPath(), arguments};
+}
+
+AppState MakeLibraryWith(std::vector<SendToApplication> applications) {
+    AppState state;
+    state.sendToApplications = std::move(applications);
+    return state;
+}
+
+AppState MakeLibraryOf(int count) {
+    std::vector<SendToApplication> applications;
+    for (int i = 1; i <= count; ++i) {
+        applications.push_back(MakeApplication(L"App " + std::to_wstring(i)));
+    }
+    return MakeLibraryWith(std::move(applications));
+}
+
+std::vector<std::wstring> ApplicationNames() {
+    std::vector<std::wstring> names;
+    for (const SendToApplication& application : sendToApplications) {
+        names.push_back(application.name);
+    }
+    return names;
+}
+
+// The selected rows; none once the window is gone.
+std::vector<int> SelectedListRows() {
+    return sendToList != nullptr ? GetSelectedRows(sendToList) : std::vector<int>{};
+}
+
+// A click as the mouse gives it; a disabled button is not clicked but reported.
+void Click(HWND button) {
+    ASSERT_NE(button, nullptr);
+    if (!IsWindowEnabled(button)) {
+        ADD_FAILURE() << "the button " << ::testing::PrintToString(GetWindowTextOf(button)) << " is disabled";
+        return;
+    }
+    SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+HWND EditorControl(int id) {
+    return GetDlgItem(sendToEditorWindow, id);
+}
+
+void FillEditor(const std::wstring& name, const std::wstring& executable, const std::wstring& arguments) {
+    SetWindowTextW(sendToEditorName, name.c_str());
+    SetWindowTextW(sendToEditorExecutable, executable.c_str());
+    SetWindowTextW(sendToEditorArguments, arguments.c_str());
+}
+
+std::vector<std::wstring> EditorFields() {
+    return {GetWindowTextOf(sendToEditorName), GetWindowTextOf(sendToEditorExecutable),
+            GetWindowTextOf(sendToEditorArguments)};
+}
+
+// Add, Edit, Remove, move up, move down; Close is always enabled.
+std::vector<bool> SettingsButtonStates() {
+    std::vector<bool> states;
+    for (HWND button : {sendToAddButton, sendToEditButton, sendToRemoveButton, sendToMoveUpButton, sendToMoveDownButton}) {
+        states.push_back(IsWindowEnabled(button) != FALSE);
+    }
+    return states;
+}
+
+std::vector<std::wstring> ColumnHeadings(HWND listView) {
+    std::vector<std::wstring> headings;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETHEADER, 0, 0));
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int column = 0; column < count; ++column) {
+        wchar_t buffer[128]{};
+        LVCOLUMNW info{};
+        info.mask = LVCF_TEXT;
+        info.pszText = buffer;
+        info.cchTextMax = 128;
+        SendMessageW(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
+        headings.push_back(buffer);
+    }
+    return headings;
+}
+
+int ColumnWidth(HWND listView, int column) {
+    return static_cast<int>(SendMessageW(listView, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+// A double click at a point of the list's client area, as the mouse sends it.
+void DoubleClickList(POINT point) {
+    const LPARAM position = MAKELPARAM(point.x, point.y);
+    PostMessageW(sendToList, WM_LBUTTONUP, 0, position);
+    SendMessageW(sendToList, WM_LBUTTONDBLCLK, MK_LBUTTON, position);
+}
+
+POINT RowCentre(int row) {
+    RECT bounds{};
+    bounds.left = LVIR_LABEL;
+    SendMessageW(sendToList, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    return POINT{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+}
+
+// A point of the list below its last row.
+POINT EmptyListPoint() {
+    RECT client{};
+    GetClientRect(sendToList, &client);
+    return POINT{client.right / 2, client.bottom - 5};
+}
+
+void ResizeClientArea(HWND window, int width, int height) {
+    RECT outer{};
+    RECT client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    SetWindowPos(window, nullptr, 0, 0, width + (outer.right - outer.left) - client.right,
+                 height + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+struct Box {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+struct ExpectedPlace {
+    HWND control;
+    const char* name;
+    Box box;
+};
+
+void ExpectLayout(const std::vector<ExpectedPlace>& expected) {
+    for (const ExpectedPlace& e : expected) {
+        const RECT actual = GetChildRect(e.control);
+        EXPECT_EQ(actual.left, e.box.x) << e.name;
+        EXPECT_EQ(actual.top, e.box.y) << e.name;
+        EXPECT_EQ(actual.right - actual.left, e.box.width) << e.name << " width";
+        EXPECT_EQ(actual.bottom - actual.top, e.box.height) << e.name << " height";
+    }
+}
+
+// The main window with the scripted user and Open dialog; the windows' globals start null.
+class SendToWindowsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        pendingSteps.clear();
+        editorsAtStepStart.clear();
+        leftOpenByScript = false;
+        askedOpenDialogs.clear();
+        openDialogAnswers.clear();
+        lastOpenDialogError = 0;
+        uiSeam.getOpenFileName = AnswerOpenDialog;
+        uiSeam.getCommonDialogError = AnswerCommonDialogError;
+    }
+
+    void TearDown() override {
+        pendingSteps.clear();
+        MainWindowTest::TearDown();
+    }
+
+    // Starts the program on library with a clean state, so every change below is the windows'.
+    void StartLibrary(const AppState& library) {
+        StartWith(library);
+        appStateDirty = false;
+    }
+
+    // Chooses Settings > Send To Applications... and plays the steps, one per tick, while the
+    // windows are open; returns when the window is closed again.
+    void RunSendToWindow(std::vector<std::function<void()>> steps) {
+        pendingSteps.assign(steps.begin(), steps.end());
+        const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunNextStep);
+        ASSERT_NE(timer, 0u);
+        SendMessageW(mainWindow, WM_COMMAND, CommandSendToApplications, 0);
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(pendingSteps.empty()) << pendingSteps.size() << " steps were left when the window closed";
+        EXPECT_FALSE(leftOpenByScript) << "a window was still open after the last step";
+        pendingSteps.clear();
+    }
+};
+
+const auto CloseSettings = [] { Click(sendToCloseButton); };
+
+// --- Opening, showing and closing --------------------------------------------------------------
+
+TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWindow) {
+    AppState library = MakeLibraryWith(
+        {SendToApplication{L"Player", L"C:\\Apps\\player.exe", L"%files%"},
+         SendToApplication{L" Tagger ", L"D:\\Tools\\tag ger.exe", L"--dir \"%folder%\""}});
+    StartLibrary(library);
+    RECT mainRect{};
+    GetWindowRect(mainWindow, &mainRect);
+
+    RunSendToWindow({
+        [&] {
+            ASSERT_NE(sendToSettingsWindow, nullptr);
+            EXPECT_EQ(GetWindowTextOf(sendToSettingsWindow), L"Send To Applications");
+            EXPECT_EQ(GetWindow(sendToSettingsWindow, GW_OWNER), mainWindow);
+            EXPECT_FALSE(IsWindowEnabled(mainWindow));
+            EXPECT_TRUE(IsWindowVisible(sendToSettingsWindow));
+
+            RECT rect{};
+            GetWindowRect(sendToSettingsWindow, &rect);
+            EXPECT_EQ(rect.right - rect.left, 760);
+            EXPECT_EQ(rect.bottom - rect.top, 460);
+            EXPECT_EQ(rect.left, mainRect.left + (mainRect.right - mainRect.left - 760) / 2);
+            EXPECT_EQ(rect.top, mainRect.top + (mainRect.bottom - mainRect.top - 460) / 2);
+
+            EXPECT_EQ(ColumnHeadings(sendToList), (std::vector<std::wstring>{L"Name", L"Executable"}));
+            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"Player", L" Tagger "}));
+            EXPECT_EQ(GetListRows(sendToList, 1),
+                      (std::vector<std::wstring>{L"C:\\Apps\\player.exe", L"D:\\Tools\\tag ger.exe"}));
+            EXPECT_TRUE(SelectedListRows().empty());
+            EXPECT_EQ(GetSelectedSendToApplicationIndex(), -1);
+
+            const std::vector<std::pair<HWND, std::wstring>> buttons{
+                {sendToAddButton, L"Add"},         {sendToEditButton, L"Edit"},
+                {sendToRemoveButton, L"Remove"},   {sendToMoveUpButton, L"\u2191"},
+                {sendToMoveDownButton, L"\u2193"}, {sendToCloseButton, L"Close"}};
+            for (const auto& [button, text] : buttons) {
+                EXPECT_EQ(GetWindowTextOf(button), text);
+                EXPECT_EQ(GetParent(button), sendToSettingsWindow);
+            }
+            EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, false, false, false, false}));
+            EXPECT_TRUE(IsWindowEnabled(sendToCloseButton));
+            EXPECT_EQ(GetDlgItem(sendToSettingsWindow, SendToListId), sendToList);
+            EXPECT_EQ(GetDlgItem(sendToSettingsWindow, SendToCloseButtonId), sendToCloseButton);
+
+            // One row at a time: selecting a second row drops the first.
+            SelectListRow(sendToList, 0);
+            SelectListRow(sendToList, 1);
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{1});
+            EXPECT_EQ(GetSelectedSendToApplicationIndex(), 1);
+        },
+        CloseSettings,
+    });
+
+    for (HWND handle : {sendToSettingsWindow, sendToList, sendToAddButton, sendToEditButton, sendToRemoveButton,
+                        sendToCloseButton, sendToMoveUpButton, sendToMoveDownButton}) {
+        EXPECT_EQ(handle, nullptr);
+    }
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(GetForegroundWindow(), mainWindow);
+    EXPECT_EQ(GetSelectedSendToApplicationIndex(), -1) << "no list, no selection";
+    EXPECT_FALSE(appStateDirty) << "looking changes nothing";
+    EXPECT_TRUE(askedMessageBoxes.empty());
+}
+
+TEST_F(SendToWindowsTest, TheKeyboardWorksTheWindowAsADialogBox) {
+    StartLibrary(MakeLibraryOf(2));
+    RunSendToWindow({
+        [] {
+            EXPECT_EQ(GetFocus(), sendToList) << "the list has the focus first";
+            PostMessageW(sendToList, WM_KEYDOWN, VK_TAB, 1);
+        },
+        [] {
+            EXPECT_EQ(GetFocus(), sendToAddButton) << "Tab goes on to Add";
+            // Enter presses the focused button...
+            SelectListRow(sendToList, 1);
+            SetFocus(sendToRemoveButton);
+            messageBoxAnswers = {IDNO};
+            PostMessageW(sendToRemoveButton, WM_KEYDOWN, VK_RETURN, 1);
+        },
+        [] {
+            ASSERT_EQ(askedMessageBoxes.size(), 1u);
+            EXPECT_EQ(askedMessageBoxes[0].text, L"Remove \"App 2\" from Send To applications?");
+            // ...and elsewhere the default button, Close.
+            SetFocus(sendToList);
+            PostMessageW(sendToList, WM_KEYDOWN, VK_RETURN, 1);
+        },
+    });
+    EXPECT_EQ(sendToSettingsWindow, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+
+    // Esc and the close box close it too.
+    RunSendToWindow({[] { PostMessageW(sendToList, WM_KEYDOWN, VK_ESCAPE, 1); }});
+    EXPECT_EQ(sendToSettingsWindow, nullptr);
+    RunSendToWindow({[] { SendMessageW(sendToSettingsWindow, WM_SYSCOMMAND, SC_CLOSE, 0); }});
+    EXPECT_EQ(sendToSettingsWindow, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(sendToApplications.size(), 2u);
+}
+
+TEST_F(SendToWindowsTest, TheSettingsLayoutFollowsTheClientArea) {
+    StartLibrary(MakeLibraryOf(2));
+    RunSendToWindow({
+        [] {
+            const struct {
+                int width;
+                int height;
+                std::vector<ExpectedPlace> controls;
+                int nameColumn;
+                int executableColumn;
+            } cases[] = {
+                {700, 400,
+                 {{sendToList, "list", {12, 12, 676, 338}},
+                  {sendToAddButton, "Add", {12, 358, 90, 30}},
+                  {sendToEditButton, "Edit", {110, 358, 90, 30}},
+                  {sendToRemoveButton, "Remove", {208, 358, 90, 30}},
+                  {sendToMoveUpButton, "move up", {486, 358, 48, 30}},
+                  {sendToMoveDownButton, "move down", {542, 358, 48, 30}},
+                  {sendToCloseButton, "Close", {598, 358, 90, 30}}},
+                 233, 438},
+                // Too low for the list: it keeps no height; narrow: the columns keep 100 pixels.
+                {240, 50,
+                 {{sendToList, "list", {12, 12, 216, 0}},
+                  {sendToMoveUpButton, "move up", {26, 8, 48, 30}},
+                  {sendToCloseButton, "Close", {138, 8, 90, 30}}},
+                 100, 131},
+            };
+            for (const auto& c : cases) {
+                ResizeClientArea(sendToSettingsWindow, c.width, c.height);
+                RECT client{};
+                GetClientRect(sendToSettingsWindow, &client);
+                ASSERT_EQ(client.right, c.width);
+                ASSERT_EQ(client.bottom, c.height);
+                ExpectLayout(c.controls);
+                EXPECT_EQ(ColumnWidth(sendToList, 0), c.nameColumn) << c.width;
+                EXPECT_EQ(ColumnWidth(sendToList, 1), c.executableColumn) << c.width;
+            }
+        },
+        CloseSettings,
+    });
+}
+
+// --- Adding and editing ------------------------------------------------------------------------
+
+TEST_F(SendToWindowsTest, AddingThroughTheEditorAppendsSelectsAndMarksTheStateDirty) {
+    StartLibrary(MakeLibraryOf(2));
+    const std::wstring program = ThisProgramPath();
+    RunSendToWindow({
+        [] {
+            SelectListRow(sendToList, 0);
+            Click(sendToAddButton);
+        },
+        [&] {
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            EXPECT_EQ(GetWindowTextOf(sendToEditorWindow), L"Add Send To Application");
+            EXPECT_EQ(GetWindow(sendToEditorWindow, GW_OWNER), sendToSettingsWindow);
+            EXPECT_FALSE(IsWindowEnabled(sendToSettingsWindow));
+            EXPECT_EQ(sendToEditorIndex, -1);
+            EXPECT_EQ(EditorFields(), (std::vector<std::wstring>{L"", L"", L""}));
+            EXPECT_EQ(GetFocus(), sendToEditorName);
+            const std::vector<std::pair<int, std::wstring>> texts{
+                {SendToEditorNameLabelId, L"Name:"}, {SendToEditorExecutableLabelId, L"Executable:"},
+                {SendToEditorArgumentsLabelId, L"Arguments:"}, {SendToEditorBrowseId, L"Browse..."},
+                {SendToEditorOkId, L"OK"}, {SendToEditorCancelId, L"Cancel"}};
+            for (const auto& [id, text] : texts) {
+                EXPECT_EQ(GetWindowTextOf(EditorControl(id)), text) << id;
+            }
+            EXPECT_EQ(EditorControl(SendToEditorNameId), sendToEditorName);
+            EXPECT_EQ(EditorControl(SendToEditorExecutableId), sendToEditorExecutable);
+            EXPECT_EQ(EditorControl(SendToEditorArgumentsId), sendToEditorArguments);
+
+            // Blanks around the name are the user's: stored as typed.
+            FillEditor(L"  Echo  ", program, L"--add %files%");
+            Click(EditorControl(SendToEditorOkId));
+            EXPECT_EQ(sendToEditorWindow, nullptr);
+        },
+        [&] {
+            EXPECT_TRUE(askedMessageBoxes.empty());
+            ASSERT_EQ(sendToApplications.size(), 3u);
+            EXPECT_EQ(sendToApplications[2], (SendToApplication{L"  Echo  ", program, L"--add %files%"}));
+            EXPECT_TRUE(appStateDirty);
+            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"App 1", L"App 2", L"  Echo  "}));
+            EXPECT_EQ(GetListItemText(sendToList, 2, 1), program);
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{2});
+            EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, true, false}));
+            EXPECT_TRUE(IsWindowEnabled(sendToSettingsWindow));
+            EXPECT_EQ(GetForegroundWindow(), sendToSettingsWindow);
+            EXPECT_FALSE(IsWindowEnabled(mainWindow));
+        },
+        CloseSettings,
+    });
+    EXPECT_EQ(sendToEditorIndex, -1) << "kept after the editor closed";
+    for (HWND handle : {sendToEditorWindow, sendToEditorName, sendToEditorExecutable, sendToEditorArguments}) {
+        EXPECT_EQ(handle, nullptr);
+    }
+
+    // The Track menu's Send To submenu shows the new list when it opens next.
+    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(trackMenu), 1);
+    ASSERT_EQ(GetMenuItemCount(trackSendToMenu), 3);
+    EXPECT_EQ(GetMenuItemText(trackSendToMenu, 2, MF_BYPOSITION), L"  Echo  ");
+}
+
+TEST_F(SendToWindowsTest, EditingFillsTheFieldsAndReplacesTheRecordInPlace) {
+    AppState library = MakeLibraryOf(3);
+    library.sendToApplications[1].arguments = L"\"%folder%\"";
+    StartLibrary(library);
+    const std::wstring program = ThisProgramPath();
+    RunSendToWindow({
+        [] {
+            SelectListRow(sendToList, 1);
+            Click(sendToEditButton);
+        },
+        [&] {
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            EXPECT_EQ(GetWindowTextOf(sendToEditorWindow), L"Edit Send To Application");
+            EXPECT_EQ(sendToEditorIndex, 1);
+            EXPECT_EQ(EditorFields(), (std::vector<std::wstring>{L"App 2", program, L"\"%folder%\""}));
+            // Unchanged: its own name is no duplicate.
+            Click(EditorControl(SendToEditorOkId));
+            EXPECT_EQ(sendToEditorWindow, nullptr);
+        },
+        [&] {
+            EXPECT_TRUE(askedMessageBoxes.empty());
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{1});
+            // A double click on a row edits that row.
+            SelectListRow(sendToList, 2);
+            DoubleClickList(RowCentre(2));
+        },
+        [&] {
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            EXPECT_EQ(sendToEditorIndex, 2);
+            EXPECT_EQ(GetWindowTextOf(sendToEditorWindow), L"Edit Send To Application");
+            EXPECT_EQ(GetWindowTextOf(sendToEditorName), L"App 3");
+            // Letter case of its own name may change.
+            FillEditor(L"APP 3 ", program, L" %files% --queue");
+            Click(EditorControl(SendToEditorOkId));
+        },
+        [&] {
+            EXPECT_TRUE(askedMessageBoxes.empty());
+            EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"App 1", L"App 2", L"APP 3 "}));
+            EXPECT_EQ(sendToApplications[2].arguments, L" %files% --queue");
+            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"App 1", L"App 2", L"APP 3 "}));
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{2});
+            EXPECT_TRUE(appStateDirty);
+        },
+        CloseSettings,
+    });
+}
+
+TEST_F(SendToWindowsTest, CancelTheCloseBoxAndEscapeLeaveTheListAsItWas) {
+    StartLibrary(MakeLibraryOf(2));
+    const std::vector<SendToApplication> before = MakeLibraryOf(2).sendToApplications;
+    const std::vector<std::function<void()>> ways{
+        [] { Click(EditorControl(SendToEditorCancelId)); },
+        [] { SendMessageW(sendToEditorWindow, WM_SYSCOMMAND, SC_CLOSE, 0); },
+        [] { PostMessageW(sendToEditorName, WM_KEYDOWN, VK_ESCAPE, 1); },
+    };
+    for (const auto& leave : ways) {
+        RunSendToWindow({
+            [] {
+                SelectListRow(sendToList, 0);
+                Click(sendToEditButton);
+            },
+            [&] {
+                ASSERT_NE(sendToEditorWindow, nullptr);
+                FillEditor(L"Changed", L"C:\\nowhere.exe", L"%files%");
+                leave();
+            },
+            [] {
+                EXPECT_EQ(sendToEditorWindow, nullptr);
+                EXPECT_TRUE(IsWindowEnabled(sendToSettingsWindow));
+                EXPECT_EQ(GetForegroundWindow(), sendToSettingsWindow);
+                EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"App 1", L"App 2"}));
+            },
+            CloseSettings,
+        });
+        EXPECT_EQ(sendToApplications, before);
+        EXPECT_FALSE(appStateDirty);
+        EXPECT_TRUE(askedMessageBoxes.empty());
+    }
+}
+
+TEST_F(SendToWindowsTest, TabGoesThroughTheFieldsInOrderAndEnterInAFieldPressesOk) {
+    StartLibrary(MakeLibraryOf(0));
+    const std::wstring program = ThisProgramPath();
+    RunSendToWindow({
+        [] { Click(sendToAddButton); },
+        [] {
+            EXPECT_EQ(GetFocus(), sendToEditorName);
+            PostMessageW(sendToEditorName, WM_KEYDOWN, VK_TAB, 1);
+        },
+        [] {
+            EXPECT_EQ(GetFocus(), sendToEditorExecutable);
+            PostMessageW(sendToEditorExecutable, WM_KEYDOWN, VK_TAB, 1);
+        },
+        [] {
+            EXPECT_EQ(GetFocus(), sendToEditorArguments);
+            PostMessageW(sendToEditorArguments, WM_KEYDOWN, VK_TAB, 1);
+        },
+        [&] {
+            EXPECT_EQ(GetFocus(), EditorControl(SendToEditorBrowseId));
+            FillEditor(L"Keyboard", program, L"%files%");
+            SetFocus(sendToEditorArguments);
+            PostMessageW(sendToEditorArguments, WM_KEYDOWN, VK_RETURN, 1);
+        },
+        [] { EXPECT_EQ(sendToEditorWindow, nullptr); },
+        CloseSettings,
+    });
+    EXPECT_EQ(ApplicationNames(), std::vector<std::wstring>{L"Keyboard"});
+}
+
+TEST_F(SendToWindowsTest, AFailedCheckShowsItsMessageAndKeepsTheEditorWithTheInput) {
+    AppState library = MakeLibraryOf(1);
+    library.sendToApplications[0].name = L"Player";
+    StartLibrary(library);
+    const std::wstring program = ThisProgramPath();
+    RunSendToWindow({
+        [] { Click(sendToAddButton); },
+        [&] {
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            const struct {
+                std::wstring name;
+                std::wstring executable;
+                std::wstring arguments;
+                const wchar_t* message;
+            } cases[] = {
+                {L"", program, L"%files%", L"Name is required."},
+                {L" \t ", program, L"%files%", L"Name is required."},
+                {L"pLAYER", program, L"%files%", L"Application names must be unique."},
+                {L"Other", L"  ", L"%files%", L"Executable is required."},
+                {L"Other", program + L".missing", L"%files%", L"Executable must be an existing file."},
+                {L"Other", L" " + program, L"%files%", L"Executable must be an existing file."},
+                {L"Other", program, L"   ", L"Arguments are required."},
+                {L"Other", program, L"%FILES%", L"Arguments must contain exactly one of:\n%files%\n%folder%"},
+                {L"Other", program, L"%files% %folder%", L"Arguments must contain exactly one of:\n%files%\n%folder%"},
+            };
+            for (const auto& c : cases) {
+                askedMessageBoxes.clear();
+                FillEditor(c.name, c.executable, c.arguments);
+                Click(EditorControl(SendToEditorOkId));
+                ASSERT_EQ(askedMessageBoxes.size(), 1u) << ::testing::PrintToString(c.message);
+                EXPECT_EQ(askedMessageBoxes[0].text, c.message);
+                EXPECT_EQ(askedMessageBoxes[0].caption, L"Send To Applications");
+                EXPECT_EQ(askedMessageBoxes[0].owner, sendToEditorWindow);
+                EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+                ASSERT_NE(sendToEditorWindow, nullptr) << "the editor stays open";
+                EXPECT_EQ(EditorFields(), (std::vector<std::wstring>{c.name, c.executable, c.arguments}));
+            }
+            EXPECT_EQ(ApplicationNames(), std::vector<std::wstring>{L"Player"});
+            EXPECT_FALSE(appStateDirty);
+
+            // Put right, the same editor stores it.
+            askedMessageBoxes.clear();
+            FillEditor(L"Other", program, L"%folder%");
+            Click(EditorControl(SendToEditorOkId));
+            EXPECT_TRUE(askedMessageBoxes.empty());
+            EXPECT_EQ(sendToEditorWindow, nullptr);
+        },
+        CloseSettings,
+    });
+    EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"Player", L"Other"}));
+}
+
+// --- The limit of fifteen ----------------------------------------------------------------------
+
+TEST_F(SendToWindowsTest, FifteenApplicationsDisableAddAndRefuseEveryWayToAddMore) {
+    StartLibrary(MakeLibraryOf(14));
+    const std::wstring program = ThisProgramPath();
+    RunSendToWindow({
+        [] {
+            EXPECT_TRUE(IsWindowEnabled(sendToAddButton));
+            Click(sendToAddButton);
+        },
+        [&] {
+            FillEditor(L"Fifteenth", program, L"%files%");
+            Click(EditorControl(SendToEditorOkId));
+        },
+        [] {
+            ASSERT_EQ(sendToApplications.size(), 15u);
+            EXPECT_FALSE(IsWindowEnabled(sendToAddButton));
+            // The command itself, and a double click with nothing selected, open nothing.
+            SendMessageW(sendToSettingsWindow, WM_COMMAND, MAKEWPARAM(SendToAddButtonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(sendToAddButton));
+            EXPECT_EQ(sendToEditorWindow, nullptr);
+            LVITEMW none{};
+            none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(sendToList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+            ASSERT_TRUE(SelectedListRows().empty());
+            DoubleClickList(EmptyListPoint());
+        },
+        [] {
+            EXPECT_EQ(sendToEditorWindow, nullptr);
+            ShowSendToApplicationEditor(-1);
+            EXPECT_EQ(sendToEditorWindow, nullptr);
+            // Editing any of the fifteen is still fine.
+            SelectListRow(sendToList, 14);
+            Click(sendToEditButton);
+        },
+        [] {
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            SetWindowTextW(sendToEditorName, L"Last");
+            Click(EditorControl(SendToEditorOkId));
+            EXPECT_EQ(sendToEditorWindow, nullptr);
+        },
+        CloseSettings,
+    });
+    EXPECT_TRUE(askedMessageBoxes.empty());
+    ASSERT_EQ(sendToApplications.size(), 15u);
+    EXPECT_EQ(sendToApplications[13].name, L"App 14");
+    EXPECT_EQ(sendToApplications[14].name, L"Last");
+}
+
+TEST_F(SendToWindowsTest, AnEditorForANewApplicationIsRefusedWhenTheListFillsMeanwhile) {
+    StartLibrary(MakeLibraryOf(14));
+    const std::wstring program = ThisProgramPath();
+    RunSendToWindow({
+        [] { Click(sendToAddButton); },
+        [&] {
+            sendToApplications.push_back(MakeApplication(L"Sneaked in"));
+            FillEditor(L"Sixteenth", program, L"%files%");
+            Click(EditorControl(SendToEditorOkId));
+            ASSERT_EQ(askedMessageBoxes.size(), 1u);
+            EXPECT_EQ(askedMessageBoxes[0].text, L"Up to 15 applications can be registered.");
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            Click(EditorControl(SendToEditorCancelId));
+        },
+        CloseSettings,
+    });
+    EXPECT_EQ(sendToApplications.size(), 15u);
+}
+
+TEST_F(SendToWindowsTest, ADoubleClickWithNothingSelectedAddsAndOpensOnlyValidEditors) {
+    StartLibrary(MakeLibraryOf(1));
+    RunSendToWindow({
+        [] {
+            ASSERT_TRUE(SelectedListRows().empty());
+            DoubleClickList(EmptyListPoint());
+        },
+        [] {
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            EXPECT_EQ(GetWindowTextOf(sendToEditorWindow), L"Add Send To Application");
+            EXPECT_EQ(sendToEditorIndex, -1);
+            // A second editor never opens over the first.
+            ShowSendToApplicationEditor(0);
+            EXPECT_EQ(sendToEditorIndex, -1);
+            Click(EditorControl(SendToEditorCancelId));
+        },
+        [] {
+            // Indexes outside the list open nothing and leave the last index alone.
+            for (int index : {-2, 1, 7}) {
+                ShowSendToApplicationEditor(index);
+                EXPECT_EQ(sendToEditorWindow, nullptr) << index;
+                EXPECT_EQ(sendToEditorIndex, -1) << index;
+            }
+        },
+        CloseSettings,
+    });
+    EXPECT_EQ(sendToApplications.size(), 1u);
+}
+
+// --- Removing ----------------------------------------------------------------------------------
+
+TEST_F(SendToWindowsTest, RemovingAsksFirstAndSelectsTheRowThatTakesItsPlace) {
+    StartLibrary(MakeLibraryWith({MakeApplication(L"A"), MakeApplication(L"B"), MakeApplication(L"C")}));
+    RunSendToWindow({
+        [] {
+            // No keeps it.
+            SelectListRow(sendToList, 2);
+            messageBoxAnswers = {IDNO};
+            Click(sendToRemoveButton);
+            ASSERT_EQ(askedMessageBoxes.size(), 1u);
+            EXPECT_EQ(askedMessageBoxes[0].text, L"Remove \"C\" from Send To applications?");
+            EXPECT_EQ(askedMessageBoxes[0].caption, L"Send To Applications");
+            EXPECT_EQ(askedMessageBoxes[0].owner, sendToSettingsWindow);
+            EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+            EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{2});
+            EXPECT_FALSE(appStateDirty);
+
+            // Yes on the last row: the new last row is selected.
+            messageBoxAnswers = {IDYES};
+            Click(sendToRemoveButton);
+            EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"A", L"B"}));
+            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"A", L"B"}));
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{1});
+            EXPECT_TRUE(appStateDirty);
+
+            // The first row: the row after it moves up into the selection.
+            SelectListRow(sendToList, 0);
+            messageBoxAnswers = {IDYES};
+            Click(sendToRemoveButton);
+            EXPECT_EQ(ApplicationNames(), std::vector<std::wstring>{L"B"});
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{0});
+
+            // The only row: nothing is left to select or act on.
+            messageBoxAnswers = {IDYES};
+            Click(sendToRemoveButton);
+            EXPECT_TRUE(sendToApplications.empty());
+            EXPECT_TRUE(GetListRows(sendToList).empty());
+            EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, false, false, false, false}));
+            EXPECT_EQ(GetFocus(), sendToList) << "the disabled button hands the focus to the list";
+
+            // Nothing selected: nothing asked.
+            askedMessageBoxes.clear();
+            RemoveSelectedSendToApplication(sendToSettingsWindow);
+            EXPECT_TRUE(askedMessageBoxes.empty());
+        },
+        CloseSettings,
+    });
+}
+
+// --- Reordering --------------------------------------------------------------------------------
+
+TEST_F(SendToWindowsTest, MovingSwapsWithTheNeighbourKeepsTheSelectionAndStopsAtTheEdges) {
+    StartLibrary(MakeLibraryWith({MakeApplication(L"A"), MakeApplication(L"B"), MakeApplication(L"C")}));
+    RunSendToWindow({
+        [] {
+            SelectListRow(sendToList, 0);
+            EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, false, true}));
+            SelectListRow(sendToList, 1);
+            EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, true, true}));
+            SelectListRow(sendToList, 2);
+            EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, true, false}));
+
+            SelectListRow(sendToList, 0);
+            Click(sendToMoveDownButton);
+            EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"B", L"A", L"C"}));
+            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"B", L"A", L"C"}));
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{1});
+            EXPECT_TRUE(appStateDirty);
+
+            Click(sendToMoveDownButton);
+            EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"B", L"C", L"A"}));
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{2});
+            EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, true, false}));
+            EXPECT_EQ(GetFocus(), sendToList) << "the disabled button hands the focus to the list";
+
+            // Past the edge, or by more than one step, nothing moves.
+            appStateDirty = false;
+            MoveSelectedSendToApplication(1);
+            MoveSelectedSendToApplication(-2);
+            EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"B", L"C", L"A"}));
+            EXPECT_FALSE(appStateDirty);
+
+            Click(sendToMoveUpButton);
+            Click(sendToMoveUpButton);
+            EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+            EXPECT_EQ(SelectedListRows(), std::vector<int>{0});
+            EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, false, true}));
+            MoveSelectedSendToApplication(-1);
+            EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+        },
+        CloseSettings,
+    });
+    // The menus follow the new order.
+    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(trackMenu), 1);
+    EXPECT_EQ(GetMenuItemText(trackSendToMenu, SendToApplicationCommandBase, MF_BYCOMMAND), L"A");
+}
+
+// --- Browse ------------------------------------------------------------------------------------
+
+TEST_F(SendToWindowsTest, BrowseAsksForAnApplicationAndPutsTheChoiceInTheExecutableField) {
+    StartLibrary(MakeLibraryOf(0));
+    RunSendToWindow({
+        [] { Click(sendToAddButton); },
+        [] {
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            HWND browse = EditorControl(SendToEditorBrowseId);
+            SetWindowTextW(sendToEditorExecutable, L"C:\\Old\\player.exe");
+            openDialogAnswers = {{true, L"D:\\New Apps\\tagger.exe", 0}};
+            Click(browse);
+            ASSERT_EQ(askedOpenDialogs.size(), 1u);
+            const AskedOpenDialog& asked = askedOpenDialogs[0];
+            EXPECT_EQ(asked.owner, sendToEditorWindow);
+            EXPECT_EQ(asked.initialFile, L"C:\\Old\\player.exe");
+            using namespace std::string_literals;
+            EXPECT_EQ(asked.filter, L"Applications (*.exe)\0*.exe\0All Files (*.*)\0*.*\0"s);
+            EXPECT_EQ(asked.title, L"Select Application");
+            EXPECT_EQ(asked.defaultExtension, L"exe");
+            EXPECT_EQ(asked.flags, 0x1804u);
+            EXPECT_EQ(asked.maximumFile, 32768u);
+            EXPECT_EQ(asked.filterIndex, 0u);
+            EXPECT_EQ(GetWindowTextOf(sendToEditorExecutable), L"D:\\New Apps\\tagger.exe");
+
+            // Cancel, or a dialog that fails, changes nothing and says nothing.
+            const struct {
+                DWORD error;
+                const char* what;
+            } refusals[] = {{0, "cancelled"}, {CDERR_DIALOGFAILURE, "failed"}, {FNERR_BUFFERTOOSMALL, "too small"}};
+            for (const auto& refusal : refusals) {
+                askedOpenDialogs.clear();
+                openDialogAnswers = {{false, L"", refusal.error}};
+                Click(browse);
+                EXPECT_EQ(askedOpenDialogs.size(), 1u) << refusal.what;
+                EXPECT_EQ(GetWindowTextOf(sendToEditorExecutable), L"D:\\New Apps\\tagger.exe") << refusal.what;
+            }
+            EXPECT_TRUE(askedMessageBoxes.empty());
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            Click(EditorControl(SendToEditorCancelId));
+        },
+        CloseSettings,
+    });
+    EXPECT_TRUE(sendToApplications.empty());
+}
+
+TEST_F(SendToWindowsTest, BrowseStartsAfreshWhenTheTypedTextIsNoFileName) {
+    StartLibrary(MakeLibraryOf(0));
+    RunSendToWindow({
+        [] { Click(sendToAddButton); },
+        [] {
+            HWND browse = EditorControl(SendToEditorBrowseId);
+            // The dialog refuses a text like this one before it opens; the user still gets to choose.
+            SetWindowTextW(sendToEditorExecutable, L"\"C:\\Apps\\player.exe\"");
+            openDialogAnswers = {{false, L"", FNERR_INVALIDFILENAME}, {true, L"C:\\Apps\\player.exe", 0}};
+            Click(browse);
+            ASSERT_EQ(askedOpenDialogs.size(), 2u);
+            EXPECT_EQ(askedOpenDialogs[0].initialFile, L"\"C:\\Apps\\player.exe\"");
+            EXPECT_EQ(askedOpenDialogs[1].initialFile, L"");
+            EXPECT_EQ(GetWindowTextOf(sendToEditorExecutable), L"C:\\Apps\\player.exe");
+
+            // A text too long for the dialog's buffer is not handed to it.
+            askedOpenDialogs.clear();
+            const std::wstring tooLong(32768, L'x');
+            SetWindowTextW(sendToEditorExecutable, tooLong.c_str());
+            openDialogAnswers = {{false, L"", 0}};
+            Click(browse);
+            ASSERT_EQ(askedOpenDialogs.size(), 1u);
+            EXPECT_EQ(askedOpenDialogs[0].initialFile, L"");
+            EXPECT_EQ(GetWindowTextLengthW(sendToEditorExecutable), 32768);
+            Click(EditorControl(SendToEditorCancelId));
+        },
+        CloseSettings,
+    });
+}
+
+// --- Layout of the editor ----------------------------------------------------------------------
+
+TEST_F(SendToWindowsTest, TheEditorOpensCentredOnTheWindowAndLaysOutItsRows) {
+    StartLibrary(MakeLibraryOf(1));
+    RunSendToWindow({
+        [] { Click(sendToAddButton); },
+        [] {
+            ASSERT_NE(sendToEditorWindow, nullptr);
+            RECT owner{};
+            RECT rect{};
+            GetWindowRect(sendToSettingsWindow, &owner);
+            GetWindowRect(sendToEditorWindow, &rect);
+            EXPECT_EQ(rect.right - rect.left, 650);
+            EXPECT_EQ(rect.bottom - rect.top, 210);
+            EXPECT_EQ(rect.left, owner.left + (owner.right - owner.left - 650) / 2);
+            EXPECT_EQ(rect.top, owner.top + (owner.bottom - owner.top - 210) / 2);
+            const LONG_PTR style = GetWindowLongPtrW(sendToEditorWindow, GWL_STYLE);
+            EXPECT_NE(style & WS_THICKFRAME, 0);
+            EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+
+            const struct {
+                int width;
+                int height;
+                std::vector<ExpectedPlace> controls;
+            } cases[] = {
+                {600, 180,
+                 {{EditorControl(SendToEditorNameLabelId), "Name caption", {14, 14, 82, 25}},
+                  {sendToEditorName, "name", {96, 14, 490, 25}},
+                  {EditorControl(SendToEditorExecutableLabelId), "Executable caption", {14, 51, 82, 25}},
+                  {sendToEditorExecutable, "executable", {96, 51, 396, 25}},
+                  {EditorControl(SendToEditorBrowseId), "Browse", {498, 51, 88, 25}},
+                  {EditorControl(SendToEditorArgumentsLabelId), "Arguments caption", {14, 88, 82, 25}},
+                  {sendToEditorArguments, "arguments", {96, 88, 490, 25}},
+                  {EditorControl(SendToEditorOkId), "OK", {420, 138, 78, 28}},
+                  {EditorControl(SendToEditorCancelId), "Cancel", {504, 138, 82, 28}}}},
+                // Narrow: the fields keep their least widths.
+                {150, 160,
+                 {{sendToEditorName, "name", {96, 14, 80, 25}},
+                  {sendToEditorExecutable, "executable", {96, 51, 40, 25}},
+                  {EditorControl(SendToEditorBrowseId), "Browse", {88, 51, 88, 25}},
+                  {EditorControl(SendToEditorOkId), "OK", {-30, 118, 78, 28}}}},
+            };
+            for (const auto& c : cases) {
+                ResizeClientArea(sendToEditorWindow, c.width, c.height);
+                RECT client{};
+                GetClientRect(sendToEditorWindow, &client);
+                ASSERT_EQ(client.right, c.width);
+                ASSERT_EQ(client.bottom, c.height);
+                ExpectLayout(c.controls);
+            }
+            Click(EditorControl(SendToEditorCancelId));
+        },
+        CloseSettings,
+    });
+}
+
+}  // namespace
