@@ -110,11 +110,17 @@ void CALLBACK ReleaseHeldButton(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(heldButton.list, heldButton.up, 0, heldButton.position);
 }
 
+// A right click on the track list opens its context menu; nobody is there to close it.
+void CALLBACK CloseAnyMenu(HWND, UINT, UINT_PTR, DWORD) {
+    EndMenu();
+}
+
 // Presses and releases a button at a point of the list; whether the tooltip showed in between.
 bool PressButton(HWND list, UINT down, UINT up, WPARAM keys, POINT client, const ListTooltipState& state) {
     const LPARAM position = MAKELPARAM(client.x, client.y);
     heldButton = HeldButton{list, up, position, &state, false, true};
     SetTimer(nullptr, 0, 10, ReleaseHeldButton);
+    const UINT_PTR menuCloser = SetTimer(nullptr, 0, 50, CloseAnyMenu);
     SendMessageW(list, down, keys, position);
     for (const DWORD start = GetTickCount(); !heldButton.released && GetTickCount() - start < 5000;) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
@@ -122,6 +128,7 @@ bool PressButton(HWND list, UINT down, UINT up, WPARAM keys, POINT client, const
     }
     EXPECT_TRUE(heldButton.released);
     PumpMessages();
+    KillTimer(nullptr, menuCloser);
     return heldButton.tooltipShownWhileDown;
 }
 

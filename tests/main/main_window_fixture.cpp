@@ -141,6 +141,10 @@ std::vector<std::wstring> GetListRows(HWND listView, int column) {
 
 std::vector<int> GetSelectedRows(HWND listView) {
     std::vector<int> rows;
+    // A message to no window answers 0, which would read as row 0 for ever.
+    if (listView == nullptr || !IsWindow(listView)) {
+        return rows;
+    }
     for (int row = -1;;) {
         row = static_cast<int>(
             SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(row), MAKELPARAM(LVNI_SELECTED, 0)));
