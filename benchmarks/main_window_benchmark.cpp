@@ -1,26 +1,32 @@
 // Times the real main window, shown on the display, with one playlist of 100,000 tracks: refreshing
-// the track list, selecting every row as select-all does (with the status line that follows), and
-// start-up from a state file at the real path beside loading that file alone. Each refresh and
-// selection is then taken apart into the calls it makes, so a slow figure says where its time goes.
-// The user's own state file is put aside for the run and put back afterwards.
+// the track list, selecting every row as select-all does (with the status line that follows),
+// start-up from a state file at the real path beside loading that file alone, and the track
+// commands (moving a block, deleting scattered rows, adding files through the Open command). Each
+// refresh and selection is then taken apart into the calls it makes, so a slow figure says where its
+// time goes. The user's own state file is put aside for the run and put back afterwards.
 
 #include "app_state/app_state.h"
+#include "benchmark_audio_files.h"
 #include "benchmark_library.h"
 #include "benchmark_timing.h"
 #include "main/app_session.h"
 #include "main/playlist_pane.h"
 #include "main/session.h"
 #include "main/startup.h"
+#include "main/track_commands.h"
+#include "main/track_import.h"
 #include "main/track_pane.h"
 #include "main/track_text.h"
 #include "main/ui_seam.h"
 
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -387,6 +393,124 @@ void MeasureBareListView(HINSTANCE instance) {
     std::fflush(stdout);
 }
 
+// Rows of the track list selected exactly as given, the rest not, without timing the list's own
+// notifications for each row.
+void SelectTrackRowsQuietly(const std::vector<int>& rows) {
+    SendMessageW(trackListView, WM_SETREDRAW, FALSE, 0);
+    SetAllTrackRowStates(0, LVIS_SELECTED);
+    RestoreTrackSelection(rows);
+    SendMessageW(trackListView, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(trackListView, nullptr, TRUE);
+    PumpMessages();
+    Require(GetSelectedTrackRowCount() == static_cast<int>(rows.size()), "the rows to work on could not be selected");
+}
+
+// The playlist back to its 100,000 tracks and the list showing them, before each timed command.
+void RestorePlaylist(const std::vector<Track>& tracks) {
+    Playlist* playlist = GetSelectedPlaylist();
+    Require(playlist != nullptr, "no playlist is selected");
+    playlist->tracks = tracks;
+    RefreshSelectedTrackList();
+    PumpMessages();
+}
+
+constexpr int AddedFileCount = 1000;
+
+// What the Open dialog hands back for the chosen files: the folder, each name, then an empty string.
+std::vector<wchar_t> openDialogSelection;
+
+BOOL AnswerOpenDialog(OPENFILENAMEW* dialog) {
+    if (openDialogSelection.size() > dialog->nMaxFile) {
+        return FALSE;
+    }
+    std::memcpy(dialog->lpstrFile, openDialogSelection.data(), openDialogSelection.size() * sizeof(wchar_t));
+    return TRUE;
+}
+
+DWORD AnswerNoDialogError() { return 0; }
+
+// Copies of the audio fixtures in a folder of their own, and the dialog's answer naming them all.
+std::filesystem::path PrepareAudioFiles() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"velmora-track-command-benchmark";
+    std::error_code error;
+    const std::vector<std::wstring> names = benchmark_audio_files::CopyAudioFixtures(folder, AddedFileCount, error);
+    Require(!error, "the audio fixtures could not be copied: " + error.message());
+    std::wstring selection = folder.wstring();
+    selection.push_back(L'\0');
+    for (const std::wstring& name : names) {
+        selection += name;
+        selection.push_back(L'\0');
+    }
+    selection.push_back(L'\0');
+    openDialogSelection.assign(selection.begin(), selection.end());
+    return folder;
+}
+
+void MeasureTrackCommands() {
+    constexpr int BlockSize = 1000;
+    constexpr int BlockStart = TrackCount / 2;
+    constexpr int DeleteStep = TrackCount / 1000;
+    const std::vector<Track> original = RequireShownPlaylist().tracks;
+
+    // A block of 1,000 selected tracks in the middle, one row down.
+    std::vector<int> block;
+    for (int row = BlockStart; row < BlockStart + BlockSize; ++row) {
+        block.push_back(row);
+    }
+    const double move = BestSecondsAfter(
+        [&] {
+            RestorePlaylist(original);
+            SelectTrackRowsQuietly(block);
+        },
+        [] { return MoveSelectedTracks(1); });
+    {
+        const Playlist& playlist = *GetSelectedPlaylist();
+        Require(playlist.tracks[BlockStart].path == original[BlockStart + BlockSize].path &&
+                    playlist.tracks[BlockStart + 1].path == original[BlockStart].path,
+                "the block did not move one row down");
+        Require(GetSelectedTrackRowCount() == BlockSize &&
+                    GetSelectedTrackIndices(trackListView).front() == BlockStart + 1,
+                "the moved block is not selected where it went");
+    }
+    PrintMilliseconds("track_move_block_1000_of_100k", move);
+
+    // 1,000 selected tracks spread evenly over the playlist.
+    std::vector<int> scattered;
+    for (int row = DeleteStep / 2; row < TrackCount; row += DeleteStep) {
+        scattered.push_back(row);
+    }
+    const double remove = BestSecondsAfter(
+        [&] {
+            RestorePlaylist(original);
+            SelectTrackRowsQuietly(scattered);
+        },
+        [] {
+            DeleteSelectedTracks();
+            return 0;
+        });
+    Require(GetSelectedPlaylist()->tracks.size() == TrackCount - scattered.size() &&
+                GetTrackRowCount() == TrackCount - static_cast<int>(scattered.size()),
+            "deleting did not remove the 1,000 selected tracks");
+    PrintMilliseconds("track_delete_scattered_1000_of_100k", remove);
+
+    // 1,000 audio files chosen in the Open dialog, added to the 100,000 with their tags read.
+    const std::filesystem::path folder = PrepareAudioFiles();
+    uiSeam.getOpenFileName = AnswerOpenDialog;
+    uiSeam.getCommonDialogError = AnswerNoDialogError;
+    const double add = BestSecondsAfter([&] { RestorePlaylist(original); },
+                                        [] {
+                                            OpenAudioFiles(mainWindow);
+                                            return 0;
+                                        });
+    const std::size_t added = GetSelectedPlaylist()->tracks.size() - original.size();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    Require(added == AddedFileCount && GetTrackRowCount() == TrackCount + AddedFileCount,
+            "the Open command added " + std::to_string(added) + " tracks, not 1,000");
+    PrintMilliseconds("track_open_add_1000_files_to_100k", add);
+    RestorePlaylist(original);
+}
+
 // Puts the user's state file aside for the run and back afterwards, and removes what the run wrote.
 class StateFileGuard {
 public:
@@ -443,6 +567,7 @@ void Run(HINSTANCE instance) {
     MeasureRefresh();
     MeasureSelectAll(playlist);
     MeasureBareListView(instance);
+    MeasureTrackCommands();
     CloseMainWindow(instance);
 
     if (!askedMessageBoxes.empty()) {

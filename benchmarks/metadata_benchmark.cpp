@@ -3,6 +3,7 @@
 // floor: opening each file and reading its first 64 KiB, about what any tag reader must touch.
 
 #include "playlist/playlist.h"
+#include "benchmark_audio_files.h"
 #include "benchmark_timing.h"
 
 #include <windows.h>
@@ -21,24 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr int FileCount = 1000;
 constexpr DWORD FloorReadSize = 64 * 1024;
-
-// Real audio only: the fixtures that only look like audio are not what a library holds.
-constexpr const wchar_t* FixtureNames[] = {
-    L"tagged.mp3",   L"tagged.flac",   L"tagged.wav",   L"tagged-id3.wav", L"tagged.m4a",   L"tagged.ogg",
-    L"untagged.mp3", L"untagged.flac", L"untagged.wav", L"untagged.m4a",   L"untagged.ogg", L"zero-track-year.flac",
-};
-
-fs::path ExecutableFolder() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return fs::path(buffer).parent_path();
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
 
 // All fifteen flags set.
 constexpr MetadataRequest EveryField{true, true, true, true, true, true, true, true,
@@ -92,25 +75,17 @@ double BestSeconds(Work work, bool& complete) {
 }  // namespace
 
 int main() {
-    const fs::path fixtures = ExecutableFolder() / L"fixtures" / L"audio";
     const fs::path folder = fs::temp_directory_path() / L"velmora-metadata-benchmark";
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::create_directories(folder);
-
+    std::error_code error;
+    const std::vector<std::wstring> names = benchmark_audio_files::CopyAudioFixtures(folder, FileCount, error);
+    if (error) {
+        std::fprintf(stderr, "cannot copy the audio fixtures: %s\n", error.message().c_str());
+        return 1;
+    }
     std::vector<std::wstring> paths;
-    paths.reserve(FileCount);
-    for (int i = 0; i < FileCount; ++i) {
-        const wchar_t* name = FixtureNames[i % std::size(FixtureNames)];
-        const fs::path copy = folder / (std::to_wstring(i) + L" " + name);
-        std::error_code error;
-        fs::copy_file(fixtures / name, copy, error);
-        if (error) {
-            std::fprintf(stderr, "cannot copy the fixture %ls: %s\n", name, error.message().c_str());
-            fs::remove_all(folder, ignored);
-            return 1;
-        }
-        paths.push_back(copy.wstring());
+    paths.reserve(names.size());
+    for (const std::wstring& name : names) {
+        paths.push_back((folder / name).wstring());
     }
 
     ReadEveryField(paths);  // warms the cache
@@ -118,6 +93,7 @@ int main() {
     bool openedAll = false;
     const double metadataSeconds = BestSeconds([&] { return ReadEveryField(paths); }, readAll);
     const double floorSeconds = BestSeconds([&] { return OpenAndReadFirstBlock(paths); }, openedAll);
+    std::error_code ignored;
     fs::remove_all(folder, ignored);
     if (!readAll || !openedAll) {
         std::fprintf(stderr, "not every file could be read\n");

@@ -93,17 +93,35 @@ void PressOk(HWND box) {
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, SettleTimeout)) << "the message box stays open";
 }
 
-// Chooses the last item of the menu at menuPosition on the menu bar with the keyboard, as a user without a
-// mouse would: the menu key opens the bar at its first menu, Right moves along it, Down opens the menu and
-// Up wraps round to its last item. (The menu itself cannot be read from here under Wine, see below.)
-void ChooseLastItemOfMenu(HWND window, int menuPosition) {
+// Opens the menu at menuPosition on the menu bar with the keyboard, as a user without a mouse would, and
+// moves through it with the keys given before pressing Enter: the menu key opens the bar at its first
+// menu, Right moves along it, and Down opens the menu with its first item chosen. (The menu itself cannot
+// be read from here under Wine, see below.)
+void ChooseMenuItemWithKeys(HWND window, int menuPosition, const std::vector<WPARAM>& keysInMenu) {
     std::vector<WPARAM> keys(static_cast<std::size_t>(menuPosition), VK_RIGHT);
-    keys.insert(keys.end(), {VK_DOWN, VK_UP, VK_RETURN});
+    keys.push_back(VK_DOWN);
+    keys.insert(keys.end(), keysInMenu.begin(), keysInMenu.end());
+    keys.push_back(VK_RETURN);
     PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
     for (const WPARAM key : keys) {
         PostMessageW(window, WM_KEYDOWN, key, 1);
         PostMessageW(window, WM_KEYUP, key, 0xC0000001);
     }
+}
+
+// The item at itemIndex among the menu's items (separators are passed over).
+void ChooseMenuItem(HWND window, int menuPosition, int itemIndex) {
+    ChooseMenuItemWithKeys(window, menuPosition, std::vector<WPARAM>(static_cast<std::size_t>(itemIndex), VK_DOWN));
+}
+
+// Up from the first item wraps round to the last.
+void ChooseLastItemOfMenu(HWND window, int menuPosition) { ChooseMenuItemWithKeys(window, menuPosition, {VK_UP}); }
+
+// Clicks the button with this id in window, as the mouse would.
+void ClickButton(HWND window, int buttonId) {
+    const HWND button = GetDlgItem(window, buttonId);
+    ASSERT_NE(button, nullptr) << "no button " << buttonId << " in " << ToUtf8(TextOf(window));
+    ASSERT_TRUE(PostMessageW(button, BM_CLICK, 0, 0));
 }
 
 class EndToEnd : public ::testing::Test {
@@ -301,6 +319,96 @@ TEST_F(EndToEnd, UnreadableStateIsKeptAsideAndReportedBeforeTheMainWindow) {
         EXPECT_EQ(ReadFileBytes(copy), start.bytes);
     }
     EXPECT_EQ(ReadFileBytes(StateFolder() / L"state-unreadable-1.json"), starts[0].bytes);
+}
+
+// Each settings window, reached through the real menus and its owner's buttons, is modal: its owner
+// takes no input while it is open and gets it back when it closes, however it is closed.
+TEST_F(EndToEnd, EverySettingsWindowOpensFromTheMenusAndClosesAgain) {
+    // The controls the test clicks, by the ids the program gives them.
+    constexpr int SendToAddButtonId = 3002;
+    constexpr int SendToCloseButtonId = 3005;
+    constexpr int SendToEditorCancelId = 3106;
+    constexpr int ExtinfCustomRadioId = 5004;
+    constexpr int ExtinfEditButtonId = 5006;
+    constexpr int ExtinfCloseButtonId = 5008;
+    constexpr int CustomExtinfCancelId = 5103;
+    constexpr int PlaylistMenu = 1;
+    constexpr int SettingsMenu = 3;
+
+    ChildProcess velmora(VelmoraProgram());
+    ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
+    const MainWindow main = WaitForMainWindow(velmora);
+    ASSERT_NE(main.window, nullptr);
+
+    // Waits for the window of className titled title, checks that owner is disabled behind it, and
+    // returns it.
+    const auto waitForModal = [&](const wchar_t* className, const wchar_t* title, HWND owner) {
+        const HWND window = velmora.WaitForVisibleWindow(className, title, SettleTimeout);
+        EXPECT_NE(window, nullptr) << "no window \"" << ToUtf8(title) << "\"; " << velmora.Describe();
+        if (window != nullptr) {
+            EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(owner); }, SettleTimeout))
+                << "\"" << ToUtf8(title) << "\" leaves its owner enabled";
+        }
+        return window;
+    };
+    const auto expectClosed = [&](HWND window, HWND owner, const char* what) {
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }, SettleTimeout)) << what << " stays open";
+        EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(owner) != FALSE; }, SettleTimeout))
+            << what << " left its owner disabled";
+    };
+
+    // Playlist > Organize Playlists..., the menu's last item; closed by its title bar's close button.
+    ChooseLastItemOfMenu(main.window, PlaylistMenu);
+    HWND organizer = waitForModal(L"VelmoraOrganizerWindow", L"Playlist Organizer", main.window);
+    ASSERT_NE(organizer, nullptr);
+    ASSERT_TRUE(PostMessageW(organizer, WM_CLOSE, 0, 0));
+    expectClosed(organizer, main.window, "the organizer");
+
+    // Settings > Send To Applications..., then its Add button opens the editor above it.
+    ChooseMenuItem(main.window, SettingsMenu, 1);
+    HWND sendTo = waitForModal(L"VelmoraSendToSettingsWindow", L"Send To Applications", main.window);
+    ASSERT_NE(sendTo, nullptr);
+    ClickButton(sendTo, SendToAddButtonId);
+    HWND editor = waitForModal(L"VelmoraSendToEditorWindow", L"Add Send To Application", sendTo);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(main.window));
+    ClickButton(editor, SendToEditorCancelId);
+    expectClosed(editor, sendTo, "the Send To editor");
+    ClickButton(sendTo, SendToCloseButtonId);
+    expectClosed(sendTo, main.window, "the Send To window");
+
+    // Settings > Track Columns...; closed with Esc.
+    ChooseMenuItem(main.window, SettingsMenu, 2);
+    HWND columns = waitForModal(L"VelmoraTrackColumnsWindow", L"Track Columns", main.window);
+    ASSERT_NE(columns, nullptr);
+    const HWND focused = GetDlgItem(columns, 4001);
+    ASSERT_NE(focused, nullptr);
+    PostMessageW(focused, WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageW(focused, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    expectClosed(columns, main.window, "the track columns window");
+
+    // Settings > EXTINF Format...: choosing Custom enables Edit, which opens the custom format editor.
+    ChooseMenuItem(main.window, SettingsMenu, 3);
+    HWND extinf = waitForModal(L"VelmoraExtinfFormatWindow", L"EXTINF Format", main.window);
+    ASSERT_NE(extinf, nullptr);
+    ClickButton(extinf, ExtinfCustomRadioId);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(extinf, ExtinfEditButtonId)) != FALSE; },
+                        SettleTimeout));
+    ClickButton(extinf, ExtinfEditButtonId);
+    HWND custom = waitForModal(L"VelmoraCustomExtinfEditorWindow", L"Custom EXTINF Format", extinf);
+    ASSERT_NE(custom, nullptr);
+    ClickButton(custom, CustomExtinfCancelId);
+    expectClosed(custom, extinf, "the custom EXTINF editor");
+    ClickButton(extinf, ExtinfCloseButtonId);
+    expectClosed(extinf, main.window, "the EXTINF window");
+
+    // The main window answers again: its status line still reads as before.
+    EXPECT_EQ(WaitForText(main.status, EmptyEnglishStatus), EmptyEnglishStatus);
+    CloseAndExpectCleanExit(velmora, main.window);
+    // The organizer saved on opening, and the custom format chosen is in the file the session left.
+    AppState reloaded;
+    ASSERT_EQ(LoadAppStateFromFile(StatePath(), reloaded), AppStateLoadResult::Loaded);
+    EXPECT_EQ(reloaded.extinfFormatPreset, ExtinfFormatPreset::Custom);
 }
 
 }  // namespace
