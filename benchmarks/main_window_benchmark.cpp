@@ -471,6 +471,9 @@ void MeasureTrackCommands() {
         Require(GetSelectedTrackRowCount() == BlockSize &&
                     GetSelectedTrackIndices(trackListView).front() == BlockStart + 1,
                 "the moved block is not selected where it went");
+        const auto top = static_cast<int>(SendMessageW(trackListView, LVM_GETTOPINDEX, 0, 0));
+        const auto perPage = static_cast<int>(SendMessageW(trackListView, LVM_GETCOUNTPERPAGE, 0, 0));
+        Require(top <= BlockStart + 1 && BlockStart + 1 < top + perPage, "the moved block is not scrolled into view");
     }
     PrintMilliseconds("track_move_block_1000_of_100k", move);
 

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 
 namespace {
 
 constexpr int MaximumShellOperationTracks = 10;
+// Above this many rows a selection is set with the list's repainting suspended.
+constexpr std::size_t QuietSelectionRowCount = 32;
 
 int GetTrackListItemCount() {
     return static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0));
@@ -43,6 +46,39 @@ void ShowTrackRows(HWND listView, int rowCount) {
     InvalidateRect(listView, nullptr, TRUE);
 }
 
+// The status line. knownSelection, when given, is the list's whole selection in ascending order,
+// which spares walking the list for it.
+void ShowStatusSummary(const std::vector<int>* knownSelection) {
+    if (statusText == nullptr) {
+        return;
+    }
+    DurationSummary selected;
+    DurationSummary whole;
+    if (const Playlist* playlist = GetSelectedPlaylist()) {
+        whole = SummarizeTracks(*playlist, nullptr);
+        // Walking the selection costs a message per row; with none or all of them selected the
+        // sums are known without it.
+        const auto selectedCount =
+            trackListView != nullptr ? SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0) : 0;
+        if (selectedCount > 0 && static_cast<std::size_t>(selectedCount) == playlist->tracks.size() &&
+            GetTrackListItemCount() == selectedCount) {
+            selected = whole;
+        } else if (selectedCount > 0 && knownSelection != nullptr) {
+            selected = SummarizeTracks(*playlist, knownSelection);
+        } else if (selectedCount > 0) {
+            const std::vector<int> rows = GetSelectedTrackIndices(trackListView);
+            selected = SummarizeTracks(*playlist, &rows);
+        }
+    }
+    std::wstring text = T(UiText::SelectedStatus);
+    text += FormatDurationSummary(selected);
+    text += L" | ";
+    text += T(UiText::PlaylistStatus);
+    text += FormatDurationSummary(whole);
+    text += L"  ";
+    SetWindowTextW(statusText, text.c_str());
+}
+
 }  // namespace
 
 TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id) {
@@ -69,9 +105,11 @@ void RefreshTrackList(HWND listView, const Playlist& playlist) {
 
 void RefreshSelectedTrackList() {
     if (trackListView != nullptr) {
-        // Without a selected playlist the list shows an empty one.
+        // Without a selected playlist the list shows an empty one. Both choices are lvalues, so the
+        // selected playlist is passed as it is and not copied.
+        static const Playlist noPlaylist;
         const Playlist* playlist = GetSelectedPlaylist();
-        RefreshTrackList(trackListView, playlist != nullptr ? *playlist : Playlist{});
+        RefreshTrackList(trackListView, playlist != nullptr ? *playlist : noPlaylist);
     }
     RefreshStatusBar();
 }
@@ -132,19 +170,43 @@ void RestoreTrackSelection(const std::vector<int>& indices) {
         return;
     }
     const int count = GetTrackListItemCount();
-    int firstValid = -1;
+    std::vector<int> valid;
+    valid.reserve(indices.size());
     for (int index : indices) {
-        if (index < 0 || index >= count) {
-            continue;
-        }
-        SetTrackRowState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        if (firstValid < 0) {
-            firstValid = index;
+        if (index >= 0 && index < count) {
+            valid.push_back(index);
         }
     }
-    if (firstValid >= 0) {
-        SendMessageW(trackListView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(firstValid), FALSE);
+    if (valid.empty()) {
+        return;
     }
+    // Row by row, a list that repaints and a status line brought up to date after every row would
+    // make a large selection cost seconds: the rows are set quietly, the status line follows once,
+    // and the list repaints once where it has scrolled to.
+    const bool quiet = valid.size() > QuietSelectionRowCount;
+    const bool wasRefreshing = isRefreshingTrackList;
+    isRefreshingTrackList = true;
+    if (quiet) {
+        SuspendListRedraw(trackListView);
+    }
+    for (int index : valid) {
+        SetTrackRowState(index, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    // The focus is on one row only: the last, where giving it to each row in turn leaves it.
+    SetTrackRowState(valid.back(), LVIS_FOCUSED, LVIS_FOCUSED);
+    SendMessageW(trackListView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(valid.front()), FALSE);
+    if (quiet) {
+        ResumeListRedraw(trackListView);
+    }
+    isRefreshingTrackList = wasRefreshing;
+    if (wasRefreshing) {
+        return;
+    }
+    // When the list holds as many selected rows as were given, distinct and ascending, they are
+    // its whole selection.
+    const auto selectedCount = SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0);
+    const bool ascending = std::adjacent_find(valid.begin(), valid.end(), std::greater_equal<int>()) == valid.end();
+    ShowStatusSummary(ascending && static_cast<std::size_t>(selectedCount) == valid.size() ? &valid : nullptr);
 }
 
 void SaveCurrentTrackColumnWidths() {
@@ -182,32 +244,7 @@ void RebuildTrackListColumns() {
 }
 
 void RefreshStatusBar() {
-    if (statusText == nullptr) {
-        return;
-    }
-    DurationSummary selected;
-    DurationSummary whole;
-    if (const Playlist* playlist = GetSelectedPlaylist()) {
-        whole = SummarizeTracks(*playlist, nullptr);
-        // Walking the selection costs a message per row; with none or all of them selected the
-        // sums are known without it.
-        const auto selectedCount =
-            trackListView != nullptr ? SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0) : 0;
-        if (selectedCount > 0 && static_cast<std::size_t>(selectedCount) == playlist->tracks.size() &&
-            GetTrackListItemCount() == selectedCount) {
-            selected = whole;
-        } else if (selectedCount > 0) {
-            const std::vector<int> rows = GetSelectedTrackIndices(trackListView);
-            selected = SummarizeTracks(*playlist, &rows);
-        }
-    }
-    std::wstring text = T(UiText::SelectedStatus);
-    text += FormatDurationSummary(selected);
-    text += L" | ";
-    text += T(UiText::PlaylistStatus);
-    text += FormatDurationSummary(whole);
-    text += L"  ";
-    SetWindowTextW(statusText, text.c_str());
+    ShowStatusSummary(nullptr);
 }
 
 std::vector<std::wstring> GetExistingTrackPaths(const std::vector<int>& trackIndices) {

@@ -149,6 +149,38 @@ TEST_F(MainWindowTest, RestoringASelectionSkipsRowsOutsideTheList) {
         << "the focus ends on the last valid row";
     EXPECT_EQ(GetSelectedTrackIndices(trackListView), (std::vector<int>{4, 7}));
     EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 2 tracks / 00:08:30 | Playlist: 12 tracks / 00:45:50+  ");
+
+    // Rows selected before stay selected and are counted too; the rows may come in any order.
+    RestoreTrackSelection({9, 2});
+    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{2, 4, 7, 9}));
+    EXPECT_EQ(SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2);
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 4 tracks / 00:17:00 | Playlist: 12 tracks / 00:45:50+  ");
+}
+
+TEST_F(MainWindowTest, RestoringALargeSelectionSelectsScrollsAndCountsIt) {
+    std::vector<Track> tracks;
+    for (int i = 0; i < 200; ++i) {
+        tracks.push_back(MakeTrack(L"Track " + std::to_wstring(i), 60));
+    }
+    AppState library;
+    library.playlists = {MakePlaylist(L"Long", 0, std::move(tracks))};
+    library.selectedPlaylistIndex = 0;
+    StartWith(library);
+
+    std::vector<int> block;
+    for (int row = 120; row < 160; ++row) {
+        block.push_back(row);
+    }
+    RestoreTrackSelection(block);
+    EXPECT_EQ(GetSelectedRows(trackListView), block);
+    EXPECT_EQ(SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 159);
+    const auto top = static_cast<int>(SendMessageW(trackListView, LVM_GETTOPINDEX, 0, 0));
+    const auto perPage = static_cast<int>(SendMessageW(trackListView, LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_LE(top, 120);
+    EXPECT_LT(120, top + perPage) << "the first restored row is scrolled into view";
+    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 40 tracks / 00:40:00 | Playlist: 200 tracks / 03:20:00  ");
+    // Its repainting, held back while the rows were set, is back on (held back, the list is not visible).
+    EXPECT_TRUE(IsWindowVisible(trackListView));
 }
 
 TEST_F(MainWindowTest, OnlyColumnWidthsWithinTheLimitsAreKept) {
