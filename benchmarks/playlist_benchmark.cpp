@@ -154,10 +154,14 @@ int main() {
     std::printf("bench playlist_encode_and_write_floor_seconds %.3f s\n", writeFloorSeconds);
     std::printf("bench playlist_export_to_floor_ratio %.2f x\n", exportSeconds / writeFloorSeconds);
     const ParsedExtinfFormat format = ParseChosenExtinfFormat(ExtinfFormatPreset::Custom, DefaultCustomExtinfFormat);
+    // As the export takes them: the values of each title, unjoined.
     const double titleSeconds = BestSeconds([&] {
         size_t length = 0;
+        ExtinfTextScratch scratch;
         for (const Track& track : tagged.tracks) {
-            length += BuildExtinfText(track, format).size();
+            for (const std::wstring_view value : GetExtinfTextPieces(track, format, scratch).values) {
+                length += value.size();
+            }
         }
         return length;
     });

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::wstring_view Separator = L" - ";
-
 constexpr std::array<const wchar_t*, static_cast<size_t>(ExtinfField::Count)> FieldNames = {
     L"title", L"artist",  L"album",      L"comment",  L"tracknumber", L"year",     L"genre",
     L"albumartist", L"discnumber", L"format", L"bitrate", L"samplerate", L"filesize", L"datemodified",
@@ -45,7 +43,7 @@ bool ParseExtinfFormat(const std::wstring& format, ParsedExtinfFormat& parsed, s
     const std::wstring_view text = format;
     size_t itemStart = 0;
     while (true) {
-        const size_t separator = text.find(Separator, itemStart);
+        const size_t separator = text.find(ExtinfSeparator, itemStart);
         const size_t itemEnd = separator == std::wstring_view::npos ? text.size() : separator;
         const std::wstring_view item = text.substr(itemStart, itemEnd - itemStart);
         // A brace inside an item means items were run together ("{title}-{artist}"), not an unknown name.
@@ -71,7 +69,7 @@ bool ParseExtinfFormat(const std::wstring& format, ParsedExtinfFormat& parsed, s
         if (separator == std::wstring_view::npos) {
             break;
         }
-        itemStart = separator + Separator.size();
+        itemStart = separator + ExtinfSeparator.size();
     }
     if (!hasTitle) {
         return Fail(errorMessage, L"The format must contain {title} exactly once.");
@@ -99,73 +97,43 @@ std::wstring FormatExtinfFileSize(std::uint64_t bytes) {
     return buffer;
 }
 
-std::wstring GetExtinfFieldValue(const Track& track, ExtinfField field, bool allowTitleFallback) {
+// The track's own text for a text field; null for the fields whose text is formatted.
+const std::wstring* FindTextField(const Track& track, ExtinfField field) {
     switch (field) {
-    case ExtinfField::Title:
-        if (track.title.empty() && allowTitleFallback) {
-            return track.path.empty() ? std::wstring() : GetFileStem(track.path);
-        }
-        return track.title;
-    case ExtinfField::Artist:
-        return track.artist;
-    case ExtinfField::Album:
-        return track.album;
-    case ExtinfField::Comment:
-        return track.comment;
-    case ExtinfField::TrackNumber:
-        return track.trackNumber;
-    case ExtinfField::Year:
-        return track.year;
-    case ExtinfField::Genre:
-        return track.genre;
-    case ExtinfField::AlbumArtist:
-        return track.albumArtist;
-    case ExtinfField::DiscNumber:
-        return track.discNumber;
-    case ExtinfField::Format:
-        return track.format;
+    case ExtinfField::Title: return &track.title;
+    case ExtinfField::Artist: return &track.artist;
+    case ExtinfField::Album: return &track.album;
+    case ExtinfField::Comment: return &track.comment;
+    case ExtinfField::TrackNumber: return &track.trackNumber;
+    case ExtinfField::Year: return &track.year;
+    case ExtinfField::Genre: return &track.genre;
+    case ExtinfField::AlbumArtist: return &track.albumArtist;
+    case ExtinfField::DiscNumber: return &track.discNumber;
+    case ExtinfField::Format: return &track.format;
+    case ExtinfField::DateModified: return &track.dateModified;
     case ExtinfField::Bitrate:
-        return track.bitrate < 0 ? std::wstring() : std::to_wstring(track.bitrate) + L" kbps";
     case ExtinfField::SampleRate:
-        return track.sampleRate < 0 ? std::wstring() : std::to_wstring(track.sampleRate) + L" Hz";
     case ExtinfField::FileSize:
-        return track.hasFileSize ? FormatExtinfFileSize(track.fileSize) : std::wstring();
-    case ExtinfField::DateModified:
-        return track.dateModified;
-    case ExtinfField::Count:
-        break;
+    case ExtinfField::Count: break;
     }
-    return {};
+    return nullptr;
 }
 
-// At most one value before the title and one after it: fields further from the title
-// stand in only for nearer ones that are empty.
-std::wstring EvaluateExtinfFormat(const Track& track, const ParsedExtinfFormat& parsed) {
-    std::wstring before;
-    for (size_t index = parsed.titleIndex; index > 0 && before.empty(); --index) {
-        before = GetExtinfFieldValue(track, parsed.fields[index - 1], false);
+// Whether the field has a value, without formatting it.
+bool HasFieldValue(const Track& track, ExtinfField field) {
+    switch (field) {
+    case ExtinfField::Bitrate: return track.bitrate >= 0;
+    case ExtinfField::SampleRate: return track.sampleRate >= 0;
+    case ExtinfField::FileSize: return track.hasFileSize;
+    default: break;
     }
-    const std::wstring title = GetExtinfFieldValue(track, ExtinfField::Title, true);
-    std::wstring after;
-    for (size_t index = parsed.titleIndex + 1; index < parsed.fields.size() && after.empty(); ++index) {
-        after = GetExtinfFieldValue(track, parsed.fields[index], false);
-    }
-    std::wstring text = std::move(before);
-    for (const std::wstring* value : {&title, static_cast<const std::wstring*>(&after)}) {
-        if (value->empty()) {
-            continue;
-        }
-        if (!text.empty()) {
-            text += Separator;
-        }
-        text += *value;
-    }
-    return text;
+    const std::wstring* text = FindTextField(track, field);
+    return text != nullptr && !text->empty();
 }
 
 bool HasAnyFieldValue(const Track& track, const ParsedExtinfFormat& parsed) {
     for (const ExtinfField field : parsed.fields) {
-        if (!GetExtinfFieldValue(track, field, false).empty()) {
+        if (HasFieldValue(track, field)) {
             return true;
         }
     }
@@ -174,22 +142,94 @@ bool HasAnyFieldValue(const Track& track, const ParsedExtinfFormat& parsed) {
 
 }  // namespace
 
+std::wstring_view GetExtinfFieldText(const Track& track, ExtinfField field, bool allowTitleFallback,
+                                     std::wstring& scratch) {
+    switch (field) {
+    case ExtinfField::Title:
+        if (track.title.empty() && allowTitleFallback) {
+            scratch = track.path.empty() ? std::wstring() : GetFileStem(track.path);
+            return scratch;
+        }
+        return track.title;
+    case ExtinfField::Bitrate:
+        if (track.bitrate < 0) {
+            return {};
+        }
+        scratch = std::to_wstring(track.bitrate) + L" kbps";
+        return scratch;
+    case ExtinfField::SampleRate:
+        if (track.sampleRate < 0) {
+            return {};
+        }
+        scratch = std::to_wstring(track.sampleRate) + L" Hz";
+        return scratch;
+    case ExtinfField::FileSize:
+        if (!track.hasFileSize) {
+            return {};
+        }
+        scratch = FormatExtinfFileSize(track.fileSize);
+        return scratch;
+    default:
+        break;
+    }
+    const std::wstring* text = FindTextField(track, field);
+    return text != nullptr ? std::wstring_view(*text) : std::wstring_view();
+}
+
+ExtinfTextPieces GetExtinfTextPieces(const Track& track, const ParsedExtinfFormat& format,
+                                     ExtinfTextScratch& scratch) {
+    ExtinfTextPieces pieces;
+    if (!HasAnyFieldValue(track, format)) {
+        if (!track.extinfText.empty()) {
+            pieces.values[0] = track.extinfText;
+        } else if (!track.path.empty()) {
+            scratch.title = GetFileStem(track.path);
+            pieces.values[0] = scratch.title;
+        }
+        return pieces;
+    }
+    // At most one value before the title and one after it: fields further from the title stand
+    // in only for nearer ones that are empty.
+    std::wstring_view before;
+    for (size_t index = format.titleIndex; index > 0 && before.empty(); --index) {
+        before = GetExtinfFieldText(track, format.fields[index - 1], false, scratch.before);
+    }
+    const std::wstring_view title = GetExtinfFieldText(track, ExtinfField::Title, true, scratch.title);
+    std::wstring_view after;
+    for (size_t index = format.titleIndex + 1; index < format.fields.size() && after.empty(); ++index) {
+        after = GetExtinfFieldText(track, format.fields[index], false, scratch.after);
+    }
+    std::size_t count = 0;
+    for (const std::wstring_view value : {before, title, after}) {
+        if (!value.empty()) {
+            pieces.values[count++] = value;
+        }
+    }
+    return pieces;
+}
+
+std::wstring BuildExtinfText(const Track& track, const ParsedExtinfFormat& format) {
+    ExtinfTextScratch scratch;
+    const ExtinfTextPieces pieces = GetExtinfTextPieces(track, format, scratch);
+    std::wstring text;
+    for (const std::wstring_view value : pieces.values) {
+        if (value.empty()) {
+            break;
+        }
+        if (!text.empty()) {
+            text += ExtinfSeparator;
+        }
+        text += value;
+    }
+    return text;
+}
+
 ParsedExtinfFormat ParseChosenExtinfFormat(ExtinfFormatPreset preset, const std::wstring& customFormat) {
     ParsedExtinfFormat parsed;
     if (!ParseExtinfFormat(GetExtinfFormatString(preset, customFormat), parsed, nullptr)) {
         ParseExtinfFormat(DefaultCustomExtinfFormat, parsed, nullptr);
     }
     return parsed;
-}
-
-std::wstring BuildExtinfText(const Track& track, const ParsedExtinfFormat& format) {
-    if (HasAnyFieldValue(track, format)) {
-        return EvaluateExtinfFormat(track, format);
-    }
-    if (!track.extinfText.empty()) {
-        return track.extinfText;
-    }
-    return track.path.empty() ? std::wstring() : GetFileStem(track.path);
 }
 
 const wchar_t* GetExtinfFormatPresetName(ExtinfFormatPreset preset) {

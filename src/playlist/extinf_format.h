@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class ExtinfField : std::int32_t {
@@ -35,5 +37,29 @@ struct ParsedExtinfFormat {
 
 // The format text of the preset, parsed; DefaultCustomExtinfFormat when that text is invalid.
 ParsedExtinfFormat ParseChosenExtinfFormat(ExtinfFormatPreset preset, const std::wstring& customFormat);
+
+// What stands between the values of a title.
+inline constexpr std::wstring_view ExtinfSeparator = L" - ";
+
+// The text of one field of track: a view of the track's own text, or of scratch for the fields
+// whose text is formatted (and for the title taken from the file name when allowed). Empty
+// when the field has no value.
+std::wstring_view GetExtinfFieldText(const Track& track, ExtinfField field, bool allowTitleFallback,
+                                     std::wstring& scratch);
+
+// Room for the texts a title is made of that the track does not hold itself.
+struct ExtinfTextScratch {
+    std::wstring before;
+    std::wstring title;
+    std::wstring after;
+};
+
+// The values a title is made of, in order and joined by ExtinfSeparator: up to three, the rest
+// empty. Each is a whole value, so none ends inside a surrogate pair or a line break.
+struct ExtinfTextPieces {
+    std::array<std::wstring_view, 3> values;
+};
+
+ExtinfTextPieces GetExtinfTextPieces(const Track& track, const ParsedExtinfFormat& format, ExtinfTextScratch& scratch);
 
 std::wstring BuildExtinfText(const Track& track, const ParsedExtinfFormat& format);

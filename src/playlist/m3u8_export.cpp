@@ -39,8 +39,9 @@ void AppendOneLine(std::string& bytes, std::wstring_view value) {
     }
 }
 
-// The file's UTF-8 bytes, built directly. Every piece ends before an ASCII character, so a
-// surrogate pair is never split between two pieces and a lone one fails as it would in the text.
+// The file's UTF-8 bytes, built directly. Every piece is a whole value or ends before an ASCII
+// character, so a surrogate pair is never split between two pieces and a lone one fails as it
+// would in the text.
 std::string BuildM3U8Bytes(const Playlist& playlist, ExtinfFormatPreset preset, const std::wstring& customFormat) {
     const ParsedExtinfFormat format = ParseChosenExtinfFormat(preset, customFormat);
     size_t estimate = 16;
@@ -49,6 +50,7 @@ std::string BuildM3U8Bytes(const Playlist& playlist, ExtinfFormatPreset preset, 
     }
     std::string bytes;
     bytes.reserve(estimate);
+    ExtinfTextScratch scratch;
     bytes += "#EXTM3U\r\n";
     for (const Track& track : playlist.tracks) {
         if (track.path.empty()) {
@@ -57,7 +59,14 @@ std::string BuildM3U8Bytes(const Playlist& playlist, ExtinfFormatPreset preset, 
         bytes += "#EXTINF:";
         bytes += std::to_string(GetExportDuration(track));
         bytes += ',';
-        AppendOneLine(bytes, BuildExtinfText(track, format));
+        // The title's values are written as they are joined, without building the title first.
+        const ExtinfTextPieces pieces = GetExtinfTextPieces(track, format, scratch);
+        for (std::size_t index = 0; index < pieces.values.size() && !pieces.values[index].empty(); ++index) {
+            if (index > 0) {
+                AppendUtf8(bytes, ExtinfSeparator);
+            }
+            AppendOneLine(bytes, pieces.values[index]);
+        }
         bytes += "\r\n";
         AppendUtf8(bytes, track.path);
         bytes += "\r\n";
