@@ -1,5 +1,7 @@
 #include "app_state/json_reader.h"
 
+#include "playlist/text_encoding.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -131,27 +133,7 @@ void AppendWidened(std::wstring& output, const char* bytes, std::size_t size, bo
         }
         return;
     }
-    std::size_t index = 0;
-    while (index < size) {
-        const unsigned int lead = data[index];
-        if (lead < 0x80) {
-            *out++ = static_cast<wchar_t>(lead);
-            index += 1;
-        } else if (lead < 0xE0) {
-            *out++ = static_cast<wchar_t>(((lead & 0x1F) << 6) | (data[index + 1] & 0x3F));
-            index += 2;
-        } else if (lead < 0xF0) {
-            *out++ = static_cast<wchar_t>(((lead & 0x0F) << 12) | ((data[index + 1] & 0x3F) << 6) |
-                                          (data[index + 2] & 0x3F));
-            index += 3;
-        } else {
-            const unsigned int codePoint = ((lead & 0x07) << 18) | ((data[index + 1] & 0x3F) << 12) |
-                                           ((data[index + 2] & 0x3F) << 6) | (data[index + 3] & 0x3F);
-            *out++ = static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
-            *out++ = static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-            index += 4;
-        }
-    }
+    WidenWellFormedUtf8(data, size, out);
 }
 
 }  // namespace

@@ -76,30 +76,7 @@ std::wstring DecodeUtf8(std::string_view bytes) {
         throw std::runtime_error("The m3u8 file is not valid UTF-8.");
     }
     std::wstring text(units, L'\0');
-    wchar_t* out = text.data();
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t size = bytes.size();
-    size_t index = 0;
-    while (index < size) {
-        const unsigned int lead = data[index];
-        if (lead < 0x80) {
-            *out++ = static_cast<wchar_t>(lead);
-            index += 1;
-        } else if (lead < 0xE0) {
-            *out++ = static_cast<wchar_t>(((lead & 0x1F) << 6) | (data[index + 1] & 0x3F));
-            index += 2;
-        } else if (lead < 0xF0) {
-            *out++ = static_cast<wchar_t>(((lead & 0x0F) << 12) | ((data[index + 1] & 0x3F) << 6) |
-                                          (data[index + 2] & 0x3F));
-            index += 3;
-        } else {
-            const unsigned int codePoint = ((lead & 0x07) << 18) | ((data[index + 1] & 0x3F) << 12) |
-                                           ((data[index + 2] & 0x3F) << 6) | (data[index + 3] & 0x3F);
-            *out++ = static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
-            *out++ = static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-            index += 4;
-        }
-    }
+    WidenWellFormedUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data());
     return text;
 }
 
@@ -157,4 +134,29 @@ void AppendUtf8(std::string& bytes, std::wstring_view text) {
         }
     }
     bytes.resize(static_cast<size_t>(out - bytes.data()));
+}
+
+wchar_t* WidenWellFormedUtf8(const unsigned char* data, std::size_t size, wchar_t* out) {
+    std::size_t index = 0;
+    while (index < size) {
+        const unsigned int lead = data[index];
+        if (lead < 0x80) {
+            *out++ = static_cast<wchar_t>(lead);
+            index += 1;
+        } else if (lead < 0xE0) {
+            *out++ = static_cast<wchar_t>(((lead & 0x1F) << 6) | (data[index + 1] & 0x3F));
+            index += 2;
+        } else if (lead < 0xF0) {
+            *out++ = static_cast<wchar_t>(((lead & 0x0F) << 12) | ((data[index + 1] & 0x3F) << 6) |
+                                          (data[index + 2] & 0x3F));
+            index += 3;
+        } else {
+            const unsigned int codePoint = ((lead & 0x07) << 18) | ((data[index + 1] & 0x3F) << 12) |
+                                           ((data[index + 2] & 0x3F) << 6) | (data[index + 3] & 0x3F);
+            *out++ = static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+            *out++ = static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+            index += 4;
+        }
+    }
+    return out;
 }

@@ -4,6 +4,7 @@
 // reader and writer. Nothing is ever replaced by a substitute character: an invalid
 // sequence or an unpaired surrogate throws std::runtime_error.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,3 +14,7 @@ std::string EncodeUtf8(std::wstring_view text);
 // Appends text as strict UTF-8 to bytes without a conversion call per piece; an unpaired surrogate
 // throws, as EncodeUtf8 does, and leaves bytes as they were.
 void AppendUtf8(std::string& bytes, std::wstring_view text);
+// Widens size bytes of well-formed UTF-8 into out, which has room for every unit, and returns
+// the end of what it wrote. Nothing is checked: the caller has validated the bytes. A
+// three-byte form of a surrogate, as a wide text re-encoded for reading may hold, gives that unit.
+wchar_t* WidenWellFormedUtf8(const unsigned char* data, std::size_t size, wchar_t* out);

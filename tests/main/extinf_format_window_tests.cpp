@@ -6,7 +6,6 @@
 
 #include <commctrl.h>
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,36 +15,6 @@
 // runs on a timer tick inside whichever of the two modal loops is running at that moment.
 
 namespace {
-
-std::deque<std::function<void()>> pendingSteps;
-bool leftOpenByScript = false;
-
-void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD) {
-    if (!pendingSteps.empty()) {
-        std::function<void()> step = std::move(pendingSteps.front());
-        pendingSteps.pop_front();
-        step();
-        return;
-    }
-    // The script is over but a window is still open: close it, so a failing test cannot hang.
-    for (HWND window : {customExtinfEditorWindow, extinfFormatWindow}) {
-        if (window != nullptr) {
-            leftOpenByScript = true;
-            DestroyWindow(window);
-            return;
-        }
-    }
-}
-
-// A click as the mouse gives it; a disabled button is not clicked but reported.
-void Click(HWND button) {
-    ASSERT_NE(button, nullptr);
-    if (!IsWindowEnabled(button)) {
-        ADD_FAILURE() << "the button " << ::testing::PrintToString(GetWindowTextOf(button)) << " is disabled";
-        return;
-    }
-    SendMessageW(button, BM_CLICK, 0, 0);
-}
 
 HWND FormatControl(int id) {
     return GetDlgItem(extinfFormatWindow, id);
@@ -132,14 +101,7 @@ AppState MakeLibrary() {
 
 class ExtinfFormatWindowTest : public MainWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        pendingSteps.clear();
-        leftOpenByScript = false;
-    }
-
     void TearDown() override {
-        pendingSteps.clear();
         MainWindowTest::TearDown();
         EXPECT_EQ(extinfFormatWindow, nullptr);
         EXPECT_EQ(customExtinfEditorWindow, nullptr);
@@ -148,21 +110,12 @@ protected:
     // Chooses Settings > EXTINF Format... and plays the steps, one per tick, while the windows
     // are open; returns when the window is closed again.
     void RunExtinfWindow(std::vector<std::function<void()>> steps) {
-        pendingSteps.assign(steps.begin(), steps.end());
-        const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunNextStep);
-        ASSERT_NE(timer, 0u);
-        SendMessageW(mainWindow, WM_COMMAND, CommandExtinfFormat, 0);
-        KillTimer(nullptr, timer);
-        EXPECT_TRUE(pendingSteps.empty()) << pendingSteps.size() << " steps were left when the window closed";
-        EXPECT_FALSE(leftOpenByScript) << "a window was still open after the last step";
-        pendingSteps.clear();
+        RunModalScript(CommandExtinfFormat, std::move(steps), [] { return customExtinfEditorWindow != nullptr ? customExtinfEditorWindow : extinfFormatWindow; });
     }
 };
 
 TEST_F(ExtinfFormatWindowTest, TheWindowOpensOverTheDisabledMainWindowWithItsControls) {
     StartWith(MakeLibrary());
-    RECT mainRect{};
-    GetWindowRect(mainWindow, &mainRect);
 
     RunExtinfWindow({
         [&] {
@@ -170,12 +123,7 @@ TEST_F(ExtinfFormatWindowTest, TheWindowOpensOverTheDisabledMainWindowWithItsCon
             EXPECT_EQ(GetWindowTextOf(extinfFormatWindow), L"EXTINF Format");
             EXPECT_EQ(GetWindow(extinfFormatWindow, GW_OWNER), mainWindow);
             EXPECT_FALSE(IsWindowEnabled(mainWindow));
-            RECT rect{};
-            GetWindowRect(extinfFormatWindow, &rect);
-            EXPECT_EQ(rect.right - rect.left, 570);
-            EXPECT_EQ(rect.bottom - rect.top, 390);
-            EXPECT_EQ(rect.left, mainRect.left + (mainRect.right - mainRect.left - 570) / 2);
-            EXPECT_EQ(rect.top, mainRect.top + (mainRect.bottom - mainRect.top - 390) / 2);
+            ExpectCenteredOverMainWindow(extinfFormatWindow, 570, 390);
 
             const std::vector<std::wstring> texts = ChildTexts(extinfFormatWindow);
             for (const wchar_t* text : {L"Preset:", L"Artist - Title", L"Title", L"Artist - Title - Album", L"Custom",

@@ -302,3 +302,68 @@ void MainWindowTest::SetClientSize(int width, int height) {
     SetWindowPos(mainWindow, nullptr, 0, 0, width + extraWidth, height + extraHeight, SWP_NOMOVE | SWP_NOZORDER);
     PumpMessages();
 }
+
+namespace {
+
+std::deque<std::function<void()>> scriptSteps;
+// The window on top when each running step began, innermost last.
+std::vector<HWND> windowsAtStepStart;
+HWND (*scriptTopWindow)() = nullptr;
+bool scriptLeftWindowOpen = false;
+
+void CALLBACK PlayNextScriptStep(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND top = scriptTopWindow();
+    // A running step's own window delivers this tick: the next step waits for the window that
+    // step opens.
+    if (!windowsAtStepStart.empty() && (top == nullptr || top == windowsAtStepStart.back())) {
+        return;
+    }
+    if (!scriptSteps.empty()) {
+        std::function<void()> step = std::move(scriptSteps.front());
+        scriptSteps.pop_front();
+        windowsAtStepStart.push_back(top);
+        step();
+        windowsAtStepStart.pop_back();
+        return;
+    }
+    if (top != nullptr) {
+        scriptLeftWindowOpen = true;
+        DestroyWindow(top);
+    }
+}
+
+}  // namespace
+
+void Click(HWND button) {
+    ASSERT_NE(button, nullptr);
+    if (!IsWindowEnabled(button)) {
+        ADD_FAILURE() << "the button " << ::testing::PrintToString(GetWindowTextOf(button)) << " is disabled";
+        return;
+    }
+    SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+void ExpectCenteredOverMainWindow(HWND window, int width, int height) {
+    RECT mainRect{};
+    GetWindowRect(mainWindow, &mainRect);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.right - rect.left, width);
+    EXPECT_EQ(rect.bottom - rect.top, height);
+    EXPECT_EQ(rect.left, mainRect.left + (mainRect.right - mainRect.left - width) / 2);
+    EXPECT_EQ(rect.top, mainRect.top + (mainRect.bottom - mainRect.top - height) / 2);
+}
+
+void RunModalScript(UINT command, std::vector<std::function<void()>> steps, HWND (*topWindow)()) {
+    scriptSteps.assign(steps.begin(), steps.end());
+    windowsAtStepStart.clear();
+    scriptTopWindow = topWindow;
+    scriptLeftWindowOpen = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, PlayNextScriptStep);
+    ASSERT_NE(timer, 0u);
+    SendMessageW(mainWindow, WM_COMMAND, command, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(scriptSteps.empty()) << scriptSteps.size() << " steps were left when the window closed";
+    EXPECT_FALSE(scriptLeftWindowOpen) << "a window was still open after the last step";
+    scriptSteps.clear();
+}

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,17 @@ OpenMenuReading ShowContextMenu(HWND listView, LPARAM position);
 void SelectListRow(HWND listView, int row);
 // A left click at a row's centre, as the mouse sends it.
 void ClickListRow(HWND listView, int row);
+// A click on a button as the mouse gives it; a disabled button is not clicked but reported.
+void Click(HWND button);
+// The window's size, and its place centred over the main window.
+void ExpectCenteredOverMainWindow(HWND window, int width, int height);
+
+// Sends command to the main window and plays the steps, one per timer tick, inside the modal loops
+// it runs; returns when its window is closed again. A step that opens a further window returns
+// only once that window has closed: the next steps play in that window's loop as soon as it is on
+// top. topWindow gives the window on top, null when none is open; one still open after the last
+// step is closed, so a failing test cannot hang, and reported.
+void RunModalScript(UINT command, std::vector<std::function<void()>> steps, HWND (*topWindow)());
 // A key pressed while the window has the focus.
 void PressKey(HWND window, UINT virtualKey);
 // Sets the keyboard state the message loop reads for modifiers.

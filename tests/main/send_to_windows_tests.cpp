@@ -19,37 +19,6 @@
 
 namespace {
 
-// --- The scripted user -------------------------------------------------------------------------
-
-std::deque<std::function<void()>> pendingSteps;
-bool leftOpenByScript = false;
-// For each step still running: the editor that was open when it began. A tick while a step runs
-// (the step pumping messages) waits, unless the step has opened the editor and its loop runs now.
-std::vector<HWND> editorsAtStepStart;
-
-void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD) {
-    if (!editorsAtStepStart.empty() &&
-        (sendToEditorWindow == nullptr || sendToEditorWindow == editorsAtStepStart.back())) {
-        return;
-    }
-    if (!pendingSteps.empty()) {
-        std::function<void()> step = std::move(pendingSteps.front());
-        pendingSteps.pop_front();
-        editorsAtStepStart.push_back(sendToEditorWindow);
-        step();
-        editorsAtStepStart.pop_back();
-        return;
-    }
-    // The script is over but a window is still open: close it, so a failing test cannot hang.
-    for (HWND window : {sendToEditorWindow, sendToSettingsWindow}) {
-        if (window != nullptr) {
-            leftOpenByScript = true;
-            DestroyWindow(window);
-            return;
-        }
-    }
-}
-
 // --- The scripted Open dialog ------------------------------------------------------------------
 
 struct AskedOpenDialog {
@@ -158,16 +127,6 @@ std::vector<int> SelectedListRows() {
     return sendToList != nullptr ? GetSelectedRows(sendToList) : std::vector<int>{};
 }
 
-// A click as the mouse gives it; a disabled button is not clicked but reported.
-void Click(HWND button) {
-    ASSERT_NE(button, nullptr);
-    if (!IsWindowEnabled(button)) {
-        ADD_FAILURE() << "the button " << ::testing::PrintToString(GetWindowTextOf(button)) << " is disabled";
-        return;
-    }
-    SendMessageW(button, BM_CLICK, 0, 0);
-}
-
 HWND EditorControl(int id) {
     return GetDlgItem(sendToEditorWindow, id);
 }
@@ -270,9 +229,6 @@ class SendToWindowsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        pendingSteps.clear();
-        editorsAtStepStart.clear();
-        leftOpenByScript = false;
         askedOpenDialogs.clear();
         openDialogAnswers.clear();
         lastOpenDialogError = 0;
@@ -281,7 +237,6 @@ protected:
     }
 
     void TearDown() override {
-        pendingSteps.clear();
         MainWindowTest::TearDown();
     }
 
@@ -294,14 +249,7 @@ protected:
     // Chooses Settings > Send To Applications... and plays the steps, one per tick, while the
     // windows are open; returns when the window is closed again.
     void RunSendToWindow(std::vector<std::function<void()>> steps) {
-        pendingSteps.assign(steps.begin(), steps.end());
-        const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunNextStep);
-        ASSERT_NE(timer, 0u);
-        SendMessageW(mainWindow, WM_COMMAND, CommandSendToApplications, 0);
-        KillTimer(nullptr, timer);
-        EXPECT_TRUE(pendingSteps.empty()) << pendingSteps.size() << " steps were left when the window closed";
-        EXPECT_FALSE(leftOpenByScript) << "a window was still open after the last step";
-        pendingSteps.clear();
+        RunModalScript(CommandSendToApplications, std::move(steps), [] { return sendToEditorWindow != nullptr ? sendToEditorWindow : sendToSettingsWindow; });
     }
 };
 
@@ -314,8 +262,6 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
         {SendToApplication{L"Player", L"C:\\Apps\\player.exe", L"%files%"},
          SendToApplication{L" Tagger ", L"D:\\Tools\\tag ger.exe", L"--dir \"%folder%\""}});
     StartLibrary(library);
-    RECT mainRect{};
-    GetWindowRect(mainWindow, &mainRect);
 
     RunSendToWindow({
         [&] {
@@ -325,12 +271,7 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
             EXPECT_FALSE(IsWindowEnabled(mainWindow));
             EXPECT_TRUE(IsWindowVisible(sendToSettingsWindow));
 
-            RECT rect{};
-            GetWindowRect(sendToSettingsWindow, &rect);
-            EXPECT_EQ(rect.right - rect.left, 760);
-            EXPECT_EQ(rect.bottom - rect.top, 460);
-            EXPECT_EQ(rect.left, mainRect.left + (mainRect.right - mainRect.left - 760) / 2);
-            EXPECT_EQ(rect.top, mainRect.top + (mainRect.bottom - mainRect.top - 460) / 2);
+            ExpectCenteredOverMainWindow(sendToSettingsWindow, 760, 460);
 
             EXPECT_EQ(ColumnHeadings(sendToList), (std::vector<std::wstring>{L"Name", L"Executable"}));
             EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"Player", L" Tagger "}));

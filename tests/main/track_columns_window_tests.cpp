@@ -7,7 +7,6 @@
 #include <commctrl.h>
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,33 +16,6 @@
 // window's modal loop, and what it changes must show in the main window's track list at once.
 
 namespace {
-
-std::deque<std::function<void()>> pendingSteps;
-bool leftOpenByScript = false;
-
-void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD) {
-    if (!pendingSteps.empty()) {
-        std::function<void()> step = std::move(pendingSteps.front());
-        pendingSteps.pop_front();
-        step();
-        return;
-    }
-    // The script is over and the window still open: close it, so a failing test cannot hang.
-    if (trackColumnsWindow != nullptr) {
-        leftOpenByScript = true;
-        DestroyWindow(trackColumnsWindow);
-    }
-}
-
-// A click as the mouse gives it; a disabled button is not clicked but reported.
-void Click(HWND button) {
-    ASSERT_NE(button, nullptr);
-    if (!IsWindowEnabled(button)) {
-        ADD_FAILURE() << "the button " << ::testing::PrintToString(GetWindowTextOf(button)) << " is disabled";
-        return;
-    }
-    SendMessageW(button, BM_CLICK, 0, 0);
-}
 
 const auto CloseWindow = [] { Click(trackColumnsCloseButton); };
 
@@ -145,14 +117,7 @@ AppState MakeLibrary() {
 
 class TrackColumnsWindowTest : public MainWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        pendingSteps.clear();
-        leftOpenByScript = false;
-    }
-
     void TearDown() override {
-        pendingSteps.clear();
         MainWindowTest::TearDown();
         EXPECT_EQ(trackColumnsWindow, nullptr);
     }
@@ -160,14 +125,7 @@ protected:
     // Chooses Settings > Columns... and plays the steps, one per tick, while the window is open;
     // returns when it is closed again.
     void RunTrackColumnsWindow(std::vector<std::function<void()>> steps) {
-        pendingSteps.assign(steps.begin(), steps.end());
-        const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunNextStep);
-        ASSERT_NE(timer, 0u);
-        SendMessageW(mainWindow, WM_COMMAND, CommandTrackColumns, 0);
-        KillTimer(nullptr, timer);
-        EXPECT_TRUE(pendingSteps.empty()) << pendingSteps.size() << " steps were left when the window closed";
-        EXPECT_FALSE(leftOpenByScript) << "the window was still open after the last step";
-        pendingSteps.clear();
+        RunModalScript(CommandTrackColumns, std::move(steps), [] { return trackColumnsWindow; });
     }
 };
 
@@ -178,8 +136,6 @@ TEST_F(TrackColumnsWindowTest, TheWindowListsEveryColumnInTheConfiguredOrderOver
     library.trackColumns[2].visible = false;
     library.trackColumns[5].visible = true;
     StartWith(library);
-    RECT mainRect{};
-    GetWindowRect(mainWindow, &mainRect);
 
     RunTrackColumnsWindow({
         [&] {
@@ -188,12 +144,7 @@ TEST_F(TrackColumnsWindowTest, TheWindowListsEveryColumnInTheConfiguredOrderOver
             EXPECT_EQ(GetWindow(trackColumnsWindow, GW_OWNER), mainWindow);
             EXPECT_FALSE(IsWindowEnabled(mainWindow));
             EXPECT_TRUE(IsWindowVisible(trackColumnsWindow));
-            RECT rect{};
-            GetWindowRect(trackColumnsWindow, &rect);
-            EXPECT_EQ(rect.right - rect.left, 430);
-            EXPECT_EQ(rect.bottom - rect.top, 510);
-            EXPECT_EQ(rect.left, mainRect.left + (mainRect.right - mainRect.left - 430) / 2);
-            EXPECT_EQ(rect.top, mainRect.top + (mainRect.bottom - mainRect.top - 510) / 2);
+            ExpectCenteredOverMainWindow(trackColumnsWindow, 430, 510);
 
             EXPECT_EQ(GetListRows(trackColumnsList),
                       (std::vector<std::wstring>{L"Duration", L"Artist", L"Album", L"Title", L"Comment", L"Path",
