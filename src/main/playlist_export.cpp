@@ -58,16 +58,9 @@ void ExportSelectedPlaylist(HWND window) {
         WithM3U8Extension(playlist->filePath.empty() ? MakeSafeExportFileName(playlist->name) : playlist->filePath);
     std::vector<wchar_t> buffer(SaveDialogBufferLength, L'\0');
     std::copy_n(proposal.begin(), std::min<std::size_t>(proposal.size(), SaveDialogBufferLength - 1), buffer.begin());
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = window;
-    dialog.lpstrFilter = T(UiText::M3U8FilesFilter);
+    OPENFILENAMEW dialog = MakeFileDialogRequest(window, T(UiText::M3U8FilesFilter), buffer,
+                                                 T(UiText::ExportPlaylistTitle), L"m3u8", SaveDialogFlags);
     dialog.nFilterIndex = 1;
-    dialog.lpstrFile = buffer.data();
-    dialog.nMaxFile = SaveDialogBufferLength;
-    dialog.lpstrDefExt = L"m3u8";
-    dialog.lpstrTitle = T(UiText::ExportPlaylistTitle);
-    dialog.Flags = SaveDialogFlags;
     if (!uiSeam.getSaveFileName(&dialog)) {
         if (uiSeam.getCommonDialogError() != 0) {
             ShowMessageBox(window, T(UiText::SaveDialogFailed), WindowTitle, MB_ICONERROR);

@@ -303,15 +303,9 @@ void OnEditorCommand(HWND window, WPARAM wParam) {
 
 // Fills buffer with the dialog's choice; false on cancel or failure.
 bool AskForExecutable(HWND owner, std::vector<wchar_t>& buffer) {
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = T(UiText::ApplicationsFilter);
-    dialog.lpstrFile = buffer.data();
-    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-    dialog.lpstrTitle = T(UiText::SelectExecutableTitle);
-    dialog.lpstrDefExt = L"exe";
-    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    OPENFILENAMEW dialog =
+        MakeFileDialogRequest(owner, T(UiText::ApplicationsFilter), buffer, T(UiText::SelectExecutableTitle), L"exe",
+                              OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
     return uiSeam.getOpenFileName(&dialog) != FALSE;
 }
 

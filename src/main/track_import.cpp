@@ -53,15 +53,9 @@ bool AddAudioTrackFromPath(const std::wstring& path) {
 
 std::vector<std::wstring> SelectAudioFiles(HWND window) {
     std::vector<wchar_t> buffer(OpenDialogBufferLength, L'\0');
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = window;
-    dialog.lpstrFilter = T(UiText::AudioFilesFilter);
+    OPENFILENAMEW dialog = MakeFileDialogRequest(window, T(UiText::AudioFilesFilter), buffer,
+                                                 T(UiText::OpenAudioFilesTitle), nullptr, AudioDialogFlags);
     dialog.nFilterIndex = 1;
-    dialog.lpstrFile = buffer.data();
-    dialog.nMaxFile = OpenDialogBufferLength;
-    dialog.lpstrTitle = T(UiText::OpenAudioFilesTitle);
-    dialog.Flags = AudioDialogFlags;
     if (!uiSeam.getOpenFileName(&dialog)) {
         ReportDialogFailure(window);
         return {};
@@ -100,16 +94,9 @@ void OpenAudioFiles(HWND window) {
 
 void ImportPlaylistFromDialog(HWND window) {
     std::vector<wchar_t> buffer(OpenDialogBufferLength, L'\0');
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = window;
-    dialog.lpstrFilter = T(UiText::PlaylistFilesFilter);
+    OPENFILENAMEW dialog = MakeFileDialogRequest(window, T(UiText::PlaylistFilesFilter), buffer,
+                                                 T(UiText::ImportPlaylistTitle), L"m3u8", PlaylistDialogFlags);
     dialog.nFilterIndex = 1;
-    dialog.lpstrFile = buffer.data();
-    dialog.nMaxFile = OpenDialogBufferLength;
-    dialog.lpstrDefExt = L"m3u8";
-    dialog.lpstrTitle = T(UiText::ImportPlaylistTitle);
-    dialog.Flags = PlaylistDialogFlags;
     if (!uiSeam.getOpenFileName(&dialog)) {
         ReportDialogFailure(window);
         return;

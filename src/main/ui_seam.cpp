@@ -38,3 +38,17 @@ UiSeam uiSeam = MakeWin32UiSeam();
 int ShowMessageBox(HWND owner, const std::wstring& text, const wchar_t* caption, UINT style) {
     return uiSeam.showMessageBox(owner, text.c_str(), caption, style);
 }
+
+OPENFILENAMEW MakeFileDialogRequest(HWND owner, const wchar_t* filter, std::vector<wchar_t>& buffer,
+                                    const wchar_t* title, const wchar_t* defaultExtension, DWORD flags) {
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    dialog.lpstrTitle = title;
+    dialog.lpstrDefExt = defaultExtension;
+    dialog.Flags = flags;
+    return dialog;
+}

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 struct UiSeam {
     int (*showMessageBox)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style);
@@ -28,3 +29,8 @@ UiSeam MakeWin32UiSeam();
 extern UiSeam uiSeam;
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const wchar_t* caption, UINT style);
+
+// An Open or Save dialog's request. The chosen path comes back in buffer, which may hold a
+// proposal and must outlive the request; defaultExtension may be null.
+OPENFILENAMEW MakeFileDialogRequest(HWND owner, const wchar_t* filter, std::vector<wchar_t>& buffer,
+                                    const wchar_t* title, const wchar_t* defaultExtension, DWORD flags);
