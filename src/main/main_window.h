@@ -19,6 +19,10 @@ void ForgetMainMenus();
 // any can.
 bool AppendSendToApplications(HMENU menu, int selectedCount);
 
+// Shows the pop-up menu at position (screen coordinates) for owner, destroys it with its attached
+// submenus, and sends the chosen command to owner as WM_COMMAND, as the menu bar would.
+void ShowPopupMenuForCommand(HWND owner, HMENU menu, POINT position);
+
 // A null menu is ignored.
 void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled);
 

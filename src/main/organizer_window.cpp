@@ -3,6 +3,7 @@
 #include "app_state/app_state.h"
 #include "main/app_session.h"
 #include "main/list_view.h"
+#include "main/main_window.h"
 #include "main/playlist_pane.h"
 #include "main/secondary_window.h"
 #include "main/session.h"
@@ -121,17 +122,6 @@ int HitTestRow(HWND listView, POINT screen) {
     hit.pt = screen;
     ScreenToClient(listView, &hit.pt);
     return static_cast<int>(SendMessageW(listView, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-}
-
-// Shows the menu and hands the chosen command to the window, as a click on the item would.
-void TrackMenuAndSendCommand(HWND window, HMENU menu, POINT position) {
-    SetForegroundWindow(window);
-    const UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, position.x, position.y, 0, window, nullptr));
-    DestroyMenu(menu);
-    if (command != 0) {
-        SendMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    }
 }
 
 // Alt+Up and Alt+Down move the selected group or playlists; they never reach the lists themselves.
@@ -815,7 +805,7 @@ void ShowOrganizerGroupContextMenu(HWND window, LPARAM lParam) {
                 T(UiText::RenameGroup));
     AppendMenuW(menu, MF_STRING | (CanDeletePlaylistGroup(organizerContextGroupId) ? MF_ENABLED : MF_GRAYED),
                 OrganizerCommandDeleteGroup, T(UiText::DeleteGroup));
-    TrackMenuAndSendCommand(window, menu, position);
+    ShowPopupMenuForCommand(window, menu, position);
 }
 
 void ShowOrganizerPlaylistContextMenu(HWND window, LPARAM lParam) {
@@ -872,5 +862,5 @@ void ShowOrganizerPlaylistContextMenu(HWND window, LPARAM lParam) {
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(moveMenu), T(UiText::MoveTo));
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, OrganizerCommandDeletePlaylists, T(UiText::DeletePlaylist));
-    TrackMenuAndSendCommand(window, menu, position);
+    ShowPopupMenuForCommand(window, menu, position);
 }

@@ -3,6 +3,7 @@
 #include "main/app_session.h"
 #include "main/list_tooltips.h"
 #include "main/list_view.h"
+#include "main/main_window.h"
 #include "main/track_pane.h"
 #include "main/ui_seam.h"
 
@@ -284,11 +285,5 @@ void ShowPlaylistContextMenu(HWND owner, LPARAM lParam) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, targetFlags, CommandExportM3U8, T(UiText::ExportM3U8));
 
-    SetForegroundWindow(owner);
-    const UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, position.x, position.y, 0, owner, nullptr));
-    DestroyMenu(menu);
-    if (command != 0) {
-        SendMessageW(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    }
+    ShowPopupMenuForCommand(owner, menu, position);
 }

@@ -161,12 +161,5 @@ void ShowTrackContextMenu(HWND owner, LPARAM lParam) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, withTracks, CommandDeleteTracks, T(UiText::Delete));
 
-    SetForegroundWindow(owner);
-    const UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, position.x, position.y, 0, owner, nullptr));
-    // The submenu is attached, so it goes with the menu.
-    DestroyMenu(menu);
-    if (command != 0) {
-        SendMessageW(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    }
+    ShowPopupMenuForCommand(owner, menu, position);
 }

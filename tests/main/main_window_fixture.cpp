@@ -367,3 +367,19 @@ void RunModalScript(UINT command, std::vector<std::function<void()>> steps, HWND
     EXPECT_FALSE(scriptLeftWindowOpen) << "a window was still open after the last step";
     scriptSteps.clear();
 }
+
+std::vector<std::wstring> GetColumnHeadings(HWND listView) {
+    std::vector<std::wstring> headings;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETHEADER, 0, 0));
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int column = 0; column < count; ++column) {
+        wchar_t buffer[128]{};
+        LVCOLUMNW info{};
+        info.mask = LVCF_TEXT;
+        info.pszText = buffer;
+        info.cchTextMax = 128;
+        SendMessageW(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
+        headings.push_back(buffer);
+    }
+    return headings;
+}

@@ -72,6 +72,8 @@ OpenMenuReading ShowContextMenu(HWND listView, LPARAM position);
 void SelectListRow(HWND listView, int row);
 // A left click at a row's centre, as the mouse sends it.
 void ClickListRow(HWND listView, int row);
+// The headings of a report list's columns, in the order they are shown.
+std::vector<std::wstring> GetColumnHeadings(HWND listView);
 // A click on a button as the mouse gives it; a disabled button is not clicked but reported.
 void Click(HWND button);
 // The window's size, and its place centred over the main window.

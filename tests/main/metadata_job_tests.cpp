@@ -3,6 +3,7 @@
 #include "main/metadata_job.h"
 #include "main/track_pane.h"
 #include "support/test_files.h"
+#include "support/test_tracks.h"
 
 #include <commctrl.h>
 
@@ -27,32 +28,6 @@ constexpr UINT JobTimeLimitMs = 30000;
 
 fs::path AudioFixture(const wchar_t* name) {
     return ExecutableFolder() / L"fixtures" / L"audio" / name;
-}
-
-// Every field holds a value no fixture gives, so each write shows and each kept value is known.
-Track StaleTrack(const std::wstring& path) {
-    Track track;
-    track.title = L"stale title";
-    track.artist = L"stale artist";
-    track.album = L"stale album";
-    track.comment = L"stale comment";
-    track.duration = L"72:01";
-    track.durationSeconds = 4321;
-    track.path = path;
-    track.extinfText = L"Imported title";
-    track.extinfDuration = 77;
-    track.trackNumber = L"99";
-    track.year = L"1901";
-    track.genre = L"stale genre";
-    track.albumArtist = L"stale album artist";
-    track.discNumber = L"9/9";
-    track.format = L"STALE";
-    track.bitrate = 999;
-    track.sampleRate = 12345;
-    track.fileSize = 1;
-    track.hasFileSize = true;
-    track.dateModified = L"1970-01-01 00:00";
-    return track;
 }
 
 // A stale track per fixture, in this order.

@@ -151,22 +151,6 @@ std::vector<bool> SettingsButtonStates() {
     return states;
 }
 
-std::vector<std::wstring> ColumnHeadings(HWND listView) {
-    std::vector<std::wstring> headings;
-    HWND header = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETHEADER, 0, 0));
-    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    for (int column = 0; column < count; ++column) {
-        wchar_t buffer[128]{};
-        LVCOLUMNW info{};
-        info.mask = LVCF_TEXT;
-        info.pszText = buffer;
-        info.cchTextMax = 128;
-        SendMessageW(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
-        headings.push_back(buffer);
-    }
-    return headings;
-}
-
 int ColumnWidth(HWND listView, int column) {
     return static_cast<int>(SendMessageW(listView, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
@@ -273,7 +257,7 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
 
             ExpectCenteredOverMainWindow(sendToSettingsWindow, 760, 460);
 
-            EXPECT_EQ(ColumnHeadings(sendToList), (std::vector<std::wstring>{L"Name", L"Executable"}));
+            EXPECT_EQ(GetColumnHeadings(sendToList), (std::vector<std::wstring>{L"Name", L"Executable"}));
             EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"Player", L" Tagger "}));
             EXPECT_EQ(GetListRows(sendToList, 1),
                       (std::vector<std::wstring>{L"C:\\Apps\\player.exe", L"D:\\Tools\\tag ger.exe"}));

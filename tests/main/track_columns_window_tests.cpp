@@ -60,22 +60,6 @@ std::vector<bool> MoveButtonStates() {
     return {IsWindowEnabled(trackColumnsUpButton) != FALSE, IsWindowEnabled(trackColumnsDownButton) != FALSE};
 }
 
-std::vector<std::wstring> TrackListHeadings() {
-    std::vector<std::wstring> headings;
-    HWND header = reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0));
-    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    for (int column = 0; column < count; ++column) {
-        wchar_t buffer[128]{};
-        LVCOLUMNW info{};
-        info.mask = LVCF_TEXT;
-        info.pszText = buffer;
-        info.cchTextMax = 128;
-        SendMessageW(trackListView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
-        headings.push_back(buffer);
-    }
-    return headings;
-}
-
 int TrackListColumnWidth(int column) {
     return static_cast<int>(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
@@ -217,7 +201,7 @@ TEST_F(TrackColumnsWindowTest, TheControlsFollowTheWindowSize) {
 
 TEST_F(TrackColumnsWindowTest, HidingAndShowingAColumnChangesTheTrackListAtOnceAndKeepsItsWidth) {
     StartWith(MakeLibrary());
-    ASSERT_EQ(TrackListHeadings(), DefaultHeadings);
+    ASSERT_EQ(GetColumnHeadings(trackListView), DefaultHeadings);
     // The user has just widened Artist in the track list; nothing has stored that yet.
     SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 1, 222);
 
@@ -225,7 +209,7 @@ TEST_F(TrackColumnsWindowTest, HidingAndShowingAColumnChangesTheTrackListAtOnceA
         [] {
             appStateDirty = false;
             SetColumnChecked(1, false);
-            EXPECT_EQ(TrackListHeadings(), (std::vector<std::wstring>{L"Title", L"Album", L"Duration"}));
+            EXPECT_EQ(GetColumnHeadings(trackListView), (std::vector<std::wstring>{L"Title", L"Album", L"Duration"}));
             EXPECT_FALSE(FindTrackColumnConfig(TrackColumnId::Artist)->visible);
             EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Artist)->width, 222);
             EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"One", L"Two", L"Three"}));
@@ -234,14 +218,14 @@ TEST_F(TrackColumnsWindowTest, HidingAndShowingAColumnChangesTheTrackListAtOnceA
 
             appStateDirty = false;
             SetColumnChecked(1, true);
-            EXPECT_EQ(TrackListHeadings(), DefaultHeadings) << "back at its place in the configured order";
+            EXPECT_EQ(GetColumnHeadings(trackListView), DefaultHeadings) << "back at its place in the configured order";
             EXPECT_EQ(TrackListColumnWidth(1), 222);
             EXPECT_TRUE(appStateDirty);
 
             // A hidden column shown for the first time comes with its catalogue width.
             appStateDirty = false;
             SetColumnChecked(5, true);
-            EXPECT_EQ(TrackListHeadings(),
+            EXPECT_EQ(GetColumnHeadings(trackListView),
                       (std::vector<std::wstring>{L"Title", L"Artist", L"Album", L"Duration", L"Path"}));
             EXPECT_EQ(TrackListColumnWidth(4), 240);
             EXPECT_EQ(GetListItemText(trackListView, 1, 3), L"01:02");
@@ -252,7 +236,7 @@ TEST_F(TrackColumnsWindowTest, HidingAndShowingAColumnChangesTheTrackListAtOnceA
             appStateDirty = false;
             PressKeyOn(trackColumnsList, VK_SPACE);
             EXPECT_TRUE(FindTrackColumnConfig(TrackColumnId::Year)->visible);
-            EXPECT_EQ(TrackListHeadings().back(), L"Year");
+            EXPECT_EQ(GetColumnHeadings(trackListView).back(), L"Year");
             EXPECT_TRUE(appStateDirty);
         },
         CloseWindow,
@@ -271,7 +255,7 @@ TEST_F(TrackColumnsWindowTest, TheTitleColumnCannotBeHidden) {
         trackColumnConfigs = MakeDefaultTrackColumnConfigs();
         std::swap(trackColumnConfigs[0], trackColumnConfigs[static_cast<std::size_t>(c.titleRow)]);
         RebuildTrackListColumns();
-        const std::vector<std::wstring> headings = TrackListHeadings();
+        const std::vector<std::wstring> headings = GetColumnHeadings(trackListView);
         ASSERT_EQ(headings.size(), 4u);
 
         RunTrackColumnsWindow({
@@ -280,7 +264,7 @@ TEST_F(TrackColumnsWindowTest, TheTitleColumnCannotBeHidden) {
                 SetColumnChecked(c.titleRow, false);
                 EXPECT_TRUE(ColumnChecks()[static_cast<std::size_t>(c.titleRow)]) << "checked again at once";
                 EXPECT_TRUE(FindTrackColumnConfig(TrackColumnId::Title)->visible);
-                EXPECT_EQ(TrackListHeadings(), headings);
+                EXPECT_EQ(GetColumnHeadings(trackListView), headings);
                 EXPECT_FALSE(appStateDirty);
 
                 // Space on it does no better.
@@ -288,7 +272,7 @@ TEST_F(TrackColumnsWindowTest, TheTitleColumnCannotBeHidden) {
                 appStateDirty = false;
                 PressKeyOn(trackColumnsList, VK_SPACE);
                 EXPECT_TRUE(ColumnChecks()[static_cast<std::size_t>(c.titleRow)]);
-                EXPECT_EQ(TrackListHeadings(), headings);
+                EXPECT_EQ(GetColumnHeadings(trackListView), headings);
                 EXPECT_FALSE(appStateDirty);
             },
             CloseWindow,
@@ -342,7 +326,7 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
             EXPECT_EQ(GetListRows(trackColumnsList)[1], L"Title");
             EXPECT_EQ(GetSelectedRows(trackColumnsList), std::vector<int>{1}) << "the moved row stays selected";
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{true, true}));
-            EXPECT_EQ(TrackListHeadings(), (std::vector<std::wstring>{L"Artist", L"Title", L"Album", L"Duration"}));
+            EXPECT_EQ(GetColumnHeadings(trackListView), (std::vector<std::wstring>{L"Artist", L"Title", L"Album", L"Duration"}));
             EXPECT_EQ(TrackListColumnWidth(1), 300);
             EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Title)->width, 300);
             EXPECT_EQ(GetListItemText(trackListView, 2, 1), L"Three");
@@ -353,7 +337,7 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
             Click(trackColumnsUpButton);
             EXPECT_EQ(GetSelectedRows(trackColumnsList), std::vector<int>{0});
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{false, true}));
-            EXPECT_EQ(TrackListHeadings(), DefaultHeadings);
+            EXPECT_EQ(GetColumnHeadings(trackListView), DefaultHeadings);
             EXPECT_EQ(TrackListColumnWidth(0), 300);
         },
         [] {
@@ -365,7 +349,7 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
             EXPECT_EQ(ConfigOrder()[4], TrackColumnId::Duration);
             EXPECT_EQ(ColumnChecks()[3], false);
             EXPECT_EQ(ColumnChecks()[4], true);
-            EXPECT_EQ(TrackListHeadings(), DefaultHeadings);
+            EXPECT_EQ(GetColumnHeadings(trackListView), DefaultHeadings);
             EXPECT_TRUE(appStateDirty);
         },
         [] {

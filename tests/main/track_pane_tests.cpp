@@ -39,22 +39,6 @@ void SetTrackRowsSelected(const std::vector<int>& rows, bool selected) {
     PumpMessages();
 }
 
-std::vector<std::wstring> ColumnHeadings() {
-    std::vector<std::wstring> headings;
-    HWND header = reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0));
-    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    for (int column = 0; column < count; ++column) {
-        wchar_t buffer[128]{};
-        LVCOLUMNW info{};
-        info.mask = LVCF_TEXT;
-        info.pszText = buffer;
-        info.cchTextMax = 128;
-        SendMessageW(trackListView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
-        headings.push_back(buffer);
-    }
-    return headings;
-}
-
 TEST_F(MainWindowTest, TheTrackListShowsTheVisibleColumnsOfTheSelectedPlaylist) {
     AppState library = MakeTwelveTrackLibrary();
     // Path shown first, Album hidden, and a column width kept from the last session.
@@ -66,7 +50,7 @@ TEST_F(MainWindowTest, TheTrackListShowsTheVisibleColumnsOfTheSelectedPlaylist) 
     library.trackColumns[0].width = 333;
     StartWith(library);
 
-    EXPECT_EQ(ColumnHeadings(), (std::vector<std::wstring>{L"Path", L"Artist", L"Duration", L"Title"}));
+    EXPECT_EQ(GetColumnHeadings(trackListView), (std::vector<std::wstring>{L"Path", L"Artist", L"Duration", L"Title"}));
     EXPECT_EQ(visibleTrackColumnIds, (std::vector<TrackColumnId>{TrackColumnId::Path, TrackColumnId::Artist,
                                                                   TrackColumnId::Duration, TrackColumnId::Title}));
     EXPECT_EQ(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, 0, 0), 333);
@@ -214,7 +198,7 @@ TEST_F(MainWindowTest, OnlyColumnWidthsWithinTheLimitsAreKept) {
     SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 2, 140);
     FindTrackColumnConfig(TrackColumnId::Album)->visible = false;
     RebuildTrackListColumns();
-    EXPECT_EQ(ColumnHeadings(), (std::vector<std::wstring>{L"Title", L"Artist", L"Duration"}));
+    EXPECT_EQ(GetColumnHeadings(trackListView), (std::vector<std::wstring>{L"Title", L"Artist", L"Duration"}));
     EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Album)->width, 140);
     EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{3, 4}));
 }

@@ -1,5 +1,6 @@
 #include "playlist/playlist.h"
 #include "support/test_files.h"
+#include "support/test_tracks.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -93,32 +94,6 @@ Track WithRequestedFields(Track to, const Track& from, const MetadataRequest& re
         }
     }
     return to;
-}
-
-// Every field holds a value that no fixture gives, so each write shows and each kept value is known.
-Track StaleTrack(const std::wstring& path) {
-    Track track;
-    track.title = L"stale title";
-    track.artist = L"stale artist";
-    track.album = L"stale album";
-    track.comment = L"stale comment";
-    track.duration = L"72:01";
-    track.durationSeconds = 4321;
-    track.path = path;
-    track.extinfText = L"Imported title";
-    track.extinfDuration = 77;
-    track.trackNumber = L"99";
-    track.year = L"1901";
-    track.genre = L"stale genre";
-    track.albumArtist = L"stale album artist";
-    track.discNumber = L"9/9";
-    track.format = L"STALE";
-    track.bitrate = 999;
-    track.sampleRate = 12345;
-    track.fileSize = 1;
-    track.hasFileSize = true;
-    track.dateModified = L"1970-01-01 00:00";
-    return track;
 }
 
 std::string Describe(const Track& track) {
