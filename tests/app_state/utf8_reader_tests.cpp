@@ -1,4 +1,5 @@
 #include "app_state/json_reader.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -16,22 +17,6 @@
 // conversion is the measure throughout.
 
 namespace {
-
-// The platform's UTF-16 for bytes, or nothing when its strict conversion refuses them.
-std::optional<std::wstring> DecodeByPlatform(std::string_view bytes) {
-    if (bytes.empty()) {
-        return std::wstring();
-    }
-    const int length =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (length == 0) {
-        return std::nullopt;
-    }
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                        length);
-    return text;
-}
 
 std::string EncodeByPlatform(const std::wstring& text) {
     const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
@@ -92,7 +77,7 @@ TEST(Utf8CheckTest, AcceptsExactlyWhatThePlatformAcceptsAtEveryEdge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsStrictUtf8(c.bytes), c.valid);
-        EXPECT_EQ(DecodeByPlatform(c.bytes).has_value(), c.valid);
+        EXPECT_EQ(DecodeUtf8ByPlatform(c.bytes).has_value(), c.valid);
     }
 }
 
@@ -112,7 +97,7 @@ TEST(Utf8CheckTest, AgreesWithThePlatformOnRandomBytes) {
                                                          : Alphabet[random() % std::size(Alphabet)]);
         }
         bytes.append(random() % 11, 'y');
-        const bool platform = DecodeByPlatform(bytes).has_value();
+        const bool platform = DecodeUtf8ByPlatform(bytes).has_value();
         accepted += platform ? 1 : 0;
         ASSERT_EQ(IsStrictUtf8(bytes), platform) << "seed " << Seed << ", iteration " << iteration << ": "
                                                  << testing::PrintToString(bytes);

@@ -383,3 +383,15 @@ std::vector<std::wstring> GetColumnHeadings(HWND listView) {
     }
     return headings;
 }
+
+HWND LabelEditBox(HWND listView) {
+    return reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETEDITCONTROL, 0, 0));
+}
+
+void TypeLabelAndPressEnter(HWND listView, const std::wstring& name) {
+    HWND edit = LabelEditBox(listView);
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, name.c_str());
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PumpMessages();
+}

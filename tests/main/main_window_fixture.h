@@ -72,6 +72,10 @@ OpenMenuReading ShowContextMenu(HWND listView, LPARAM position);
 void SelectListRow(HWND listView, int row);
 // A left click at a row's centre, as the mouse sends it.
 void ClickListRow(HWND listView, int row);
+// The label edit box open in listView, or null.
+HWND LabelEditBox(HWND listView);
+// Types a name into the label edit box open in listView and presses Enter, as the user does.
+void TypeLabelAndPressEnter(HWND listView, const std::wstring& name);
 // The headings of a report list's columns, in the order they are shown.
 std::vector<std::wstring> GetColumnHeadings(HWND listView);
 // A click on a button as the mouse gives it; a disabled button is not clicked but reported.

@@ -178,18 +178,6 @@ void SelectRows(HWND list, const std::vector<int>& rows) {
     PumpMessages();
 }
 
-HWND LabelEditBox() {
-    return reinterpret_cast<HWND>(SendMessageW(organizerGroupList, LVM_GETEDITCONTROL, 0, 0));
-}
-
-void TypeLabelAndPressEnter(const std::wstring& name) {
-    HWND edit = LabelEditBox();
-    ASSERT_NE(edit, nullptr);
-    SetWindowTextW(edit, name.c_str());
-    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
-    PumpMessages();
-}
-
 // An arrow key with modifiers, queued so that it passes through the organizer's own loop; the
 // next step sees its effect.
 void QueueArrowKey(HWND list, UINT key, bool alt, bool control, bool shift) {
@@ -460,10 +448,10 @@ TEST_F(OrganizerTest, ANewGroupIsAddedLastSelectedAndRenamedInPlace) {
             EXPECT_EQ(selectedOrganizerGroupIndex, 4);
             EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{4});
             EXPECT_TRUE(GetListRows(organizerPlaylistList).empty());
-            HWND edit = LabelEditBox();
+            HWND edit = LabelEditBox(organizerGroupList);
             ASSERT_NE(edit, nullptr) << "the new group's name is open for editing";
             EXPECT_EQ(GetWindowTextOf(edit), L"New Group");
-            TypeLabelAndPressEnter(L"Jazz");
+            TypeLabelAndPressEnter(organizerGroupList, L"Jazz");
             EXPECT_EQ(playlistGroups[4].name, L"Jazz");
             EXPECT_EQ(GetListRows(organizerGroupList)[4], L"Jazz");
         },
@@ -472,11 +460,11 @@ TEST_F(OrganizerTest, ANewGroupIsAddedLastSelectedAndRenamedInPlace) {
             ChooseCommand(OrganizerCommandNewGroup);
             ASSERT_EQ(playlistGroups.size(), 6u);
             EXPECT_EQ(playlistGroups[5].name, L"New Group");
-            TypeLabelAndPressEnter(L"New Group");
+            TypeLabelAndPressEnter(organizerGroupList, L"New Group");
             ChooseCommand(OrganizerCommandNewGroup);
             ASSERT_EQ(playlistGroups.size(), 7u);
             EXPECT_EQ(playlistGroups[6].name, L"New Group 2");
-            SendMessageW(LabelEditBox(), WM_KEYDOWN, VK_ESCAPE, 1);
+            SendMessageW(LabelEditBox(organizerGroupList), WM_KEYDOWN, VK_ESCAPE, 1);
             PumpMessages();
             EXPECT_EQ(playlistGroups[6].name, L"New Group 2") << "a cancelled rename keeps the generated name";
         },
@@ -516,10 +504,10 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
         // The first group's name cannot be edited at all.
         SetFocus(organizerGroupList);
         PressKey(organizerGroupList, VK_F2);
-        EXPECT_EQ(LabelEditBox(), nullptr);
+        EXPECT_EQ(LabelEditBox(organizerGroupList), nullptr);
         EXPECT_EQ(SendMessageW(organizerGroupList, LVM_EDITLABELW, 0, 0), 0);
         ChooseCommand(OrganizerCommandRenameGroup);
-        EXPECT_EQ(LabelEditBox(), nullptr);
+        EXPECT_EQ(LabelEditBox(organizerGroupList), nullptr);
 
         SelectListRow(organizerGroupList, 1);
         const struct {
@@ -534,8 +522,8 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
             askedMessageBoxes.clear();
             SetFocus(organizerGroupList);
             PressKey(organizerGroupList, VK_F2);
-            ASSERT_NE(LabelEditBox(), nullptr) << c.typed;
-            TypeLabelAndPressEnter(c.typed);
+            ASSERT_NE(LabelEditBox(organizerGroupList), nullptr) << c.typed;
+            TypeLabelAndPressEnter(organizerGroupList, c.typed);
             if (c.accepted) {
                 current = c.typed;
                 EXPECT_TRUE(askedMessageBoxes.empty()) << c.typed;
@@ -554,16 +542,16 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
         // An emptied name is refused too (Wine's list view reports it as a cancelled edit, so
         // whether a message explains it depends on the platform).
         ChooseCommand(OrganizerCommandRenameGroup);
-        TypeLabelAndPressEnter(L"");
+        TypeLabelAndPressEnter(organizerGroupList, L"");
         EXPECT_EQ(playlistGroups[1].name, L" Late ");
         EXPECT_EQ(GetListRows(organizerGroupList)[1], L" Late ");
 
         // Escape leaves the name without a question.
         askedMessageBoxes.clear();
         ChooseCommand(OrganizerCommandRenameGroup);
-        ASSERT_NE(LabelEditBox(), nullptr);
-        SetWindowTextW(LabelEditBox(), L"");
-        SendMessageW(LabelEditBox(), WM_KEYDOWN, VK_ESCAPE, 1);
+        ASSERT_NE(LabelEditBox(organizerGroupList), nullptr);
+        SetWindowTextW(LabelEditBox(organizerGroupList), L"");
+        SendMessageW(LabelEditBox(organizerGroupList), WM_KEYDOWN, VK_ESCAPE, 1);
         PumpMessages();
         EXPECT_TRUE(askedMessageBoxes.empty());
         EXPECT_EQ(playlistGroups[1].name, L" Late ");

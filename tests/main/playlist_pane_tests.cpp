@@ -35,19 +35,6 @@ AppState MakeGroupedLibrary() {
 const std::vector<std::wstring> GroupedRows{L"\u25BC New",     L"    A", L"    C", L"\u25BC Evening",
                                             L"    B",          L"    D", L"\u25B6 Road"};
 
-HWND LabelEditBox() {
-    return reinterpret_cast<HWND>(SendMessageW(playlistListView, LVM_GETEDITCONTROL, 0, 0));
-}
-
-// Types a name into the open label edit box and presses Enter, as the user does.
-void TypeLabelAndPressEnter(const std::wstring& name) {
-    HWND edit = LabelEditBox();
-    ASSERT_NE(edit, nullptr);
-    SetWindowTextW(edit, name.c_str());
-    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
-    PumpMessages();
-}
-
 std::vector<std::wstring> PlaylistNames() {
     std::vector<std::wstring> names;
     for (const Playlist& playlist : playlists) {
@@ -126,7 +113,7 @@ TEST_F(MainWindowTest, ANewPlaylistLandsInTheNewGroupAndIsRenamedInPlace) {
     EXPECT_TRUE(GetListRows(trackListView).empty());
 
     // The edit box holds the bare name, all of it selected, so typing replaces it.
-    HWND edit = LabelEditBox();
+    HWND edit = LabelEditBox(playlistListView);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(GetWindowTextOf(edit), L"New Playlist");
     DWORD start = 1;
@@ -135,7 +122,7 @@ TEST_F(MainWindowTest, ANewPlaylistLandsInTheNewGroupAndIsRenamedInPlace) {
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 12u);
 
-    TypeLabelAndPressEnter(L"  Sunday ");
+    TypeLabelAndPressEnter(playlistListView, L"  Sunday ");
     EXPECT_EQ(playlists[5].name, L"  Sunday ") << "stored exactly as typed";
     EXPECT_TRUE(playlists[5].isModified);
     EXPECT_EQ(GetListRows(playlistListView)[3], L"      Sunday ");
@@ -145,23 +132,23 @@ TEST_F(MainWindowTest, RenamingKeepsTheOldNameForBlankOrCancelledEdits) {
     StartWith(MakeGroupedLibrary());
     SetFocus(playlistListView);
     PressKey(playlistListView, VK_F2);
-    ASSERT_NE(LabelEditBox(), nullptr);
-    TypeLabelAndPressEnter(L" \t ");
+    ASSERT_NE(LabelEditBox(playlistListView), nullptr);
+    TypeLabelAndPressEnter(playlistListView, L" \t ");
     EXPECT_EQ(playlists[0].name, L"A");
     EXPECT_FALSE(playlists[0].isModified);
 
     SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
     PumpMessages();
-    ASSERT_NE(LabelEditBox(), nullptr);
-    SetWindowTextW(LabelEditBox(), L"Changed");
-    SendMessageW(LabelEditBox(), WM_KEYDOWN, VK_ESCAPE, 1);
+    ASSERT_NE(LabelEditBox(playlistListView), nullptr);
+    SetWindowTextW(LabelEditBox(playlistListView), L"Changed");
+    SendMessageW(LabelEditBox(playlistListView), WM_KEYDOWN, VK_ESCAPE, 1);
     PumpMessages();
     EXPECT_EQ(playlists[0].name, L"A");
     EXPECT_EQ(GetListRows(playlistListView), GroupedRows);
 
     SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
     PumpMessages();
-    TypeLabelAndPressEnter(L"C");
+    TypeLabelAndPressEnter(playlistListView, L"C");
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"C", L"B", L"C", L"D", L"E"}))
         << "two playlists may share a name";
 }
@@ -173,7 +160,7 @@ TEST_F(MainWindowTest, GroupRowsCannotBeRenamedOrDeletedFromTheKeyboard) {
     SetFocus(playlistListView);
     SelectListRow(playlistListView, 3);
     PressKey(playlistListView, VK_F2);
-    EXPECT_EQ(LabelEditBox(), nullptr);
+    EXPECT_EQ(LabelEditBox(playlistListView), nullptr);
     PressKey(playlistListView, VK_DELETE);
     EXPECT_EQ(playlists.size(), 5u);
     EXPECT_TRUE(askedMessageBoxes.empty());
@@ -277,8 +264,8 @@ TEST_F(MainWindowTest, AltArrowsMoveTheSelectedPlaylistAndAreAlwaysConsumedInThe
     // While a name is edited, the key belongs to the edit box.
     SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
     PumpMessages();
-    ASSERT_NE(LabelEditBox(), nullptr);
-    SetFocus(LabelEditBox());
+    ASSERT_NE(LabelEditBox(playlistListView), nullptr);
+    SetFocus(LabelEditBox(playlistListView));
     EXPECT_FALSE(HandleAltArrowKey(down));
     EXPECT_EQ(PlaylistNames()[0], L"C");
 }
@@ -346,7 +333,7 @@ TEST_F(MainWindowTest, RenamingAPlaylistOfACollapsedGroupOpensTheGroupFirst) {
     EXPECT_TRUE(playlistGroups[2].expanded);
     EXPECT_TRUE(appStateDirty);
     EXPECT_EQ(GetListRows(playlistListView).back(), L"    E");
-    EXPECT_NE(LabelEditBox(), nullptr);
+    EXPECT_NE(LabelEditBox(playlistListView), nullptr);
 }
 
 OpenMenuReading ShowContextMenuAt(POINT screen) {

@@ -1,4 +1,5 @@
 #include "playlist/text_encoding.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,21 +15,6 @@
 // random text near every boundary of the encoding.
 
 namespace {
-
-std::optional<std::wstring> DecodeByPlatform(std::string_view bytes) {
-    if (bytes.empty()) {
-        return std::wstring();
-    }
-    const int length =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (length == 0) {
-        return std::nullopt;
-    }
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                        length);
-    return text;
-}
 
 std::optional<std::string> EncodeByPlatform(const std::wstring& text) {
     if (text.empty()) {
@@ -63,7 +49,7 @@ TEST(PlaylistTextEncodingTest, DecodesRandomBytesAsThePlatformDoes) {
         if (withoutBom.substr(0, 3) == "\xEF\xBB\xBF") {
             withoutBom.remove_prefix(3);
         }
-        const std::optional<std::wstring> expected = DecodeByPlatform(withoutBom);
+        const std::optional<std::wstring> expected = DecodeUtf8ByPlatform(withoutBom);
         SCOPED_TRACE(testing::Message() << "seed " << Seed << ", iteration " << iteration << ": "
                                         << testing::PrintToString(bytes));
         if (expected) {

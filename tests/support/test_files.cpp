@@ -74,3 +74,18 @@ std::wstring Utf8ToWide(std::string_view utf8) {
                         length);
     return wide;
 }
+
+std::optional<std::wstring> DecodeUtf8ByPlatform(std::string_view bytes) {
+    if (bytes.empty()) {
+        return std::wstring();
+    }
+    const int length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (length == 0) {
+        return std::nullopt;
+    }
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                        length);
+    return text;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,3 +30,6 @@ std::filesystem::path ExecutableFolder();
 
 // UTF-8 text as UTF-16, for readable expectations with non-ASCII text.
 std::wstring Utf8ToWide(std::string_view utf8);
+
+// The platform's strict UTF-8 conversion of bytes; nothing when it refuses them.
+std::optional<std::wstring> DecodeUtf8ByPlatform(std::string_view bytes);
