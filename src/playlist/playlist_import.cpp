@@ -290,13 +290,23 @@ bool IsAscii(const Text& text) {
     return true;
 }
 
-// Decodes %XX escapes as UTF-8 bytes; any doubt leaves the line exactly as written.
-std::wstring PercentDecodeUtf8Path(std::wstring_view line) {
+// Buffers an import reuses from entry to entry, so that working out a path allocates only the
+// text the track keeps.
+struct PathScratch {
+    std::string bytes;
+    std::wstring decoded;
+    std::wstring joined;
+};
+
+// Decodes %XX escapes as UTF-8 bytes into path; any doubt leaves the line exactly as written.
+void PercentDecodeUtf8Path(std::wstring_view line, PathScratch& scratch, std::wstring& path) {
     if (line.find(L'%') == std::wstring_view::npos) {
-        return std::wstring(line);
+        path.assign(line);
+        return;
     }
     try {
-        std::string bytes;
+        std::string& bytes = scratch.bytes;
+        bytes.clear();
         size_t position = 0;
         while (position < line.size()) {
             const size_t percent = line.find(L'%', position);
@@ -308,23 +318,28 @@ std::wstring PercentDecodeUtf8Path(std::wstring_view line) {
                 break;
             }
             if (percent + 2 >= line.size()) {
-                return std::wstring(line);
+                path.assign(line);
+                return;
             }
             const int high = HexDigitValue(line[percent + 1]);
             const int low = HexDigitValue(line[percent + 2]);
             if (high < 0 || low < 0) {
-                return std::wstring(line);
+                path.assign(line);
+                return;
             }
             bytes += static_cast<char>(high * 16 + low);
             position = percent + 3;
         }
-        std::wstring decoded = IsAscii(bytes) ? std::wstring(bytes.begin(), bytes.end()) : DecodeUtf8(bytes);
-        if (decoded.find(L'\0') != std::wstring::npos) {
-            return std::wstring(line);
+        if (IsAscii(bytes)) {
+            path.assign(bytes.begin(), bytes.end());
+        } else {
+            DecodeUtf8Into(bytes, path);
         }
-        return decoded;
+        if (path.find(L'\0') != std::wstring::npos) {
+            path.assign(line);
+        }
     } catch (const std::exception&) {
-        return std::wstring(line);
+        path.assign(line);
     }
 }
 
@@ -332,8 +347,10 @@ bool StartsWithAsciiCaseInsensitive(const std::wstring& text, std::wstring_view 
     if (text.size() < prefix.size()) {
         return false;
     }
+    // Only A-Z fold, as towlower folds them in the C locale the program keeps.
+    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
     for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::towlower(text[i]) != std::towlower(prefix[i])) {
+        if (lower(text[i]) != lower(prefix[i])) {
             return false;
         }
     }
@@ -425,8 +442,9 @@ std::wstring_view ParentFolder(std::wstring_view filePath) {
     return filePath.substr(0, end);
 }
 
-// Joins a playlist entry to the playlist's folder the way the standard path join does.
-std::wstring ResolveAgainstFolder(const std::wstring& entry, std::wstring_view folder) {
+// Joins a playlist entry to the playlist's folder the way the standard path join does; the
+// result is entry itself or is built in joined.
+std::wstring_view ResolveAgainstFolder(std::wstring_view entry, std::wstring_view folder, std::wstring& joined) {
     if (IsAbsoluteWindowsPath(entry)) {
         return entry;
     }
@@ -436,21 +454,23 @@ std::wstring ResolveAgainstFolder(const std::wstring& entry, std::wstring_view f
         return entry;  // D:a.mp3 from a playlist on C: stays on D:
     }
     if (entryParts.hasRootDirectory) {
-        return std::wstring(folderParts.rootName) + entry.substr(entryParts.rootName.size());
+        joined.assign(folderParts.rootName);
+        joined.append(entry.substr(entryParts.rootName.size()));
+        return joined;
     }
-    std::wstring joined(folder);
+    joined.assign(folder);
     const bool folderIsBareDrive = folder.size() == 2 && folderParts.rootName.size() == 2;  // "C:" + "a" = "C:a"
     if (!joined.empty() && !IsSeparator(joined.back()) && !folderIsBareDrive) {
         joined += L'\\';
     }
-    joined.append(entry, entryParts.rootName.size());
+    joined.append(entry.substr(entryParts.rootName.size()));
     return joined;
 }
 
 // Lexical normal form: '\' separators, no repeats, no "." elements, "x\.." pairs removed.
-std::wstring NormalizeLexically(const std::wstring& path) {
+std::wstring NormalizeLexically(std::wstring_view path) {
     if (path.empty()) {
-        return path;
+        return std::wstring();
     }
     const PathParts parts = SplitPath(path);
     std::wstring result;
@@ -516,11 +536,12 @@ std::wstring NormalizeLexically(const std::wstring& path) {
     return result;
 }
 
-std::wstring NormalizeImportedPath(std::wstring_view line, std::wstring_view playlistFolder) {
+std::wstring NormalizeImportedPath(std::wstring_view line, std::wstring_view playlistFolder, PathScratch& scratch) {
     if (IsWebAddress(line)) {
         return std::wstring(line);
     }
-    std::wstring path = PercentDecodeUtf8Path(line);
+    std::wstring& path = scratch.decoded;
+    PercentDecodeUtf8Path(line, scratch, path);
     // file:///C:/x, file://localhost/C:/x and file://C:/x all name C:\x on this machine.
     const size_t localPrefix = StartsWithAsciiCaseInsensitive(path, L"file:///")           ? 8
                                : StartsWithAsciiCaseInsensitive(path, L"file://localhost/") ? 17
@@ -532,10 +553,10 @@ std::wstring NormalizeImportedPath(std::wstring_view line, std::wstring_view pla
         path.erase(0, localPrefix);
         std::replace(path.begin(), path.end(), L'/', L'\\');
     } else if (StartsWithAsciiCaseInsensitive(path, L"file://")) {
-        path = L"\\\\" + path.substr(7);
+        path.replace(0, 7, L"\\\\");
         std::replace(path.begin(), path.end(), L'/', L'\\');
     }
-    return NormalizeLexically(ResolveAgainstFolder(path, playlistFolder));
+    return NormalizeLexically(ResolveAgainstFolder(path, playlistFolder, scratch.joined));
 }
 
 // The line from its first character other than blank, tab or a byte-order mark, when that is
@@ -553,8 +574,8 @@ bool IsEntryLine(std::wstring_view line) {
     return !line.empty() && line.front() != L'#' && GetDirective(line).empty();
 }
 
-void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder, std::wstring& pendingText,
-                       int& pendingDuration, Playlist& playlist) {
+void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder, PathScratch& scratch,
+                       std::wstring& pendingText, int& pendingDuration, Playlist& playlist) {
     constexpr std::wstring_view ExtinfPrefix = L"#EXTINF:";
     if (line.empty()) {
         return;
@@ -571,7 +592,7 @@ void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder,
         return;
     }
     Track& track = playlist.tracks.emplace_back();
-    track.path = NormalizeImportedPath(line, playlistFolder);
+    track.path = NormalizeImportedPath(line, playlistFolder, scratch);
     track.extinfText = std::move(pendingText);
     track.extinfDuration = pendingDuration;
     pendingText.clear();
@@ -618,10 +639,11 @@ void ParsePlaylistText(const std::wstring& contents, const std::wstring& playlis
     playlist.tracks.reserve(entryCount);
 
     const std::wstring_view folder = ParentFolder(playlistPath);
+    PathScratch scratch;
     std::wstring pendingText;
     int pendingDuration = -1;
     ForEachLine(contents, [&](std::wstring_view line) {
-        ParsePlaylistLine(line, folder, pendingText, pendingDuration, playlist);
+        ParsePlaylistLine(line, folder, scratch, pendingText, pendingDuration, playlist);
     });
 }
 

@@ -62,11 +62,18 @@ bool CountUtf16Units(std::string_view bytes, size_t& units) {
 // Checked and widened here rather than by the platform: the same strict rules, without two
 // conversion calls for every percent-decoded path of a large import.
 std::wstring DecodeUtf8(std::string_view bytes) {
+    std::wstring text;
+    DecodeUtf8Into(bytes, text);
+    return text;
+}
+
+void DecodeUtf8Into(std::string_view bytes, std::wstring& text) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     }
     if (bytes.empty()) {
-        return {};
+        text.clear();
+        return;
     }
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         throw std::runtime_error("The m3u8 file is too large.");
@@ -75,9 +82,8 @@ std::wstring DecodeUtf8(std::string_view bytes) {
     if (!CountUtf16Units(bytes, units)) {
         throw std::runtime_error("The m3u8 file is not valid UTF-8.");
     }
-    std::wstring text(units, L'\0');
+    text.resize(units);
     WidenWellFormedUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data());
-    return text;
 }
 
 std::string EncodeUtf8(std::wstring_view text) {
