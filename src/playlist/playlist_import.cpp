@@ -15,7 +15,6 @@
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -279,17 +278,6 @@ int HexDigitValue(wchar_t c) {
     return -1;
 }
 
-// ASCII is its own UTF-8 and is widened directly; paths are mostly ASCII.
-template <typename Text>
-bool IsAscii(const Text& text) {
-    for (const auto unit : text) {
-        if (static_cast<std::make_unsigned_t<decltype(unit)>>(unit) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Buffers an import reuses from entry to entry, so that working out a path allocates only the
 // text the track keeps.
 struct PathScratch {
@@ -299,47 +287,68 @@ struct PathScratch {
 };
 
 // Decodes %XX escapes as UTF-8 bytes into path; any doubt leaves the line exactly as written.
+// The written characters are copied as they are and each run of escapes is decoded on its own:
+// written text is whole characters, so the escaped bytes make valid UTF-8 in the line exactly
+// when every run of them does.
 void PercentDecodeUtf8Path(std::wstring_view line, PathScratch& scratch, std::wstring& path) {
     if (line.find(L'%') == std::wstring_view::npos) {
         path.assign(line);
         return;
     }
-    try {
+    const auto keepLine = [&] { path.assign(line); };
+    const size_t size = line.size();
+    path.clear();
+    size_t index = 0;
+    // A byte-order mark leading the line, written or escaped, is dropped as UTF-8 decoding drops it.
+    if (line.front() == L'\uFEFF') {
+        index = 1;
+    }
+    while (index < size) {
+        const wchar_t unit = line[index];
+        if (unit != L'%') {
+            // A surrogate stands only in a pair: alone it is no character and has no UTF-8.
+            if (unit >= 0xD800 && unit <= 0xDFFF) {
+                if (unit > 0xDBFF || index + 1 >= size || line[index + 1] < 0xDC00 || line[index + 1] > 0xDFFF) {
+                    keepLine();
+                    return;
+                }
+                path.append(line.data() + index, 2);
+                index += 2;
+                continue;
+            }
+            // The written characters up to the next escape or surrogate, at once.
+            size_t end = index + 1;
+            while (end < size && line[end] != L'%' && (line[end] < 0xD800 || line[end] > 0xDFFF)) {
+                ++end;
+            }
+            path.append(line.data() + index, end - index);
+            index = end;
+            continue;
+        }
+        const size_t runStart = index;
         std::string& bytes = scratch.bytes;
         bytes.clear();
-        size_t position = 0;
-        while (position < line.size()) {
-            const size_t percent = line.find(L'%', position);
-            const size_t runEnd = percent == std::wstring::npos ? line.size() : percent;
-            if (runEnd > position) {
-                AppendUtf8(bytes, line.substr(position, runEnd - position));
-            }
-            if (percent == std::wstring::npos) {
-                break;
-            }
-            if (percent + 2 >= line.size()) {
-                path.assign(line);
-                return;
-            }
-            const int high = HexDigitValue(line[percent + 1]);
-            const int low = HexDigitValue(line[percent + 2]);
+        while (index < size && line[index] == L'%') {
+            const int high = index + 2 < size ? HexDigitValue(line[index + 1]) : -1;
+            const int low = index + 2 < size ? HexDigitValue(line[index + 2]) : -1;
             if (high < 0 || low < 0) {
-                path.assign(line);
+                keepLine();
                 return;
             }
             bytes += static_cast<char>(high * 16 + low);
-            position = percent + 3;
+            index += 3;
         }
-        if (IsAscii(bytes)) {
-            path.assign(bytes.begin(), bytes.end());
-        } else {
-            DecodeUtf8Into(bytes, path);
+        std::string_view decoded = bytes;
+        if (runStart == 0 && decoded.substr(0, 3) == "\xEF\xBB\xBF") {
+            decoded.remove_prefix(3);
         }
-        if (path.find(L'\0') != std::wstring::npos) {
-            path.assign(line);
+        if (!AppendStrictUtf8(path, decoded)) {
+            keepLine();
+            return;
         }
-    } catch (const std::exception&) {
-        path.assign(line);
+    }
+    if (path.find(L'\0') != std::wstring::npos) {
+        keepLine();
     }
 }
 
@@ -716,3 +725,4 @@ Playlist LoadPlaylist(const std::wstring& filePath, unsigned ansiCodePage) {
     ParsePlaylistText(contents, filePath, playlist);
     return playlist;
 }
+

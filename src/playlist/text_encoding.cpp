@@ -61,29 +61,29 @@ bool CountUtf16Units(std::string_view bytes, size_t& units) {
 
 // Checked and widened here rather than by the platform: the same strict rules, without two
 // conversion calls for every percent-decoded path of a large import.
-std::wstring DecodeUtf8(std::string_view bytes) {
-    std::wstring text;
-    DecodeUtf8Into(bytes, text);
-    return text;
+bool AppendStrictUtf8(std::wstring& text, std::string_view bytes) {
+    size_t units = 0;
+    if (!CountUtf16Units(bytes, units)) {
+        return false;
+    }
+    const size_t oldSize = text.size();
+    text.resize(oldSize + units);
+    WidenWellFormedUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data() + oldSize);
+    return true;
 }
 
-void DecodeUtf8Into(std::string_view bytes, std::wstring& text) {
+std::wstring DecodeUtf8(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
-    }
-    if (bytes.empty()) {
-        text.clear();
-        return;
     }
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         throw std::runtime_error("The m3u8 file is too large.");
     }
-    size_t units = 0;
-    if (!CountUtf16Units(bytes, units)) {
+    std::wstring text;
+    if (!AppendStrictUtf8(text, bytes)) {
         throw std::runtime_error("The m3u8 file is not valid UTF-8.");
     }
-    text.resize(units);
-    WidenWellFormedUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data());
+    return text;
 }
 
 std::string EncodeUtf8(std::wstring_view text) {

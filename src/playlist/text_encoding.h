@@ -10,8 +10,9 @@
 
 // Drops a leading UTF-8 byte-order mark.
 std::wstring DecodeUtf8(std::string_view bytes);
-// The same into text, whose buffer is reused; text is left as it was when bytes are refused.
-void DecodeUtf8Into(std::string_view bytes, std::wstring& text);
+// Appends bytes, decoded as strict UTF-8 (a byte-order mark included), to text; false, with text
+// as it was, when they are refused.
+bool AppendStrictUtf8(std::wstring& text, std::string_view bytes);
 std::string EncodeUtf8(std::wstring_view text);
 // Appends text as strict UTF-8 to bytes without a conversion call per piece; an unpaired surrogate
 // throws, as EncodeUtf8 does, and leaves bytes as they were.
