@@ -460,6 +460,10 @@ TEST_F(LoadPlaylistTest, PercentDecodesEntries) {
         {"sub%5Cb.mp3", InFolder(L"sub\\b.mp3")},
         {"..%5CUp.mp3", parent_ + L"\\Up.mp3"},
         {"%EF%BB%BFa.mp3", InFolder(L"a.mp3")},  // a decoded byte-order mark is dropped
+        {"\xEF\xBB\xBF" "a%20b.mp3", InFolder(L"a b.mp3")},  // so is one written at the start
+        {"a%EF%BB%BF.mp3", InFolder(L"a\uFEFF.mp3")},          // elsewhere it is a character
+        // Characters beyond 16 bits, escaped or written, beside each other.
+        {"%F0%9F%8E%B5\xF0\x9F\x8E\xB5%20.mp3", InFolder(L"\U0001F3B5\U0001F3B5 .mp3")},
         // A malformed escape anywhere keeps the whole line as written.
         {"100%.mp3", InFolder(L"100%.mp3")},
         {"a%2.mp3", InFolder(L"a%2.mp3")},
@@ -470,6 +474,7 @@ TEST_F(LoadPlaylistTest, PercentDecodesEntries) {
         // Decoded bytes that are not UTF-8, or a NUL, keep the line as written.
         {"%E9.mp3", InFolder(L"%E9.mp3")},
         {"%C3.mp3", InFolder(L"%C3.mp3")},
+        {"%C3\xC3\xA9.mp3", InFolder(L"%C3\u00E9.mp3")},  // cut short by written text
         {"%ED%A0%80.mp3", InFolder(L"%ED%A0%80.mp3")},
         {"%00x.mp3", InFolder(L"%00x.mp3")},
         {"x%20%00.mp3", InFolder(L"x%20%00.mp3")},
