@@ -313,6 +313,18 @@ LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The playlists in their new order, with the main window's selection where its playlist went; the
+// organizer's list shows them and keeps the keyboard.
+void ReplaceOrganizerPlaylists(std::vector<Playlist> reordered, int newSelectedIndex) {
+    playlists = std::move(reordered);
+    selectedPlaylistIndex = newSelectedIndex;
+    MarkAppStateDirty();
+    RefreshOrganizerPlaylistList({});
+    if (organizerPlaylistList != nullptr) {
+        SetFocus(organizerPlaylistList);
+    }
+}
+
 }  // namespace
 
 void ShowPlaylistOrganizer(HWND owner) {
@@ -602,13 +614,7 @@ bool DeletePlaylistsByIndices(std::vector<int> playlistIndices) {
         }
         kept.push_back(std::move(playlists[index]));
     }
-    playlists = std::move(kept);
-    selectedPlaylistIndex = newSelectedIndex;
-    MarkAppStateDirty();
-    RefreshOrganizerPlaylistList({});
-    if (organizerPlaylistList != nullptr) {
-        SetFocus(organizerPlaylistList);
-    }
+    ReplaceOrganizerPlaylists(std::move(kept), newSelectedIndex);
     return true;
 }
 
@@ -693,13 +699,7 @@ bool MoveOrganizerPlaylistsToGroup(const std::vector<int>& selectedIndices, int 
     for (std::size_t index = insertionPoint; index < remaining.size(); ++index) {
         append(remaining[index]);
     }
-    playlists = std::move(reordered);
-    selectedPlaylistIndex = newSelectedIndex;
-    MarkAppStateDirty();
-    RefreshOrganizerPlaylistList({});
-    if (organizerPlaylistList != nullptr) {
-        SetFocus(organizerPlaylistList);
-    }
+    ReplaceOrganizerPlaylists(std::move(reordered), newSelectedIndex);
     return true;
 }
 
