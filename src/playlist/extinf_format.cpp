@@ -140,8 +140,9 @@ bool HasAnyFieldValue(const Track& track, const ParsedExtinfFormat& parsed) {
     return false;
 }
 
-}  // namespace
-
+// The text of one field of track: a view of the track's own text, or of scratch for the fields
+// whose text is formatted (and for the title taken from the file name when allowed). Empty
+// when the field has no value.
 std::wstring_view GetExtinfFieldText(const Track& track, ExtinfField field, bool allowTitleFallback,
                                      std::wstring& scratch) {
     switch (field) {
@@ -175,6 +176,8 @@ std::wstring_view GetExtinfFieldText(const Track& track, ExtinfField field, bool
     const std::wstring* text = FindTextField(track, field);
     return text != nullptr ? std::wstring_view(*text) : std::wstring_view();
 }
+
+}  // namespace
 
 ExtinfTextPieces GetExtinfTextPieces(const Track& track, const ParsedExtinfFormat& format,
                                      ExtinfTextScratch& scratch) {

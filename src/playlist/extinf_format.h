@@ -41,12 +41,6 @@ ParsedExtinfFormat ParseChosenExtinfFormat(ExtinfFormatPreset preset, const std:
 // What stands between the values of a title.
 inline constexpr std::wstring_view ExtinfSeparator = L" - ";
 
-// The text of one field of track: a view of the track's own text, or of scratch for the fields
-// whose text is formatted (and for the title taken from the file name when allowed). Empty
-// when the field has no value.
-std::wstring_view GetExtinfFieldText(const Track& track, ExtinfField field, bool allowTitleFallback,
-                                     std::wstring& scratch);
-
 // Room for the texts a title is made of that the track does not hold itself.
 struct ExtinfTextScratch {
     std::wstring before;
