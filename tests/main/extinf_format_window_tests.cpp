@@ -65,17 +65,6 @@ void TypeOverField(HWND edit, const std::wstring& text) {
     SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void SelectTrackRows(const std::vector<int>& rows) {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED;
-    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-    for (int row : rows) {
-        item.state = LVIS_SELECTED;
-        SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    }
-    PumpMessages();
-}
-
 Track MakeTaggedTrack(const std::wstring& artist, const std::wstring& title, const std::wstring& album,
                       const std::wstring& path) {
     Track track = MakeTrack(title, 120, path);
@@ -235,9 +224,9 @@ TEST_F(ExtinfFormatWindowTest, ThePreviewShowsTheFirstSelectedTrackElseTheFirstT
          L""},
         {"an empty playlist", [] { SelectListRow(playlistListView, 2); }, L""},
         {"no track selected", [] { SelectListRow(playlistListView, 1); }, L"Ann - One"},
-        {"two tracks selected", [] { SelectTrackRows({2, 1}); }, L"Bob - Two"},
+        {"two tracks selected", [] { SelectListRows(trackListView, {2, 1}); }, L"Bob - Two"},
         // Without a title the file name stands in.
-        {"the third track selected", [] { SelectTrackRows({2}); }, L"Cy - three"},
+        {"the third track selected", [] { SelectListRows(trackListView, {2}); }, L"Cy - three"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

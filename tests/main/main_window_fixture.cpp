@@ -191,6 +191,23 @@ void SelectListRow(HWND listView, int row) {
     PumpMessages();
 }
 
+void SelectListRows(HWND listView, const std::vector<int>& rows) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    for (int row : rows) {
+        SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    }
+    if (!rows.empty() && rows.back() >= 0) {
+        item.stateMask = LVIS_FOCUSED;
+        item.state = LVIS_FOCUSED;
+        SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(rows.back()), reinterpret_cast<LPARAM>(&item));
+    }
+    PumpMessages();
+}
+
 void ClickListRow(HWND listView, int row) {
     RECT bounds{};
     bounds.left = LVIR_LABEL;

@@ -70,6 +70,8 @@ OpenMenuReading ShowContextMenu(HWND listView, LPARAM position);
 
 // Selects one row the way a click does: the list view notifies the main window.
 void SelectListRow(HWND listView, int row);
+// Selects exactly these rows, as Ctrl+clicks do, with the focus on the last; row -1 selects all.
+void SelectListRows(HWND listView, const std::vector<int>& rows);
 // A left click at a row's centre, as the mouse sends it.
 void ClickListRow(HWND listView, int row);
 // The label edit box open in listView, or null.

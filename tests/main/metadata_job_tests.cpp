@@ -55,20 +55,8 @@ Track ReadAsRequested(Track track, const MetadataRequest& request) {
     return track;
 }
 
-void SelectTrackRows(const std::vector<int>& rows) {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-    for (int row : rows) {
-        item.stateMask = LVIS_SELECTED;
-        item.state = LVIS_SELECTED;
-        SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    }
-    PumpMessages();
-}
-
 void SelectAllTrackRows() {
-    SelectTrackRows({-1});
+    SelectListRows(trackListView, {-1});
 }
 
 void ShowOnlyTrackColumns(const std::vector<TrackColumnId>& columns) {
@@ -222,7 +210,7 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
     // An owner whose size minus the window's is odd: the centring divides with truncation.
     SetWindowPos(mainWindow, nullptr, 41, 29, 901, 603, SWP_NOZORDER | SWP_NOACTIVATE);
     PumpMessages();
-    SelectTrackRows({0, 1, 2, 3, 4});
+    SelectListRows(trackListView, {0, 1, 2, 3, 4});
 
     bool sawWindow = false;
     AtJobStart([&sawWindow] {
@@ -381,7 +369,7 @@ TEST_F(MetadataJobTest, OnlyTheFieldsOfVisibleColumnsAreRead) {
     // Two columns together, checked against what the files hold; the list shows the new texts.
     playlists[0].tracks = stale;
     ShowOnlyTrackColumns({TrackColumnId::Title, TrackColumnId::Bitrate});
-    SelectTrackRows({0, 1});
+    SelectListRows(trackListView, {0, 1});
     ChooseGetMetadata();
     const Track& mp3 = playlists[0].tracks[0];
     EXPECT_EQ(mp3.title, Utf8ToWide("夜明けの歌"));
@@ -414,7 +402,7 @@ TEST_F(MetadataJobTest, AMissingFileKeepsItsTrackAndModifiesNothingByItself) {
         playlists[0].tracks = {missing, tagged};
         playlists[0].isModified = false;
         appStateDirty = false;
-        SelectTrackRows(c.rows);
+        SelectListRows(trackListView, c.rows);
         ChooseGetMetadata();
 
         const std::wstring count = std::to_wstring(c.rows.size());
@@ -511,7 +499,7 @@ TEST_F(MetadataJobTest, NothingIsMergedWhenTheJobsPlaylistIsGone) {
 TEST_F(MetadataJobTest, WithoutAPlaylistOrASelectionNothingStarts) {
     const std::vector<Track> stale = StaleFixtureTracks(FiveTaggedFiles);
     StartWith(MakeLibrary({MakePlaylist(L"Tagged", 0, stale)}));
-    SelectTrackRows({});
+    SelectListRows(trackListView, {});
     ChooseGetMetadata();
     EXPECT_EQ(record.windowsCreated, 0);
 

@@ -166,18 +166,6 @@ POINT BelowLastRowOnScreen(HWND list) {
     return point;
 }
 
-// Selects exactly these rows, as Ctrl+clicks do.
-void SelectRows(HWND list, const std::vector<int>& rows) {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-    for (int row : rows) {
-        item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    }
-    PumpMessages();
-}
-
 // An arrow key with modifiers, queued so that it passes through the organizer's own loop; the
 // next step sees its effect.
 void QueueArrowKey(HWND list, UINT key, bool alt, bool control, bool shift) {
@@ -323,7 +311,7 @@ TEST_F(OrganizerTest, ChoosingAGroupShowsItsPlaylistsInTheirOrder) {
         SelectListRow(organizerGroupList, 2);
         ClickListRow(organizerPlaylistList, 1);
         EXPECT_EQ(GetSelectedRows(organizerPlaylistList), std::vector<int>{1});
-        SelectRows(organizerPlaylistList, {0, 1});
+        SelectListRows(organizerPlaylistList, {0, 1});
         EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{0, 1}));
     }});
     EXPECT_EQ(selectedPlaylistIndex, 0) << "browsing changes nothing in the main window";
@@ -696,7 +684,7 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
     StartWith(library);
     RunOrganizer({[] {
         SelectListRow(organizerGroupList, 0);
-        SelectRows(organizerPlaylistList, {1});
+        SelectListRows(organizerPlaylistList, {1});
         messageBoxAnswers = {IDNO};
         ChooseCommand(OrganizerCommandDeletePlaylists);
         ASSERT_EQ(askedMessageBoxes.size(), 1u);
@@ -707,7 +695,7 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
         EXPECT_EQ(playlists.size(), 6u);
 
         // One question for both; the main window's F moves up two places.
-        SelectRows(organizerPlaylistList, {0, 1});
+        SelectListRows(organizerPlaylistList, {0, 1});
         messageBoxAnswers = {IDYES};
         askedMessageBoxes.clear();
         ChooseCommand(OrganizerCommandDeletePlaylists);
@@ -722,7 +710,7 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
 
         // Deleting the main window's playlist leaves it without a selection.
         SelectListRow(organizerGroupList, 2);
-        SelectRows(organizerPlaylistList, {1});
+        SelectListRows(organizerPlaylistList, {1});
         messageBoxAnswers = {IDYES};
         askedMessageBoxes.clear();
         PressKey(organizerPlaylistList, VK_DELETE);
@@ -733,7 +721,7 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
         EXPECT_EQ(GetListRows(organizerPlaylistList), std::vector<std::wstring>{L"E"});
 
         // With nothing selected nothing is asked.
-        SelectRows(organizerPlaylistList, {});
+        SelectListRows(organizerPlaylistList, {});
         askedMessageBoxes.clear();
         ChooseCommand(OrganizerCommandDeletePlaylists);
         EXPECT_TRUE(askedMessageBoxes.empty());
@@ -760,7 +748,7 @@ TEST_F(OrganizerTest, ThePlaylistMenuListsEveryGroupAndGreysTheShownOne) {
         EXPECT_EQ(GetFocus(), organizerPlaylistList);
 
         // A right click on a selected row keeps the whole selection.
-        SelectRows(organizerPlaylistList, {0, 1});
+        SelectListRows(organizerPlaylistList, {0, 1});
         ASSERT_TRUE(ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0)).found);
         EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{0, 1}));
         EXPECT_EQ(ShowContextMenu(organizerPlaylistList, POINT{-1, -1}).texts.back(), L"Delete Playlist");
@@ -774,7 +762,7 @@ TEST_F(OrganizerTest, MovedPlaylistsGoRightAfterTheTargetGroupsLastOneInTheirOrd
     RunOrganizer({[] {
         // Evening's B and D go to New, whose playlists A and C lie before them.
         SelectListRow(organizerGroupList, 1);
-        SelectRows(organizerPlaylistList, {0, 1});
+        SelectListRows(organizerPlaylistList, {0, 1});
         ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
         ChooseCommand(OrganizerMoveToGroupCommandBase + 0);
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"E", L"C", L"B", L"D", L"F"}));
@@ -790,7 +778,7 @@ TEST_F(OrganizerTest, MovedPlaylistsGoRightAfterTheTargetGroupsLastOneInTheirOrd
         // To an empty group: at the end of all playlists.
         SelectListRow(organizerGroupList, 0);
         EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"A", L"C", L"B", L"D"}));
-        SelectRows(organizerPlaylistList, {0});
+        SelectListRows(organizerPlaylistList, {0});
         ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
         ChooseCommand(OrganizerMoveToGroupCommandBase + 3);
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"E", L"C", L"B", L"D", L"F", L"A"}));
@@ -798,7 +786,7 @@ TEST_F(OrganizerTest, MovedPlaylistsGoRightAfterTheTargetGroupsLastOneInTheirOrd
         EXPECT_EQ(SelectedPlaylistName(), L"D") << "followed though it stayed";
 
         // The shown group's own item, or a command past the menu's items, moves nothing.
-        SelectRows(organizerPlaylistList, {0});
+        SelectListRows(organizerPlaylistList, {0});
         ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
         ChooseCommand(OrganizerMoveToGroupCommandBase + 0);
         ChooseCommand(OrganizerMoveToGroupCommandBase + 4);
@@ -826,7 +814,7 @@ TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
             SelectListRow(organizerGroupList, 1);
             ASSERT_EQ(GetListRows(organizerPlaylistList),
                       (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5"}));
-            SelectRows(organizerPlaylistList, {2, 3});
+            SelectListRows(organizerPlaylistList, {2, 3});
             QueueArrowKey(organizerPlaylistList, VK_UP, true, false, false);
         },
         [] {
@@ -846,7 +834,7 @@ TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
             EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{2, 3}));
             EXPECT_EQ(SelectedPlaylistName(), L"2");
             // The main window's playlist inside the block moves with it.
-            SelectRows(organizerPlaylistList, {1});
+            SelectListRows(organizerPlaylistList, {1});
             QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
         },
         [] {
@@ -855,25 +843,25 @@ TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
             EXPECT_EQ(SelectedPlaylistName(), L"2");
             EXPECT_EQ(selectedPlaylistIndex, 3);
             // A selection with a gap does not move; nor does the top row up or the bottom row down.
-            SelectRows(organizerPlaylistList, {0, 2});
+            SelectListRows(organizerPlaylistList, {0, 2});
             QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
         },
         [] {
-            SelectRows(organizerPlaylistList, {0});
+            SelectListRows(organizerPlaylistList, {0});
             QueueArrowKey(organizerPlaylistList, VK_UP, true, false, false);
         },
         [] {
-            SelectRows(organizerPlaylistList, {3, 4});
+            SelectListRows(organizerPlaylistList, {3, 4});
             QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
         },
         [] {
             // Ctrl or Shift with Alt is not a move.
-            SelectRows(organizerPlaylistList, {1});
+            SelectListRows(organizerPlaylistList, {1});
             QueueArrowKey(organizerPlaylistList, VK_UP, true, true, false);
         },
         [] {
             EXPECT_EQ(GetListRows(organizerPlaylistList)[0], L"1") << "Ctrl+Alt+Up is no move";
-            SelectRows(organizerPlaylistList, {1});
+            SelectListRows(organizerPlaylistList, {1});
             QueueArrowKey(organizerPlaylistList, VK_UP, true, false, true);
         },
         [] {

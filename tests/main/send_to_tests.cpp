@@ -111,16 +111,6 @@ AppState MakeLibrary(const std::vector<std::wstring>& paths, std::vector<SendToA
     return state;
 }
 
-void SelectTrackRows(const std::vector<int>& rows) {
-    for (int row : rows) {
-        LVITEMW item{};
-        item.stateMask = LVIS_SELECTED;
-        item.state = LVIS_SELECTED;
-        SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    }
-    PumpMessages();
-}
-
 void SendToApplicationByMenu(int applicationIndex) {
     SendMessageW(mainWindow, WM_COMMAND, SendToApplicationCommandBase + static_cast<UINT>(applicationIndex), 0);
     PumpMessages();
@@ -228,7 +218,7 @@ TEST_F(SendToTest, SelectedTracksReachTheApplicationInListOrderLeavingOutMissing
                           {{L"Echo", EchoProgramPath(), L"--add %files% --play"}}));
     EchoOutput output(folder_);
 
-    SelectTrackRows({3, 0, 1, 2});
+    SelectListRows(trackListView, {3, 0, 1, 2});
     SendToApplicationByMenu(0);
 
     Echo echo;
@@ -246,7 +236,7 @@ TEST_F(SendToTest, AFolderApplicationGetsTheFolderOfOneTrackVerbatim) {
                                            {L"Folder", EchoProgramPath(), L"--open \"%folder%\" x"}}));
     EchoOutput output(folder_);
 
-    SelectTrackRows({0});
+    SelectListRows(trackListView, {0});
     SendToApplicationByMenu(1);
     Echo echo;
     ASSERT_TRUE(output.Wait(echo));
@@ -255,7 +245,7 @@ TEST_F(SendToTest, AFolderApplicationGetsTheFolderOfOneTrackVerbatim) {
     EXPECT_EQ(echo.commandLine, QuoteWindowsCommandLineArgument(EchoProgramPath()) + L" --open \"" + folder + L"\" x");
 
     // Two tracks do not suit a folder application: nothing starts, nothing is said.
-    SelectTrackRows({0, 1});
+    SelectListRows(trackListView, {0, 1});
     SendToApplicationByMenu(1);
     EXPECT_TRUE(output.StaysSilent());
     EXPECT_TRUE(askedMessageBoxes.empty());
@@ -267,7 +257,7 @@ TEST_F(SendToTest, ADoubleClickedTrackGoesToTheFirstApplication) {
     StartWith(MakeLibrary({first, second}, {{L"Echo", EchoProgramPath(), L"%files%"},
                                             {L"Other", L"C:\\nowhere\\other.exe", L"%files%"}}));
     EchoOutput output(folder_);
-    SelectTrackRows({0, 1});
+    SelectListRows(trackListView, {0, 1});
 
     RECT row{};
     row.left = LVIR_BOUNDS;
@@ -293,7 +283,7 @@ TEST_F(SendToTest, ACommandLineOfUpTo32766CharactersIsStarted) {
     const std::wstring tooLong = fits + L"x";
     StartWith(MakeLibrary({track}, {{L"Fits", EchoProgramPath(), fits}, {L"Too long", EchoProgramPath(), tooLong}}));
     EchoOutput output(folder_);
-    SelectTrackRows({0});
+    SelectListRows(trackListView, {0});
 
     SendToApplicationByMenu(0);
     Echo echo;
@@ -318,7 +308,7 @@ TEST_F(SendToTest, ALaunchThatCannotStartSaysWhy) {
                                     {L"Not a program", notAProgram, L"%files%"},
                                     {L"Broken", EchoProgramPath(), L"%files% %files%"}}));
     std::filesystem::remove(deleted);
-    SelectTrackRows({0});
+    SelectListRows(trackListView, {0});
 
     SendToApplicationByMenu(0);
     SendToApplicationByMenu(1);
@@ -348,7 +338,7 @@ TEST_F(SendToTest, NothingIsSentOrSaidWithoutAFileToSend) {
     EchoOutput output(folder_);
 
     SendToApplicationByMenu(0);  // nothing selected
-    SelectTrackRows({0, 1, 3});  // only missing files and a track without a path
+    SelectListRows(trackListView, {0, 1, 3});  // only missing files and a track without a path
     SendToApplicationByMenu(0);
     SendToApplicationByMenu(5);  // no such application
     EXPECT_FALSE(SendTrackPathsToApplication(mainWindow, {present}, 1));

@@ -80,17 +80,6 @@ protected:
         StartWith(state);
     }
 
-    void SelectRows(const std::vector<int>& rows) {
-        LVITEMW item{};
-        item.stateMask = LVIS_SELECTED;
-        SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-        item.state = LVIS_SELECTED;
-        for (int row : rows) {
-            SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-        }
-        PumpMessages();
-    }
-
     std::vector<std::wstring> PathsOf(const std::vector<int>& rows) const {
         std::vector<std::wstring> paths;
         for (int row : rows) {
@@ -117,7 +106,7 @@ TEST_F(ShellCommandsTest, EachOfUpToTenSelectedTracksGetsItsOwnRequest) {
         {"eleven", {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11}, {}},
     };
     for (const Case& c : cases) {
-        SelectRows(c.rows);
+        SelectListRows(trackListView, c.rows);
         explorerRequests.clear();
         propertiesRequests.clear();
         SendMessageW(mainWindow, WM_COMMAND, CommandOpenTracksInExplorer, 0);
@@ -131,7 +120,7 @@ TEST_F(ShellCommandsTest, EachOfUpToTenSelectedTracksGetsItsOwnRequest) {
 TEST_F(ShellCommandsTest, ARefusedRequestDoesNotStopTheOthers) {
     StartWithTwelveTracks();
     refusedPathPart = L"track 7";
-    SelectRows({6, 7, 8});
+    SelectListRows(trackListView, {6, 7, 8});
     SendMessageW(mainWindow, WM_COMMAND, CommandOpenTracksInExplorer, 0);
     SendMessageW(mainWindow, WM_COMMAND, CommandShowTrackProperties, 0);
     EXPECT_EQ(explorerRequests, PathsOf({6, 7, 8}));
@@ -154,7 +143,7 @@ TEST_F(ShellCommandsTest, ARefusedRequestDoesNotStopTheOthers) {
 
 TEST_F(ShellCommandsTest, WithoutASelectedPlaylistNothingIsRequested) {
     StartWithTwelveTracks();
-    SelectRows({0, 1});
+    SelectListRows(trackListView, {0, 1});
     selectedPlaylistIndex = -1;
     OpenSelectedTracksInExplorer();
     ShowSelectedTrackProperties();
@@ -183,7 +172,7 @@ TEST_F(ShellCommandsTest, ADragFromAnUnselectedRowMakesItTheSelection) {
     ASSERT_EQ(OleInitialize(nullptr), S_OK);
     oleDragDropAvailable = true;
 
-    SelectRows({1, 2, 3});
+    SelectListRows(trackListView, {1, 2, 3});
     BeginTrackDrag(2);
     EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{1, 2, 3})) << "a drag from a selected row takes all";
 

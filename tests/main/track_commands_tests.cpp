@@ -42,17 +42,6 @@ std::vector<std::wstring> Titles(const std::vector<int>& order) {
     return titles;
 }
 
-void SelectTrackRows(const std::vector<int>& rows) {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED;
-    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-    item.state = LVIS_SELECTED;
-    for (int row : rows) {
-        SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    }
-    PumpMessages();
-}
-
 // Alt+Up or Alt+Down while the track list has the focus, as the message loop gets it.
 bool PressAltArrow(UINT key) {
     SetFocus(trackListView);
@@ -97,7 +86,7 @@ TEST_F(MainWindowTest, AltArrowsMoveAContiguousBlockOneRowAndKeepItSelected) {
         // Each case starts from the numbered order, saved and clean.
         playlists[0] = MakeNumberedLibrary(10).playlists[0];
         RefreshSelectedTrackList();
-        SelectTrackRows(c.selected);
+        SelectListRows(trackListView, c.selected);
         appStateDirty = false;
 
         EXPECT_TRUE(PressAltArrow(c.key)) << "the key never reaches the list";
@@ -108,7 +97,7 @@ TEST_F(MainWindowTest, AltArrowsMoveAContiguousBlockOneRowAndKeepItSelected) {
         EXPECT_EQ(GetListRows(trackListView), TrackTitles()) << "the list shows the new order";
     }
     // The status line still counts the moved block.
-    SelectTrackRows({2, 3, 4});
+    SelectListRows(trackListView, {2, 3, 4});
     ASSERT_TRUE(PressAltArrow(VK_UP));
     EXPECT_NE(GetWindowTextOf(statusText).find(L"3"), std::wstring::npos) << GetWindowTextOf(statusText);
     EXPECT_EQ(GetFocus(), trackListView);
@@ -133,7 +122,7 @@ TEST_F(MainWindowTest, DeletingTracksSelectsTheRowThatTookTheirPlace) {
         SCOPED_TRACE(c.label);
         playlists[0] = MakeNumberedLibrary(c.count).playlists[0];
         RefreshSelectedTrackList();
-        SelectTrackRows(c.selected);
+        SelectListRows(trackListView, c.selected);
         appStateDirty = false;
         PressKey(trackListView, VK_DELETE);
         EXPECT_TRUE(askedMessageBoxes.empty()) << "no question";
@@ -148,7 +137,7 @@ TEST_F(MainWindowTest, DeletingTracksSelectsTheRowThatTookTheirPlace) {
     RefreshSelectedTrackList();
     SendMessageW(mainWindow, WM_COMMAND, CommandDeleteTracks, 0);
     EXPECT_EQ(TrackTitles(), Titles({0, 1, 2}));
-    SelectTrackRows({1});
+    SelectListRows(trackListView, {1});
     SendMessageW(mainWindow, WM_COMMAND, CommandDeleteTracks, 0);
     EXPECT_EQ(TrackTitles(), Titles({0, 2}));
 }
@@ -156,7 +145,7 @@ TEST_F(MainWindowTest, DeletingTracksSelectsTheRowThatTookTheirPlace) {
 TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     const std::wstring program = L"C:\\Program Files\\Player\\player.exe";
     StartWith(MakeNumberedLibrary(12, {{L"Player", program, L"%files%"}, {L"Folder", program, L"%folder%"}}));
-    SelectTrackRows({1, 2, 3});
+    SelectListRows(trackListView, {1, 2, 3});
 
     // A right click on a selected row keeps the selection.
     OpenMenuReading menu = ShowContextMenu(trackListView, MAKELPARAM(TrackRowOnScreen(2).x, TrackRowOnScreen(2).y));
@@ -175,13 +164,13 @@ TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     EXPECT_EQ(GetFocus(), trackListView);
 
     // Eleven rows: too many for the shell, fine for the rest.
-    SelectTrackRows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    SelectListRows(trackListView, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     menu = ShowContextMenu(trackListView, MAKELPARAM(-1, -1));
     EXPECT_EQ(GetSelectedRows(trackListView).size(), 11u) << "a keyboard menu changes no selection";
     EXPECT_EQ(menu.enabled, (std::vector<bool>{true, false, false, true, false, true}));
 
     // Nothing selected: all gray, the Send To submenu too.
-    SelectTrackRows({});
+    SelectListRows(trackListView, {});
     menu = ShowContextMenu(trackListView, MAKELPARAM(-1, -1));
     EXPECT_EQ(menu.enabled, (std::vector<bool>{false, false, false, false, false, false}));
     EXPECT_EQ(menu.submenuEnabled, (std::vector<bool>{false, false}));
