@@ -111,7 +111,7 @@ LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM 
         tracking.dwFlags = TME_LEAVE;
         tracking.hwndTrack = window;
         TrackMouseEvent(&tracking);
-        const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const POINT point = PointFromLParam(lParam);
         UpdateListTooltip(state, point);
         break;
     }

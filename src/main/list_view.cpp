@@ -35,3 +35,37 @@ void ResumeListRedraw(HWND listView) {
     SendMessageW(listView, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(listView, nullptr, TRUE);
 }
+
+POINT PointFromLParam(LPARAM lParam) {
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+bool IsKeyboardMenuPoint(POINT point) {
+    return point.x == -1 && point.y == -1;
+}
+
+bool GetRowMenuPoint(HWND listView, int row, POINT& point) {
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    if (row < 0 ||
+        !SendMessageW(listView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds))) {
+        return false;
+    }
+    point = POINT{bounds.left, bounds.bottom};
+    ClientToScreen(listView, &point);
+    return true;
+}
+
+POINT GetListCornerMenuPoint(HWND listView) {
+    constexpr int Offset = 8;
+    RECT window{};
+    GetWindowRect(listView, &window);
+    return POINT{window.left + Offset, window.top + Offset};
+}
+
+int HitTestListRow(HWND listView, POINT screen) {
+    LVHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(listView, &hit.pt);
+    return static_cast<int>(SendMessageW(listView, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}

@@ -17,3 +17,19 @@ void SetListItemText(HWND listView, int row, int column, const std::wstring& tex
 // A list rebuilt whole is not drawn row by row: suspend drawing before, resume (one repaint) after.
 void SuspendListRedraw(HWND listView);
 void ResumeListRedraw(HWND listView);
+
+// The signed point a mouse message or WM_CONTEXTMENU carries in lParam.
+POINT PointFromLParam(LPARAM lParam);
+
+// WM_CONTEXTMENU's point for a menu asked for from the keyboard.
+bool IsKeyboardMenuPoint(POINT point);
+
+// The lower-left corner of a row on the screen, where a menu asked for from the keyboard opens;
+// false when the row has no rectangle.
+bool GetRowMenuPoint(HWND listView, int row, POINT& point);
+
+// Where a keyboard menu opens when no row can give its place: just inside the list's corner.
+POINT GetListCornerMenuPoint(HWND listView);
+
+// The row under a screen point, or -1.
+int HitTestListRow(HWND listView, POINT screen);

@@ -35,10 +35,6 @@ bool IsSendToApplicationCommand(UINT command) {
     return command >= SendToApplicationCommandBase && command < SendToApplicationCommandBase + MaximumSendToApplications;
 }
 
-POINT PointFromLParam(LPARAM lParam) {
-    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
-
 int GetClientHeight(HWND window) {
     RECT client{};
     GetClientRect(window, &client);

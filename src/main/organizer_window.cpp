@@ -97,33 +97,6 @@ std::wstring EscapeMenuText(const std::wstring& text) {
     return escaped;
 }
 
-POINT PointFromLParam(LPARAM lParam) {
-    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
-
-bool IsKeyboardMenuPoint(POINT point) {
-    return point.x == -1 && point.y == -1;
-}
-
-// The lower-left corner of a row on the screen, where a menu asked for from the keyboard opens.
-bool GetRowMenuPoint(HWND listView, int row, POINT& point) {
-    RECT bounds{};
-    bounds.left = LVIR_BOUNDS;
-    if (!SendMessageW(listView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds))) {
-        return false;
-    }
-    point = POINT{bounds.left, bounds.bottom};
-    ClientToScreen(listView, &point);
-    return true;
-}
-
-int HitTestRow(HWND listView, POINT screen) {
-    LVHITTESTINFO hit{};
-    hit.pt = screen;
-    ScreenToClient(listView, &hit.pt);
-    return static_cast<int>(SendMessageW(listView, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-}
-
 // Alt+Up and Alt+Down move the selected group or playlists; they never reach the lists themselves.
 bool HandleOrganizerAltArrowKey(const MSG& message) {
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
@@ -785,7 +758,7 @@ void ShowOrganizerGroupContextMenu(HWND window, LPARAM lParam) {
             organizerContextGroupId = playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
         }
     } else {
-        const int row = HitTestRow(organizerGroupList, position);
+        const int row = HitTestListRow(organizerGroupList, position);
         if (IsValidGroupIndex(row)) {
             SelectOrganizerGroup(row);
             organizerContextGroupId = playlistGroups[static_cast<std::size_t>(row)].id;
@@ -820,7 +793,7 @@ void ShowOrganizerPlaylistContextMenu(HWND window, LPARAM lParam) {
             GetCursorPos(&position);
         }
     } else {
-        const int row = HitTestRow(organizerPlaylistList, position);
+        const int row = HitTestListRow(organizerPlaylistList, position);
         if (row < 0 || row >= GetListRowCount(organizerPlaylistList)) {
             return;
         }

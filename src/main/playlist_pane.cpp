@@ -17,7 +17,6 @@ namespace {
 
 constexpr wchar_t ExpandedMarker[] = L"\u25BC ";
 constexpr wchar_t CollapsedMarker[] = L"\u25B6 ";
-constexpr int KeyboardMenuOffset = 8;
 
 bool IsValidPlaylistIndex(int index) {
     return index >= 0 && static_cast<std::size_t>(index) < playlists.size();
@@ -243,30 +242,15 @@ bool MoveSelectedPlaylist(int direction) {
 }
 
 void ShowPlaylistContextMenu(HWND owner, LPARAM lParam) {
-    const int x = static_cast<short>(LOWORD(lParam));
-    const int y = static_cast<short>(HIWORD(lParam));
-    POINT position{x, y};
+    POINT position = PointFromLParam(lParam);
     bool hasTarget = false;
-    if (x == -1 && y == -1) {
-        const int row = FindVisibleRowForPlaylist(selectedPlaylistIndex);
-        RECT bounds{};
-        bounds.left = LVIR_BOUNDS;
-        if (row >= 0 && SendMessageW(playlistListView, LVM_GETITEMRECT, static_cast<WPARAM>(row),
-                                     reinterpret_cast<LPARAM>(&bounds))) {
-            position = {bounds.left, bounds.bottom};
-            ClientToScreen(playlistListView, &position);
-            hasTarget = true;
-        } else {
-            RECT window{};
-            GetWindowRect(playlistListView, &window);
-            position = {window.left + KeyboardMenuOffset, window.top + KeyboardMenuOffset};
+    if (IsKeyboardMenuPoint(position)) {
+        hasTarget = GetRowMenuPoint(playlistListView, FindVisibleRowForPlaylist(selectedPlaylistIndex), position);
+        if (!hasTarget) {
+            position = GetListCornerMenuPoint(playlistListView);
         }
     } else {
-        LVHITTESTINFO hit{};
-        hit.pt = position;
-        ScreenToClient(playlistListView, &hit.pt);
-        const int row = static_cast<int>(SendMessageW(playlistListView, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-        const int playlistIndex = GetPlaylistIndexFromVisibleRow(row);
+        const int playlistIndex = GetPlaylistIndexFromVisibleRow(HitTestListRow(playlistListView, position));
         if (playlistIndex >= 0) {
             SelectPlaylist(playlistIndex);
             hasTarget = true;

@@ -1,6 +1,7 @@
 #include "main/track_commands.h"
 
 #include "main/app_session.h"
+#include "main/list_view.h"
 #include "main/main_window.h"
 #include "main/playlist_pane.h"
 #include "main/session.h"
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Where a menu asked for from the keyboard opens when no selected row can be found.
-constexpr int KeyboardMenuOffset = 8;
 
 int GetSelectedTrackCount() {
     return static_cast<int>(SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0));
@@ -34,17 +32,8 @@ void SelectOnlyTrackRow(int row) {
 POINT GetKeyboardMenuPosition() {
     const int firstSelected = static_cast<int>(
         SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
-    RECT bounds{};
-    bounds.left = LVIR_BOUNDS;
-    if (firstSelected >= 0 && SendMessageW(trackListView, LVM_GETITEMRECT, static_cast<WPARAM>(firstSelected),
-                                           reinterpret_cast<LPARAM>(&bounds))) {
-        POINT position{bounds.left, bounds.bottom};
-        ClientToScreen(trackListView, &position);
-        return position;
-    }
-    RECT window{};
-    GetWindowRect(trackListView, &window);
-    return POINT{window.left + KeyboardMenuOffset, window.top + KeyboardMenuOffset};
+    POINT position{};
+    return GetRowMenuPoint(trackListView, firstSelected, position) ? position : GetListCornerMenuPoint(trackListView);
 }
 
 }  // namespace
@@ -120,16 +109,11 @@ void DeleteSelectedTracks() {
 }
 
 void ShowTrackContextMenu(HWND owner, LPARAM lParam) {
-    const int x = static_cast<short>(LOWORD(lParam));
-    const int y = static_cast<short>(HIWORD(lParam));
-    POINT position{x, y};
-    if (x == -1 && y == -1) {
+    POINT position = PointFromLParam(lParam);
+    if (IsKeyboardMenuPoint(position)) {
         position = GetKeyboardMenuPosition();
     } else {
-        LVHITTESTINFO hit{};
-        hit.pt = position;
-        ScreenToClient(trackListView, &hit.pt);
-        const int row = static_cast<int>(SendMessageW(trackListView, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        const int row = HitTestListRow(trackListView, position);
         // A right click on a row outside the selection makes that row the selection.
         if (row >= 0 && (SendMessageW(trackListView, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
                          LVIS_SELECTED) == 0) {
