@@ -25,23 +25,9 @@ constexpr int FormatWindowHeight = 390;
 constexpr int EditorWindowWidth = 620;
 constexpr int EditorWindowHeight = 205;
 
-struct ChildPlacement {
-    int x;
-    int y;
-    int width;
-    int height;
-};
-
-HWND CreateChild(HWND window, HINSTANCE instance, DWORD extendedStyle, const wchar_t* className,
-                 const std::wstring& text, DWORD style, int id, const ChildPlacement& placement) {
-    return CreateWindowExW(extendedStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, placement.x,
-                           placement.y, placement.width, placement.height, window,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-}
-
 // A caption, or any child the window can do without.
-void CreateStatic(HWND window, HINSTANCE instance, const std::wstring& text, const ChildPlacement& placement) {
-    CreateChild(window, instance, 0, L"Static", text, 0, 0, placement);
+void CreateStatic(HWND window, const std::wstring& text, const ChildPlacement& placement) {
+    CreateChildControl(window, L"Static", text, 0, 0, 0, placement);
 }
 
 bool IsPresetRadioId(int id) {
@@ -71,28 +57,27 @@ const Track* FindPreviewTrack() {
     return &playlist->tracks.front();
 }
 
-LRESULT OnFormatWindowCreate(HWND window, const CREATESTRUCTW& creation) {
+LRESULT OnFormatWindowCreate(HWND window) {
     extinfFormatWindow = window;
-    const HINSTANCE instance = creation.hInstance;
-    CreateStatic(window, instance, T(UiText::Preset), {16, 16, 90, 22});
+    CreateStatic(window, T(UiText::Preset), {16, 16, 90, 22});
     const UiText presetTexts[] = {UiText::ArtistTitlePreset, UiText::TitlePreset, UiText::ArtistTitleAlbumPreset,
                                   UiText::Custom};
     for (int i = 0; i < 4; ++i) {
         // The first radio button opens the group that the arrow keys move through.
         const DWORD style = BS_AUTORADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0);
-        CreateChild(window, instance, 0, L"Button", T(presetTexts[i]), style, ExtinfArtistTitleRadioId + i,
+        CreateChildControl(window, L"Button", T(presetTexts[i]), 0, style, ExtinfArtistTitleRadioId + i,
                     {30, 43 + 27 * i, 500, 24});
     }
-    CreateStatic(window, instance, std::wstring(T(UiText::Custom)) + L":", {16, 164, 80, 22});
-    extinfCustomText = CreateChild(window, instance, WS_EX_CLIENTEDGE, L"Edit", L"", ES_READONLY | ES_AUTOHSCROLL,
+    CreateStatic(window, std::wstring(T(UiText::Custom)) + L":", {16, 164, 80, 22});
+    extinfCustomText = CreateChildControl(window, L"Edit", L"", WS_EX_CLIENTEDGE, ES_READONLY | ES_AUTOHSCROLL,
                                    ExtinfCustomTextId, {16, 188, 430, 25});
-    extinfEditButton = CreateChild(window, instance, 0, L"Button", std::wstring(T(UiText::Edit)) + L"...", WS_TABSTOP,
+    extinfEditButton = CreateChildControl(window, L"Button", std::wstring(T(UiText::Edit)) + L"...", 0, WS_TABSTOP,
                                    ExtinfEditButtonId, {456, 187, 80, 27});
-    CreateStatic(window, instance, T(UiText::Preview), {16, 235, 80, 22});
+    CreateStatic(window, T(UiText::Preview), {16, 235, 80, 22});
     // No prefix: an "&" in a title is shown, not taken for a mnemonic.
-    extinfPreviewText = CreateChild(window, instance, WS_EX_CLIENTEDGE, L"Static", L"", SS_CENTERIMAGE | SS_NOPREFIX,
+    extinfPreviewText = CreateChildControl(window, L"Static", L"", WS_EX_CLIENTEDGE, SS_CENTERIMAGE | SS_NOPREFIX,
                                     ExtinfPreviewTextId, {16, 259, 520, 32});
-    CreateChild(window, instance, 0, L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, ExtinfCloseButtonId,
+    CreateChildControl(window, L"Button", T(UiText::Close), 0, WS_TABSTOP | BS_DEFPUSHBUTTON, ExtinfCloseButtonId,
                 {456, 310, 80, 28});
     if (extinfCustomText == nullptr || extinfEditButton == nullptr || extinfPreviewText == nullptr) {
         return -1;
@@ -136,17 +121,16 @@ void OnFormatWindowDestroy(HWND window) {
     ReturnToOwnerWindow(owner);
 }
 
-LRESULT OnEditorCreate(HWND window, const CREATESTRUCTW& creation) {
+LRESULT OnEditorCreate(HWND window) {
     customExtinfEditorWindow = window;
-    const HINSTANCE instance = creation.hInstance;
-    CreateStatic(window, instance, std::wstring(T(UiText::FormatColumn)) + L":", {14, 16, 70, 22});
-    customExtinfEdit = CreateChild(window, instance, WS_EX_CLIENTEDGE, L"Edit", customExtinfFormat,
-                                   WS_TABSTOP | ES_AUTOHSCROLL, CustomExtinfEditId, {84, 13, 505, 25});
-    CreateStatic(window, instance, T(UiText::FieldsHelpOne), {14, 51, 575, 22});
-    CreateStatic(window, instance, T(UiText::FieldsHelpTwo), {55, 74, 534, 22});
-    CreateChild(window, instance, 0, L"Button", T(UiText::Ok), WS_TABSTOP | BS_DEFPUSHBUTTON, CustomExtinfOkId,
+    CreateStatic(window, std::wstring(T(UiText::FormatColumn)) + L":", {14, 16, 70, 22});
+    customExtinfEdit = CreateChildControl(window, L"Edit", customExtinfFormat, WS_EX_CLIENTEDGE,
+                                          WS_TABSTOP | ES_AUTOHSCROLL, CustomExtinfEditId, {84, 13, 505, 25});
+    CreateStatic(window, T(UiText::FieldsHelpOne), {14, 51, 575, 22});
+    CreateStatic(window, T(UiText::FieldsHelpTwo), {55, 74, 534, 22});
+    CreateChildControl(window, L"Button", T(UiText::Ok), 0, WS_TABSTOP | BS_DEFPUSHBUTTON, CustomExtinfOkId,
                 {427, 118, 76, 28});
-    CreateChild(window, instance, 0, L"Button", T(UiText::Cancel), WS_TABSTOP, CustomExtinfCancelId,
+    CreateChildControl(window, L"Button", T(UiText::Cancel), 0, WS_TABSTOP, CustomExtinfCancelId,
                 {513, 118, 76, 28});
     if (customExtinfEdit == nullptr) {
         return -1;
@@ -212,7 +196,7 @@ void ShowExtinfFormatSettings(HWND owner) {
 
 LRESULT CALLBACK ExtinfFormatWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: return OnFormatWindowCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    case WM_CREATE: return OnFormatWindowCreate(window);
     case WM_SETFOCUS: {
         // As in a dialog, the keyboard starts at the chosen preset.
         HWND radio = GetDlgItem(window, GetCheckedPresetRadioId());
@@ -257,7 +241,7 @@ void ShowCustomExtinfEditor(HWND owner) {
 
 LRESULT CALLBACK CustomExtinfEditorWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: return OnEditorCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    case WM_CREATE: return OnEditorCreate(window);
     case WM_SETFOCUS:
         // Activating the window hands the keyboard to the format field, not to the frame.
         if (customExtinfEdit != nullptr) {

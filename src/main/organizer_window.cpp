@@ -127,16 +127,10 @@ bool HandleOrganizerAltArrowKey(const MSG& message) {
     return false;
 }
 
-HWND CreateChild(HWND window, HINSTANCE instance, DWORD extendedStyle, const wchar_t* className, const wchar_t* text,
-                 DWORD style, int id) {
-    return CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-}
-
-HWND CreateOrganizerList(HWND window, HINSTANCE instance, DWORD style, int id, UiText heading, int width) {
+HWND CreateOrganizerList(HWND window, DWORD style, int id, UiText heading, int width) {
     // Tab stops too, so the keyboard reaches the lists and not only the buttons.
-    HWND list = CreateChild(window, instance, WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                            WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, id);
+    HWND list = CreateChildControl(window, WC_LISTVIEWW, L"", WS_EX_CLIENTEDGE,
+                                   WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, id);
     if (list != nullptr) {
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
         InsertColumn(list, 0, T(heading), width);
@@ -144,20 +138,19 @@ HWND CreateOrganizerList(HWND window, HINSTANCE instance, DWORD style, int id, U
     return list;
 }
 
-LRESULT OnCreate(HWND window, const CREATESTRUCTW& creation) {
+LRESULT OnCreate(HWND window) {
     // Set first: the refresh at the end of creation works only while the organizer exists.
     organizerWindow = window;
-    HINSTANCE instance = creation.hInstance;
-    CreateChild(window, instance, 0, L"Static", T(UiText::GroupsLabel), 0, OrganizerGroupsLabelId);
-    CreateChild(window, instance, 0, L"Static", T(UiText::PlaylistsLabel), 0, OrganizerPlaylistsLabelId);
-    organizerGroupList = CreateOrganizerList(window, instance, LVS_SINGLESEL | LVS_EDITLABELS, OrganizerGroupListId,
+    CreateChildControl(window, L"Static", T(UiText::GroupsLabel), 0, 0, OrganizerGroupsLabelId);
+    CreateChildControl(window, L"Static", T(UiText::PlaylistsLabel), 0, 0, OrganizerPlaylistsLabelId);
+    organizerGroupList = CreateOrganizerList(window, LVS_SINGLESEL | LVS_EDITLABELS, OrganizerGroupListId,
                                              UiText::GroupHeader, InitialGroupColumnWidth);
-    organizerPlaylistList = CreateOrganizerList(window, instance, 0, OrganizerPlaylistListId, UiText::PlaylistHeader,
+    organizerPlaylistList = CreateOrganizerList(window, 0, OrganizerPlaylistListId, UiText::PlaylistHeader,
                                                 InitialPlaylistColumnWidth);
     organizerNewGroupButton =
-        CreateChild(window, instance, 0, L"Button", T(UiText::NewGroup), WS_TABSTOP, OrganizerNewGroupButtonId);
-    organizerCloseButton = CreateChild(window, instance, 0, L"Button", T(UiText::Close),
-                                       WS_TABSTOP | BS_DEFPUSHBUTTON, OrganizerCloseButtonId);
+        CreateChildControl(window, L"Button", T(UiText::NewGroup), 0, WS_TABSTOP, OrganizerNewGroupButtonId);
+    organizerCloseButton = CreateChildControl(window, L"Button", T(UiText::Close), 0, WS_TABSTOP | BS_DEFPUSHBUTTON,
+                                              OrganizerCloseButtonId);
     if (organizerGroupList == nullptr || organizerPlaylistList == nullptr || organizerNewGroupButton == nullptr ||
         organizerCloseButton == nullptr) {
         return -1;
@@ -327,7 +320,7 @@ void ShowPlaylistOrganizer(HWND owner) {
 LRESULT CALLBACK PlaylistOrganizerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        return OnCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+        return OnCreate(window);
     case WM_SIZE:
         LayoutOrganizerChildren(window);
         return 0;

@@ -50,6 +50,14 @@ void ReturnToOwnerWindow(HWND owner) {
     }
 }
 
+HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD extendedStyle,
+                        DWORD style, int id, const ChildPlacement& placement) {
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+    return CreateWindowExW(extendedStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, placement.x,
+                           placement.y, placement.width, placement.height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+}
+
 std::wstring GetControlText(HWND control) {
     const int length = std::max(0, GetWindowTextLengthW(control));
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');

@@ -20,5 +20,17 @@ void RunModalWindowLoop(HWND owner, HWND window, bool (*filter)(const MSG& messa
 // For WM_DESTROY: re-enables owner, when it still exists, and brings it to the foreground.
 void ReturnToOwnerWindow(HWND owner);
 
+// Where a child control stands in its parent's client area; all zero leaves it to the layout.
+struct ChildPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A visible child control with its id; null when creation fails.
+HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD extendedStyle,
+                        DWORD style, int id, const ChildPlacement& placement = {});
+
 // The whole text of a control, untrimmed.
 std::wstring GetControlText(HWND control);

@@ -76,17 +76,6 @@ constexpr UINT MessageEditSelectedSendToApplication = WM_APP + 1;
 HWND settingsFocus = nullptr;
 HWND editorFocus = nullptr;
 
-HMENU ControlMenu(int id) {
-    return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
-}
-
-HWND CreateChild(HWND parent, const wchar_t* className, const std::wstring& text, DWORD extendedStyle, DWORD style,
-                 int id) {
-    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-    return CreateWindowExW(extendedStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                           ControlMenu(id), instance, nullptr);
-}
-
 void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
     if (HWND control = GetDlgItem(window, id); control != nullptr) {
         MoveWindow(control, x, y, width, height, TRUE);
@@ -158,15 +147,15 @@ void ResetEditorHandles() {
 
 LRESULT OnSettingsCreate(HWND window) {
     sendToSettingsWindow = window;
-    sendToList = CreateChild(window, WC_LISTVIEWW, L"", WS_EX_CLIENTEDGE,
+    sendToList = CreateChildControl(window, WC_LISTVIEWW, L"", WS_EX_CLIENTEDGE,
                              WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, SendToListId);
-    sendToAddButton = CreateChild(window, L"Button", T(UiText::Add), 0, WS_TABSTOP, SendToAddButtonId);
-    sendToEditButton = CreateChild(window, L"Button", T(UiText::Edit), 0, WS_TABSTOP, SendToEditButtonId);
-    sendToRemoveButton = CreateChild(window, L"Button", T(UiText::Remove), 0, WS_TABSTOP, SendToRemoveButtonId);
-    sendToMoveUpButton = CreateChild(window, L"Button", L"\u2191", 0, WS_TABSTOP, SendToMoveUpButtonId);
-    sendToMoveDownButton = CreateChild(window, L"Button", L"\u2193", 0, WS_TABSTOP, SendToMoveDownButtonId);
+    sendToAddButton = CreateChildControl(window, L"Button", T(UiText::Add), 0, WS_TABSTOP, SendToAddButtonId);
+    sendToEditButton = CreateChildControl(window, L"Button", T(UiText::Edit), 0, WS_TABSTOP, SendToEditButtonId);
+    sendToRemoveButton = CreateChildControl(window, L"Button", T(UiText::Remove), 0, WS_TABSTOP, SendToRemoveButtonId);
+    sendToMoveUpButton = CreateChildControl(window, L"Button", L"\u2191", 0, WS_TABSTOP, SendToMoveUpButtonId);
+    sendToMoveDownButton = CreateChildControl(window, L"Button", L"\u2193", 0, WS_TABSTOP, SendToMoveDownButtonId);
     sendToCloseButton =
-        CreateChild(window, L"Button", T(UiText::Close), 0, WS_TABSTOP | BS_DEFPUSHBUTTON, SendToCloseButtonId);
+        CreateChildControl(window, L"Button", T(UiText::Close), 0, WS_TABSTOP | BS_DEFPUSHBUTTON, SendToCloseButtonId);
     for (HWND control : {sendToList, sendToAddButton, sendToEditButton, sendToRemoveButton, sendToMoveUpButton,
                          sendToMoveDownButton, sendToCloseButton}) {
         if (control == nullptr) {
@@ -227,18 +216,24 @@ void OnSettingsNotify(HWND window, const NMHDR& header) {
 LRESULT OnEditorCreate(HWND window) {
     sendToEditorWindow = window;
     const DWORD fieldStyle = WS_TABSTOP | ES_AUTOHSCROLL;
-    const HWND labels[] = {
-        CreateChild(window, L"Static", std::wstring(T(UiText::Name)) + L":", 0, 0, SendToEditorNameLabelId),
-        CreateChild(window, L"Static", std::wstring(T(UiText::Executable)) + L":", 0, 0, SendToEditorExecutableLabelId),
-        CreateChild(window, L"Static", std::wstring(T(UiText::Arguments)) + L":", 0, 0, SendToEditorArgumentsLabelId),
+    const auto label = [window](UiText text, int id) {
+        return CreateChildControl(window, L"Static", std::wstring(T(text)) + L":", 0, 0, id);
     };
-    sendToEditorName = CreateChild(window, L"Edit", L"", WS_EX_CLIENTEDGE, fieldStyle, SendToEditorNameId);
-    sendToEditorExecutable = CreateChild(window, L"Edit", L"", WS_EX_CLIENTEDGE, fieldStyle, SendToEditorExecutableId);
-    sendToEditorArguments = CreateChild(window, L"Edit", L"", WS_EX_CLIENTEDGE, fieldStyle, SendToEditorArgumentsId);
+    const auto field = [window, fieldStyle](int id) {
+        return CreateChildControl(window, L"Edit", L"", WS_EX_CLIENTEDGE, fieldStyle, id);
+    };
+    const HWND labels[] = {
+        label(UiText::Name, SendToEditorNameLabelId),
+        label(UiText::Executable, SendToEditorExecutableLabelId),
+        label(UiText::Arguments, SendToEditorArgumentsLabelId),
+    };
+    sendToEditorName = field(SendToEditorNameId);
+    sendToEditorExecutable = field(SendToEditorExecutableId);
+    sendToEditorArguments = field(SendToEditorArgumentsId);
     const HWND buttons[] = {
-        CreateChild(window, L"Button", T(UiText::Browse), 0, WS_TABSTOP, SendToEditorBrowseId),
-        CreateChild(window, L"Button", T(UiText::Ok), 0, WS_TABSTOP | BS_DEFPUSHBUTTON, SendToEditorOkId),
-        CreateChild(window, L"Button", T(UiText::Cancel), 0, WS_TABSTOP, SendToEditorCancelId),
+        CreateChildControl(window, L"Button", T(UiText::Browse), 0, WS_TABSTOP, SendToEditorBrowseId),
+        CreateChildControl(window, L"Button", T(UiText::Ok), 0, WS_TABSTOP | BS_DEFPUSHBUTTON, SendToEditorOkId),
+        CreateChildControl(window, L"Button", T(UiText::Cancel), 0, WS_TABSTOP, SendToEditorCancelId),
     };
     for (HWND control : {labels[0], labels[1], labels[2], sendToEditorName, sendToEditorExecutable,
                          sendToEditorArguments, buttons[0], buttons[1], buttons[2]}) {

@@ -63,22 +63,16 @@ bool IsRowChecked(int row) {
     return (state & LVIS_STATEIMAGEMASK) >> 12 != UncheckedImage;
 }
 
-HWND CreateChild(HWND window, HINSTANCE instance, DWORD extendedStyle, const wchar_t* className, const wchar_t* text,
-                 DWORD style, int id) {
-    return CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-}
-
-LRESULT OnCreate(HWND window, const CREATESTRUCTW& creation) {
+LRESULT OnCreate(HWND window) {
     trackColumnsWindow = window;
-    trackColumnsList = CreateChild(window, creation.hInstance, WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                                   LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
-                                   TrackColumnsListId);
-    trackColumnsUpButton = CreateChild(window, creation.hInstance, 0, L"Button", L"\u2191", 0, TrackColumnsUpButtonId);
+    trackColumnsList = CreateChildControl(window, WC_LISTVIEWW, L"", WS_EX_CLIENTEDGE,
+                                          LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
+                                          TrackColumnsListId);
+    trackColumnsUpButton = CreateChildControl(window, L"Button", L"\u2191", 0, 0, TrackColumnsUpButtonId);
     trackColumnsDownButton =
-        CreateChild(window, creation.hInstance, 0, L"Button", L"\u2193", 0, TrackColumnsDownButtonId);
+        CreateChildControl(window, L"Button", L"\u2193", 0, 0, TrackColumnsDownButtonId);
     trackColumnsCloseButton =
-        CreateChild(window, creation.hInstance, 0, L"Button", T(UiText::Close), BS_DEFPUSHBUTTON, TrackColumnsCloseButtonId);
+        CreateChildControl(window, L"Button", T(UiText::Close), 0, BS_DEFPUSHBUTTON, TrackColumnsCloseButtonId);
     if (trackColumnsList == nullptr || trackColumnsUpButton == nullptr || trackColumnsDownButton == nullptr ||
         trackColumnsCloseButton == nullptr) {
         return -1;
@@ -163,7 +157,7 @@ void ShowTrackColumns(HWND owner) {
 
 LRESULT CALLBACK TrackColumnsWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: return OnCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    case WM_CREATE: return OnCreate(window);
     case WM_SIZE: LayoutTrackColumnsWindow(window); return 0;
     case WM_SETFOCUS:
         // The keyboard belongs to the list: arrows choose a column, Space checks it.
