@@ -107,7 +107,7 @@ void OnFormatWindowCommand(HWND window, int id, int notification) {
     // Enter presses the default button, Close; Escape closes as in any dialog.
     case ExtinfCloseButtonId:
     case IDOK:
-    case IDCANCEL: DestroyWindow(window); break;
+    case IDCANCEL: CloseSecondaryWindow(window); break;
     default: break;
     }
 }
@@ -157,7 +157,7 @@ void AcceptCustomExtinfFormat(HWND window) {
         MarkAppStateDirty();
     }
     UpdateExtinfFormatControls();
-    DestroyWindow(window);
+    CloseSecondaryWindow(window);
 }
 
 void OnEditorCommand(HWND window, int id) {
@@ -166,7 +166,7 @@ void OnEditorCommand(HWND window, int id) {
     case CustomExtinfOkId:
     case IDOK: AcceptCustomExtinfFormat(window); break;
     case CustomExtinfCancelId:
-    case IDCANCEL: DestroyWindow(window); break;
+    case IDCANCEL: CloseSecondaryWindow(window); break;
     default: break;
     }
 }
@@ -206,7 +206,7 @@ LRESULT CALLBACK ExtinfFormatWindowProcedure(HWND window, UINT message, WPARAM w
         return 0;
     }
     case WM_COMMAND: OnFormatWindowCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
-    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_CLOSE: CloseSecondaryWindow(window); return 0;
     case WM_DESTROY: OnFormatWindowDestroy(window); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -249,7 +249,7 @@ LRESULT CALLBACK CustomExtinfEditorWindowProcedure(HWND window, UINT message, WP
         }
         return 0;
     case WM_COMMAND: OnEditorCommand(window, LOWORD(wParam)); return 0;
-    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_CLOSE: CloseSecondaryWindow(window); return 0;
     case WM_DESTROY: OnEditorDestroy(window); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -116,13 +116,6 @@ HWND CreateProgressText(HWND window, HINSTANCE instance, int id, const wchar_t* 
                            instance, nullptr);
 }
 
-// The owner is enabled first: a window that goes while its owner is disabled hands the activation
-// to another program.
-void CloseMetadataProgressWindow(HWND window) {
-    ReturnToOwnerWindow(GetWindow(window, GW_OWNER));
-    DestroyWindow(window);
-}
-
 LRESULT OnProgressWindowCreate(HWND window, const CREATESTRUCTW& creation) {
     metadataProgressWindow = window;
     const HWND label = CreateProgressText(window, creation.hInstance, MetadataProgressLabelId,
@@ -188,7 +181,7 @@ void GetMetadataForSelectedTracks(HWND owner) {
     // The job is complete before the thread starts, and nothing of it is touched until the join.
     const std::uintptr_t thread = _beginthreadex(nullptr, 0, MetadataWorkerThread, &job, 0, nullptr);
     if (thread == 0) {
-        CloseMetadataProgressWindow(progressWindow);
+        CloseSecondaryWindow(progressWindow);
         ShowMetadataStartFailure(owner);
         return;
     }
@@ -199,7 +192,7 @@ void GetMetadataForSelectedTracks(HWND owner) {
     WaitForSingleObject(worker, INFINITE);
     CloseHandle(worker);
     if (metadataProgressWindow == progressWindow) {
-        CloseMetadataProgressWindow(progressWindow);
+        CloseSecondaryWindow(progressWindow);
     }
 
     MergeMetadataJob(job);
@@ -266,7 +259,7 @@ LRESULT CALLBACK MetadataProgressWindowProcedure(HWND window, UINT message, WPAR
         return 0;
     case MessageMetadataComplete:
         SetMetadataProgressText(static_cast<int>(wParam), static_cast<int>(lParam));
-        CloseMetadataProgressWindow(window);
+        CloseSecondaryWindow(window);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);

@@ -352,11 +352,7 @@ LRESULT CALLBACK PlaylistOrganizerWindowProcedure(HWND window, UINT message, WPA
     case WM_COMMAND:
         return OnCommand(window, message, wParam, lParam);
     case WM_CLOSE:
-        // The owner is enabled before this window goes, so that it, not another program, is activated.
-        if (HWND owner = GetWindow(window, GW_OWNER)) {
-            EnableWindow(owner, TRUE);
-        }
-        DestroyWindow(window);
+        CloseSecondaryWindow(window);
         return 0;
     case WM_DESTROY:
         OnDestroy(window);

@@ -58,6 +58,11 @@ HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstrin
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
 }
 
+void CloseSecondaryWindow(HWND window) {
+    ReturnToOwnerWindow(GetWindow(window, GW_OWNER));
+    DestroyWindow(window);
+}
+
 std::wstring GetControlText(HWND control) {
     const int length = std::max(0, GetWindowTextLengthW(control));
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');

@@ -20,6 +20,10 @@ void RunModalWindowLoop(HWND owner, HWND window, bool (*filter)(const MSG& messa
 // For WM_DESTROY: re-enables owner, when it still exists, and brings it to the foreground.
 void ReturnToOwnerWindow(HWND owner);
 
+// Closes a secondary window: its owner is enabled first, so that the owner, and not another
+// program, is activated when the window goes.
+void CloseSecondaryWindow(HWND window);
+
 // Where a child control stands in its parent's client area; all zero leaves it to the layout.
 struct ChildPlacement {
     int x = 0;

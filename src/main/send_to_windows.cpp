@@ -273,7 +273,7 @@ void AcceptSendToEditor(HWND window) {
         MarkAppStateDirty();
         RefreshSendToApplicationsList(row);
     }
-    DestroyWindow(window);
+    CloseSecondaryWindow(window);
 }
 
 void OnEditorCommand(HWND window, WPARAM wParam) {
@@ -289,7 +289,7 @@ void OnEditorCommand(HWND window, WPARAM wParam) {
         break;
     case SendToEditorCancelId:
     case IDCANCEL:  // Esc
-        DestroyWindow(window);
+        CloseSecondaryWindow(window);
         break;
     default:
         break;
@@ -346,6 +346,9 @@ LRESULT CALLBACK SendToSettingsWindowProcedure(HWND window, UINT message, WPARAM
     case WM_SETFOCUS:
         RestoreFocus(window, settingsFocus, sendToList);
         return 0;
+    case WM_CLOSE:
+        CloseSecondaryWindow(window);
+        return 0;
     case WM_DESTROY:
         ResetSettingsHandles();
         ReturnToOwnerWindow(GetWindow(window, GW_OWNER));
@@ -396,6 +399,9 @@ LRESULT CALLBACK SendToEditorWindowProcedure(HWND window, UINT message, WPARAM w
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_SETFOCUS:
         RestoreFocus(window, editorFocus, sendToEditorName);
+        return 0;
+    case WM_CLOSE:
+        CloseSecondaryWindow(window);
         return 0;
     case WM_DESTROY:
         ResetEditorHandles();

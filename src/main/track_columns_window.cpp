@@ -167,7 +167,7 @@ LRESULT CALLBACK TrackColumnsWindowProcedure(HWND window, UINT message, WPARAM w
         return 0;
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
-    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_CLOSE: CloseSecondaryWindow(window); return 0;
     case WM_DESTROY: OnDestroy(window); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
