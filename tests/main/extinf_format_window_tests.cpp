@@ -109,10 +109,7 @@ TEST_F(ExtinfFormatWindowTest, TheWindowOpensOverTheDisabledMainWindowWithItsCon
     RunExtinfWindow({
         [&] {
             ASSERT_NE(extinfFormatWindow, nullptr);
-            EXPECT_EQ(GetWindowTextOf(extinfFormatWindow), L"EXTINF Format");
-            EXPECT_EQ(GetWindow(extinfFormatWindow, GW_OWNER), mainWindow);
-            EXPECT_FALSE(IsWindowEnabled(mainWindow));
-            ExpectCenteredOverMainWindow(extinfFormatWindow, 570, 390);
+            ExpectModalOverMainWindow(extinfFormatWindow, L"EXTINF Format", 570, 390);
 
             const std::vector<std::wstring> texts = ChildTexts(extinfFormatWindow);
             for (const wchar_t* text : {L"Preset:", L"Artist - Title", L"Title", L"Artist - Title - Album", L"Custom",

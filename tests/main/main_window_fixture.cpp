@@ -360,7 +360,11 @@ void Click(HWND button) {
     SendMessageW(button, BM_CLICK, 0, 0);
 }
 
-void ExpectCenteredOverMainWindow(HWND window, int width, int height) {
+void ExpectModalOverMainWindow(HWND window, const std::wstring& title, int width, int height) {
+    EXPECT_EQ(GetWindowTextOf(window), title);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), mainWindow);
+    EXPECT_FALSE(IsWindowEnabled(mainWindow));
     RECT mainRect{};
     GetWindowRect(mainWindow, &mainRect);
     RECT rect{};

@@ -82,8 +82,9 @@ void TypeLabelAndPressEnter(HWND listView, const std::wstring& name);
 std::vector<std::wstring> GetColumnHeadings(HWND listView);
 // A click on a button as the mouse gives it; a disabled button is not clicked but reported.
 void Click(HWND button);
-// The window's size, and its place centred over the main window.
-void ExpectCenteredOverMainWindow(HWND window, int width, int height);
+// A secondary window as it opens: its title, shown, owned by the disabled main window, of its size
+// and centred over the main window.
+void ExpectModalOverMainWindow(HWND window, const std::wstring& title, int width, int height);
 
 // Sends command to the main window and plays the steps, one per timer tick, inside the modal loops
 // it runs; returns when its window is closed again. A step that opens a further window returns

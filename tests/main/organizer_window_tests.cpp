@@ -178,16 +178,6 @@ int GetColumnWidth(HWND list) {
     return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
 }
 
-std::wstring GetColumnHeading(HWND list) {
-    wchar_t buffer[256]{};
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = buffer;
-    column.cchTextMax = 256;
-    SendMessageW(list, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    return buffer;
-}
-
 // A rectangle that compares and prints.
 struct Box {
     LONG left = 0;
@@ -245,23 +235,11 @@ TEST_F(OrganizerTest, OpensOnTheGroupOfTheMainWindowsPlaylistWithItsControls) {
     AppState library = MakeLibrary();
     library.selectedPlaylistIndex = 5;  // F, of the third group
     StartWith(library);
-    RECT mainRect{};
-    GetWindowRect(mainWindow, &mainRect);
-
     RunOrganizer({[&] {
-        EXPECT_EQ(GetWindowTextOf(organizerWindow), L"Playlist Organizer");
-        EXPECT_EQ(GetWindow(organizerWindow, GW_OWNER), mainWindow);
-        EXPECT_FALSE(IsWindowEnabled(mainWindow));
-        EXPECT_TRUE(IsWindowVisible(organizerWindow));
+        ExpectModalOverMainWindow(organizerWindow, L"Playlist Organizer", 800, 500);
         const LONG_PTR extended = GetWindowLongPtrW(organizerWindow, GWL_EXSTYLE);
         EXPECT_EQ(extended & (WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME), WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME);
         EXPECT_EQ(GetWindowLongPtrW(organizerWindow, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
-
-        const int x = mainRect.left + (mainRect.right - mainRect.left - 800) / 2;
-        const int y = mainRect.top + (mainRect.bottom - mainRect.top - 500) / 2;
-        RECT organizerRect{};
-        GetWindowRect(organizerWindow, &organizerRect);
-        EXPECT_EQ(BoxOf(organizerRect), (Box{x, y, x + 800, y + 500}));
 
         EXPECT_EQ(GetWindowTextOf(GetDlgItem(organizerWindow, 2201)), L"Groups");
         EXPECT_EQ(GetWindowTextOf(GetDlgItem(organizerWindow, 2202)), L"Playlists");
@@ -272,8 +250,8 @@ TEST_F(OrganizerTest, OpensOnTheGroupOfTheMainWindowsPlaylistWithItsControls) {
         EXPECT_EQ(GetWindowTextOf(organizerNewGroupButton), L"New Group");
         EXPECT_EQ(GetWindowTextOf(organizerCloseButton), L"Close");
         EXPECT_EQ(GetWindowLongPtrW(organizerCloseButton, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
-        EXPECT_EQ(GetColumnHeading(organizerGroupList), L"Group");
-        EXPECT_EQ(GetColumnHeading(organizerPlaylistList), L"Playlist");
+        EXPECT_EQ(GetColumnHeadings(organizerGroupList), std::vector<std::wstring>{L"Group"});
+        EXPECT_EQ(GetColumnHeadings(organizerPlaylistList), std::vector<std::wstring>{L"Playlist"});
         EXPECT_NE(GetWindowLongPtrW(organizerGroupList, GWL_STYLE) & LVS_SINGLESEL, 0);
         EXPECT_EQ(GetWindowLongPtrW(organizerPlaylistList, GWL_STYLE) & LVS_SINGLESEL, 0);
 

@@ -250,12 +250,7 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
     RunSendToWindow({
         [&] {
             ASSERT_NE(sendToSettingsWindow, nullptr);
-            EXPECT_EQ(GetWindowTextOf(sendToSettingsWindow), L"Send To Applications");
-            EXPECT_EQ(GetWindow(sendToSettingsWindow, GW_OWNER), mainWindow);
-            EXPECT_FALSE(IsWindowEnabled(mainWindow));
-            EXPECT_TRUE(IsWindowVisible(sendToSettingsWindow));
-
-            ExpectCenteredOverMainWindow(sendToSettingsWindow, 760, 460);
+            ExpectModalOverMainWindow(sendToSettingsWindow, L"Send To Applications", 760, 460);
 
             EXPECT_EQ(GetColumnHeadings(sendToList), (std::vector<std::wstring>{L"Name", L"Executable"}));
             EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"Player", L" Tagger "}));

@@ -124,11 +124,7 @@ TEST_F(TrackColumnsWindowTest, TheWindowListsEveryColumnInTheConfiguredOrderOver
     RunTrackColumnsWindow({
         [&] {
             ASSERT_NE(trackColumnsWindow, nullptr);
-            EXPECT_EQ(GetWindowTextOf(trackColumnsWindow), L"Track Columns");
-            EXPECT_EQ(GetWindow(trackColumnsWindow, GW_OWNER), mainWindow);
-            EXPECT_FALSE(IsWindowEnabled(mainWindow));
-            EXPECT_TRUE(IsWindowVisible(trackColumnsWindow));
-            ExpectCenteredOverMainWindow(trackColumnsWindow, 430, 510);
+            ExpectModalOverMainWindow(trackColumnsWindow, L"Track Columns", 430, 510);
 
             EXPECT_EQ(GetListRows(trackColumnsList),
                       (std::vector<std::wstring>{L"Duration", L"Artist", L"Album", L"Title", L"Comment", L"Path",
