@@ -310,13 +310,7 @@ void MainWindowTest::Close() {
 }
 
 void MainWindowTest::SetClientSize(int width, int height) {
-    RECT window{};
-    RECT client{};
-    GetWindowRect(mainWindow, &window);
-    GetClientRect(mainWindow, &client);
-    const int extraWidth = (window.right - window.left) - client.right;
-    const int extraHeight = (window.bottom - window.top) - client.bottom;
-    SetWindowPos(mainWindow, nullptr, 0, 0, width + extraWidth, height + extraHeight, SWP_NOMOVE | SWP_NOZORDER);
+    ResizeClientArea(mainWindow, width, height);
     PumpMessages();
 }
 
@@ -415,4 +409,13 @@ void TypeLabelAndPressEnter(HWND listView, const std::wstring& name) {
     SetWindowTextW(edit, name.c_str());
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
     PumpMessages();
+}
+
+void ResizeClientArea(HWND window, int width, int height) {
+    RECT outer{};
+    RECT client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    SetWindowPos(window, nullptr, 0, 0, width + (outer.right - outer.left) - client.right,
+                 height + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
 }

@@ -78,6 +78,8 @@ void ClickListRow(HWND listView, int row);
 HWND LabelEditBox(HWND listView);
 // Types a name into the label edit box open in listView and presses Enter, as the user does.
 void TypeLabelAndPressEnter(HWND listView, const std::wstring& name);
+// Resizes window so that its client area is width by height.
+void ResizeClientArea(HWND window, int width, int height);
 // The headings of a report list's columns, in the order they are shown.
 std::vector<std::wstring> GetColumnHeadings(HWND listView);
 // A click on a button as the mouse gives it; a disabled button is not clicked but reported.

@@ -320,13 +320,9 @@ TEST_F(OrganizerTest, TheLayoutFollowsTheClientSize) {
     } sizes[] = {{784, 462}, {1000, 600}, {400, 300}, {150, 60}, {0, 0}};
     RunOrganizer({[&] {
         for (const auto& size : sizes) {
-            RECT window{};
-            RECT client{};
-            GetWindowRect(organizerWindow, &window);
-            GetClientRect(organizerWindow, &client);
-            SetWindowPos(organizerWindow, nullptr, 0, 0, window.right - window.left - client.right + size.width,
-                         window.bottom - window.top - client.bottom + size.height, SWP_NOMOVE | SWP_NOZORDER);
+            ResizeClientArea(organizerWindow, size.width, size.height);
             PumpMessages();
+            RECT client{};
             GetClientRect(organizerWindow, &client);
             if (client.right != size.width || client.bottom != size.height) {
                 continue;  // smaller than the frame allows

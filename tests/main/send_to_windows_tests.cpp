@@ -176,15 +176,6 @@ POINT EmptyListPoint() {
     return POINT{client.right / 2, client.bottom - 5};
 }
 
-void ResizeClientArea(HWND window, int width, int height) {
-    RECT outer{};
-    RECT client{};
-    GetWindowRect(window, &outer);
-    GetClientRect(window, &client);
-    SetWindowPos(window, nullptr, 0, 0, width + (outer.right - outer.left) - client.right,
-                 height + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
-}
-
 struct Box {
     int x;
     int y;

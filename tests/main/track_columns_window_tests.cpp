@@ -72,15 +72,6 @@ std::vector<TrackColumnId> ConfigOrder() {
     return ids;
 }
 
-void ResizeClientArea(HWND window, int width, int height) {
-    RECT outer{};
-    RECT client{};
-    GetWindowRect(window, &outer);
-    GetClientRect(window, &client);
-    SetWindowPos(window, nullptr, 0, 0, width + (outer.right - outer.left) - client.right,
-                 height + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
-}
-
 void ExpectChildRect(HWND child, const RECT& expected, const char* name) {
     const RECT actual = GetChildRect(child);
     EXPECT_EQ(actual.left, expected.left) << name;
