@@ -18,6 +18,17 @@ std::wstring SerializeState(const AppState& state);
 // surrogate throws std::runtime_error, as EncodeUtf8 of the text does.
 std::string SerializeUtf8State(const AppState& state);
 
+// Takes the next piece of a file being written; false when it could not be written.
+using Utf8StateSink = std::function<bool(std::string_view)>;
+
+// About how much of the file WriteUtf8State builds before it hands a piece on.
+inline constexpr std::size_t StatePieceSize = std::size_t{1} << 20;
+
+// The bytes of SerializeUtf8State handed to sink in pieces as they are made, so a save never holds
+// the whole file. Throws std::runtime_error when sink fails or on an unpaired surrogate, after
+// which the pieces already handed on are not a whole file.
+void WriteUtf8State(const AppState& state, const Utf8StateSink& sink);
+
 // Strict UTF-8: an unpaired surrogate throws std::runtime_error instead of being replaced.
 std::string EncodeUtf8(const std::wstring& text);
 

@@ -37,7 +37,7 @@ std::string_view CheckUtf8(std::string_view bytes) {
     return bytes;
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+bool WriteAll(HANDLE file, std::string_view bytes) {
     std::size_t offset = 0;
     while (offset < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - offset, MaximumChunkSize));
@@ -119,7 +119,6 @@ bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath
             return false;
         }
     }
-    const std::string bytes = SerializeUtf8State(state);
     const std::wstring temporaryPath = filePath.native() + L".tmp";
     const HANDLE opened =
         CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -127,9 +126,17 @@ bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath
         return false;
     }
     UniqueHandle file(opened);
+    // Written as it is made, so a large library is never held twice in memory during a save.
     // Flushed to the disk before the rename, so a crash right after it cannot leave an empty file.
-    const bool written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    bool written = false;
+    try {
+        WriteUtf8State(state, [&file](std::string_view piece) { return WriteAll(file.get(), piece); });
+        written = FlushFileBuffers(file.get()) != 0;
+    } catch (...) {
+        written = false;
+    }
     if (!CloseHandle(file.release()) || !written) {
+        DeleteFileW(temporaryPath.c_str());
         return false;
     }
     if (!MoveFileExW(temporaryPath.c_str(), filePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -13,15 +13,22 @@
 namespace {
 
 // The bytes of a save as they are built: one buffer, grown in large steps; beyond size_ it is
-// scratch space that the writers fill before they commit it.
+// scratch space that the writers fill before they commit it. With a sink, what is built is handed on
+// whenever the buffer would have to grow, so a save holds a piece of the file instead of all of it.
 class ByteBuffer {
 public:
-    explicit ByteBuffer(std::size_t capacity) : bytes_(capacity, '\0') {}
+    explicit ByteBuffer(std::size_t capacity, const Utf8StateSink* sink = nullptr)
+        : bytes_(capacity, '\0'), sink_(sink) {}
 
     // Room for count more bytes at the returned position.
     char* Claim(std::size_t count) {
         if (bytes_.size() - size_ < count) {
-            bytes_.resize(std::max(bytes_.size() * 2, size_ + count));
+            if (sink_ != nullptr) {
+                Drain();
+            }
+            if (bytes_.size() - size_ < count) {
+                bytes_.resize(std::max(bytes_.size() * 2, size_ + count));
+            }
         }
         return bytes_.data() + size_;
     }
@@ -30,10 +37,18 @@ public:
         bytes_.resize(size_);
         return std::move(bytes_);
     }
+    // Hands what is built to the sink and starts the buffer again.
+    void Drain() {
+        if (size_ > 0 && !(*sink_)(std::string_view(bytes_.data(), size_))) {
+            throw std::runtime_error("Failed to write the state file.");
+        }
+        size_ = 0;
+    }
 
 private:
     std::string bytes_;
     std::size_t size_ = 0;
+    const Utf8StateSink* sink_ = nullptr;
 };
 
 // ASCII layout text (keys, punctuation, indentation, digits) into either form of the file.
@@ -408,6 +423,12 @@ std::string SerializeUtf8State(const AppState& state) {
     ByteBuffer output(EstimateStateLength(state));
     AppendState(output, state);
     return output.Take();
+}
+
+void WriteUtf8State(const AppState& state, const Utf8StateSink& sink) {
+    ByteBuffer output(StatePieceSize, &sink);
+    AppendState(output, state);
+    output.Drain();
 }
 
 std::string EncodeUtf8(const std::wstring& text) {

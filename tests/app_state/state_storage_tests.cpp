@@ -273,6 +273,28 @@ TEST(StateFileSaveTest, UnpairedSurrogateAnywhereWritesNothing) {
     }
 }
 
+TEST(StateFileSaveTest, FailureAfterPartOfALargeFileIsWrittenKeepsTheOldFile) {
+    // Large enough that the save has written several pieces of its temporary file before it meets
+    // the unpaired surrogate in the last track.
+    AppState state = MakeRichState();
+    Track track = state.playlists[0].tracks[0];
+    track.comment = std::wstring(1000, L'\u00E9');
+    state.playlists[0].tracks.assign(4000, track);
+    TemporaryFolder folder;
+    const fs::path existing = folder.Path() / L"state.json";
+    ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), existing));
+    const std::string oldBytes = ReadFileBytes(existing);
+
+    state.playlists[0].tracks.back().title = std::wstring(L"Song ") + wchar_t(0xD83C);
+    EXPECT_FALSE(SaveAppStateToFile(state, existing));
+    EXPECT_EQ(ReadFileBytes(existing), oldBytes);
+    EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+
+    state.playlists[0].tracks.back().title = L"Song";
+    ASSERT_TRUE(SaveAppStateToFile(state, existing));
+    EXPECT_EQ(ReadFileBytes(existing), SerializeUtf8State(state));
+}
+
 TEST(StateFileLoadTest, MissingFileIsNotFoundAndTouchesNothing) {
     TemporaryFolder folder;
     const AppState previous = MakeRichState();

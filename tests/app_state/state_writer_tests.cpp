@@ -300,6 +300,37 @@ TEST(StateWriterTest, EveryUtf16UnitReadsBackUnchanged) {
     EXPECT_NO_THROW(reader.EnsureEnd());
 }
 
+TEST(StateWriterTest, WritingInPiecesGivesTheSameBytes) {
+    // Many tracks with two- and three-byte characters, so pieces end in the middle of everything.
+    AppState state = RichState();
+    Track track = EscapesTrack();
+    track.album = L"\u65E5\u672C\u8A9E " + std::wstring(300, L'\u00E9');
+    state.playlists[0].tracks.assign(3000, track);
+    const std::string whole = SerializeUtf8State(state);
+    ASSERT_GT(whole.size(), 3 * StatePieceSize);
+
+    std::string joined;
+    int pieces = 0;
+    WriteUtf8State(state, [&](std::string_view piece) {
+        EXPECT_LE(piece.size(), 2 * StatePieceSize);
+        joined.append(piece);
+        ++pieces;
+        return true;
+    });
+    EXPECT_EQ(joined, whole);
+    EXPECT_GT(pieces, 2);
+
+    // A piece that cannot be written ends the save there.
+    int offered = 0;
+    try {
+        WriteUtf8State(state, [&](std::string_view) { return ++offered < 2; });
+        ADD_FAILURE() << "a failed piece was not reported";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Failed to write the state file.");
+    }
+    EXPECT_EQ(offered, 2);
+}
+
 TEST(EncodeUtf8Test, EncodesValidTextWithoutAByteOrderMark) {
     struct Case {
         std::wstring text;
