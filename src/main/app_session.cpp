@@ -35,11 +35,13 @@ void MarkAppStateDirty() {
     }
 }
 
-AppState CaptureCurrentAppState() {
+namespace {
+
+// Everything the state file holds but the playlists.
+AppState CaptureSessionSettings() {
     SaveCurrentTrackColumnWidths();
     AppState state;
     state.playlistGroups = playlistGroups;
-    state.playlists = playlists;
     state.sendToApplications = sendToApplications;
     state.selectedPlaylistIndex = selectedPlaylistIndex;
     state.splitterX = splitterX;
@@ -65,15 +67,39 @@ AppState CaptureCurrentAppState() {
     return state;
 }
 
-bool SaveCurrentAppState() {
-    if (!appStateDirty) {
-        return true;
-    }
-    if (!SaveAppState(CaptureCurrentAppState())) {
+// Lends the session's playlists to a captured state for as long as it lives, and takes them back
+// even when a save throws. Copying a large library would cost the user more than writing it.
+class LentPlaylists {
+public:
+    explicit LentPlaylists(AppState& state) : state_(state) { state_.playlists.swap(playlists); }
+    ~LentPlaylists() { state_.playlists.swap(playlists); }
+    LentPlaylists(const LentPlaylists&) = delete;
+    LentPlaylists& operator=(const LentPlaylists&) = delete;
+
+private:
+    AppState& state_;
+};
+
+}  // namespace
+
+AppState CaptureCurrentAppState() {
+    AppState state = CaptureSessionSettings();
+    state.playlists = playlists;
+    return state;
+}
+
+bool WriteCurrentAppState() {
+    AppState state = CaptureSessionSettings();
+    const LentPlaylists lent(state);
+    if (!SaveAppState(state)) {
         return false;
     }
     appStateDirty = false;
     return true;
+}
+
+bool SaveCurrentAppState() {
+    return !appStateDirty || WriteCurrentAppState();
 }
 
 void ApplyLoadedAppState(AppState state) {

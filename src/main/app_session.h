@@ -12,6 +12,10 @@ void MarkAppStateDirty();
 
 AppState CaptureCurrentAppState();
 
+// Saves the session whether or not it changed; true on success, which leaves it clean, and a
+// failure leaves it as it was.
+bool WriteCurrentAppState();
+
 // True when nothing needed saving or the save succeeded; a failure leaves the session dirty.
 bool SaveCurrentAppState();
 

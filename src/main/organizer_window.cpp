@@ -299,9 +299,7 @@ void ShowPlaylistOrganizer(HWND owner) {
         return;
     }
     // Whatever the organizer does afterwards, the state as it was before is on disk.
-    if (SaveAppState(CaptureCurrentAppState())) {
-        appStateDirty = false;
-    } else {
+    if (!WriteCurrentAppState()) {
         ShowMessageBox(owner, T(UiText::StateSaveFailed), WindowTitle, MB_ICONWARNING);
     }
     selectedOrganizerGroupIndex = 0;
