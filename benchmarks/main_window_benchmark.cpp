@@ -8,6 +8,7 @@
 #include "app_state/app_state.h"
 #include "benchmark_audio_files.h"
 #include "benchmark_library.h"
+#include "benchmark_session.h"
 #include "benchmark_timing.h"
 #include "main/app_session.h"
 #include "main/playlist_pane.h"
@@ -37,29 +38,14 @@
 
 namespace {
 
+using benchmark_session::BenchmarkFailure;
+using benchmark_session::Narrow;
+using benchmark_session::Require;
+using benchmark_session::StateFileGuard;
+
 constexpr int TrackCount = 100000;
 // An expanded group, so the playlist is also selected in the playlist pane.
 constexpr int ShownGroupId = 1;
-
-class BenchmarkFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-void Require(bool condition, const std::string& message) {
-    if (!condition) {
-        throw BenchmarkFailure(message);
-    }
-}
-
-std::string Narrow(const std::wstring& text) {
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
-                        nullptr);
-    return bytes;
-}
 
 // Every message box the program asked for; a run that asks for one has gone wrong.
 std::vector<std::wstring> askedMessageBoxes;
@@ -513,43 +499,6 @@ void MeasureTrackCommands() {
     PrintMilliseconds("track_open_add_1000_files_to_100k", add);
     RestorePlaylist(original);
 }
-
-// Puts the user's state file aside for the run and back afterwards, and removes what the run wrote.
-class StateFileGuard {
-public:
-    explicit StateFileGuard(std::filesystem::path file)
-        : file(std::move(file)), backup(this->file.native() + L".main-window-benchmark-backup") {
-        std::error_code error;
-        folderExisted = std::filesystem::exists(this->file.parent_path(), error);
-        if (std::filesystem::exists(this->file, error)) {
-            hasBackup = MoveFileExW(this->file.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-            Require(hasBackup, "the existing state file could not be put aside");
-        }
-        std::filesystem::create_directories(this->file.parent_path(), error);
-    }
-
-    ~StateFileGuard() {
-        std::error_code error;
-        if (!folderExisted) {
-            std::filesystem::remove_all(file.parent_path(), error);
-            return;
-        }
-        std::filesystem::remove(file, error);
-        if (hasBackup && !MoveFileExW(backup.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            std::fprintf(stderr, "the state file could not be put back; it is at %s\n",
-                         Narrow(backup.native()).c_str());
-        }
-    }
-
-    StateFileGuard(const StateFileGuard&) = delete;
-    StateFileGuard& operator=(const StateFileGuard&) = delete;
-
-private:
-    std::filesystem::path file;
-    std::filesystem::path backup;
-    bool folderExisted = false;
-    bool hasBackup = false;
-};
 
 void Run(HINSTANCE instance) {
     const std::filesystem::path stateFile = GetAppStateFilePath();

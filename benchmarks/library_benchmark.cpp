@@ -1,0 +1,317 @@
+// A large library as a user keeps it: 100,000 tracks in 200 playlists. The real velmora.exe is
+// started on it and timed to its shown window and to its first idle moment, its memory is read, and
+// it is closed with a save; then the main window is run in this process to time switching playlists
+// and the autosave's pause of the user interface, taken apart into capturing, encoding and writing.
+// The user's own state file is put aside for the run and put back afterwards.
+
+#include "app_state/app_state.h"
+#include "app_state/state_file.h"
+#include "benchmark_library.h"
+#include "benchmark_session.h"
+#include "benchmark_timing.h"
+#include "main/app_session.h"
+#include "main/playlist_pane.h"
+#include "main/session.h"
+#include "main/startup.h"
+#include "main/ui_seam.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using benchmark_session::BenchmarkFailure;
+using benchmark_session::Narrow;
+using benchmark_session::Require;
+using benchmark_session::StateFileGuard;
+
+constexpr int PlaylistCount = 200;
+constexpr int TracksPerPlaylist = 500;
+constexpr int SwitchCount = 40;
+constexpr DWORD ProcessTimeoutMs = 120000;
+
+void PrintMilliseconds(const char* name, double seconds) {
+    std::printf("bench %s %.1f ms\n", name, seconds * 1000.0);
+    std::fflush(stdout);
+}
+
+void PrintMiB(const char* name, SIZE_T bytes) {
+    std::printf("bench %s %.1f MiB\n", name, static_cast<double>(bytes) / (1024.0 * 1024.0));
+    std::fflush(stdout);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::vector<std::wstring> askedMessageBoxes;
+
+int AnswerMessageBox(HWND, const wchar_t* text, const wchar_t* caption, UINT) {
+    askedMessageBoxes.push_back(std::wstring(caption != nullptr ? caption : L"") + L": " +
+                                (text != nullptr ? text : L""));
+    return IDOK;
+}
+
+void PumpMessages() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::filesystem::path VelmoraProgram() {
+    wchar_t path[MAX_PATH]{};
+    Require(GetModuleFileNameW(nullptr, path, MAX_PATH) != 0, "GetModuleFileNameW failed");
+    return std::filesystem::path(path).parent_path() / L"velmora.exe";
+}
+
+struct WindowSearch {
+    DWORD processId = 0;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK FindShownMainWindow(HWND window, LPARAM lParam) {
+    auto& search = *reinterpret_cast<WindowSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[64]{};
+    GetClassNameW(window, className, 64);
+    if (owner == search.processId && std::wstring(className) == WindowClassName && IsWindowVisible(window)) {
+        search.window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+FILETIME LastWriteTime(const std::filesystem::path& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    Require(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) != 0, "the state file is missing");
+    return data.ftLastWriteTime;
+}
+
+struct ProcessRun {
+    double toShownWindow = 0;
+    double toIdle = 0;
+    double closeWithSave = 0;
+    PROCESS_MEMORY_COUNTERS memory{};
+};
+
+// One start of velmora.exe on the library, up to its idle main window, then a move of the window
+// (which the program must save) and a close.
+ProcessRun RunVelmoraOnce(const std::filesystem::path& stateFile) {
+    const std::filesystem::path program = VelmoraProgram();
+    std::wstring commandLine = L"\"" + program.native() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ProcessRun run;
+    const auto start = std::chrono::steady_clock::now();
+    Require(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &process) != 0,
+            "velmora.exe could not be started");
+    CloseHandle(process.hThread);
+
+    WindowSearch search{process.dwProcessId, nullptr};
+    while (search.window == nullptr) {
+        EnumWindows(FindShownMainWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.window != nullptr) {
+            break;
+        }
+        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0 || SecondsSince(start) * 1000 > ProcessTimeoutMs) {
+            TerminateProcess(process.hProcess, 1);
+            CloseHandle(process.hProcess);
+            throw BenchmarkFailure("velmora.exe showed no main window");
+        }
+    }
+    run.toShownWindow = SecondsSince(start);
+    WaitForInputIdle(process.hProcess, ProcessTimeoutMs);
+    run.toIdle = SecondsSince(start);
+    run.memory.cb = sizeof(run.memory);
+    Require(GetProcessMemoryInfo(process.hProcess, &run.memory, sizeof(run.memory)) != 0,
+            "GetProcessMemoryInfo failed");
+
+    const FILETIME before = LastWriteTime(stateFile);
+    RECT rectangle{};
+    GetWindowRect(search.window, &rectangle);
+    SetWindowPos(search.window, nullptr, rectangle.left + 8, rectangle.top + 8, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto closeStart = std::chrono::steady_clock::now();
+    PostMessageW(search.window, WM_CLOSE, 0, 0);
+    const DWORD waited = WaitForSingleObject(process.hProcess, ProcessTimeoutMs);
+    run.closeWithSave = SecondsSince(closeStart);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    Require(waited == WAIT_OBJECT_0 && exitCode == 0, "velmora.exe did not close cleanly");
+    const FILETIME after = LastWriteTime(stateFile);
+    Require(CompareFileTime(&before, &after) != 0, "closing after a move did not save the state file");
+    return run;
+}
+
+void MeasureProcess(const std::filesystem::path& stateFile) {
+    double shown = 1e9;
+    double idle = 1e9;
+    double close = 1e9;
+    SIZE_T workingSet = 0;
+    SIZE_T peakWorkingSet = 0;
+    SIZE_T privateBytes = 0;
+    for (int i = 0; i < Repetitions; ++i) {
+        const ProcessRun run = RunVelmoraOnce(stateFile);
+        shown = std::min(shown, run.toShownWindow);
+        idle = std::min(idle, run.toIdle);
+        close = std::min(close, run.closeWithSave);
+        workingSet = std::max(workingSet, run.memory.WorkingSetSize);
+        peakWorkingSet = std::max(peakWorkingSet, run.memory.PeakWorkingSetSize);
+        privateBytes = std::max(privateBytes, run.memory.PagefileUsage);
+    }
+    PrintMilliseconds("library_startup_to_shown_window_100k", shown);
+    PrintMilliseconds("library_startup_to_idle_100k", idle);
+    PrintMilliseconds("library_close_with_save_100k", close);
+    PrintMiB("library_working_set_100k", workingSet);
+    PrintMiB("library_peak_working_set_100k", peakWorkingSet);
+    PrintMiB("library_private_bytes_100k", privateBytes);
+}
+
+// Clicks the playlist's row, as a user switching playlists does.
+void ChoosePlaylistRow(int row) {
+    LVITEMW item{};
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(playlistListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// Lets the window paint what a switch changed. UpdateWindow paints at once what the queue would
+// paint at its next idle moment.
+void PaintMainWindow() {
+    RedrawWindow(mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages();
+}
+
+void MeasurePlaylistSwitch() {
+    std::vector<int> rows;
+    for (int index = 0; index < static_cast<int>(playlists.size()) && rows.size() < SwitchCount; ++index) {
+        const int row = FindVisibleRowForPlaylist(index);
+        if (row >= 0 && index != selectedPlaylistIndex) {
+            rows.push_back(row);
+        }
+    }
+    Require(rows.size() == SwitchCount, "too few playlists are shown in the playlist pane");
+    std::vector<double> times;
+    std::vector<double> switches;
+    for (const int row : rows) {
+        const auto start = std::chrono::steady_clock::now();
+        ChoosePlaylistRow(row);
+        switches.push_back(SecondsSince(start));
+        PaintMainWindow();
+        times.push_back(SecondsSince(start));
+        const int index = GetPlaylistIndexFromVisibleRow(row);
+        Require(selectedPlaylistIndex == index, "the click did not select the playlist");
+        Require(static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0)) ==
+                    static_cast<int>(playlists[static_cast<std::size_t>(index)].tracks.size()),
+                "the track list does not show the chosen playlist");
+    }
+    PrintMilliseconds("library_playlist_switch_median_100k", Median(times));
+    PrintMilliseconds("library_playlist_switch_worst_100k", *std::max_element(times.begin(), times.end()));
+    PrintMilliseconds("library_playlist_switch_part_before_painting_median_100k", Median(switches));
+}
+
+// Writes bytes to a temporary file beside file and renames it into place, as a save does.
+bool WriteBytes(const std::string& bytes, const std::filesystem::path& file, bool flush) {
+    const std::wstring temporary = file.native() + L".tmp";
+    const HANDLE handle =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Require(handle != INVALID_HANDLE_VALUE, "the scratch file could not be created");
+    DWORD written = 0;
+    const bool wrote = WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
+                       written == bytes.size() && (!flush || FlushFileBuffers(handle) != 0);
+    CloseHandle(handle);
+    Require(wrote && MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0,
+            "the scratch file could not be written");
+    return true;
+}
+
+// The timer's save as the user waits through it, then its parts one by one.
+void MeasureAutosave(const std::filesystem::path& stateFile) {
+    std::vector<double> pauses;
+    for (int i = 0; i < Repetitions; ++i) {
+        MarkAppStateDirty();
+        Require(appStateDirty, "the state could not be marked changed");
+        const auto start = std::chrono::steady_clock::now();
+        SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+        pauses.push_back(SecondsSince(start));
+        Require(!appStateDirty, "the timer did not save the state");
+    }
+    PrintMilliseconds("library_autosave_pause_100k", *std::min_element(pauses.begin(), pauses.end()));
+    PrintMilliseconds("library_autosave_pause_worst_100k", *std::max_element(pauses.begin(), pauses.end()));
+
+    const double capture = BestSeconds([] { return CaptureCurrentAppState(); });
+    const AppState state = CaptureCurrentAppState();
+    const double encode = BestSeconds([&state] { return SerializeUtf8State(state); });
+    const double save = BestSeconds([&state, &stateFile] { return SaveAppStateToFile(state, stateFile); });
+    const std::string bytes = SerializeUtf8State(state);
+    const std::filesystem::path scratch = stateFile.native() + L".write-floor";
+    const double writeFloor = BestSeconds([&bytes, &scratch] { return WriteBytes(bytes, scratch, true); });
+    const double writeFloorUnflushed = BestSeconds([&bytes, &scratch] { return WriteBytes(bytes, scratch, false); });
+    DeleteFileW(scratch.c_str());
+    PrintMilliseconds("library_autosave_part_capture_100k", capture);
+    PrintMilliseconds("library_autosave_part_encode_100k", encode);
+    PrintMilliseconds("library_autosave_part_encode_write_replace_100k", save);
+    // The same bytes written as one block and renamed into place: what any save of this file costs.
+    PrintMilliseconds("library_autosave_write_floor_100k", writeFloor);
+    PrintMilliseconds("library_autosave_write_floor_without_flush_100k", writeFloorUnflushed);
+}
+
+void Run(HINSTANCE instance) {
+    const std::filesystem::path stateFile = GetAppStateFilePath();
+    Require(!stateFile.empty(), "GetAppStateFilePath found no folder for the state file");
+    StateFileGuard guard(stateFile);
+    {
+        const AppState library = benchmark_library::MakeLibrary(PlaylistCount, TracksPerPlaylist);
+        Require(SaveAppStateToFile(library, stateFile), "SaveAppStateToFile failed");
+    }
+
+    MeasureProcess(stateFile);
+
+    ResetToDefaultAppState();
+    uiSeam.showMessageBox = AnswerMessageBox;
+    Require(StartVelmora(instance, SW_SHOWNORMAL), "StartVelmora failed");
+    PumpMessages();
+    Require(playlists.size() == PlaylistCount, "the library was not loaded");
+    MeasurePlaylistSwitch();
+    MeasureAutosave(stateFile);
+    DestroyWindow(mainWindow);
+    PumpMessages();
+
+    if (!askedMessageBoxes.empty()) {
+        for (const std::wstring& asked : askedMessageBoxes) {
+            std::fprintf(stderr, "message box: %s\n", Narrow(asked).c_str());
+        }
+        throw BenchmarkFailure("the program asked for message boxes");
+    }
+}
+
+}  // namespace
+
+int main() {
+    try {
+        Run(GetModuleHandleW(nullptr));
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "library_benchmark failed: %s\n", error.what());
+        return 1;
+    }
+}
