@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The main window's frame: layout and splitter, geometry, the language choice, the About box,
 // and the save points of the timer and of closing.
@@ -297,6 +298,38 @@ TEST_F(MainWindowTest, TheTimerSavesOnlyAChangedSessionAndRetriesAfterAFailure) 
     SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
     EXPECT_FALSE(appStateDirty);
     EXPECT_NE(ReadFileBytes(StateFilePath()), first);
+}
+
+TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
+    AppState library;
+    library.playlists.resize(2);
+    library.playlists[0].name = L"Morning";
+    library.playlists[1].name = L"Evening";
+    for (int index = 0; index < 3; ++index) {
+        Track track;
+        track.path = L"C:\\Music\\" + std::to_wstring(index) + L".mp3";
+        track.title = L"Song " + std::to_wstring(index);
+        library.playlists[index % 2].tracks.push_back(track);
+    }
+    StartWith(library);
+    const std::vector<Playlist> before = playlists;
+
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    EXPECT_FALSE(appStateDirty);
+    EXPECT_EQ(playlists, before);
+    AppState saved;
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    EXPECT_EQ(saved.playlists, before);
+
+    // A save that fails gives them back too.
+    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    HANDLE lock = LockStateFile();
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    CloseHandle(lock);
+    EXPECT_TRUE(appStateDirty);
+    EXPECT_EQ(playlists, before);
 }
 
 TEST_F(MainWindowTest, ClosingWarnsWhenTheSaveFailsAndClosesAnyway) {
