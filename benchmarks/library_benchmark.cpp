@@ -1,7 +1,8 @@
 // A large library as a user keeps it: 100,000 tracks in 200 playlists. The real velmora.exe is
 // started on it and timed to its shown window and to its first idle moment, its memory is read, and
 // it is closed with a save; then the main window is run in this process to time switching playlists
-// and the autosave's pause of the user interface, taken apart into capturing, encoding and writing.
+// (with the track list's repainting beside that of a bare list view) and the autosave's pause of the
+// user interface, taken apart into capturing, encoding and writing, beside writing the same bytes.
 // The user's own state file is put aside for the run and put back afterwards.
 
 #include "app_state/app_state.h"
@@ -227,6 +228,7 @@ void MeasurePlaylistSwitch() {
     PrintMilliseconds("library_playlist_switch_median_100k", Median(times));
     PrintMilliseconds("library_playlist_switch_worst_100k", *std::max_element(times.begin(), times.end()));
     PrintMilliseconds("library_playlist_switch_part_before_painting_median_100k", Median(switches));
+
 }
 
 // Writes bytes to a temporary file beside file and renames it into place, as a save does.
@@ -242,6 +244,86 @@ bool WriteBytes(const std::string& bytes, const std::filesystem::path& file, boo
     Require(wrote && MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0,
             "the scratch file could not be written");
     return true;
+}
+
+// The cells of the bare list view below, read from the track list before either is timed, so that
+// painting the bare list only copies them.
+std::vector<std::vector<std::wstring>> bareListCells;
+WNDPROC bareFrameDefaultProcedure = nullptr;
+
+LRESULT CALLBACK BareFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == LVN_GETDISPINFOW) {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(lParam)->item;
+        if ((item.mask & LVIF_TEXT) != 0 && item.iItem >= 0 && item.iItem < static_cast<int>(bareListCells.size())) {
+            const auto& row = bareListCells[static_cast<std::size_t>(item.iItem)];
+            if (item.iSubItem >= 0 && item.iSubItem < static_cast<int>(row.size())) {
+                lstrcpynW(item.pszText, row[static_cast<std::size_t>(item.iSubItem)].c_str(), item.cchTextMax);
+            }
+        }
+        return 0;
+    }
+    return CallWindowProcW(bareFrameDefaultProcedure, window, message, wParam, lParam);
+}
+
+// Repainting the whole track list, beside a list view of Wine's own with the same size, font,
+// columns, styles and texts and nothing of Velmora's behind it: the least any program pays.
+void MeasureTrackListPainting(HINSTANCE instance) {
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0));
+    const int columnCount = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    const int rowCount = static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0));
+    bareListCells.assign(static_cast<std::size_t>(rowCount), {});
+    for (int row = 0; row < rowCount; ++row) {
+        for (int column = 0; column < columnCount; ++column) {
+            wchar_t text[512]{};
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = 512;
+            SendMessageW(trackListView, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            bareListCells[static_cast<std::size_t>(row)].push_back(text);
+        }
+    }
+
+    RECT listRectangle{};
+    GetWindowRect(trackListView, &listRectangle);
+    const int width = listRectangle.right - listRectangle.left;
+    const int height = listRectangle.bottom - listRectangle.top;
+    HWND frame = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, listRectangle.left, listRectangle.top, width,
+                                 height, nullptr, nullptr, instance, nullptr);
+    Require(frame != nullptr, "the window for the bare list view could not be created");
+    bareFrameDefaultProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BareFrameProcedure)));
+    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0, width,
+                                height, frame, nullptr, instance, nullptr);
+    Require(list != nullptr, "the bare list view could not be created");
+    SendMessageW(list, WM_SETFONT, SendMessageW(trackListView, WM_GETFONT, 0, 0), FALSE);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 SendMessageW(trackListView, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    for (int column = 0; column < columnCount; ++column) {
+        wchar_t text[256]{};
+        LVCOLUMNW copied{};
+        copied.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_FMT;
+        copied.pszText = text;
+        copied.cchTextMax = 256;
+        SendMessageW(trackListView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&copied));
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&copied));
+    }
+    SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rowCount), 0);
+    PumpMessages();
+
+    const auto repaint = [](HWND window) {
+        return [window] {
+            InvalidateRect(window, nullptr, TRUE);
+            return UpdateWindow(window);
+        };
+    };
+    const double trackList = BestSeconds(repaint(trackListView));
+    const double bareList = BestSeconds(repaint(list));
+    DestroyWindow(frame);
+    PumpMessages();
+    PrintMilliseconds("library_track_list_repaint", trackList);
+    PrintMilliseconds("library_track_list_repaint_bare_list_floor", bareList);
 }
 
 // The timer's save as the user waits through it, then its parts one by one.
@@ -292,6 +374,7 @@ void Run(HINSTANCE instance) {
     PumpMessages();
     Require(playlists.size() == PlaylistCount, "the library was not loaded");
     MeasurePlaylistSwitch();
+    MeasureTrackListPainting(instance);
     MeasureAutosave(stateFile);
     DestroyWindow(mainWindow);
     PumpMessages();
