@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmarks that run the real program share: failing with a message, and putting the
-// user's state file aside for the run.
+// What the benchmarks that run the real program share: failing with a message, answering and
+// collecting message boxes, running the message queue, and putting the user's state file aside.
 
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace benchmark_session {
 
@@ -32,6 +33,38 @@ inline std::string Narrow(const std::wstring& text) {
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
                         nullptr);
     return bytes;
+}
+
+// Every message box the program asked for; a run that asks for one has gone wrong.
+inline std::vector<std::wstring> askedMessageBoxes;
+
+// Answers a message box as OK and remembers it; the program's seam for message boxes takes it.
+inline int AnswerMessageBox(HWND, const wchar_t* text, const wchar_t* caption, UINT) {
+    askedMessageBoxes.push_back(std::wstring(caption != nullptr ? caption : L"") + L": " +
+                                (text != nullptr ? text : L""));
+    return IDOK;
+}
+
+// Fails, naming them, when the program asked for any message box.
+inline void RequireNoMessageBoxes() {
+    if (!askedMessageBoxes.empty()) {
+        for (const std::wstring& asked : askedMessageBoxes) {
+            std::fprintf(stderr, "message box: %s\n", Narrow(asked).c_str());
+        }
+        throw BenchmarkFailure("the program asked for message boxes");
+    }
+}
+
+inline void PumpMessages() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // Destroying the main window posts a quit; the benchmark goes on regardless.
+        if (message.message == WM_QUIT) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 // Puts the user's state file aside for the run and back afterwards, and removes what the run wrote.

@@ -30,10 +30,7 @@
 
 namespace {
 
-using benchmark_session::BenchmarkFailure;
-using benchmark_session::Narrow;
-using benchmark_session::Require;
-using benchmark_session::StateFileGuard;
+using namespace benchmark_session;
 
 constexpr int PlaylistCount = 200;
 constexpr int TracksPerPlaylist = 500;
@@ -53,25 +50,6 @@ void PrintMiB(const char* name, SIZE_T bytes) {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-std::vector<std::wstring> askedMessageBoxes;
-
-int AnswerMessageBox(HWND, const wchar_t* text, const wchar_t* caption, UINT) {
-    askedMessageBoxes.push_back(std::wstring(caption != nullptr ? caption : L"") + L": " +
-                                (text != nullptr ? text : L""));
-    return IDOK;
-}
-
-void PumpMessages() {
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
 }
 
 std::filesystem::path VelmoraProgram() {
@@ -379,12 +357,7 @@ void Run(HINSTANCE instance) {
     DestroyWindow(mainWindow);
     PumpMessages();
 
-    if (!askedMessageBoxes.empty()) {
-        for (const std::wstring& asked : askedMessageBoxes) {
-            std::fprintf(stderr, "message box: %s\n", Narrow(asked).c_str());
-        }
-        throw BenchmarkFailure("the program asked for message boxes");
-    }
+    RequireNoMessageBoxes();
 }
 
 }  // namespace

@@ -38,35 +38,11 @@
 
 namespace {
 
-using benchmark_session::BenchmarkFailure;
-using benchmark_session::Narrow;
-using benchmark_session::Require;
-using benchmark_session::StateFileGuard;
+using namespace benchmark_session;
 
 constexpr int TrackCount = 100000;
 // An expanded group, so the playlist is also selected in the playlist pane.
 constexpr int ShownGroupId = 1;
-
-// Every message box the program asked for; a run that asks for one has gone wrong.
-std::vector<std::wstring> askedMessageBoxes;
-
-int AnswerMessageBox(HWND, const wchar_t* text, const wchar_t* caption, UINT) {
-    askedMessageBoxes.push_back(std::wstring(caption != nullptr ? caption : L"") + L": " +
-                                (text != nullptr ? text : L""));
-    return IDOK;
-}
-
-void PumpMessages() {
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        // Destroying the main window posts a quit; the benchmark goes on regardless.
-        if (message.message == WM_QUIT) {
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
 
 // Back to a first start. Destroying the main window has cleared its handles and view state already.
 void ResetSession() {
@@ -522,12 +498,7 @@ void Run(HINSTANCE instance) {
     MeasureTrackCommands();
     CloseMainWindow(instance);
 
-    if (!askedMessageBoxes.empty()) {
-        for (const std::wstring& asked : askedMessageBoxes) {
-            std::fprintf(stderr, "message box: %s\n", Narrow(asked).c_str());
-        }
-        throw BenchmarkFailure("the program asked for message boxes");
-    }
+    RequireNoMessageBoxes();
 }
 
 }  // namespace
