@@ -320,7 +320,11 @@ void MeasureAutosave(const std::filesystem::path& stateFile) {
 
     const double capture = BestSeconds([] { return CaptureCurrentAppState(); });
     const AppState state = CaptureCurrentAppState();
-    const double encode = BestSeconds([&state] { return SerializeUtf8State(state); });
+    // Encoded as a save does it, a piece at a time, with the pieces dropped instead of written.
+    const double encode = BestSeconds([&state] {
+        WriteUtf8State(state, [](std::string_view) { return true; });
+        return 0;
+    });
     const double save = BestSeconds([&state, &stateFile] { return SaveAppStateToFile(state, stateFile); });
     const std::string bytes = SerializeUtf8State(state);
     const std::filesystem::path scratch = stateFile.native() + L".write-floor";
