@@ -2,7 +2,7 @@
 // leaves on disk. run_end_to_end.sh gives every run a fresh Wine prefix, so the user profile (and with it
 // %LOCALAPPDATA%\Velmora) belongs to these tests alone.
 
-#include "remote_windows.h"
+#include "end_to_end_fixture.h"
 
 #include "app_state/app_state.h"
 #include "support/test_files.h"
@@ -12,7 +12,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,163 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> ToUtf8All(const std::vector<std::wstring>& texts) {
-    std::vector<std::string> narrow;
-    for (const auto& text : texts) {
-        narrow.push_back(ToUtf8(text));
-    }
-    return narrow;
-}
-
 const std::string EmptyEnglishStatus = "Selected: 0 tracks / 00:00:00 | Playlist: 0 tracks / 00:00:00  ";
-// Wine's message box, like Windows', gives its text control this id.
-constexpr int MessageBoxTextId = 0xFFFF;
-
-// The parts of the main window a user looks at.
-struct MainWindow {
-    HWND window = nullptr;
-    HWND playlists = nullptr;
-    HWND tracks = nullptr;
-    HWND status = nullptr;
-};
-
-// The two list views side by side and the status line below them, told apart by where they are.
-MainWindow FindParts(HWND window) {
-    MainWindow parts;
-    parts.window = window;
-    std::vector<HWND> listViews;
-    for (const HWND child : ChildWindows(window)) {
-        const std::wstring className = ClassNameOf(child);
-        if (className == WC_LISTVIEWW) {
-            listViews.push_back(child);
-        } else if (className == L"Static" &&
-                   (parts.status == nullptr || ScreenRectOf(child).top > ScreenRectOf(parts.status).top)) {
-            parts.status = child;
-        }
-    }
-    if (listViews.size() == 2) {
-        std::sort(listViews.begin(), listViews.end(),
-                  [](HWND a, HWND b) { return ScreenRectOf(a).left < ScreenRectOf(b).left; });
-        parts.playlists = listViews[0];
-        parts.tracks = listViews[1];
-    }
-    return parts;
-}
-
-// What a message box shows.
-struct MessageBoxView {
-    std::string caption;
-    std::string text;
-    std::vector<HWND> buttons;
-};
-
-MessageBoxView ReadMessageBox(HWND box) {
-    MessageBoxView view;
-    view.caption = ToUtf8(TextOf(box));
-    for (const HWND child : ChildWindows(box)) {
-        const std::wstring className = ClassNameOf(child);
-        if (className == L"Static" && GetDlgCtrlID(child) == MessageBoxTextId) {
-            view.text = ToUtf8(TextOf(child));
-        } else if (className == L"Button" && IsWindowVisible(child)) {
-            view.buttons.push_back(child);
-        }
-    }
-    return view;
-}
-
-// Presses OK as a click on it would, and waits until the box has gone.
-void PressOk(HWND box) {
-    const HWND ok = GetDlgItem(box, IDOK);
-    ASSERT_NE(ok, nullptr);
-    ASSERT_TRUE(PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok)));
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, SettleTimeout)) << "the message box stays open";
-}
-
-// Opens the menu at menuPosition on the menu bar with the keyboard, as a user without a mouse would, and
-// moves through it with the keys given before pressing Enter: the menu key opens the bar at its first
-// menu, Right moves along it, and Down opens the menu with its first item chosen. (The menu itself cannot
-// be read from here under Wine, see below.)
-void ChooseMenuItemWithKeys(HWND window, int menuPosition, const std::vector<WPARAM>& keysInMenu) {
-    std::vector<WPARAM> keys(static_cast<std::size_t>(menuPosition), VK_RIGHT);
-    keys.push_back(VK_DOWN);
-    keys.insert(keys.end(), keysInMenu.begin(), keysInMenu.end());
-    keys.push_back(VK_RETURN);
-    PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
-    for (const WPARAM key : keys) {
-        PostMessageW(window, WM_KEYDOWN, key, 1);
-        PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-    }
-}
-
-// The item at itemIndex among the menu's items (separators are passed over).
-void ChooseMenuItem(HWND window, int menuPosition, int itemIndex) {
-    ChooseMenuItemWithKeys(window, menuPosition, std::vector<WPARAM>(static_cast<std::size_t>(itemIndex), VK_DOWN));
-}
-
-// Up from the first item wraps round to the last.
-void ChooseLastItemOfMenu(HWND window, int menuPosition) { ChooseMenuItemWithKeys(window, menuPosition, {VK_UP}); }
-
-// Clicks the button with this id in window, as the mouse would.
-void ClickButton(HWND window, int buttonId) {
-    const HWND button = GetDlgItem(window, buttonId);
-    ASSERT_NE(button, nullptr) << "no button " << buttonId << " in " << ToUtf8(TextOf(window));
-    ASSERT_TRUE(PostMessageW(button, BM_CLICK, 0, 0));
-}
-
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // Outside a prefix of its own this program would delete a real user's library.
-        const char* prefix = std::getenv("VELMORA_END_TO_END_PREFIX");
-        ASSERT_TRUE(prefix != nullptr && *prefix != '\0')
-            << "Run through tests/end_to_end/run_end_to_end.sh: these tests delete %LOCALAPPDATA%\\Velmora.";
-        statePath_ = GetAppStateFilePath();
-        ASSERT_FALSE(statePath_.empty());
-        ClearStateFolder();
-    }
-
-    void TearDown() override { ClearStateFolder(); }
-
-    const fs::path& StatePath() const { return statePath_; }
-    fs::path StateFolder() const { return statePath_.parent_path(); }
-
-    static fs::path VelmoraProgram() { return ExecutableFolder() / L"velmora.exe"; }
-
-    // Waits for the visible main window of process and its three panes.
-    static MainWindow WaitForMainWindow(const ChildProcess& process) {
-        const HWND window = process.WaitForVisibleWindow(L"VelmoraWindow", L"Velmora", StartTimeout);
-        EXPECT_NE(window, nullptr) << "no main window; " << process.Describe();
-        return window == nullptr ? MainWindow{} : FindParts(window);
-    }
-
-    // The text of window once it equals expected, or what it last showed when it does not within the timeout.
-    static std::string WaitForText(HWND window, const std::string& expected) {
-        std::string seen;
-        WaitFor(
-            [&] {
-                seen = ToUtf8(TextOf(window));
-                return seen == expected;
-            },
-            SettleTimeout);
-        return seen;
-    }
-
-    // Closes the main window as its close button would; a clean exit returns 0.
-    static void CloseAndExpectCleanExit(const ChildProcess& process, HWND window) {
-        ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
-        const auto exitCode = process.WaitForExit(ExitTimeout);
-        ASSERT_TRUE(exitCode.has_value()) << "still running after WM_CLOSE; " << process.Describe();
-        EXPECT_EQ(*exitCode, 0u);
-    }
-
-private:
-    void ClearStateFolder() const {
-        std::error_code ignored;
-        fs::remove_all(StateFolder(), ignored);
-    }
-
-    fs::path statePath_;
-};
 
 TEST_F(EndToEnd, FirstStartShowsAnEmptyNewPlaylistAndSavesNothingWhenClosedUnchanged) {
     ChildProcess velmora(VelmoraProgram());
@@ -247,7 +90,7 @@ TEST_F(EndToEnd, JapaneseStateShowsTheSavedLibraryInJapanese) {
     EXPECT_EQ(shownColumns, ToUtf8All({L"タイトル", L"アーティスト", L"長さ"}));
 
     // Help (ヘルプ), the fifth menu, ends with About.
-    ChooseLastItemOfMenu(main.window, 4);
+    ChooseLastItemOfMenu(main.window, HelpMenu);
     const HWND about = velmora.WaitForVisibleWindow(L"#32770", nullptr, SettleTimeout);
     ASSERT_NE(about, nullptr) << "no About box; " << velmora.Describe();
     const MessageBoxView aboutView = ReadMessageBox(about);
@@ -332,8 +175,6 @@ TEST_F(EndToEnd, EverySettingsWindowOpensFromTheMenusAndClosesAgain) {
     constexpr int ExtinfEditButtonId = 5006;
     constexpr int ExtinfCloseButtonId = 5008;
     constexpr int CustomExtinfCancelId = 5103;
-    constexpr int PlaylistMenu = 1;
-    constexpr int SettingsMenu = 3;
 
     ChildProcess velmora(VelmoraProgram());
     ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
