@@ -85,6 +85,71 @@ void ClickButton(HWND window, int buttonId) {
     ASSERT_TRUE(PostMessageW(button, BM_CLICK, 0, 0));
 }
 
+namespace {
+
+bool SendKey(WORD key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = flags;
+    return SendInput(1, &input, sizeof(input)) == 1;
+}
+
+bool SendMouse(DWORD flags, POINT point = {}) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    if ((flags & MOUSEEVENTF_ABSOLUTE) != 0) {
+        // Absolute positions run from 0 to 65535 across the primary screen.
+        input.mi.dx = MulDiv(point.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = MulDiv(point.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    return SendInput(1, &input, sizeof(input)) == 1;
+}
+
+}  // namespace
+
+bool ClickAt(POINT screenPoint, bool holdingShift) {
+    bool sent = SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screenPoint);
+    if (holdingShift) {
+        sent = SendKey(VK_SHIFT, 0) && sent;
+    }
+    sent = SendMouse(MOUSEEVENTF_LEFTDOWN) && sent;
+    sent = SendMouse(MOUSEEVENTF_LEFTUP) && sent;
+    if (holdingShift) {
+        sent = SendKey(VK_SHIFT, KEYEVENTF_KEYUP) && sent;
+    }
+    return sent;
+}
+
+bool PressKey(WORD key, const std::vector<WORD>& modifiers) {
+    bool sent = true;
+    for (const WORD modifier : modifiers) {
+        sent = SendKey(modifier, 0) && sent;
+    }
+    sent = SendKey(key, 0) && sent;
+    sent = SendKey(key, KEYEVENTF_KEYUP) && sent;
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
+        sent = SendKey(*modifier, KEYEVENTF_KEYUP) && sent;
+    }
+    return sent;
+}
+
+void TypeInto(HWND edit, const std::wstring& text) {
+    SendMessageTimeoutW(edit, EM_SETSEL, 0, -1, SMTO_ABORTIFHUNG, 5000, nullptr);
+    PostMessageW(edit, WM_CHAR, VK_BACK, 1);
+    for (const wchar_t character : text) {
+        PostMessageW(edit, WM_CHAR, character, 1);
+    }
+    EXPECT_TRUE(WaitFor([&] { return TextOf(edit) == text; }, SettleTimeout))
+        << "the box shows \"" << ToUtf8(TextOf(edit)) << "\", not \"" << ToUtf8(text) << "\"";
+}
+
+void PressEnterIn(HWND control) {
+    PostMessageW(control, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(control, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
 void EndToEnd::SetUp() {
     // Outside a prefix of its own this program would delete a real user's library.
     const char* prefix = std::getenv("VELMORA_END_TO_END_PREFIX");

@@ -60,6 +60,17 @@ void ChooseLastItemOfMenu(HWND window, int menuPosition);
 // Clicks the button with this id in window, as the mouse would.
 void ClickButton(HWND window, int buttonId);
 
+// Real input, made with SendInput as the mouse and keyboard make it: Wine hands it to the window under the
+// pointer and to the focused window of the program in the foreground. Needed where Velmora asks the
+// keyboard's state (GetKeyState), which posted messages do not change.
+bool ClickAt(POINT screenPoint, bool holdingShift = false);
+// Presses key while holding the modifiers, and lets go of all in reverse order.
+bool PressKey(WORD key, const std::vector<WORD>& modifiers = {});
+// Types text into an edit box as the keyboard would, one WM_CHAR per character, replacing what it holds.
+void TypeInto(HWND edit, const std::wstring& text);
+// Presses Enter in a control: a label edit box ends its edit, a dialog's box presses the default button.
+void PressEnterIn(HWND control);
+
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override;
