@@ -6,7 +6,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -109,17 +111,22 @@ bool SendMouse(DWORD flags, POINT point = {}) {
 
 }  // namespace
 
-bool ClickAt(POINT screenPoint, bool holdingShift) {
-    bool sent = SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screenPoint);
-    if (holdingShift) {
-        sent = SendKey(VK_SHIFT, 0) && sent;
+bool ClickAt(POINT screenPoint) {
+    // A second click this close to the last one, this soon, would be a double click; a user clicking
+    // twice on purpose lets the double-click time pass first.
+    static POINT lastPoint{};
+    static auto lastTime = std::chrono::steady_clock::time_point{};
+    const auto doubleClickTime = std::chrono::milliseconds(GetDoubleClickTime());
+    if (std::abs(screenPoint.x - lastPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+        std::abs(screenPoint.y - lastPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK)) {
+        std::this_thread::sleep_until(lastTime + doubleClickTime + 50ms);
     }
-    sent = SendMouse(MOUSEEVENTF_LEFTDOWN) && sent;
-    sent = SendMouse(MOUSEEVENTF_LEFTUP) && sent;
-    if (holdingShift) {
-        sent = SendKey(VK_SHIFT, KEYEVENTF_KEYUP) && sent;
-    }
-    return sent;
+    const bool moved = SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screenPoint);
+    const bool pressed = SendMouse(MOUSEEVENTF_LEFTDOWN);
+    const bool released = SendMouse(MOUSEEVENTF_LEFTUP);
+    lastPoint = screenPoint;
+    lastTime = std::chrono::steady_clock::now();
+    return moved && pressed && released;
 }
 
 bool PressKey(WORD key, const std::vector<WORD>& modifiers) {

@@ -63,7 +63,7 @@ void ClickButton(HWND window, int buttonId);
 // Real input, made with SendInput as the mouse and keyboard make it: Wine hands it to the window under the
 // pointer and to the focused window of the program in the foreground. Needed where Velmora asks the
 // keyboard's state (GetKeyState), which posted messages do not change.
-bool ClickAt(POINT screenPoint, bool holdingShift = false);
+bool ClickAt(POINT screenPoint);
 // Presses key while holding the modifiers, and lets go of all in reverse order.
 bool PressKey(WORD key, const std::vector<WORD>& modifiers = {});
 // Types text into an edit box as the keyboard would, one WM_CHAR per character, replacing what it holds.

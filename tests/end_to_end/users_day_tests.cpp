@@ -220,16 +220,17 @@ void ExpectClosed(HWND window, HWND owner, const char* what) {
         << what << " left its owner disabled";
 }
 
-// Clicks rows first to last of a list, the last with Shift held: the rows between are selected too.
-void SelectRowsWithMouse(HANDLE process, HWND listView, int first, int last) {
+// Clicks the row first of a list, then extends the selection down to the row last with Shift+Down, as a
+// user does. (Not with Shift held during a second click: on a fresh display Wine sometimes delivered that
+// click without Shift, as if it took the modifiers from the X server's pointer events, where input sent
+// by SendInput never pressed a key.)
+void SelectRows(HANDLE process, HWND listView, int first, int last) {
     ASSERT_TRUE(ClickAt(RowPoint(process, listView, first)));
     ASSERT_EQ(WaitForSelection(listView, {first}), std::vector<int>{first});
-    if (last != first) {
-        ASSERT_TRUE(ClickAt(RowPoint(process, listView, last), true));
-        std::vector<int> rows;
-        for (int row = first; row <= last; ++row) {
-            rows.push_back(row);
-        }
+    std::vector<int> rows{first};
+    for (int row = first + 1; row <= last; ++row) {
+        ASSERT_TRUE(PressKey(VK_DOWN, {VK_SHIFT}));
+        rows.push_back(row);
         ASSERT_EQ(WaitForSelection(listView, rows), rows);
     }
 }
@@ -362,24 +363,24 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
 
         // 5. The mouse selects, the keyboard deletes and moves: Delete, then Alt+Up, then Alt+Down.
         ASSERT_TRUE(WaitForForeground(main.window));
-        SelectRowsWithMouse(process, main.tracks, 3, 3);
+        SelectRows(process, main.tracks, 3, 3);
         ASSERT_TRUE(PressKey(VK_DELETE));
         EXPECT_EQ(WaitForRows(process, main.tracks, {L"Sea Breeze", L"Dawn", L"Field Notes"}),
                   ToUtf8All({L"Sea Breeze", L"Dawn", L"Field Notes"}));
-        SelectRowsWithMouse(process, main.tracks, 2, 2);
+        SelectRows(process, main.tracks, 2, 2);
         ASSERT_TRUE(PressKey(VK_UP, {VK_MENU}));
         EXPECT_EQ(WaitForRows(process, main.tracks, {L"Sea Breeze", L"Field Notes", L"Dawn"}),
                   ToUtf8All({L"Sea Breeze", L"Field Notes", L"Dawn"}));
         // The moved track stays selected.
         EXPECT_EQ(WaitForSelection(main.tracks, {1}), std::vector<int>{1});
-        SelectRowsWithMouse(process, main.tracks, 0, 1);
+        SelectRows(process, main.tracks, 0, 1);
         ASSERT_TRUE(PressKey(VK_DOWN, {VK_MENU}));
         EXPECT_EQ(WaitForRows(process, main.tracks, {L"Dawn", L"Sea Breeze", L"Field Notes"}),
                   ToUtf8All({L"Dawn", L"Sea Breeze", L"Field Notes"}));
         EXPECT_EQ(WaitForSelection(main.tracks, {1, 2}), (std::vector<int>{1, 2}));
 
         // 6. Track > Get Metadata on all three: the progress window comes and goes, and the rows show the tags.
-        SelectRowsWithMouse(process, main.tracks, 0, 2);
+        SelectRows(process, main.tracks, 0, 2);
         ChooseMenuItem(main.window, TrackMenu, 0);
         // Three short files are read in a moment, so the progress window may have gone before it is seen.
         EXPECT_TRUE(WaitFor(
@@ -422,7 +423,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
         ASSERT_TRUE(ClickAt(RowPoint(process, groups, 0)));
         ASSERT_EQ(WaitForRows(process, groupPlaylists, {L"New Playlist", L"Morning Walk", L"Evening"}),
                   ToUtf8All({L"New Playlist", L"Morning Walk", L"Evening"}));
-        SelectRowsWithMouse(process, groupPlaylists, 2, 2);
+        SelectRows(process, groupPlaylists, 2, 2);
         // The context menu key, then Move to > Evenings. The menu opens with nothing chosen: Down chooses
         // Move to, Right opens its submenu at the first group (New, the one shown, grayed), Down goes on.
         ASSERT_TRUE(PressKey(VK_APPS));
@@ -462,7 +463,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
         ClickButton(sendTo, SendToCloseButtonId);
         ExpectClosed(sendTo, main.window, "the Send To window");
         ASSERT_TRUE(WaitForForeground(main.window));
-        SelectRowsWithMouse(process, main.tracks, 0, 1);
+        SelectRows(process, main.tracks, 0, 1);
         // Track > Send to (the fourth item) > Echo.
         ChooseMenuItemWithKeys(main.window, TrackMenu, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT});
         EXPECT_EQ(WaitForEchoedArguments(echoFile_), ToUtf8All({L"--tracks", taggedOgg, untaggedMp3}));
@@ -474,7 +475,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
         const HWND columnList = GetDlgItem(columns, TrackColumnsListId);
         ASSERT_EQ(ListViewItemTexts(process, columnList).at(PathColumnRow), L"Path");
         ASSERT_TRUE(WaitForForeground(columns));
-        SelectRowsWithMouse(process, columnList, PathColumnRow, PathColumnRow);
+        SelectRows(process, columnList, PathColumnRow, PathColumnRow);
         ASSERT_TRUE(PressKey(VK_SPACE));
         EXPECT_TRUE(WaitFor([&] { return ListViewItemChecked(columnList, PathColumnRow); }, SettleTimeout));
         ClickButton(columns, TrackColumnsCloseButtonId);
