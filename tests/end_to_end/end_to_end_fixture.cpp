@@ -87,6 +87,22 @@ void ClickButton(HWND window, int buttonId) {
     ASSERT_TRUE(PostMessageW(button, BM_CLICK, 0, 0));
 }
 
+HWND WaitForModal(const ChildProcess& process, const wchar_t* className, const wchar_t* title, HWND owner) {
+    const HWND window = process.WaitForVisibleWindow(className, title, SettleTimeout);
+    EXPECT_NE(window, nullptr) << "no window \"" << ToUtf8(title) << "\"; " << process.Describe();
+    if (window != nullptr) {
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(owner); }, SettleTimeout))
+            << "\"" << ToUtf8(title) << "\" leaves its owner enabled";
+    }
+    return window;
+}
+
+void ExpectClosed(HWND window, HWND owner, const char* what) {
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }, SettleTimeout)) << what << " stays open";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(owner) != FALSE; }, SettleTimeout))
+        << what << " left its owner disabled";
+}
+
 namespace {
 
 bool SendKey(WORD key, DWORD flags) {

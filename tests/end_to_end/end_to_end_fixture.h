@@ -25,6 +25,29 @@ inline constexpr int TrackMenu = 2;
 inline constexpr int SettingsMenu = 3;
 inline constexpr int HelpMenu = 4;
 
+// Controls of Velmora's own windows, by the ids the program gives them.
+inline constexpr int OrganizerGroupListId = 2001;
+inline constexpr int OrganizerPlaylistListId = 2002;
+inline constexpr int OrganizerNewGroupButtonId = 2003;
+inline constexpr int OrganizerCloseButtonId = 2004;
+inline constexpr int SendToListId = 3001;
+inline constexpr int SendToAddButtonId = 3002;
+inline constexpr int SendToCloseButtonId = 3005;
+inline constexpr int SendToEditorNameId = 3101;
+inline constexpr int SendToEditorExecutableId = 3102;
+inline constexpr int SendToEditorArgumentsId = 3104;
+inline constexpr int SendToEditorOkId = 3105;
+inline constexpr int SendToEditorCancelId = 3106;
+inline constexpr int TrackColumnsListId = 4001;
+inline constexpr int TrackColumnsCloseButtonId = 4004;
+inline constexpr int ExtinfCustomRadioId = 5004;
+inline constexpr int ExtinfCustomTextId = 5005;
+inline constexpr int ExtinfEditButtonId = 5006;
+inline constexpr int ExtinfCloseButtonId = 5008;
+inline constexpr int CustomExtinfEditId = 5101;
+inline constexpr int CustomExtinfOkId = 5102;
+inline constexpr int CustomExtinfCancelId = 5103;
+
 // The parts of the main window a user looks at.
 struct MainWindow {
     HWND window = nullptr;
@@ -59,6 +82,12 @@ void ChooseLastItemOfMenu(HWND window, int menuPosition);
 
 // Clicks the button with this id in window, as the mouse would.
 void ClickButton(HWND window, int buttonId);
+
+// Waits for the visible window of process with className titled title, and checks that owner is disabled
+// behind it, as a modal window's owner is.
+HWND WaitForModal(const ChildProcess& process, const wchar_t* className, const wchar_t* title, HWND owner);
+// Checks that window closes and gives owner its input back; what names it in failures.
+void ExpectClosed(HWND window, HWND owner, const char* what);
 
 // Real input, made with SendInput as the mouse and keyboard make it: Wine hands it to the window under the
 // pointer and to the focused window of the program in the foreground. Needed where Velmora asks the

@@ -167,81 +167,55 @@ TEST_F(EndToEnd, UnreadableStateIsKeptAsideAndReportedBeforeTheMainWindow) {
 // Each settings window, reached through the real menus and its owner's buttons, is modal: its owner
 // takes no input while it is open and gets it back when it closes, however it is closed.
 TEST_F(EndToEnd, EverySettingsWindowOpensFromTheMenusAndClosesAgain) {
-    // The controls the test clicks, by the ids the program gives them.
-    constexpr int SendToAddButtonId = 3002;
-    constexpr int SendToCloseButtonId = 3005;
-    constexpr int SendToEditorCancelId = 3106;
-    constexpr int ExtinfCustomRadioId = 5004;
-    constexpr int ExtinfEditButtonId = 5006;
-    constexpr int ExtinfCloseButtonId = 5008;
-    constexpr int CustomExtinfCancelId = 5103;
-
     ChildProcess velmora(VelmoraProgram());
     ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
     const MainWindow main = WaitForMainWindow(velmora);
     ASSERT_NE(main.window, nullptr);
 
-    // Waits for the window of className titled title, checks that owner is disabled behind it, and
-    // returns it.
-    const auto waitForModal = [&](const wchar_t* className, const wchar_t* title, HWND owner) {
-        const HWND window = velmora.WaitForVisibleWindow(className, title, SettleTimeout);
-        EXPECT_NE(window, nullptr) << "no window \"" << ToUtf8(title) << "\"; " << velmora.Describe();
-        if (window != nullptr) {
-            EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(owner); }, SettleTimeout))
-                << "\"" << ToUtf8(title) << "\" leaves its owner enabled";
-        }
-        return window;
-    };
-    const auto expectClosed = [&](HWND window, HWND owner, const char* what) {
-        EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }, SettleTimeout)) << what << " stays open";
-        EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(owner) != FALSE; }, SettleTimeout))
-            << what << " left its owner disabled";
-    };
-
     // Playlist > Organize Playlists..., the menu's last item; closed by its title bar's close button.
     ChooseLastItemOfMenu(main.window, PlaylistMenu);
-    HWND organizer = waitForModal(L"VelmoraOrganizerWindow", L"Playlist Organizer", main.window);
+    HWND organizer = WaitForModal(velmora, L"VelmoraOrganizerWindow", L"Playlist Organizer", main.window);
     ASSERT_NE(organizer, nullptr);
     ASSERT_TRUE(PostMessageW(organizer, WM_CLOSE, 0, 0));
-    expectClosed(organizer, main.window, "the organizer");
+    ExpectClosed(organizer, main.window, "the organizer");
 
     // Settings > Send To Applications..., then its Add button opens the editor above it.
     ChooseMenuItem(main.window, SettingsMenu, 1);
-    HWND sendTo = waitForModal(L"VelmoraSendToSettingsWindow", L"Send To Applications", main.window);
+    HWND sendTo = WaitForModal(velmora, L"VelmoraSendToSettingsWindow", L"Send To Applications", main.window);
     ASSERT_NE(sendTo, nullptr);
     ClickButton(sendTo, SendToAddButtonId);
-    HWND editor = waitForModal(L"VelmoraSendToEditorWindow", L"Add Send To Application", sendTo);
+    HWND editor = WaitForModal(velmora, L"VelmoraSendToEditorWindow", L"Add Send To Application", sendTo);
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(IsWindowEnabled(main.window));
     ClickButton(editor, SendToEditorCancelId);
-    expectClosed(editor, sendTo, "the Send To editor");
+    ExpectClosed(editor, sendTo, "the Send To editor");
     ClickButton(sendTo, SendToCloseButtonId);
-    expectClosed(sendTo, main.window, "the Send To window");
+    ExpectClosed(sendTo, main.window, "the Send To window");
 
     // Settings > Track Columns...; closed with Esc.
     ChooseMenuItem(main.window, SettingsMenu, 2);
-    HWND columns = waitForModal(L"VelmoraTrackColumnsWindow", L"Track Columns", main.window);
+    HWND columns = WaitForModal(velmora, L"VelmoraTrackColumnsWindow", L"Track Columns", main.window);
     ASSERT_NE(columns, nullptr);
-    const HWND focused = GetDlgItem(columns, 4001);
+    const HWND focused = GetDlgItem(columns, TrackColumnsListId);
     ASSERT_NE(focused, nullptr);
     PostMessageW(focused, WM_KEYDOWN, VK_ESCAPE, 1);
     PostMessageW(focused, WM_KEYUP, VK_ESCAPE, 0xC0000001);
-    expectClosed(columns, main.window, "the track columns window");
+    ExpectClosed(columns, main.window, "the track columns window");
 
     // Settings > EXTINF Format...: choosing Custom enables Edit, which opens the custom format editor.
     ChooseMenuItem(main.window, SettingsMenu, 3);
-    HWND extinf = waitForModal(L"VelmoraExtinfFormatWindow", L"EXTINF Format", main.window);
+    HWND extinf = WaitForModal(velmora, L"VelmoraExtinfFormatWindow", L"EXTINF Format", main.window);
     ASSERT_NE(extinf, nullptr);
     ClickButton(extinf, ExtinfCustomRadioId);
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(extinf, ExtinfEditButtonId)) != FALSE; },
                         SettleTimeout));
     ClickButton(extinf, ExtinfEditButtonId);
-    HWND custom = waitForModal(L"VelmoraCustomExtinfEditorWindow", L"Custom EXTINF Format", extinf);
+    HWND custom = WaitForModal(velmora, L"VelmoraCustomExtinfEditorWindow", L"Custom EXTINF Format", extinf);
     ASSERT_NE(custom, nullptr);
     ClickButton(custom, CustomExtinfCancelId);
-    expectClosed(custom, extinf, "the custom EXTINF editor");
+    ExpectClosed(custom, extinf, "the custom EXTINF editor");
     ClickButton(extinf, ExtinfCloseButtonId);
-    expectClosed(extinf, main.window, "the EXTINF window");
+    ExpectClosed(extinf, main.window, "the EXTINF window");
 
     // The main window answers again: its status line still reads as before.
     EXPECT_EQ(WaitForText(main.status, EmptyEnglishStatus), EmptyEnglishStatus);

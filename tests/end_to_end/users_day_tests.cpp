@@ -26,27 +26,6 @@ namespace {
 constexpr int FileNameEditId = 0x480;
 constexpr int FileNameComboId = 0x47C;
 
-// Controls of Velmora's own windows, by the ids the program gives them.
-constexpr int OrganizerGroupListId = 2001;
-constexpr int OrganizerPlaylistListId = 2002;
-constexpr int OrganizerNewGroupButtonId = 2003;
-constexpr int OrganizerCloseButtonId = 2004;
-constexpr int SendToListId = 3001;
-constexpr int SendToAddButtonId = 3002;
-constexpr int SendToCloseButtonId = 3005;
-constexpr int SendToEditorNameId = 3101;
-constexpr int SendToEditorExecutableId = 3102;
-constexpr int SendToEditorArgumentsId = 3104;
-constexpr int SendToEditorOkId = 3105;
-constexpr int TrackColumnsListId = 4001;
-constexpr int TrackColumnsCloseButtonId = 4004;
-constexpr int ExtinfCustomRadioId = 5004;
-constexpr int ExtinfCustomTextId = 5005;
-constexpr int ExtinfEditButtonId = 5006;
-constexpr int ExtinfCloseButtonId = 5008;
-constexpr int CustomExtinfEditId = 5101;
-constexpr int CustomExtinfOkId = 5102;
-
 // The row of the Path column in the track columns window: the columns' default order.
 constexpr int PathColumnRow = 5;
 // The track list holds only the shown columns: Title, Artist, Album, Duration and, once shown, Path.
@@ -202,22 +181,6 @@ HWND WaitForMessageBox(const ChildProcess& process, const std::wstring& text) {
         << "no message \"" << ToUtf8(text) << "\"; " << process.Describe()
         << (box == nullptr ? std::string() : "; it says \"" + ReadMessageBox(box).text + "\"");
     return box;
-}
-
-// Waits for the window of className titled title, which must disable its owner while it is open.
-HWND WaitForModal(const ChildProcess& process, const wchar_t* className, const wchar_t* title, HWND owner) {
-    const HWND window = process.WaitForVisibleWindow(className, title, SettleTimeout);
-    EXPECT_NE(window, nullptr) << "no window \"" << ToUtf8(title) << "\"; " << process.Describe();
-    if (window != nullptr) {
-        EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(owner); }, SettleTimeout));
-    }
-    return window;
-}
-
-void ExpectClosed(HWND window, HWND owner, const char* what) {
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }, SettleTimeout)) << what << " stays open";
-    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(owner) != FALSE; }, SettleTimeout))
-        << what << " left its owner disabled";
 }
 
 // Clicks the row first of a list, then extends the selection down to the row last with Shift+Down, as a
