@@ -470,6 +470,11 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
         ChooseMenuItem(main.window, FileMenu, 2);
         const HWND save = WaitForFileDialog(velmora, L"Export Playlist as M3U8");
         ASSERT_NE(save, nullptr);
+        // It proposes the file the playlist came from, in its folder.
+        EXPECT_EQ(WaitForText(FileNameBox(save), "Evening.m3u8"), "Evening.m3u8");
+        const auto shown = FolderViewNames(process, save);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), L"Evening.m3u8"), shown.end())
+            << ::testing::PrintToString(ToUtf8All(shown));
         EnterFileName(save, exported.wstring());
         const HWND exportedBox = WaitForMessageBox(velmora, L"The playlist was exported successfully.");
         ASSERT_NE(exportedBox, nullptr);
@@ -532,6 +537,19 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
     EXPECT_EQ(WaitForText(GetDlgItem(extinf, ExtinfCustomTextId), ToUtf8(CustomFormat)), ToUtf8(CustomFormat));
     ClickButton(extinf, ExtinfCloseButtonId);
     ExpectClosed(extinf, main.window, "the EXTINF window");
+
+    // ファイル > M3U8形式でエクスポート... on Evening proposes the file it was exported to; the user cancels.
+    ASSERT_TRUE(WaitForForeground(main.window));
+    ASSERT_TRUE(ClickAt(RowPoint(process, main.playlists, 4)));
+    EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Sea Breeze", TaggedTitle}),
+              ToUtf8All({TaggedTitle, L"Sea Breeze", TaggedTitle}));
+    ChooseMenuItem(main.window, FileMenu, 2);
+    const HWND save = WaitForFileDialog(velmora, L"プレイリストをM3U8形式でエクスポート");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(WaitForText(FileNameBox(save), ToUtf8(exported.filename().wstring())),
+              ToUtf8(exported.filename().wstring()));
+    ClickButton(save, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(save); }, SettleTimeout)) << "the Save dialog stays open";
     CloseAndExpectCleanExit(velmora, main.window);
 
     // The exported file, byte for byte: UTF-8 without a byte-order mark, CR LF after every line, each
