@@ -2,7 +2,7 @@
 // leaves on disk. run_end_to_end.sh gives every run a fresh Wine prefix, so the user profile (and with it
 // %LOCALAPPDATA%\Velmora) belongs to these tests alone.
 
-#include "remote_windows.h"
+#include "end_to_end_fixture.h"
 
 #include "app_state/app_state.h"
 #include "support/test_files.h"
@@ -12,7 +12,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,163 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> ToUtf8All(const std::vector<std::wstring>& texts) {
-    std::vector<std::string> narrow;
-    for (const auto& text : texts) {
-        narrow.push_back(ToUtf8(text));
-    }
-    return narrow;
-}
-
 const std::string EmptyEnglishStatus = "Selected: 0 tracks / 00:00:00 | Playlist: 0 tracks / 00:00:00  ";
-// Wine's message box, like Windows', gives its text control this id.
-constexpr int MessageBoxTextId = 0xFFFF;
-
-// The parts of the main window a user looks at.
-struct MainWindow {
-    HWND window = nullptr;
-    HWND playlists = nullptr;
-    HWND tracks = nullptr;
-    HWND status = nullptr;
-};
-
-// The two list views side by side and the status line below them, told apart by where they are.
-MainWindow FindParts(HWND window) {
-    MainWindow parts;
-    parts.window = window;
-    std::vector<HWND> listViews;
-    for (const HWND child : ChildWindows(window)) {
-        const std::wstring className = ClassNameOf(child);
-        if (className == WC_LISTVIEWW) {
-            listViews.push_back(child);
-        } else if (className == L"Static" &&
-                   (parts.status == nullptr || ScreenRectOf(child).top > ScreenRectOf(parts.status).top)) {
-            parts.status = child;
-        }
-    }
-    if (listViews.size() == 2) {
-        std::sort(listViews.begin(), listViews.end(),
-                  [](HWND a, HWND b) { return ScreenRectOf(a).left < ScreenRectOf(b).left; });
-        parts.playlists = listViews[0];
-        parts.tracks = listViews[1];
-    }
-    return parts;
-}
-
-// What a message box shows.
-struct MessageBoxView {
-    std::string caption;
-    std::string text;
-    std::vector<HWND> buttons;
-};
-
-MessageBoxView ReadMessageBox(HWND box) {
-    MessageBoxView view;
-    view.caption = ToUtf8(TextOf(box));
-    for (const HWND child : ChildWindows(box)) {
-        const std::wstring className = ClassNameOf(child);
-        if (className == L"Static" && GetDlgCtrlID(child) == MessageBoxTextId) {
-            view.text = ToUtf8(TextOf(child));
-        } else if (className == L"Button" && IsWindowVisible(child)) {
-            view.buttons.push_back(child);
-        }
-    }
-    return view;
-}
-
-// Presses OK as a click on it would, and waits until the box has gone.
-void PressOk(HWND box) {
-    const HWND ok = GetDlgItem(box, IDOK);
-    ASSERT_NE(ok, nullptr);
-    ASSERT_TRUE(PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok)));
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, SettleTimeout)) << "the message box stays open";
-}
-
-// Opens the menu at menuPosition on the menu bar with the keyboard, as a user without a mouse would, and
-// moves through it with the keys given before pressing Enter: the menu key opens the bar at its first
-// menu, Right moves along it, and Down opens the menu with its first item chosen. (The menu itself cannot
-// be read from here under Wine, see below.)
-void ChooseMenuItemWithKeys(HWND window, int menuPosition, const std::vector<WPARAM>& keysInMenu) {
-    std::vector<WPARAM> keys(static_cast<std::size_t>(menuPosition), VK_RIGHT);
-    keys.push_back(VK_DOWN);
-    keys.insert(keys.end(), keysInMenu.begin(), keysInMenu.end());
-    keys.push_back(VK_RETURN);
-    PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
-    for (const WPARAM key : keys) {
-        PostMessageW(window, WM_KEYDOWN, key, 1);
-        PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-    }
-}
-
-// The item at itemIndex among the menu's items (separators are passed over).
-void ChooseMenuItem(HWND window, int menuPosition, int itemIndex) {
-    ChooseMenuItemWithKeys(window, menuPosition, std::vector<WPARAM>(static_cast<std::size_t>(itemIndex), VK_DOWN));
-}
-
-// Up from the first item wraps round to the last.
-void ChooseLastItemOfMenu(HWND window, int menuPosition) { ChooseMenuItemWithKeys(window, menuPosition, {VK_UP}); }
-
-// Clicks the button with this id in window, as the mouse would.
-void ClickButton(HWND window, int buttonId) {
-    const HWND button = GetDlgItem(window, buttonId);
-    ASSERT_NE(button, nullptr) << "no button " << buttonId << " in " << ToUtf8(TextOf(window));
-    ASSERT_TRUE(PostMessageW(button, BM_CLICK, 0, 0));
-}
-
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // Outside a prefix of its own this program would delete a real user's library.
-        const char* prefix = std::getenv("VELMORA_END_TO_END_PREFIX");
-        ASSERT_TRUE(prefix != nullptr && *prefix != '\0')
-            << "Run through tests/end_to_end/run_end_to_end.sh: these tests delete %LOCALAPPDATA%\\Velmora.";
-        statePath_ = GetAppStateFilePath();
-        ASSERT_FALSE(statePath_.empty());
-        ClearStateFolder();
-    }
-
-    void TearDown() override { ClearStateFolder(); }
-
-    const fs::path& StatePath() const { return statePath_; }
-    fs::path StateFolder() const { return statePath_.parent_path(); }
-
-    static fs::path VelmoraProgram() { return ExecutableFolder() / L"velmora.exe"; }
-
-    // Waits for the visible main window of process and its three panes.
-    static MainWindow WaitForMainWindow(const ChildProcess& process) {
-        const HWND window = process.WaitForVisibleWindow(L"VelmoraWindow", L"Velmora", StartTimeout);
-        EXPECT_NE(window, nullptr) << "no main window; " << process.Describe();
-        return window == nullptr ? MainWindow{} : FindParts(window);
-    }
-
-    // The text of window once it equals expected, or what it last showed when it does not within the timeout.
-    static std::string WaitForText(HWND window, const std::string& expected) {
-        std::string seen;
-        WaitFor(
-            [&] {
-                seen = ToUtf8(TextOf(window));
-                return seen == expected;
-            },
-            SettleTimeout);
-        return seen;
-    }
-
-    // Closes the main window as its close button would; a clean exit returns 0.
-    static void CloseAndExpectCleanExit(const ChildProcess& process, HWND window) {
-        ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
-        const auto exitCode = process.WaitForExit(ExitTimeout);
-        ASSERT_TRUE(exitCode.has_value()) << "still running after WM_CLOSE; " << process.Describe();
-        EXPECT_EQ(*exitCode, 0u);
-    }
-
-private:
-    void ClearStateFolder() const {
-        std::error_code ignored;
-        fs::remove_all(StateFolder(), ignored);
-    }
-
-    fs::path statePath_;
-};
 
 TEST_F(EndToEnd, FirstStartShowsAnEmptyNewPlaylistAndSavesNothingWhenClosedUnchanged) {
     ChildProcess velmora(VelmoraProgram());
@@ -247,7 +90,7 @@ TEST_F(EndToEnd, JapaneseStateShowsTheSavedLibraryInJapanese) {
     EXPECT_EQ(shownColumns, ToUtf8All({L"タイトル", L"アーティスト", L"長さ"}));
 
     // Help (ヘルプ), the fifth menu, ends with About.
-    ChooseLastItemOfMenu(main.window, 4);
+    ChooseLastItemOfMenu(main.window, HelpMenu);
     const HWND about = velmora.WaitForVisibleWindow(L"#32770", nullptr, SettleTimeout);
     ASSERT_NE(about, nullptr) << "no About box; " << velmora.Describe();
     const MessageBoxView aboutView = ReadMessageBox(about);
@@ -324,83 +167,55 @@ TEST_F(EndToEnd, UnreadableStateIsKeptAsideAndReportedBeforeTheMainWindow) {
 // Each settings window, reached through the real menus and its owner's buttons, is modal: its owner
 // takes no input while it is open and gets it back when it closes, however it is closed.
 TEST_F(EndToEnd, EverySettingsWindowOpensFromTheMenusAndClosesAgain) {
-    // The controls the test clicks, by the ids the program gives them.
-    constexpr int SendToAddButtonId = 3002;
-    constexpr int SendToCloseButtonId = 3005;
-    constexpr int SendToEditorCancelId = 3106;
-    constexpr int ExtinfCustomRadioId = 5004;
-    constexpr int ExtinfEditButtonId = 5006;
-    constexpr int ExtinfCloseButtonId = 5008;
-    constexpr int CustomExtinfCancelId = 5103;
-    constexpr int PlaylistMenu = 1;
-    constexpr int SettingsMenu = 3;
-
     ChildProcess velmora(VelmoraProgram());
     ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
     const MainWindow main = WaitForMainWindow(velmora);
     ASSERT_NE(main.window, nullptr);
 
-    // Waits for the window of className titled title, checks that owner is disabled behind it, and
-    // returns it.
-    const auto waitForModal = [&](const wchar_t* className, const wchar_t* title, HWND owner) {
-        const HWND window = velmora.WaitForVisibleWindow(className, title, SettleTimeout);
-        EXPECT_NE(window, nullptr) << "no window \"" << ToUtf8(title) << "\"; " << velmora.Describe();
-        if (window != nullptr) {
-            EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(owner); }, SettleTimeout))
-                << "\"" << ToUtf8(title) << "\" leaves its owner enabled";
-        }
-        return window;
-    };
-    const auto expectClosed = [&](HWND window, HWND owner, const char* what) {
-        EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }, SettleTimeout)) << what << " stays open";
-        EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(owner) != FALSE; }, SettleTimeout))
-            << what << " left its owner disabled";
-    };
-
     // Playlist > Organize Playlists..., the menu's last item; closed by its title bar's close button.
     ChooseLastItemOfMenu(main.window, PlaylistMenu);
-    HWND organizer = waitForModal(L"VelmoraOrganizerWindow", L"Playlist Organizer", main.window);
+    HWND organizer = WaitForModal(velmora, L"VelmoraOrganizerWindow", L"Playlist Organizer", main.window);
     ASSERT_NE(organizer, nullptr);
     ASSERT_TRUE(PostMessageW(organizer, WM_CLOSE, 0, 0));
-    expectClosed(organizer, main.window, "the organizer");
+    ExpectClosed(organizer, main.window, "the organizer");
 
     // Settings > Send To Applications..., then its Add button opens the editor above it.
     ChooseMenuItem(main.window, SettingsMenu, 1);
-    HWND sendTo = waitForModal(L"VelmoraSendToSettingsWindow", L"Send To Applications", main.window);
+    HWND sendTo = WaitForModal(velmora, L"VelmoraSendToSettingsWindow", L"Send To Applications", main.window);
     ASSERT_NE(sendTo, nullptr);
     ClickButton(sendTo, SendToAddButtonId);
-    HWND editor = waitForModal(L"VelmoraSendToEditorWindow", L"Add Send To Application", sendTo);
+    HWND editor = WaitForModal(velmora, L"VelmoraSendToEditorWindow", L"Add Send To Application", sendTo);
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(IsWindowEnabled(main.window));
     ClickButton(editor, SendToEditorCancelId);
-    expectClosed(editor, sendTo, "the Send To editor");
+    ExpectClosed(editor, sendTo, "the Send To editor");
     ClickButton(sendTo, SendToCloseButtonId);
-    expectClosed(sendTo, main.window, "the Send To window");
+    ExpectClosed(sendTo, main.window, "the Send To window");
 
     // Settings > Track Columns...; closed with Esc.
     ChooseMenuItem(main.window, SettingsMenu, 2);
-    HWND columns = waitForModal(L"VelmoraTrackColumnsWindow", L"Track Columns", main.window);
+    HWND columns = WaitForModal(velmora, L"VelmoraTrackColumnsWindow", L"Track Columns", main.window);
     ASSERT_NE(columns, nullptr);
-    const HWND focused = GetDlgItem(columns, 4001);
+    const HWND focused = GetDlgItem(columns, TrackColumnsListId);
     ASSERT_NE(focused, nullptr);
     PostMessageW(focused, WM_KEYDOWN, VK_ESCAPE, 1);
     PostMessageW(focused, WM_KEYUP, VK_ESCAPE, 0xC0000001);
-    expectClosed(columns, main.window, "the track columns window");
+    ExpectClosed(columns, main.window, "the track columns window");
 
     // Settings > EXTINF Format...: choosing Custom enables Edit, which opens the custom format editor.
     ChooseMenuItem(main.window, SettingsMenu, 3);
-    HWND extinf = waitForModal(L"VelmoraExtinfFormatWindow", L"EXTINF Format", main.window);
+    HWND extinf = WaitForModal(velmora, L"VelmoraExtinfFormatWindow", L"EXTINF Format", main.window);
     ASSERT_NE(extinf, nullptr);
     ClickButton(extinf, ExtinfCustomRadioId);
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(extinf, ExtinfEditButtonId)) != FALSE; },
                         SettleTimeout));
     ClickButton(extinf, ExtinfEditButtonId);
-    HWND custom = waitForModal(L"VelmoraCustomExtinfEditorWindow", L"Custom EXTINF Format", extinf);
+    HWND custom = WaitForModal(velmora, L"VelmoraCustomExtinfEditorWindow", L"Custom EXTINF Format", extinf);
     ASSERT_NE(custom, nullptr);
     ClickButton(custom, CustomExtinfCancelId);
-    expectClosed(custom, extinf, "the custom EXTINF editor");
+    ExpectClosed(custom, extinf, "the custom EXTINF editor");
     ClickButton(extinf, ExtinfCloseButtonId);
-    expectClosed(extinf, main.window, "the EXTINF window");
+    ExpectClosed(extinf, main.window, "the EXTINF window");
 
     // The main window answers again: its status line still reads as before.
     EXPECT_EQ(WaitForText(main.status, EmptyEnglishStatus), EmptyEnglishStatus);

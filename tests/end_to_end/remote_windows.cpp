@@ -190,7 +190,37 @@ int ListViewItemCount(HWND listView) {
     return static_cast<int>(SendWithTimeout(listView, LVM_GETITEMCOUNT, 0, 0));
 }
 
-std::vector<std::wstring> ListViewItemTexts(HANDLE process, HWND listView) {
+std::vector<int> ListViewSelectedRows(HWND listView) {
+    std::vector<int> rows;
+    const int count = ListViewItemCount(listView);
+    for (int row = static_cast<int>(SendWithTimeout(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+         row >= 0 && row < count && static_cast<int>(rows.size()) < count;
+         row = static_cast<int>(SendWithTimeout(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool ListViewItemChecked(HWND listView, int row) {
+    // State image 2 is the ticked box, 1 the empty one.
+    const auto state = SendWithTimeout(listView, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
+    return ((static_cast<UINT>(state) & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+RECT ListViewItemScreenRect(HANDLE process, HWND listView, int row) {
+    RECT rect{};
+    RemoteMemory remote(process, sizeof(RECT));
+    rect.left = LVIR_LABEL;
+    if (!remote.Valid() || !remote.Write(0, &rect, sizeof(rect)) ||
+        SendWithTimeout(listView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.At(0))) == 0 ||
+        !remote.Read(0, &rect, sizeof(rect))) {
+        return RECT{};
+    }
+    MapWindowPoints(listView, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::vector<std::wstring> ListViewItemTexts(HANDLE process, HWND listView, int subItem) {
     std::vector<std::wstring> texts;
     constexpr std::size_t TextOffset = sizeof(LVITEMW);
     RemoteMemory remote(process, TextOffset + RemoteTextCapacity * sizeof(wchar_t));
@@ -200,7 +230,7 @@ std::vector<std::wstring> ListViewItemTexts(HANDLE process, HWND listView) {
     const int count = ListViewItemCount(listView);
     for (int index = 0; index < count; ++index) {
         LVITEMW item{};
-        item.iSubItem = 0;
+        item.iSubItem = subItem;
         item.pszText = static_cast<wchar_t*>(remote.At(TextOffset));
         item.cchTextMax = RemoteTextCapacity;
         wchar_t text[RemoteTextCapacity] = {};

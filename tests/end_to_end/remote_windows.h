@@ -83,7 +83,15 @@ struct ListViewColumn {
 
 // List-view messages carry pointers, which only mean something inside the list view's own process: the
 // structures are placed there with VirtualAllocEx and read back with ReadProcessMemory.
-std::vector<std::wstring> ListViewItemTexts(HANDLE process, HWND listView);
+// The text of every row in the column at subItem (0: the first column).
+std::vector<std::wstring> ListViewItemTexts(HANDLE process, HWND listView, int subItem = 0);
 // The columns in the order they are shown.
 std::vector<ListViewColumn> ListViewColumns(HANDLE process, HWND listView);
 int ListViewItemCount(HWND listView);
+// The selected rows in ascending order.
+std::vector<int> ListViewSelectedRows(HWND listView);
+// Whether the row's check box is ticked (lists with LVS_EX_CHECKBOXES).
+bool ListViewItemChecked(HWND listView, int row);
+// The screen rectangle of a row's label in the first column (right of any check box); empty when the list
+// does not answer.
+RECT ListViewItemScreenRect(HANDLE process, HWND listView, int row);
