@@ -229,7 +229,8 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case LVN_ENDLABELEDITW: {
         const auto& edit = reinterpret_cast<const NMLVDISPINFOW&>(header);
         const int playlistIndex = GetPlaylistIndexFromVisibleRow(edit.item.iItem);
-        if (playlistIndex >= 0 && edit.item.pszText != nullptr && HasVisibleName(edit.item.pszText)) {
+        if (!isRefreshingPlaylistList && playlistIndex >= 0 && edit.item.pszText != nullptr &&
+            HasVisibleName(edit.item.pszText)) {
             selectedPlaylistIndex = playlistIndex;
             Playlist& playlist = playlists[static_cast<std::size_t>(playlistIndex)];
             playlist.name = edit.item.pszText;

@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "main/app_session.h"
 #include "main/playlist_pane.h"
 #include "main/startup.h"
 
@@ -151,6 +152,42 @@ TEST_F(MainWindowTest, RenamingKeepsTheOldNameForBlankOrCancelledEdits) {
     TypeLabelAndPressEnter(playlistListView, L"C");
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"C", L"B", L"C", L"D", L"E"}))
         << "two playlists may share a name";
+}
+
+// A command chosen from the menu bar leaves the label edit open; the rebuilt list must not hand
+// the typed name to whichever playlist now stands on the edited row.
+TEST_F(MainWindowTest, ARenameLeftOpenWhenTheListIsRebuiltRenamesNoOtherPlaylist) {
+    StartWith(MakeGroupedLibrary());
+    const struct {
+        const char* label;
+        UINT command;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        // A goes; C moves up onto A's row.
+        {"Delete Playlist", CommandDeletePlaylist, {L"B", L"C", L"D", L"E"}},
+        // Every group closes; the edited row becomes the next group's.
+        {"Expand Only One Group", CommandExpandOnlyOneGroup, {L"A", L"B", L"C", L"D", L"E"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ApplyLoadedAppState(MakeGroupedLibrary());
+        expandOnlyOneGroup = false;
+        RefreshPlaylistList(playlistListView);
+        SelectPlaylist(0);
+        SetFocus(playlistListView);
+        PressKey(playlistListView, VK_F2);
+        ASSERT_NE(LabelEditBox(playlistListView), nullptr);
+        SetWindowTextW(LabelEditBox(playlistListView), L"Typed");
+        messageBoxAnswers = {IDYES};
+        SendMessageW(mainWindow, WM_COMMAND, c.command, 0);
+        PumpMessages();
+        EXPECT_EQ(LabelEditBox(playlistListView), nullptr) << "the rebuilt list has no edit open";
+        // Whatever is still open ends as the user leaves it.
+        SetFocus(trackListView);
+        PumpMessages();
+        EXPECT_EQ(PlaylistNames(), c.names);
+        EXPECT_EQ(GetListRows(playlistListView).size(), visiblePlaylistRows.size());
+    }
 }
 
 TEST_F(MainWindowTest, GroupRowsCannotBeRenamedOrDeletedFromTheKeyboard) {
