@@ -231,10 +231,15 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
         const int playlistIndex = GetPlaylistIndexFromVisibleRow(edit.item.iItem);
         if (!isRefreshingPlaylistList && playlistIndex >= 0 && edit.item.pszText != nullptr &&
             HasVisibleName(edit.item.pszText)) {
-            selectedPlaylistIndex = playlistIndex;
             Playlist& playlist = playlists[static_cast<std::size_t>(playlistIndex)];
             playlist.name = edit.item.pszText;
             playlist.isModified = true;
+            // A click on another playlist can select it before the edit ends: the renamed one is
+            // selected again, and the track list shows it.
+            if (playlistIndex != selectedPlaylistIndex) {
+                selectedPlaylistIndex = playlistIndex;
+                RefreshSelectedTrackList();
+            }
             MarkAppStateDirty();
             PostMessageW(window, MessageRefreshPlaylistList, 0, 0);
         }

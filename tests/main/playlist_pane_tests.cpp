@@ -190,6 +190,30 @@ TEST_F(MainWindowTest, ARenameLeftOpenWhenTheListIsRebuiltRenamesNoOtherPlaylist
     }
 }
 
+// A click on another playlist ends a rename left open; whichever of the two ends up selected, the
+// panes show the same one.
+TEST_F(MainWindowTest, ARenameEndedByAClickOnAnotherPlaylistLeavesThePanesInAgreement) {
+    StartWith(MakeGroupedLibrary());
+    SetFocus(playlistListView);
+    PressKey(playlistListView, VK_F2);
+    ASSERT_NE(LabelEditBox(playlistListView), nullptr);
+    SetWindowTextW(LabelEditBox(playlistListView), L"Typed");
+    ClickListRow(playlistListView, 4);  // B, with two tracks
+    PumpMessages();
+
+    EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"Typed", L"B", L"C", L"D", L"E"}));
+    ASSERT_TRUE(selectedPlaylistIndex == 0 || selectedPlaylistIndex == 1) << selectedPlaylistIndex;
+    std::vector<std::wstring> titles;
+    for (const Track& track : playlists[static_cast<std::size_t>(selectedPlaylistIndex)].tracks) {
+        titles.push_back(track.title);
+    }
+    EXPECT_EQ(GetListRows(trackListView), titles);
+    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{FindVisibleRowForPlaylist(selectedPlaylistIndex)});
+    const std::wstring count = std::to_wstring(titles.size());
+    EXPECT_EQ(GetWindowTextOf(statusText),
+              L"Selected: 0 tracks / 00:00:00 | Playlist: " + count + L" tracks / 00:0" + count + L":00  ");
+}
+
 TEST_F(MainWindowTest, GroupRowsCannotBeRenamedOrDeletedFromTheKeyboard) {
     StartWith(MakeGroupedLibrary());
     EXPECT_EQ(SendMessageW(playlistListView, LVM_EDITLABELW, 3, 0), 0) << "group names are not edited here";
