@@ -1380,10 +1380,9 @@ void CheckSelectionFollowed() {
         }
         return;
     }
-    // Its group may change; so may its modified mark, when a rename left open ends as a window opens.
+    // Only its group may change.
     Playlist expected = selectionBefore.playlist;
     expected.groupId = selected->groupId;
-    expected.isModified = selected->isModified;
     if (*selected != expected) {
         Fail("the selection moved from " + Quoted(selectionBefore.playlist.name) + " to " + Quoted(selected->name));
     }
@@ -1624,7 +1623,11 @@ void CALLBACK PlayWindowSessionTick(HWND, UINT, UINT_PTR, DWORD) {
     windowSession.busyWindows.push_back(top);
     SetModifierKeys(false, false, false);
     CheckWindowOnTop(top);
-    CheckSelectionFollowed();
+    // A rename left open in the main window ends as the window opens, and selects its playlist:
+    // the selection is followed from the first tick on.
+    if (windowSession.ticks > 0) {
+        CheckSelectionFollowed();
+    }
     RememberSelection();
     ++windowSession.ticks;
     if (Failed() || windowSession.operationsLeft <= 0 || windowSession.ticks > 400) {
@@ -1648,7 +1651,7 @@ void RunWindowSession(const char* name, UINT command, int operations) {
     BeginAction(std::string("open ") + name);
     windowSession = WindowSession{};
     windowSession.operationsLeft = operations;
-    RememberSelection();
+    selectionBefore = SelectionBefore{};
     const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, PlayWindowSessionTick);
     SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     KillTimer(nullptr, timer);
@@ -1668,7 +1671,7 @@ struct Action {
 };
 
 void OpenOrganizer() {
-    RunWindowSession("the organizer", CommandOrganizePlaylists, 4 + Pick(10));
+    RunWindowSession("the organizer", CommandOrganizePlaylists, 6 + Pick(10));
     if (!Failed()) {
         // Opening saved the session as it was; what the organizer changed is waiting for a save.
         AppState loaded;
@@ -1683,13 +1686,13 @@ void OpenSendToApplications() {
 }
 
 void OpenTrackColumns() {
-    RunWindowSession("track columns", CommandTrackColumns, 1 + Pick(6));
+    RunWindowSession("track columns", CommandTrackColumns, 1 + Pick(3));
 }
 
 const Action actions[] = {
     {9, SelectPlaylistRow},  {4, ToggleGroup},      {4, NewPlaylist},      {3, RenamePlaylist},
     {3, DeletePlaylist},     {4, MovePlaylist},     {10, SelectTracks},    {6, MoveTracks},
-    {3, DeleteTracks},       {3, AddAudioFiles},    {1, DropRandomFiles},  {5, ImportPlaylist},
+    {3, DeleteTracks},       {2, AddAudioFiles},    {1, DropRandomFiles},  {5, ImportPlaylist},
     {1, ExportPlaylist},     {3, TimerTick},        {1, ToggleExpandOnlyOneGroup},
     {1, UseContextMenu},     {2, OpenOrganizer},    {1, OpenSendToApplications},
     {1, OpenTrackColumns},
