@@ -1671,7 +1671,7 @@ struct Action {
 };
 
 void OpenOrganizer() {
-    RunWindowSession("the organizer", CommandOrganizePlaylists, 6 + Pick(10));
+    RunWindowSession("the organizer", CommandOrganizePlaylists, 10 + Pick(14));
     if (!Failed()) {
         // Opening saved the session as it was; what the organizer changed is waiting for a save.
         AppState loaded;
@@ -1694,7 +1694,7 @@ const Action actions[] = {
     {3, DeletePlaylist},     {4, MovePlaylist},     {10, SelectTracks},    {6, MoveTracks},
     {3, DeleteTracks},       {2, AddAudioFiles},    {1, DropRandomFiles},  {5, ImportPlaylist},
     {1, ExportPlaylist},     {3, TimerTick},        {1, ToggleExpandOnlyOneGroup},
-    {1, UseContextMenu},     {2, OpenOrganizer},    {1, OpenSendToApplications},
+    {1, UseContextMenu},     {1, OpenOrganizer},    {1, OpenSendToApplications},
     {1, OpenTrackColumns},
 };
 
