@@ -229,11 +229,17 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case LVN_ENDLABELEDITW: {
         const auto& edit = reinterpret_cast<const NMLVDISPINFOW&>(header);
         const int playlistIndex = GetPlaylistIndexFromVisibleRow(edit.item.iItem);
-        if (playlistIndex >= 0 && edit.item.pszText != nullptr && HasVisibleName(edit.item.pszText)) {
-            selectedPlaylistIndex = playlistIndex;
+        if (!isRefreshingPlaylistList && playlistIndex >= 0 && edit.item.pszText != nullptr &&
+            HasVisibleName(edit.item.pszText)) {
             Playlist& playlist = playlists[static_cast<std::size_t>(playlistIndex)];
             playlist.name = edit.item.pszText;
             playlist.isModified = true;
+            // A click on another playlist can select it before the edit ends: the renamed one is
+            // selected again, and the track list shows it.
+            if (playlistIndex != selectedPlaylistIndex) {
+                selectedPlaylistIndex = playlistIndex;
+                RefreshSelectedTrackList();
+            }
             MarkAppStateDirty();
             PostMessageW(window, MessageRefreshPlaylistList, 0, 0);
         }

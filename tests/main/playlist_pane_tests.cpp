@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "main/app_session.h"
 #include "main/playlist_pane.h"
 #include "main/startup.h"
 
@@ -151,6 +152,66 @@ TEST_F(MainWindowTest, RenamingKeepsTheOldNameForBlankOrCancelledEdits) {
     TypeLabelAndPressEnter(playlistListView, L"C");
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"C", L"B", L"C", L"D", L"E"}))
         << "two playlists may share a name";
+}
+
+// A command chosen from the menu bar leaves the label edit open; the rebuilt list must not hand
+// the typed name to whichever playlist now stands on the edited row.
+TEST_F(MainWindowTest, ARenameLeftOpenWhenTheListIsRebuiltRenamesNoOtherPlaylist) {
+    StartWith(MakeGroupedLibrary());
+    const struct {
+        const char* label;
+        UINT command;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        // A goes; C moves up onto A's row.
+        {"Delete Playlist", CommandDeletePlaylist, {L"B", L"C", L"D", L"E"}},
+        // Every group closes; the edited row becomes the next group's.
+        {"Expand Only One Group", CommandExpandOnlyOneGroup, {L"A", L"B", L"C", L"D", L"E"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ApplyLoadedAppState(MakeGroupedLibrary());
+        expandOnlyOneGroup = false;
+        RefreshPlaylistList(playlistListView);
+        SelectPlaylist(0);
+        SetFocus(playlistListView);
+        PressKey(playlistListView, VK_F2);
+        ASSERT_NE(LabelEditBox(playlistListView), nullptr);
+        SetWindowTextW(LabelEditBox(playlistListView), L"Typed");
+        messageBoxAnswers = {IDYES};
+        SendMessageW(mainWindow, WM_COMMAND, c.command, 0);
+        PumpMessages();
+        EXPECT_EQ(LabelEditBox(playlistListView), nullptr) << "the rebuilt list has no edit open";
+        // Whatever is still open ends as the user leaves it.
+        SetFocus(trackListView);
+        PumpMessages();
+        EXPECT_EQ(PlaylistNames(), c.names);
+        EXPECT_EQ(GetListRows(playlistListView).size(), visiblePlaylistRows.size());
+    }
+}
+
+// A click on another playlist ends a rename left open; whichever of the two ends up selected, the
+// panes show the same one.
+TEST_F(MainWindowTest, ARenameEndedByAClickOnAnotherPlaylistLeavesThePanesInAgreement) {
+    StartWith(MakeGroupedLibrary());
+    SetFocus(playlistListView);
+    PressKey(playlistListView, VK_F2);
+    ASSERT_NE(LabelEditBox(playlistListView), nullptr);
+    SetWindowTextW(LabelEditBox(playlistListView), L"Typed");
+    ClickListRow(playlistListView, 4);  // B, with two tracks
+    PumpMessages();
+
+    EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"Typed", L"B", L"C", L"D", L"E"}));
+    ASSERT_TRUE(selectedPlaylistIndex == 0 || selectedPlaylistIndex == 1) << selectedPlaylistIndex;
+    std::vector<std::wstring> titles;
+    for (const Track& track : playlists[static_cast<std::size_t>(selectedPlaylistIndex)].tracks) {
+        titles.push_back(track.title);
+    }
+    EXPECT_EQ(GetListRows(trackListView), titles);
+    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{FindVisibleRowForPlaylist(selectedPlaylistIndex)});
+    const std::wstring count = std::to_wstring(titles.size());
+    EXPECT_EQ(GetWindowTextOf(statusText),
+              L"Selected: 0 tracks / 00:00:00 | Playlist: " + count + L" tracks / 00:0" + count + L":00  ");
 }
 
 TEST_F(MainWindowTest, GroupRowsCannotBeRenamedOrDeletedFromTheKeyboard) {

@@ -1,0 +1,1808 @@
+#include "main_window_fixture.h"
+
+#include "main/app_session.h"
+#include "main/organizer_window.h"
+#include "main/send_to_windows.h"
+#include "main/startup.h"
+#include "main/track_columns_window.h"
+#include "main/ui_seam.h"
+#include "support/test_files.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// A user at random: many thousands of menu commands, keys, clicks, drops, imports and edits in the
+// secondary windows, each followed by a check that the model is sound and the window shows it.
+// The seed is fixed, so a failure repeats; VELMORA_RANDOM_SEED and VELMORA_RANDOM_STEPS change
+// the run. A failure (or a crash) prints the seed, the step and the last actions.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned DefaultSeed = 20261216;
+constexpr long DefaultSteps = 20000;
+constexpr std::size_t RememberedActions = 20;
+constexpr long StateFileCheckInterval = 250;
+// Small enough for cheap checks, large enough for scrolling lists and interesting moves.
+constexpr std::size_t MaximumTracks = 40;
+constexpr std::size_t MaximumPlaylists = 14;
+constexpr std::size_t MaximumGroups = 8;
+
+// --- The run: its random source, its log and its first failure ---------------------------------
+
+std::mt19937 engine;
+unsigned runSeed = DefaultSeed;
+long stepNumber = 0;
+std::deque<std::string> recentActions;
+std::string firstFailure;
+// The answers given to message boxes since the last clear.
+std::vector<int> givenAnswers;
+
+int Pick(int count) {
+    return count <= 1 ? 0 : std::uniform_int_distribution<int>(0, count - 1)(engine);
+}
+
+bool Chance(int percent) {
+    return Pick(100) < percent;
+}
+
+std::string Narrow(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(std::max(0, length)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr,
+                        nullptr);
+    return result;
+}
+
+std::string Quoted(const std::wstring& text) {
+    std::string shown = Narrow(text.substr(0, 60));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            c = '?';
+        }
+    }
+    return "\"" + shown + (text.size() > 60 ? "...\"" : "\"");
+}
+
+// Where the run's time goes, by kind of action (checks included), printed at the end.
+struct ActionTime {
+    long count = 0;
+    double seconds = 0;
+};
+std::map<std::string, ActionTime> actionTimes;
+std::string timedAction;
+std::chrono::steady_clock::time_point timedActionStart;
+
+void StopTimingAction() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!timedAction.empty()) {
+        ActionTime& time = actionTimes[timedAction];
+        ++time.count;
+        time.seconds += std::chrono::duration<double>(now - timedActionStart).count();
+    }
+    timedAction.clear();
+}
+
+void BeginAction(const std::string& name) {
+    StopTimingAction();
+    timedAction = name;
+    timedActionStart = std::chrono::steady_clock::now();
+    ++stepNumber;
+    recentActions.push_back("step " + std::to_string(stepNumber) + ": " + name);
+    while (recentActions.size() > RememberedActions) {
+        recentActions.pop_front();
+    }
+}
+
+// Adds a detail to the current action.
+void Note(const std::string& detail) {
+    if (!recentActions.empty()) {
+        recentActions.back() += "; " + detail;
+    }
+}
+
+void Fail(const std::string& problem) {
+    if (firstFailure.empty()) {
+        firstFailure = problem;
+    }
+}
+
+bool Failed() {
+    return !firstFailure.empty() || ::testing::Test::HasFailure();
+}
+
+std::string DescribeRun() {
+    std::ostringstream text;
+    text << "seed " << runSeed << " (VELMORA_RANDOM_SEED=" << runSeed << "), step " << stepNumber
+         << "\nlast actions:\n";
+    for (const std::string& action : recentActions) {
+        text << "  " << action << "\n";
+    }
+    return text.str();
+}
+
+// A crash ends the program, or the test, before any report; these print where the run was first.
+bool crashReported = false;
+
+LONG WINAPI PrintRunOnCrash(EXCEPTION_POINTERS* exception) {
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    const bool fatal = code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_STACK_OVERFLOW ||
+                       code == EXCEPTION_ILLEGAL_INSTRUCTION || code == EXCEPTION_INT_DIVIDE_BY_ZERO ||
+                       code == EXCEPTION_ARRAY_BOUNDS_EXCEEDED || code == EXCEPTION_PRIV_INSTRUCTION;
+    if (fatal && !crashReported) {
+        crashReported = true;
+        std::fprintf(stderr, "\nrandom use test crashed (exception 0x%08lx) at %s\n", static_cast<unsigned long>(code),
+                     DescribeRun().c_str());
+        std::fflush(stderr);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void PrintRunOnAbort(int) {
+    std::fprintf(stderr, "\nrandom use test aborted at %s\n", DescribeRun().c_str());
+    std::fflush(stderr);
+}
+
+long ReadNumberFromEnvironment(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
+        return fallback;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != nullptr && *end == '\0' && value >= 0 ? value : fallback;
+}
+
+// --- Answers to the questions and dialogs the program asks -------------------------------------
+
+const char* AnswerName(int answer) {
+    switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    default: return "?";
+    }
+}
+
+HWND TopSecondaryWindow() {
+    for (HWND window : {sendToEditorWindow, sendToSettingsWindow, organizerWindow, trackColumnsWindow}) {
+        if (window != nullptr && IsWindow(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+HWND TopWindow() {
+    HWND top = TopSecondaryWindow();
+    return top != nullptr ? top : mainWindow;
+}
+
+// Any answer the box's buttons offer.
+int AnswerMessageBoxAtRandom(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
+    askedMessageBoxes.push_back({owner, text, caption, style});
+    int answer = IDOK;
+    switch (style & MB_TYPEMASK) {
+    case MB_OK: answer = IDOK; break;
+    case MB_OKCANCEL: answer = Chance(50) ? IDOK : IDCANCEL; break;
+    case MB_YESNO: answer = Chance(50) ? IDYES : IDNO; break;
+    case MB_YESNOCANCEL: {
+        const int answers[] = {IDYES, IDNO, IDCANCEL};
+        answer = answers[Pick(3)];
+        break;
+    }
+    default:
+        Fail("a message box with unexpected buttons: " + Quoted(text));
+        break;
+    }
+    std::wstring firstLine = text;
+    firstLine = firstLine.substr(0, firstLine.find(L'\n'));
+    Note("asked " + Quoted(firstLine) + " -> " + AnswerName(answer));
+    givenAnswers.push_back(answer);
+    // The box is modal to the window the user works in.
+    if (owner != TopWindow()) {
+        Fail("a message box " + Quoted(text) + " is not owned by the window on top");
+    }
+    return answer;
+}
+
+struct DialogAnswer {
+    std::wstring buffer;  // may hold NULs: a folder, names and the closing empty string
+    bool accepted = true;
+};
+
+std::deque<DialogAnswer> dialogAnswers;
+
+BOOL AnswerFileDialog(OPENFILENAMEW* dialog) {
+    if (dialogAnswers.empty()) {
+        Fail("an unexpected file dialog");
+        return FALSE;
+    }
+    const DialogAnswer answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    if (!answer.accepted) {
+        return FALSE;
+    }
+    if (answer.buffer.size() + 1 >= dialog->nMaxFile) {
+        Fail("a dialog answer longer than the dialog's buffer");
+        return FALSE;
+    }
+    std::fill(dialog->lpstrFile, dialog->lpstrFile + dialog->nMaxFile, L'\0');
+    std::copy(answer.buffer.begin(), answer.buffer.end(), dialog->lpstrFile);
+    return TRUE;
+}
+
+DWORD NoDialogError() {
+    return 0;
+}
+
+// --- What the test expects to see, worked out from the model ----------------------------------
+
+std::wstring TwoDigits(long long value) {
+    return (value < 10 ? L"0" : L"") + std::to_wstring(value);
+}
+
+std::wstring ExpectedDurationText(int seconds) {
+    if (seconds < 0) {
+        return {};
+    }
+    const int hours = seconds / 3600;
+    const std::wstring minutesAndSeconds = TwoDigits(seconds / 60 % 60) + L":" + TwoDigits(seconds % 60);
+    return hours > 0 ? TwoDigits(hours) + L":" + minutesAndSeconds : minutesAndSeconds;
+}
+
+std::wstring ExpectedFileSize(std::uint64_t bytes) {
+    const wchar_t* units[] = {L"B", L"KB", L"MB", L"GB", L"TB"};
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1024.0 && unit < 4) {
+        value /= 1024.0;
+        ++unit;
+    }
+    if (unit == 0) {
+        return std::to_wstring(bytes) + L" B";
+    }
+    wchar_t number[64];
+    std::swprintf(number, 64, L"%.1f", value);
+    return std::wstring(number) + L" " + units[unit];
+}
+
+std::wstring ExpectedCell(const Track& track, TrackColumnId id) {
+    switch (id) {
+    case TrackColumnId::Title: return track.title.empty() ? track.extinfText : track.title;
+    case TrackColumnId::Artist: return track.artist;
+    case TrackColumnId::Album: return track.album;
+    case TrackColumnId::Duration:
+        return track.duration.empty() ? ExpectedDurationText(track.extinfDuration) : track.duration;
+    case TrackColumnId::Comment: return track.comment;
+    case TrackColumnId::Path: return track.path;
+    case TrackColumnId::TrackNumber: return track.trackNumber;
+    case TrackColumnId::Year: return track.year;
+    case TrackColumnId::Genre: return track.genre;
+    case TrackColumnId::AlbumArtist: return track.albumArtist;
+    case TrackColumnId::DiscNumber: return track.discNumber;
+    case TrackColumnId::Format: return track.format;
+    case TrackColumnId::Bitrate: return track.bitrate < 0 ? L"" : std::to_wstring(track.bitrate) + L" kbps";
+    case TrackColumnId::SampleRate: return track.sampleRate < 0 ? L"" : std::to_wstring(track.sampleRate) + L" Hz";
+    case TrackColumnId::FileSize: return track.hasFileSize ? ExpectedFileSize(track.fileSize) : L"";
+    case TrackColumnId::DateModified: return track.dateModified;
+    }
+    return {};
+}
+
+// What a list cell can show of a text: up to the first NUL, within the reader's buffer.
+std::wstring AsShownInList(const std::wstring& text) {
+    return text.substr(0, std::min(text.find(L'\0'), static_cast<std::size_t>(1023)));
+}
+
+std::wstring ExpectedSummary(const Playlist* playlist, const std::vector<int>* rows) {
+    std::size_t count = 0;
+    long long seconds = 0;
+    bool unknown = false;
+    const auto add = [&](const Track& track) {
+        ++count;
+        const int length = track.durationSeconds >= 0 ? track.durationSeconds : track.extinfDuration;
+        if (length < 0) {
+            unknown = true;
+        } else {
+            seconds += length;
+        }
+    };
+    if (playlist != nullptr) {
+        if (rows == nullptr) {
+            for (const Track& track : playlist->tracks) {
+                add(track);
+            }
+        } else {
+            for (int row : *rows) {
+                add(playlist->tracks[static_cast<std::size_t>(row)]);
+            }
+        }
+    }
+    return std::to_wstring(count) + L" tracks / " + TwoDigits(seconds / 3600) + L":" + TwoDigits(seconds / 60 % 60) +
+           L":" + TwoDigits(seconds % 60) + (unknown ? L"+" : L"");
+}
+
+bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return towlower(x) == towlower(y); });
+}
+
+const Playlist* SelectedPlaylistOrNull() {
+    if (selectedPlaylistIndex >= 0 && static_cast<std::size_t>(selectedPlaylistIndex) < playlists.size()) {
+        return &playlists[static_cast<std::size_t>(selectedPlaylistIndex)];
+    }
+    return nullptr;
+}
+
+std::vector<TrackColumnId> ExpectedVisibleColumns() {
+    std::vector<TrackColumnId> columns;
+    for (const TrackColumnConfig& config : trackColumnConfigs) {
+        if (config.visible) {
+            columns.push_back(config.id);
+        }
+    }
+    return columns;
+}
+
+// --- The checks after every step ----------------------------------------------------------------
+
+void CheckModel() {
+    if (playlistGroups.empty() || playlistGroups[0].id != 0 || playlistGroups[0].name != L"New") {
+        Fail("the first group is not \"New\" with id 0");
+        return;
+    }
+    for (std::size_t i = 1; i < playlistGroups.size(); ++i) {
+        const PlaylistGroup& group = playlistGroups[i];
+        if (group.id <= 0) {
+            Fail("group " + Quoted(group.name) + " has id " + std::to_string(group.id));
+        }
+        if (group.id >= nextGroupId) {
+            Fail("group " + Quoted(group.name) + " has an id not below nextGroupId");
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (playlistGroups[j].id == group.id) {
+                Fail("two groups have id " + std::to_string(group.id));
+            }
+            if (SameNameIgnoringCase(playlistGroups[j].name, group.name)) {
+                Fail("two groups are named " + Quoted(group.name));
+            }
+        }
+    }
+    for (const Playlist& playlist : playlists) {
+        if (FindPlaylistGroupById(playlistGroups, playlist.groupId) == nullptr) {
+            Fail("playlist " + Quoted(playlist.name) + " is in a missing group " + std::to_string(playlist.groupId));
+        }
+    }
+    if (selectedPlaylistIndex < -1 || selectedPlaylistIndex >= static_cast<int>(playlists.size())) {
+        Fail("selectedPlaylistIndex " + std::to_string(selectedPlaylistIndex) + " with " +
+             std::to_string(playlists.size()) + " playlists");
+    }
+    if (sendToApplications.size() > MaximumSendToApplications) {
+        Fail("more Send To applications than allowed");
+    }
+    for (std::size_t i = 0; i < sendToApplications.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SameNameIgnoringCase(sendToApplications[i].name, sendToApplications[j].name)) {
+                Fail("two Send To applications are named " + Quoted(sendToApplications[i].name));
+            }
+        }
+    }
+    std::vector<TrackColumnId> ids;
+    for (const TrackColumnConfig& config : trackColumnConfigs) {
+        ids.push_back(config.id);
+        if (config.id == TrackColumnId::Title && !config.visible) {
+            Fail("the Title column is hidden");
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    if (ids.size() != 16 || std::adjacent_find(ids.begin(), ids.end()) != ids.end()) {
+        Fail("the column catalogue lost or repeated a column");
+    }
+}
+
+std::vector<std::wstring> ExpectedPlaylistPaneRows() {
+    std::vector<std::wstring> rows;
+    for (const PlaylistGroup& group : playlistGroups) {
+        rows.push_back((group.expanded ? L"\u25BC " : L"\u25B6 ") + group.name);
+        if (!group.expanded) {
+            continue;
+        }
+        for (const Playlist& playlist : playlists) {
+            if (playlist.groupId == group.id) {
+                rows.push_back(L"    " + playlist.name);
+            }
+        }
+    }
+    return rows;
+}
+
+void CheckTrackList() {
+    const Playlist* playlist = SelectedPlaylistOrNull();
+    const std::vector<TrackColumnId> columns = ExpectedVisibleColumns();
+    if (visibleTrackColumnIds != columns) {
+        Fail("the track list's columns are not the visible ones in their order");
+        return;
+    }
+    HWND header = reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0));
+    if (static_cast<std::size_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) != columns.size()) {
+        Fail("the track list has " + std::to_string(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) + " columns, not " +
+             std::to_string(columns.size()));
+        return;
+    }
+    const std::size_t expectedRows = playlist != nullptr ? playlist->tracks.size() : 0;
+    const auto rowCount = static_cast<std::size_t>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0));
+    if (rowCount != expectedRows) {
+        Fail("the track list shows " + std::to_string(rowCount) + " rows for " + std::to_string(expectedRows) +
+             " tracks");
+        return;
+    }
+    // Every row's first column, and one other column chosen at random.
+    const int otherColumn = Pick(static_cast<int>(columns.size()));
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const Track& track = playlist->tracks[row];
+        for (int column : {0, otherColumn}) {
+            const std::wstring shown = GetListItemText(trackListView, static_cast<int>(row), column);
+            const std::wstring expected = AsShownInList(ExpectedCell(track, columns[static_cast<std::size_t>(column)]));
+            if (shown != expected) {
+                Fail("track row " + std::to_string(row) + " column " + std::to_string(column) + " shows " +
+                     Quoted(shown) + ", not " + Quoted(expected));
+                return;
+            }
+        }
+    }
+    const std::vector<int> selected = GetSelectedRows(trackListView);
+    const std::wstring expectedStatus = L"Selected: " + ExpectedSummary(playlist, playlist ? &selected : nullptr) +
+                                        L" | Playlist: " + ExpectedSummary(playlist, nullptr) + L"  ";
+    const std::wstring status = GetWindowTextOf(statusText);
+    if (status != expectedStatus) {
+        Fail("the status line shows " + Quoted(status) + ", not " + Quoted(expectedStatus));
+    }
+}
+
+void CheckPlaylistPane() {
+    const std::vector<std::wstring> rows = GetListRows(playlistListView);
+    if (rows != ExpectedPlaylistPaneRows()) {
+        Fail("the playlist pane's rows are not the groups and playlists of the model");
+        return;
+    }
+    // The highlighted row is the selected playlist's, or a group row the keyboard went to.
+    const std::vector<int> highlighted = GetSelectedRows(playlistListView);
+    for (int row : highlighted) {
+        const bool isGroupRow = rows[static_cast<std::size_t>(row)].rfind(L"    ", 0) != 0;
+        const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
+        if (!isGroupRow && entry.playlistIndex != selectedPlaylistIndex) {
+            Fail("the playlist pane highlights row " + std::to_string(row) + " but playlist " +
+                 std::to_string(selectedPlaylistIndex) + " is selected");
+        }
+    }
+    int selectedRow = -1;
+    for (std::size_t row = 0; row < visiblePlaylistRows.size(); ++row) {
+        if (visiblePlaylistRows[row].type == PlaylistListRowType::Playlist &&
+            visiblePlaylistRows[row].playlistIndex == selectedPlaylistIndex) {
+            selectedRow = static_cast<int>(row);
+        }
+    }
+    if (selectedRow >= 0 && highlighted.empty()) {
+        Fail("the selected playlist's row " + std::to_string(selectedRow) + " is shown but not highlighted");
+    }
+}
+
+void CheckMainWindow() {
+    if (mainWindow == nullptr || !IsWindow(mainWindow)) {
+        Fail("the main window is gone");
+        return;
+    }
+    if (!IsWindowEnabled(mainWindow)) {
+        Fail("the main window stays disabled with no secondary window open");
+    }
+    CheckModel();
+    if (firstFailure.empty()) {
+        CheckPlaylistPane();
+    }
+    if (firstFailure.empty()) {
+        CheckTrackList();
+    }
+}
+
+void CheckOrganizer() {
+    CheckModel();
+    if (organizerWindow == nullptr || LabelEditBox(organizerGroupList) != nullptr) {
+        return;
+    }
+    std::vector<std::wstring> names;
+    for (const PlaylistGroup& group : playlistGroups) {
+        names.push_back(group.name);
+    }
+    if (GetListRows(organizerGroupList) != names) {
+        Fail("the organizer's groups are not those of the model");
+        return;
+    }
+    if (selectedOrganizerGroupIndex < 0 || selectedOrganizerGroupIndex >= static_cast<int>(playlistGroups.size())) {
+        Fail("the organizer shows group " + std::to_string(selectedOrganizerGroupIndex));
+        return;
+    }
+    const int groupId = playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
+    std::vector<std::wstring> playlistNames;
+    std::vector<int> indices;
+    for (std::size_t index = 0; index < playlists.size(); ++index) {
+        if (playlists[index].groupId == groupId) {
+            playlistNames.push_back(playlists[index].name);
+            indices.push_back(static_cast<int>(index));
+        }
+    }
+    if (GetListRows(organizerPlaylistList) != playlistNames || organizerVisiblePlaylistIndices != indices) {
+        Fail("the organizer's playlists are not those of the shown group");
+    }
+}
+
+void CheckSendToWindow() {
+    CheckModel();
+    if (sendToList == nullptr) {
+        return;
+    }
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> programs;
+    for (const SendToApplication& application : sendToApplications) {
+        names.push_back(application.name);
+        programs.push_back(application.executablePath);
+    }
+    if (GetListRows(sendToList, 0) != names || GetListRows(sendToList, 1) != programs) {
+        Fail("the Send To list is not the applications of the model");
+    }
+}
+
+void CheckTrackColumnsWindow() {
+    CheckModel();
+    if (trackColumnsList == nullptr) {
+        return;
+    }
+    const int rows = static_cast<int>(SendMessageW(trackColumnsList, LVM_GETITEMCOUNT, 0, 0));
+    if (rows != static_cast<int>(trackColumnConfigs.size())) {
+        Fail("the columns window lists " + std::to_string(rows) + " columns");
+        return;
+    }
+    for (int row = 0; row < rows; ++row) {
+        const bool checked = ListView_GetCheckState(trackColumnsList, row) != 0;
+        if (checked != trackColumnConfigs[static_cast<std::size_t>(row)].visible) {
+            Fail("the check of column row " + std::to_string(row) + " differs from its visibility");
+            return;
+        }
+    }
+    // The track list follows each change at once.
+    if (firstFailure.empty()) {
+        CheckTrackList();
+    }
+}
+
+// The state file holds the session, as a load gives it back.
+AppState AsReadBack(AppState state) {
+    const auto expanded = std::count_if(state.playlistGroups.begin(), state.playlistGroups.end(),
+                                        [](const PlaylistGroup& group) { return group.expanded; });
+    if (state.expandOnlyOneGroup && expanded > 1) {
+        for (PlaylistGroup& group : state.playlistGroups) {
+            group.expanded = false;
+        }
+    }
+    if (state.playlists.empty()) {
+        state.selectedPlaylistIndex = -1;
+    } else if (state.selectedPlaylistIndex < 0 ||
+               state.selectedPlaylistIndex >= static_cast<int>(state.playlists.size())) {
+        state.selectedPlaylistIndex = 0;
+    }
+    return state;
+}
+
+std::string DescribeDifference(const AppState& file, const AppState& session) {
+    std::string text;
+    if (file.playlistGroups != session.playlistGroups) text += " groups";
+    if (file.playlists.size() != session.playlists.size()) {
+        text += " playlist count";
+    } else {
+        for (std::size_t i = 0; i < file.playlists.size(); ++i) {
+            const Playlist& a = file.playlists[i];
+            const Playlist& b = session.playlists[i];
+            if (a == b) {
+                continue;
+            }
+            text += " playlist " + std::to_string(i) + " (" + Quoted(b.name) + ":";
+            if (a.name != b.name) text += " name " + Quoted(a.name);
+            if (a.filePath != b.filePath) text += " filePath";
+            if (a.groupId != b.groupId) text += " group";
+            if (a.isModified != b.isModified) text += " isModified";
+            if (a.tracks.size() != b.tracks.size()) {
+                text += " track count";
+            } else {
+                for (std::size_t t = 0; t < a.tracks.size(); ++t) {
+                    if (a.tracks[t] != b.tracks[t]) {
+                        text += " track " + std::to_string(t) + " " + Quoted(b.tracks[t].title) + "/" +
+                                Quoted(b.tracks[t].path) + " read back as " + Quoted(a.tracks[t].title) + "/" +
+                                Quoted(a.tracks[t].path);
+                        break;
+                    }
+                }
+            }
+            text += ")";
+            break;
+        }
+    }
+    if (file.sendToApplications != session.sendToApplications) text += " sendTo";
+    if (file.selectedPlaylistIndex != session.selectedPlaylistIndex) text += " selectedPlaylistIndex";
+    if (file.splitterX != session.splitterX) text += " splitter";
+    if (file.windowX != session.windowX || file.windowY != session.windowY || file.windowWidth != session.windowWidth ||
+        file.windowHeight != session.windowHeight || file.hasWindowPosition != session.hasWindowPosition) {
+        text += " window";
+    }
+    if (file.trackColumns != session.trackColumns) text += " columns";
+    if (file.expandOnlyOneGroup != session.expandOnlyOneGroup) text += " expandOnlyOneGroup";
+    if (file.extinfFormatPreset != session.extinfFormatPreset || file.customExtinfFormat != session.customExtinfFormat) {
+        text += " extinf";
+    }
+    if (file.language != session.language) text += " language";
+    return text;
+}
+
+void CheckStateFileHoldsSession(const char* when) {
+    AppState loaded;
+    const AppStateLoadResult result = LoadAppState(loaded);
+    if (result != AppStateLoadResult::Loaded) {
+        Fail(std::string("the state file does not load ") + when);
+        return;
+    }
+    const AppState expected = AsReadBack(CaptureCurrentAppState());
+    if (loaded != expected) {
+        Fail(std::string("the state file differs from the session ") + when + ":" + DescribeDifference(loaded, expected));
+    }
+}
+
+// --- Files the user picks ------------------------------------------------------------------------
+
+const TemporaryFolder* workFolder = nullptr;
+std::vector<std::wstring> audioFiles;
+
+std::wstring WorkFile(const std::wstring& name) {
+    return workFolder->File(name);
+}
+
+void PrepareAudioFiles() {
+    const fs::path fixtures = ExecutableFolder() / L"fixtures" / L"audio";
+    for (const wchar_t* name : {L"tagged.mp3", L"untagged.flac", L"tagged.ogg", L"garbage.mp3", L"tagged.wav"}) {
+        const fs::path copy = workFolder->Path() / name;
+        fs::copy_file(fixtures / name, copy, fs::copy_options::overwrite_existing);
+        audioFiles.push_back(copy.wstring());
+    }
+    // An empty file and random bytes under audio names; a text file the Open dialog may also give.
+    WriteFileBytes(WorkFile(L"empty.mp3"), "");
+    std::string noise;
+    for (int i = 0; i < 300; ++i) {
+        noise += static_cast<char>(Pick(256));
+    }
+    WriteFileBytes(WorkFile(L"noise.flac"), noise);
+    WriteFileBytes(WorkFile(L"notes.txt"), "not audio");
+    audioFiles.push_back(WorkFile(L"empty.mp3"));
+    audioFiles.push_back(WorkFile(L"noise.flac"));
+    audioFiles.push_back(WorkFile(L"notes.txt"));
+}
+
+std::wstring RandomName() {
+    static const wchar_t* const names[] = {
+        L"Mix", L"mix", L"New", L"New Group", L"New Playlist", L"Road", L"ROAD", L"  ", L"", L" padded ",
+        L"Rock & Roll", L"\u591c\u660e\u3051", L"tab\there", L"quote \" and \\ slash", L"line\x01" L"control",
+        L"\U0001F3B5 notes", L"Evening", L"evening", L"A", L"B", L"C", L"Caf\u00e9", L"{braces}", L"%files%",
+    };
+    std::wstring name = names[Pick(static_cast<int>(std::size(names)))];
+    if (Chance(10)) {
+        name += L" " + std::to_wstring(Pick(100));
+    }
+    if (Chance(2)) {
+        name = std::wstring(200 + Pick(100), L'x');
+    }
+    return name;
+}
+
+// One playlist entry: an optional EXTINF line and a path of some kind.
+std::string RandomEntry() {
+    static const char* const titles[] = {"Says", "", "Artist - Title", "\xE5\xA4\x9C\xE6\x98\x8E\xE3\x81\x91",
+                                         "comma, inside", "  spaced  ", "caf\xC3\xA9"};
+    static const char* const lengths[] = {"-1", "0", "59", "215", "3600", "100000", "abc", "12.5"};
+    static const char* const paths[] = {"a.mp3", "sub\\b.flac", "C:\\Music\\c.ogg", "http://example.com/s.mp3",
+                                        "file:///C:/x%20y.mp3", "..\\up.wav", "%E5%A4%9C.mp3", "  spaced.mp3",
+                                        "\\\\velmora-test\\share\\n.mp3", "caf\xC3\xA9.mp3"};
+    std::string entry;
+    if (Chance(70)) {
+        entry += std::string("#EXTINF:") + lengths[Pick(static_cast<int>(std::size(lengths)))] + "," +
+                 titles[Pick(static_cast<int>(std::size(titles)))] + "\r\n";
+    }
+    if (Chance(10)) {
+        entry += "# a comment\r\n";
+    }
+    entry += paths[Pick(static_cast<int>(std::size(paths)))];
+    entry += Chance(80) ? "\r\n" : "\n";
+    return entry;
+}
+
+// A playlist file of a random kind, valid or damaged; returns its path (which may not exist).
+std::wstring WriteRandomPlaylistFile() {
+    static const wchar_t* const names[] = {L"Road Trip.m3u8", L"mix.m3u", L"\u65e5\u672c.m3u8", L"LIST.M3U8",
+                                           L"exported.m3u8"};
+    const std::wstring path = WorkFile(names[Pick(static_cast<int>(std::size(names)))]);
+    if (path == WorkFile(L"exported.m3u8") && fs::exists(path) && Chance(60)) {
+        Note("the exported file");
+        return path;
+    }
+    std::string bytes;
+    switch (Pick(10)) {
+    case 0:
+        Note("invalid UTF-8");
+        bytes = "#EXTM3U\r\n\xFF\xFE\xC0\xAF.mp3\r\n";
+        break;
+    case 1: {
+        Note("truncated");
+        bytes = "#EXTM3U\r\n#EXTINF:10,\xE5\xA4\x9C\xE6\x98\x8E\r\n\xE5\xA4\x9C.mp3\r\n";
+        bytes.resize(static_cast<std::size_t>(Pick(static_cast<int>(bytes.size()))));
+        break;
+    }
+    case 2: {
+        Note("binary junk");
+        const int length = 1 + Pick(200);
+        for (int i = 0; i < length; ++i) {
+            bytes += static_cast<char>(Pick(256));
+        }
+        break;
+    }
+    case 3:
+        Note("missing file");
+        fs::remove(path);
+        return path + L".gone";
+    case 4:
+        Note("empty");
+        break;
+    case 5:
+        Note("ANSI bytes");
+        bytes = "#EXTINF:61,Caf\xE9\r\ncaf\xE9.mp3\r\n";
+        break;
+    default: {
+        Note("valid");
+        bytes = Chance(50) ? "#EXTM3U\r\n" : "";
+        if (Chance(20)) {
+            bytes = "\xEF\xBB\xBF" + bytes;
+        }
+        const int entries = Pick(7);
+        for (int i = 0; i < entries; ++i) {
+            bytes += RandomEntry();
+        }
+        break;
+    }
+    }
+    WriteFileBytes(path, bytes);
+    return path;
+}
+
+// --- Acting on the main window --------------------------------------------------------------------
+
+// Answers an open label edit: a typed name and Enter, or Escape.
+void AnswerLabelEdit(HWND list) {
+    PumpMessages();  // the posted preparation fills the box
+    HWND edit = LabelEditBox(list);
+    if (edit == nullptr) {
+        Note("no label edit");
+        return;
+    }
+    if (Chance(8)) {
+        // The user turns to something else; the next action ends the edit as it does.
+        Note("left open");
+        return;
+    }
+    if (Chance(15)) {
+        Note("Escape");
+        SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
+    } else {
+        const std::wstring name = RandomName();
+        Note("typed " + Quoted(name));
+        SetWindowTextW(edit, name.c_str());
+        SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    }
+    PumpMessages();
+}
+
+// A menu command, sent only when the menu shows it enabled, as a user can choose only those.
+bool ChooseMenuCommand(HMENU menu, UINT command) {
+    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    if (!IsMenuItemEnabled(menu, command, MF_BYCOMMAND)) {
+        Note("disabled");
+        return false;
+    }
+    SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    PumpMessages();
+    return true;
+}
+
+// Alt+Up or Alt+Down with the focus on list, through the message loop's own handling.
+void PressAltArrow(HWND list, UINT key) {
+    SetFocus(list);
+    SetModifierKeys(true, false, false);
+    MSG message{list, WM_SYSKEYDOWN, key, 0x20000001, 0, {}};
+    if (!HandleAltArrowKey(message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    SetModifierKeys(false, false, false);
+    PumpMessages();
+}
+
+int RowCount(HWND list) {
+    return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+void ClickRowInView(HWND list, int row) {
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    ClickListRow(list, row);
+}
+
+std::vector<int> RandomRows(int count) {
+    std::vector<int> rows;
+    if (count == 0) {
+        return rows;
+    }
+    switch (Pick(4)) {
+    case 0: {  // a contiguous block
+        const int first = Pick(count);
+        const int last = first + Pick(std::min(count - first, 5));
+        for (int row = first; row <= last; ++row) {
+            rows.push_back(row);
+        }
+        break;
+    }
+    case 1:  // scattered
+        for (int row = 0; row < count; ++row) {
+            if (Chance(30)) {
+                rows.push_back(row);
+            }
+        }
+        break;
+    case 2:
+        rows.push_back(Pick(count));
+        break;
+    default:
+        break;  // none
+    }
+    return rows;
+}
+
+std::string RowsText(const std::vector<int>& rows) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += std::to_string(rows[i]);
+    }
+    text += ']';
+    return text;
+}
+
+Playlist* SelectedPlaylist() {
+    return const_cast<Playlist*>(SelectedPlaylistOrNull());
+}
+
+bool SelectedPlaylistIsFull() {
+    const Playlist* playlist = SelectedPlaylistOrNull();
+    return playlist != nullptr && playlist->tracks.size() >= MaximumTracks;
+}
+
+void SelectPlaylistRow() {
+    BeginAction("select in the playlist pane");
+    const int rows = RowCount(playlistListView);
+    if (Chance(60)) {
+        const int row = Pick(rows);
+        timedAction = "select in the playlist pane: click";
+        Note("click row " + std::to_string(row));
+        ClickRowInView(playlistListView, row);
+    } else {
+        const UINT key = Chance(50) ? VK_DOWN : VK_UP;
+        Note(key == VK_DOWN ? "Down" : "Up");
+        SetFocus(playlistListView);
+        PressKey(playlistListView, key);
+    }
+}
+
+void NewPlaylist() {
+    BeginAction("new playlist");
+    if (playlists.size() >= MaximumPlaylists) {
+        Note("enough playlists");
+        return;
+    }
+    ChooseMenuCommand(playlistMenu, CommandNewPlaylist);
+    AnswerLabelEdit(playlistListView);
+}
+
+void RenamePlaylist() {
+    BeginAction("rename playlist");
+    if (Chance(50)) {
+        Note("F2");
+        SetFocus(playlistListView);
+        PressKey(playlistListView, VK_F2);
+    } else {
+        ChooseMenuCommand(playlistMenu, CommandRenamePlaylist);
+    }
+    AnswerLabelEdit(playlistListView);
+}
+
+void DeletePlaylist() {
+    BeginAction("delete playlist");
+    const std::vector<Playlist> before = playlists;
+    const int selected = selectedPlaylistIndex;
+    givenAnswers.clear();
+    if (Chance(50)) {
+        Note("Delete key");
+        SetFocus(playlistListView);
+        PressKey(playlistListView, VK_DELETE);
+    } else {
+        ChooseMenuCommand(playlistMenu, CommandDeletePlaylist);
+    }
+    // A refused question keeps every playlist; otherwise exactly the selected one goes.
+    const bool refused = std::find(givenAnswers.begin(), givenAnswers.end(), IDNO) != givenAnswers.end();
+    if (refused && playlists != before) {
+        Fail("a refused delete changed the playlists");
+    }
+    if (!refused && playlists != before) {
+        std::vector<Playlist> expected = before;
+        expected.erase(expected.begin() + selected);
+        if (playlists != expected) {
+            Fail("deleting a playlist removed another one");
+        }
+    }
+}
+
+void MovePlaylist() {
+    BeginAction("move playlist");
+    const UINT key = Chance(50) ? VK_UP : VK_DOWN;
+    Note(key == VK_UP ? "Alt+Up" : "Alt+Down");
+    PressAltArrow(playlistListView, key);
+}
+
+void ToggleGroup() {
+    BeginAction("toggle group");
+    std::vector<int> groupRows;
+    const std::vector<std::wstring> rows = GetListRows(playlistListView);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows[row].rfind(L"    ", 0) != 0) {
+            groupRows.push_back(static_cast<int>(row));
+        }
+    }
+    const int row = groupRows[static_cast<std::size_t>(Pick(static_cast<int>(groupRows.size())))];
+    Note("click row " + std::to_string(row));
+    ClickRowInView(playlistListView, row);
+}
+
+void ToggleExpandOnlyOneGroup() {
+    BeginAction("toggle Expand Only One Group");
+    ChooseMenuCommand(settingsMenu, CommandExpandOnlyOneGroup);
+}
+
+void SelectTracks() {
+    BeginAction("select tracks");
+    const int count = RowCount(trackListView);
+    switch (Pick(4)) {
+    case 0: {
+        if (count == 0) {
+            return;
+        }
+        const int row = Pick(count);
+        timedAction = "select tracks: click";
+        Note("click row " + std::to_string(row));
+        ClickRowInView(trackListView, row);
+        break;
+    }
+    case 1: {
+        // Plain arrows only: Wine's owner-data list reports no range selection (Shift+arrow,
+        // Shift+click) at all, where Windows sends LVN_ODSTATECHANGED.
+        const UINT key = Chance(50) ? VK_DOWN : VK_UP;
+        Note(key == VK_DOWN ? "Down" : "Up");
+        SetFocus(trackListView);
+        PressKey(trackListView, key);
+        break;
+    }
+    default: {
+        std::vector<int> rows = RandomRows(count);
+        if (Chance(10) && count > 0) {
+            rows = {-1};
+        }
+        Note("rows " + RowsText(rows));
+        SelectListRows(trackListView, rows);
+        break;
+    }
+    }
+}
+
+void MoveTracks() {
+    BeginAction("move tracks");
+    Playlist* playlist = SelectedPlaylist();
+    const std::vector<int> selected = GetSelectedRows(trackListView);
+    const std::vector<Track> before = playlist != nullptr ? playlist->tracks : std::vector<Track>{};
+    const UINT key = Chance(50) ? VK_UP : VK_DOWN;
+    Note((key == VK_UP ? "Alt+Up of " : "Alt+Down of ") + RowsText(selected));
+    PressAltArrow(trackListView, key);
+    if (playlist == nullptr || SelectedPlaylist() != playlist) {
+        return;
+    }
+    // The block trades places with its neighbour when it is contiguous and away from the edge.
+    std::vector<Track> expected = before;
+    const int direction = key == VK_UP ? -1 : 1;
+    const bool contiguous = !selected.empty() && selected.back() - selected.front() + 1 == static_cast<int>(selected.size());
+    if (contiguous && selected.front() + direction >= 0 && selected.back() + direction < static_cast<int>(before.size())) {
+        const auto begin = expected.begin();
+        if (direction < 0) {
+            std::rotate(begin + selected.front() - 1, begin + selected.front(), begin + selected.back() + 1);
+        } else {
+            std::rotate(begin + selected.front(), begin + selected.back() + 1, begin + selected.back() + 2);
+        }
+        std::vector<int> moved = selected;
+        for (int& row : moved) {
+            row += direction;
+        }
+        if (GetSelectedRows(trackListView) != moved) {
+            Fail("the moved tracks are not selected where they went");
+        }
+    }
+    if (playlist->tracks != expected) {
+        Fail("moving tracks gave another order than the block's move");
+    }
+}
+
+void DeleteTracks() {
+    BeginAction("delete tracks");
+    Playlist* playlist = SelectedPlaylist();
+    if (SelectedPlaylistIsFull() && Chance(70)) {
+        Note("select all first");
+        SelectListRows(trackListView, {-1});
+    }
+    const std::vector<int> selected = GetSelectedRows(trackListView);
+    const std::vector<Track> before = playlist != nullptr ? playlist->tracks : std::vector<Track>{};
+    Note("of " + RowsText(selected));
+    if (Chance(50)) {
+        Note("Delete key");
+        SetFocus(trackListView);
+        PressKey(trackListView, VK_DELETE);
+    } else {
+        ChooseMenuCommand(trackMenu, CommandDeleteTracks);
+    }
+    if (playlist == nullptr) {
+        return;
+    }
+    std::vector<Track> expected;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (std::find(selected.begin(), selected.end(), static_cast<int>(i)) == selected.end()) {
+            expected.push_back(before[i]);
+        }
+    }
+    if (playlist->tracks != expected) {
+        Fail("deleting tracks kept or removed the wrong ones");
+    }
+}
+
+void AddAudioFiles() {
+    BeginAction("open audio files");
+    if (SelectedPlaylistIsFull()) {
+        Note("playlist full");
+        return;
+    }
+    DialogAnswer answer;
+    if (Chance(10)) {
+        answer.accepted = false;
+        Note("cancel");
+    } else if (Chance(50)) {
+        answer.buffer = audioFiles[static_cast<std::size_t>(Pick(static_cast<int>(audioFiles.size())))];
+        Note(Quoted(fs::path(answer.buffer).filename().wstring()));
+    } else {
+        answer.buffer = workFolder->Path().wstring() + L'\0';
+        const int count = 2 + Pick(3);
+        for (int i = 0; i < count; ++i) {
+            const std::wstring name =
+                fs::path(audioFiles[static_cast<std::size_t>(Pick(static_cast<int>(audioFiles.size())))]).filename().wstring();
+            answer.buffer += name + L'\0';
+            Note(Quoted(name));
+        }
+    }
+    dialogAnswers = {answer};
+    ChooseMenuCommand(fileMenu, CommandOpenAudioFiles);
+    dialogAnswers.clear();
+}
+
+POINT CentreOf(HWND child) {
+    const RECT rectangle = GetChildRect(child);
+    return POINT{(rectangle.left + rectangle.right) / 2, (rectangle.top + rectangle.bottom) / 2};
+}
+
+// A drop as Explorer makes it: a DROPFILES block of wide paths, the point in client coordinates.
+void DropFiles(const std::vector<std::wstring>& paths, POINT point) {
+    std::size_t characters = 1;
+    for (const std::wstring& path : paths) {
+        characters += path.size() + 1;
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = point;
+    header->fNC = FALSE;
+    header->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES));
+    for (const std::wstring& path : paths) {
+        std::memcpy(text, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+        text += path.size() + 1;
+    }
+    GlobalUnlock(block);
+    SendMessageW(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    PumpMessages();
+}
+
+void DropRandomFiles() {
+    BeginAction("drop files");
+    if (SelectedPlaylistIsFull()) {
+        Note("playlist full");
+        return;
+    }
+    std::vector<std::wstring> paths;
+    const int count = 1 + Pick(3);
+    for (int i = 0; i < count; ++i) {
+        if (Chance(25)) {
+            paths.push_back(WriteRandomPlaylistFile());
+        } else {
+            paths.push_back(audioFiles[static_cast<std::size_t>(Pick(static_cast<int>(audioFiles.size())))]);
+        }
+        Note(Quoted(fs::path(paths.back()).filename().wstring()));
+    }
+    const bool onTracks = Chance(85);
+    Note(onTracks ? "on the track list" : "on the playlist pane");
+    DropFiles(paths, CentreOf(onTracks ? trackListView : playlistListView));
+}
+
+void ImportPlaylist() {
+    BeginAction("import playlist");
+    if (SelectedPlaylistIsFull() || playlists.size() >= MaximumPlaylists) {
+        Note("enough tracks");
+        return;
+    }
+    const std::wstring path = WriteRandomPlaylistFile();
+    const std::vector<Playlist> before = playlists;
+    const int selectedBefore = selectedPlaylistIndex;
+    askedMessageBoxes.clear();
+    dialogAnswers = {DialogAnswer{path}};
+    ChooseMenuCommand(fileMenu, CommandImportPlaylist);
+    dialogAnswers.clear();
+    // A file that cannot be read is reported and changes nothing.
+    const bool reportedFailure =
+        std::any_of(askedMessageBoxes.begin(), askedMessageBoxes.end(),
+                    [](const AskedMessageBox& box) { return (box.style & MB_ICONMASK) == MB_ICONERROR; });
+    if (reportedFailure && (playlists != before || selectedPlaylistIndex != selectedBefore)) {
+        Fail("a failed import changed the playlists");
+    }
+    if (!reportedFailure && playlists.size() == before.size() + 1 && selectedPlaylistIndex + 1 != static_cast<int>(playlists.size())) {
+        Fail("an imported playlist is not the selected one");
+    }
+    if (playlists.size() == before.size() && selectedBefore >= 0 && !reportedFailure) {
+        // An append keeps the tracks that were there, in front.
+        const auto& now = playlists[static_cast<std::size_t>(selectedBefore)].tracks;
+        const auto& was = before[static_cast<std::size_t>(selectedBefore)].tracks;
+        if (now.size() < was.size() || !std::equal(was.begin(), was.end(), now.begin())) {
+            Fail("an appended import lost tracks");
+        }
+    }
+}
+
+void ExportPlaylist() {
+    BeginAction("export playlist");
+    dialogAnswers = {Chance(80) ? DialogAnswer{WorkFile(L"exported.m3u8")} : DialogAnswer{L"", false}};
+    ChooseMenuCommand(fileMenu, CommandExportM3U8);
+    dialogAnswers.clear();
+}
+
+void TimerTick() {
+    BeginAction("autosave timer");
+    const bool wasDirty = appStateDirty;
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    if (appStateDirty) {
+        Fail("the timer's save failed");
+    }
+    if (wasDirty || Chance(20)) {
+        CheckStateFileHoldsSession("after the timer");
+    }
+}
+
+// A right click's or the menu key's pop-up menu: read from inside its loop, then closed.
+struct PopupReading {
+    std::vector<UINT> commands;
+    std::vector<bool> enabled;
+    std::vector<UINT> submenuCommands;
+    std::vector<bool> submenuEnabled;
+};
+PopupReading popupReading;
+
+void ReadMenuInto(HMENU menu, std::vector<UINT>& commands, std::vector<bool>& enabled) {
+    for (int position = 0; menu != nullptr && position < GetMenuItemCount(menu); ++position) {
+        commands.push_back(GetMenuItemID(menu, position));
+        enabled.push_back(IsMenuItemEnabled(menu, static_cast<UINT>(position), MF_BYPOSITION));
+    }
+}
+
+void CALLBACK ReadAndClosePopup(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND menuWindow = FindWindowW(L"#32768", nullptr);
+    auto menu = menuWindow != nullptr ? reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0)) : nullptr;
+    if (menu != nullptr) {
+        ReadMenuInto(menu, popupReading.commands, popupReading.enabled);
+        for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+            if (HMENU submenu = GetSubMenu(menu, position)) {
+                ReadMenuInto(submenu, popupReading.submenuCommands, popupReading.submenuEnabled);
+                break;
+            }
+        }
+    }
+    EndMenu();
+}
+
+PopupReading ReadContextMenu(HWND window, HWND list, LPARAM position) {
+    popupReading = {};
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, ReadAndClosePopup);
+    SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), position);
+    KillTimer(nullptr, timer);
+    PumpMessages();
+    return popupReading;
+}
+
+// One of the enabled commands among those allowed; 0 when there is none.
+UINT PickEnabledCommand(const std::vector<UINT>& commands, const std::vector<bool>& enabled,
+                        const std::vector<UINT>& allowed) {
+    std::vector<UINT> choices;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (enabled[i] && std::find(allowed.begin(), allowed.end(), commands[i]) != allowed.end()) {
+            choices.push_back(commands[i]);
+        }
+    }
+    return choices.empty() ? 0 : choices[static_cast<std::size_t>(Pick(static_cast<int>(choices.size())))];
+}
+
+void UseContextMenu() {
+    BeginAction("context menu");
+    const bool onTracks = Chance(50);
+    HWND list = onTracks ? trackListView : playlistListView;
+    LPARAM position = MAKELPARAM(-1, -1);
+    const int rows = RowCount(list);
+    if (rows > 0 && Chance(60)) {
+        const int row = Pick(rows);
+        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+        RECT bounds{};
+        bounds.left = LVIR_LABEL;
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+        POINT point{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+        ClientToScreen(list, &point);
+        position = MAKELPARAM(point.x, point.y);
+        Note(std::string(onTracks ? "track" : "playlist") + " row " + std::to_string(row));
+    } else {
+        Note(std::string(onTracks ? "track" : "playlist") + " list, from the keyboard");
+    }
+    const PopupReading menu = ReadContextMenu(mainWindow, list, position);
+    const std::vector<UINT> allowed =
+        onTracks ? std::vector<UINT>{CommandDeleteTracks}
+                 : std::vector<UINT>{CommandNewPlaylist, CommandRenamePlaylist, CommandDeletePlaylist};
+    const UINT command = PickEnabledCommand(menu.commands, menu.enabled, allowed);
+    if (command == 0) {
+        Note("nothing chosen");
+        return;
+    }
+    Note("command " + std::to_string(command));
+    if (command == CommandNewPlaylist && playlists.size() >= MaximumPlaylists) {
+        return;
+    }
+    SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    PumpMessages();
+    if (command == CommandNewPlaylist || command == CommandRenamePlaylist) {
+        AnswerLabelEdit(playlistListView);
+    }
+}
+
+// --- The secondary windows, driven from timer ticks inside their own loops ----------------------
+
+struct WindowSession {
+    int operationsLeft = 0;
+    int ticks = 0;
+    std::vector<HWND> busyWindows;  // the windows whose tick is running, innermost last
+};
+WindowSession windowSession;
+
+void CheckWindowOnTop(HWND top) {
+    if (top == organizerWindow) {
+        CheckOrganizer();
+    } else if (top == sendToSettingsWindow || top == sendToEditorWindow) {
+        CheckSendToWindow();
+    } else if (top == trackColumnsWindow) {
+        CheckTrackColumnsWindow();
+    }
+}
+
+void PostAltArrow(HWND list) {
+    const UINT key = Chance(50) ? VK_UP : VK_DOWN;
+    Note(key == VK_UP ? "Alt+Up" : "Alt+Down");
+    // Queued, so that it passes through the window's own loop; its effect shows at the next tick.
+    SetFocus(list);
+    SetModifierKeys(true, false, false);
+    PostMessageW(list, WM_SYSKEYDOWN, key, 0x20000001);
+}
+
+// The main window's playlist as it was before an organizer operation; it stays selected wherever
+// it goes, and only its deletion ends the selection.
+struct SelectionBefore {
+    bool any = false;
+    Playlist playlist;
+    std::size_t playlistCount = 0;
+};
+SelectionBefore selectionBefore;
+
+void RememberSelection() {
+    const Playlist* selected = SelectedPlaylistOrNull();
+    selectionBefore.any = selected != nullptr;
+    selectionBefore.playlist = selected != nullptr ? *selected : Playlist{};
+    selectionBefore.playlistCount = playlists.size();
+}
+
+void CheckSelectionFollowed() {
+    if (!selectionBefore.any) {
+        return;
+    }
+    const Playlist* selected = SelectedPlaylistOrNull();
+    if (selected == nullptr) {
+        if (playlists.size() == selectionBefore.playlistCount) {
+            Fail("the selection was lost though no playlist was deleted");
+        }
+        return;
+    }
+    // Only its group may change.
+    Playlist expected = selectionBefore.playlist;
+    expected.groupId = selected->groupId;
+    if (*selected != expected) {
+        Fail("the selection moved from " + Quoted(selectionBefore.playlist.name) + " to " + Quoted(selected->name));
+    }
+}
+
+void PlayOrganizerOperation() {
+    const int groupCount = RowCount(organizerGroupList);
+    switch (Pick(11)) {
+    case 0:
+    case 1: {
+        BeginAction("organizer: choose group");
+        const int row = Pick(groupCount);
+        Note("row " + std::to_string(row));
+        SelectListRow(organizerGroupList, row);
+        break;
+    }
+    case 2: {
+        BeginAction("organizer: new group");
+        if (playlistGroups.size() >= MaximumGroups) {
+            Note("enough groups");
+            break;
+        }
+        if (Chance(50)) {
+            SendMessageW(organizerNewGroupButton, BM_CLICK, 0, 0);
+        } else {
+            SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(OrganizerCommandNewGroup, 0), 0);
+        }
+        AnswerLabelEdit(organizerGroupList);
+        break;
+    }
+    case 3:
+        BeginAction("organizer: rename group (F2)");
+        SetFocus(organizerGroupList);
+        PressKey(organizerGroupList, VK_F2);
+        AnswerLabelEdit(organizerGroupList);
+        break;
+    case 4:
+        BeginAction("organizer: delete group (Delete key)");
+        SetFocus(organizerGroupList);
+        PressKey(organizerGroupList, VK_DELETE);
+        break;
+    case 5:
+    case 6: {
+        BeginAction("organizer: select playlists");
+        const std::vector<int> rows = RandomRows(RowCount(organizerPlaylistList));
+        Note(RowsText(rows));
+        SelectListRows(organizerPlaylistList, rows);
+        break;
+    }
+    case 7: {
+        BeginAction("organizer: move to group");
+        const PopupReading menu = ReadContextMenu(organizerWindow, organizerPlaylistList, MAKELPARAM(-1, -1));
+        std::vector<UINT> allowed;
+        for (std::size_t i = 0; i < organizerMoveMenuGroupIds.size(); ++i) {
+            allowed.push_back(OrganizerMoveToGroupCommandBase + static_cast<UINT>(i));
+        }
+        const UINT command = PickEnabledCommand(menu.submenuCommands, menu.submenuEnabled, allowed);
+        if (command == 0) {
+            Note("no menu or no target");
+            break;
+        }
+        Note("to group item " + std::to_string(command - OrganizerMoveToGroupCommandBase));
+        SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        PumpMessages();
+        break;
+    }
+    case 8:
+        BeginAction("organizer: delete playlists (Delete key)");
+        Note(RowsText(GetSelectedRows(organizerPlaylistList)));
+        SetFocus(organizerPlaylistList);
+        PressKey(organizerPlaylistList, VK_DELETE);
+        break;
+    case 9:
+        BeginAction("organizer: move group");
+        PostAltArrow(organizerGroupList);
+        break;
+    default:
+        BeginAction("organizer: move playlists");
+        Note(RowsText(GetSelectedRows(organizerPlaylistList)));
+        PostAltArrow(organizerPlaylistList);
+        break;
+    }
+}
+
+std::wstring ThisProgramPath() {
+    wchar_t path[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+void ClickIfEnabled(HWND button) {
+    if (button != nullptr && IsWindowEnabled(button)) {
+        SendMessageW(button, BM_CLICK, 0, 0);
+        PumpMessages();
+    } else {
+        Note("disabled");
+    }
+}
+
+void PlaySendToSettingsOperation() {
+    switch (Pick(8)) {
+    case 0:
+    case 1: {
+        BeginAction("Send To: select");
+        const int row = Pick(RowCount(sendToList) + 1) - 1;
+        Note("row " + std::to_string(row));
+        if (row < 0) {
+            SelectListRows(sendToList, {});
+        } else {
+            SelectListRow(sendToList, row);
+        }
+        break;
+    }
+    case 2:
+    case 3:
+        BeginAction("Send To: Add");
+        ClickIfEnabled(sendToAddButton);
+        break;
+    case 4:
+        BeginAction("Send To: Edit");
+        ClickIfEnabled(sendToEditButton);
+        break;
+    case 5:
+        BeginAction("Send To: Remove");
+        ClickIfEnabled(sendToRemoveButton);
+        break;
+    case 6:
+        BeginAction("Send To: Up");
+        ClickIfEnabled(sendToMoveUpButton);
+        break;
+    default:
+        BeginAction("Send To: Down");
+        ClickIfEnabled(sendToMoveDownButton);
+        break;
+    }
+}
+
+void PlaySendToEditorOperation() {
+    BeginAction("Send To editor");
+    if (Chance(15)) {
+        Note("Cancel");
+        SendMessageW(GetDlgItem(sendToEditorWindow, SendToEditorCancelId), BM_CLICK, 0, 0);
+        return;
+    }
+    static const wchar_t* const arguments[] = {L"%files%", L"%folder%", L"--play %files% --now", L"", L"none",
+                                               L"%files% %folder%", L"%FILES%"};
+    if (Chance(70)) {
+        const std::wstring name = RandomName();
+        Note("name " + Quoted(name));
+        SetWindowTextW(sendToEditorName, name.c_str());
+    }
+    if (Chance(50)) {
+        const std::wstring program = Chance(80) ? ThisProgramPath() : WorkFile(L"missing.exe");
+        Note("program " + Quoted(fs::path(program).filename().wstring()));
+        SetWindowTextW(sendToEditorExecutable, program.c_str());
+    } else if (Chance(20)) {
+        Note("Browse");
+        dialogAnswers = {Chance(80) ? DialogAnswer{ThisProgramPath()} : DialogAnswer{L"", false}};
+        SendMessageW(GetDlgItem(sendToEditorWindow, SendToEditorBrowseId), BM_CLICK, 0, 0);
+        dialogAnswers.clear();
+    }
+    if (Chance(60)) {
+        const std::wstring text = arguments[Pick(static_cast<int>(std::size(arguments)))];
+        Note("arguments " + Quoted(text));
+        SetWindowTextW(sendToEditorArguments, text.c_str());
+    }
+    Note("OK");
+    SendMessageW(GetDlgItem(sendToEditorWindow, SendToEditorOkId), BM_CLICK, 0, 0);
+    PumpMessages();
+}
+
+void PlayTrackColumnsOperation() {
+    const int rows = RowCount(trackColumnsList);
+    switch (Pick(7)) {
+    case 0: {
+        BeginAction("columns: click a check box");
+        const int row = Pick(rows);
+        Note("row " + std::to_string(row));
+        // What a click on the box does: the list flips the row's state image and reports it.
+        ListView_SetCheckState(trackColumnsList, row, ListView_GetCheckState(trackColumnsList, row) ? FALSE : TRUE);
+        PumpMessages();
+        break;
+    }
+    case 1:
+    case 2: {
+        BeginAction("columns: select");
+        const int row = Pick(rows);
+        Note("row " + std::to_string(row));
+        SelectListRow(trackColumnsList, row);
+        break;
+    }
+    case 3:
+        BeginAction("columns: Space");
+        SetFocus(trackColumnsList);
+        PressKey(trackColumnsList, VK_SPACE);
+        break;
+    case 4:
+        BeginAction("columns: Up");
+        ClickIfEnabled(trackColumnsUpButton);
+        break;
+    default:
+        BeginAction("columns: Down");
+        ClickIfEnabled(trackColumnsDownButton);
+        break;
+    }
+}
+
+void CloseWindowAsUser(HWND top) {
+    if (top == sendToEditorWindow) {
+        BeginAction("Send To editor: close");
+        SendMessageW(GetDlgItem(top, SendToEditorCancelId), BM_CLICK, 0, 0);
+    } else if (top == sendToSettingsWindow) {
+        BeginAction("Send To: Close");
+        SendMessageW(sendToCloseButton, BM_CLICK, 0, 0);
+    } else if (top == organizerWindow) {
+        BeginAction("organizer: close");
+        if (Chance(50)) {
+            SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+        } else {
+            SendMessageW(organizerCloseButton, BM_CLICK, 0, 0);
+        }
+    } else if (top == trackColumnsWindow) {
+        BeginAction("columns: Close");
+        SendMessageW(trackColumnsCloseButton, BM_CLICK, 0, 0);
+    }
+    if (IsWindow(top)) {
+        Fail("a secondary window did not close");
+        DestroyWindow(top);
+    }
+}
+
+void CALLBACK PlayWindowSessionTick(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND top = TopSecondaryWindow();
+    // A running step's own window delivers this tick (a menu loop): it waits.
+    if (top == nullptr || (!windowSession.busyWindows.empty() && windowSession.busyWindows.back() == top)) {
+        return;
+    }
+    windowSession.busyWindows.push_back(top);
+    SetModifierKeys(false, false, false);
+    CheckWindowOnTop(top);
+    // A rename left open in the main window ends as the window opens, and selects its playlist:
+    // the selection is followed from the first tick on.
+    if (windowSession.ticks > 0) {
+        CheckSelectionFollowed();
+    }
+    RememberSelection();
+    ++windowSession.ticks;
+    if (Failed() || windowSession.operationsLeft <= 0 || windowSession.ticks > 400) {
+        CloseWindowAsUser(top);
+    } else {
+        --windowSession.operationsLeft;
+        if (top == organizerWindow) {
+            PlayOrganizerOperation();
+        } else if (top == sendToSettingsWindow) {
+            PlaySendToSettingsOperation();
+        } else if (top == sendToEditorWindow) {
+            PlaySendToEditorOperation();
+        } else if (top == trackColumnsWindow) {
+            PlayTrackColumnsOperation();
+        }
+    }
+    windowSession.busyWindows.pop_back();
+}
+
+void RunWindowSession(const char* name, UINT command, int operations) {
+    BeginAction(std::string("open ") + name);
+    windowSession = WindowSession{};
+    windowSession.operationsLeft = operations;
+    selectionBefore = SelectionBefore{};
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, PlayWindowSessionTick);
+    SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    KillTimer(nullptr, timer);
+    SetModifierKeys(false, false, false);
+    PumpMessages();
+    CheckSelectionFollowed();
+    if (TopSecondaryWindow() != nullptr) {
+        Fail(std::string(name) + " is still open after its loop ended");
+    }
+}
+
+// --- The run -------------------------------------------------------------------------------------
+
+struct Action {
+    int weight;
+    void (*play)();
+};
+
+void OpenOrganizer() {
+    RunWindowSession("the organizer", CommandOrganizePlaylists, 10 + Pick(14));
+    if (!Failed()) {
+        // Opening saved the session as it was; what the organizer changed is waiting for a save.
+        AppState loaded;
+        if (LoadAppState(loaded) != AppStateLoadResult::Loaded) {
+            Fail("the state the organizer saved on opening does not load");
+        }
+    }
+}
+
+void OpenSendToApplications() {
+    RunWindowSession("Send To applications", CommandSendToApplications, 2 + Pick(8));
+}
+
+void OpenTrackColumns() {
+    RunWindowSession("track columns", CommandTrackColumns, 1 + Pick(3));
+}
+
+const Action actions[] = {
+    {9, SelectPlaylistRow},  {4, ToggleGroup},      {4, NewPlaylist},      {3, RenamePlaylist},
+    {3, DeletePlaylist},     {4, MovePlaylist},     {10, SelectTracks},    {6, MoveTracks},
+    {3, DeleteTracks},       {2, AddAudioFiles},    {1, DropRandomFiles},  {5, ImportPlaylist},
+    {1, ExportPlaylist},     {3, TimerTick},        {1, ToggleExpandOnlyOneGroup},
+    {1, UseContextMenu},     {1, OpenOrganizer},    {1, OpenSendToApplications},
+    {1, OpenTrackColumns},
+};
+
+void PlayRandomAction() {
+    int total = 0;
+    for (const Action& action : actions) {
+        total += action.weight;
+    }
+    int choice = Pick(total);
+    for (const Action& action : actions) {
+        if (choice < action.weight) {
+            action.play();
+            return;
+        }
+        choice -= action.weight;
+    }
+}
+
+class RandomUseTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        uiSeam.showMessageBox = AnswerMessageBoxAtRandom;
+        uiSeam.getOpenFileName = AnswerFileDialog;
+        uiSeam.getSaveFileName = AnswerFileDialog;
+        uiSeam.getCommonDialogError = NoDialogError;
+    }
+
+    void TearDown() override {
+        workFolder = nullptr;
+        audioFiles.clear();
+        dialogAnswers.clear();
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(RandomUseTest, RandomUserActionsKeepTheModelTheWindowsAndTheStateFileInAgreement) {
+    runSeed = static_cast<unsigned>(ReadNumberFromEnvironment("VELMORA_RANDOM_SEED", DefaultSeed));
+    const long steps = ReadNumberFromEnvironment("VELMORA_RANDOM_STEPS", DefaultSteps);
+    engine.seed(runSeed);
+    stepNumber = 0;
+    actionTimes.clear();
+    timedAction.clear();
+    recentActions.clear();
+    firstFailure.clear();
+    std::printf("random use: seed %u, %ld steps\n", runSeed, steps);
+    std::fflush(stdout);
+    // First in line, so that it speaks even when the test framework catches the exception.
+    PVOID crashHandler = AddVectoredExceptionHandler(1, PrintRunOnCrash);
+    std::signal(SIGABRT, PrintRunOnAbort);
+
+    TemporaryFolder folder;
+    workFolder = &folder;
+    PrepareAudioFiles();
+
+    // A small library to start from: two groups, a few tracks, one Send To application.
+    AppState state;
+    state.playlistGroups.push_back(PlaylistGroup{4, L"Evening", true});
+    state.playlists = {
+        MakePlaylist(L"Mix", 0, {MakeTrack(L"One", 61, L"C:\\Music\\one.mp3"), MakeTrack(L"Two", -1)}),
+        MakePlaylist(L"Late", 4, {MakeTrack(L"Three", 3700)}),
+    };
+    state.selectedPlaylistIndex = 0;
+    state.sendToApplications = {{L"Player", ThisProgramPath(), L"%files%"}};
+    StartWith(state);
+    CheckMainWindow();
+
+    const auto started = std::chrono::steady_clock::now();
+    long nextStateFileCheck = StateFileCheckInterval;
+    while (stepNumber < steps && !Failed()) {
+        askedMessageBoxes.clear();
+        PlayRandomAction();
+        PumpMessages();
+        if (TopSecondaryWindow() != nullptr) {
+            Fail("a secondary window stayed open");
+        }
+        if (!Failed()) {
+            StopTimingAction();
+            timedAction = "(checks of the main window)";
+            timedActionStart = std::chrono::steady_clock::now();
+            CheckMainWindow();
+            StopTimingAction();
+        }
+        if (!Failed() && stepNumber >= nextStateFileCheck) {
+            nextStateFileCheck = stepNumber + StateFileCheckInterval;
+            // A clean session is one the file already holds; a save makes any session clean.
+            if (!appStateDirty && fs::exists(StateFilePath())) {
+                CheckStateFileHoldsSession("while the session is clean");
+            }
+            SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+            CheckStateFileHoldsSession("after a save");
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    StopTimingAction();
+    std::printf("random use: %ld steps in %.1f s\n", stepNumber, seconds);
+    for (const auto& [name, time] : actionTimes) {
+        std::printf("  %-45s %6ld x %6.2f ms\n", name.c_str(), time.count, 1000 * time.seconds / time.count);
+    }
+
+    RemoveVectoredExceptionHandler(crashHandler);
+    std::signal(SIGABRT, SIG_DFL);
+    if (!firstFailure.empty()) {
+        ADD_FAILURE() << firstFailure << "\nat " << DescribeRun();
+    } else if (::testing::Test::HasFailure()) {
+        ADD_FAILURE() << "at " << DescribeRun();
+    }
+}
+
+}  // namespace
