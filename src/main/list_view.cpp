@@ -36,6 +36,12 @@ void ResumeListRedraw(HWND listView) {
     InvalidateRect(listView, nullptr, TRUE);
 }
 
+void CancelListLabelEdit(HWND listView) {
+    if (SendMessageW(listView, LVM_GETEDITCONTROL, 0, 0) != 0) {
+        SendMessageW(listView, LVM_EDITLABELW, static_cast<WPARAM>(-1), 0);
+    }
+}
+
 POINT PointFromLParam(LPARAM lParam) {
     return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }

@@ -18,6 +18,10 @@ void SetListItemText(HWND listView, int row, int column, const std::wstring& tex
 void SuspendListRedraw(HWND listView);
 void ResumeListRedraw(HWND listView);
 
+// Ends a label edit still open (a menu command leaves it so) without its text. Called by a rebuild,
+// with the list's notifications ignored: the edited row may belong to another item afterwards.
+void CancelListLabelEdit(HWND listView);
+
 // The signed point a mouse message or WM_CONTEXTMENU carries in lParam.
 POINT PointFromLParam(LPARAM lParam);
 

@@ -196,7 +196,7 @@ void OnActivate(HWND window, WPARAM wParam) {
 
 LRESULT OnGroupLabelEditEnd(HWND window, const NMLVDISPINFOW& edit) {
     const int row = edit.item.iItem;
-    if (row <= 0 || !IsValidGroupIndex(row) || edit.item.pszText == nullptr) {
+    if (isRefreshingOrganizerGroups || row <= 0 || !IsValidGroupIndex(row) || edit.item.pszText == nullptr) {
         return FALSE;
     }
     const std::wstring name = edit.item.pszText;
@@ -387,6 +387,8 @@ void RefreshOrganizerGroupList() {
     const int groupCount = static_cast<int>(playlistGroups.size());
     selectedOrganizerGroupIndex = std::clamp(selectedOrganizerGroupIndex, 0, std::max(0, groupCount - 1));
     isRefreshingOrganizerGroups = true;
+    // The rebuild may give an edited row to another group, so an open rename renames nothing.
+    CancelListLabelEdit(organizerGroupList);
     SuspendListRedraw(organizerGroupList);
     SendMessageW(organizerGroupList, LVM_DELETEALLITEMS, 0, 0);
     for (int index = 0; index < groupCount; ++index) {

@@ -98,11 +98,8 @@ bool EnsurePlaylistGroupExpanded(int groupId) {
 void RefreshPlaylistList(HWND listView) {
     ResetListTooltip(playlistTooltipState);
     isRefreshingPlaylistList = true;
-    // A label edit still open (a menu command leaves it so) names a row that the rebuild may give
-    // to another playlist: it ends here, while its end is ignored, and renames nothing.
-    if (SendMessageW(listView, LVM_GETEDITCONTROL, 0, 0) != 0) {
-        SendMessageW(listView, LVM_EDITLABELW, static_cast<WPARAM>(-1), 0);
-    }
+    // The rebuild may give an edited row to another playlist, so an open rename renames nothing.
+    CancelListLabelEdit(listView);
     SuspendListRedraw(listView);
     SendMessageW(listView, LVM_DELETEALLITEMS, 0, 0);
     visiblePlaylistRows.clear();

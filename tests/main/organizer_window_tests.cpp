@@ -652,6 +652,31 @@ TEST_F(OrganizerTest, DeletingAGroupAsksAndThenSelectsTheGroupInItsPlace) {
     EXPECT_EQ(GetListRows(playlistListView).back(), L"\u25B6 Road");
 }
 
+// A command chosen while a group's name is still open for editing rebuilds the group list; the typed
+// name must not go to whichever group then stands on the edited row.
+TEST_F(OrganizerTest, ARenameLeftOpenWhenTheGroupListIsRebuiltRenamesNoOtherGroup) {
+    AppState library = MakeLibrary();
+    library.playlistGroups.insert(library.playlistGroups.begin() + 2, PlaylistGroup{11, L"Spare", true});
+    StartWith(library);  // New, Evening, Spare, Road, Quiet
+    RunOrganizer({[] {
+        SelectListRow(organizerGroupList, 2);
+        SetFocus(organizerGroupList);
+        ASSERT_NE(SendMessageW(organizerGroupList, LVM_EDITLABELW, 2, 0), 0);
+        ASSERT_NE(LabelEditBox(organizerGroupList), nullptr);
+        SetWindowTextW(LabelEditBox(organizerGroupList), L"Typed");
+        // Spare goes; Road moves up onto the edited row.
+        organizerContextGroupId = 11;
+        messageBoxAnswers = {IDYES};
+        ChooseCommand(OrganizerCommandDeleteGroup);
+        EXPECT_EQ(LabelEditBox(organizerGroupList), nullptr) << "the rebuilt list has no edit open";
+        // Whatever is still open ends as the user leaves it.
+        SetFocus(organizerPlaylistList);
+        PumpMessages();
+        EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}));
+        EXPECT_EQ(GetListRows(organizerGroupList), GroupNames());
+    }});
+}
+
 TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClears) {
     AppState library = MakeLibrary();
     library.selectedPlaylistIndex = 5;  // F
