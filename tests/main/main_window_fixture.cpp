@@ -6,7 +6,9 @@
 #include "main/ui_seam.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
+#include <cstring>
 #include <system_error>
 
 std::vector<AskedMessageBox> askedMessageBoxes;
@@ -418,4 +420,26 @@ void ResizeClientArea(HWND window, int width, int height) {
     GetClientRect(window, &client);
     SetWindowPos(window, nullptr, 0, 0, width + (outer.right - outer.left) - client.right,
                  height + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void DropFiles(const std::vector<std::wstring>& paths, POINT point) {
+    std::size_t characters = 1;
+    for (const std::wstring& path : paths) {
+        characters += path.size() + 1;
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = point;
+    header->fNC = FALSE;
+    header->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES));
+    for (const std::wstring& path : paths) {
+        std::memcpy(text, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+        text += path.size() + 1;
+    }
+    GlobalUnlock(block);
+    // The window frees the drop with DragFinish.
+    SendMessageW(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    PumpMessages();
 }

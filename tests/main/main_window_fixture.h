@@ -112,3 +112,7 @@ protected:
     // Resizes the main window so that its client area has the given size.
     void SetClientSize(int width, int height);
 };
+
+// A drop as Explorer makes it: a DROPFILES block of wide paths, the point in the main window's
+// client coordinates, sent to the main window and its follow-up messages run.
+void DropFiles(const std::vector<std::wstring>& paths, POINT point);

@@ -215,29 +215,6 @@ TEST_F(TrackImportTest, AFileThatCannotBeReadShowsOnlyTheImportMessage) {
     EXPECT_EQ(playlists.size(), 1u);
 }
 
-// A drop as Explorer makes it: a DROPFILES block of wide paths, the point in client coordinates.
-void DropFiles(const std::vector<std::wstring>& paths, POINT point) {
-    std::size_t characters = 1;
-    for (const std::wstring& path : paths) {
-        characters += path.size() + 1;
-    }
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + characters * sizeof(wchar_t));
-    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
-    header->pFiles = sizeof(DROPFILES);
-    header->pt = point;
-    header->fNC = FALSE;
-    header->fWide = TRUE;
-    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES));
-    for (const std::wstring& path : paths) {
-        std::memcpy(text, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-        text += path.size() + 1;
-    }
-    GlobalUnlock(block);
-    // The window frees the drop with DragFinish.
-    SendMessageW(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
-    PumpMessages();
-}
-
 POINT CentreOf(HWND child) {
     const RECT rectangle = GetChildRect(child);
     return POINT{(rectangle.left + rectangle.right) / 2, (rectangle.top + rectangle.bottom) / 2};
