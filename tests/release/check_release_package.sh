@@ -33,9 +33,11 @@ folder="$(basename "$zip" .zip)"
 
 expected="$(printf '%s\n' "$folder/README.md" "$folder/docs/main-window.png" "$folder/licenses/TagLib.txt" \
   "$folder/licenses/Velmora.txt" "$folder/licenses/uchardet.txt" "$folder/velmora-cli.exe" "$folder/velmora.exe")"
-actual="$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)"
+# CMake reads zip files itself, so the check needs no unzip program.
+actual="$(cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "the zip holds:"$'\n'"$actual"$'\n'"instead of:"$'\n'"$expected"
-unzip -q "$zip" -d "$work/unzipped"
+mkdir "$work/unzipped"
+(cd "$work/unzipped" && cmake -E tar xf "$zip")
 unpacked="$work/unzipped/$folder"
 grep -q "Mozilla Public License" "$unpacked/licenses/TagLib.txt" || fail "TagLib's licence text is not its MPL"
 cmp -s "$unpacked/licenses/Velmora.txt" "$here/../../LICENSE" || fail "Velmora's licence is not LICENSE"
