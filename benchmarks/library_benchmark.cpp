@@ -10,11 +10,11 @@
 #include "benchmark_library.h"
 #include "benchmark_session.h"
 #include "benchmark_timing.h"
-#include "main/app_session.h"
-#include "main/playlist_pane.h"
-#include "main/session.h"
-#include "main/startup.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/panes/playlist_pane.h"
+#include "main/session/session.h"
+#include "main/app/startup.h"
+#include "main/win32/ui_seam.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -1,4 +1,4 @@
-#include "main/list_tooltips.h"
+#include "main/win32/list_tooltips.h"
 
 #include "main_window_fixture.h"
 

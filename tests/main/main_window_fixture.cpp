@@ -1,9 +1,9 @@
 #include "main_window_fixture.h"
 
-#include "main/app_session.h"
-#include "main/main_window.h"
-#include "main/startup.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/main_window/main_window.h"
+#include "main/app/startup.h"
+#include "main/win32/ui_seam.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

@@ -5,7 +5,7 @@
 // and the window is driven with the messages a user's actions produce.
 
 #include "app_state/app_state.h"
-#include "main/session.h"
+#include "main/session/session.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,8 +1,8 @@
 #include "main_window_fixture.h"
 
-#include "main/app_session.h"
-#include "main/main_window.h"
-#include "main/startup.h"
+#include "main/session/app_session.h"
+#include "main/main_window/main_window.h"
+#include "main/app/startup.h"
 #include "support/test_files.h"
 
 #include <commctrl.h>

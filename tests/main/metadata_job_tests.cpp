@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
-#include "main/metadata_job.h"
-#include "main/track_pane.h"
+#include "main/panes/metadata_job.h"
+#include "main/panes/track_pane.h"
 #include "support/test_files.h"
 #include "support/test_tracks.h"
 

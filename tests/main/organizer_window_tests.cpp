@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
-#include "main/organizer_window.h"
-#include "main/playlist_pane.h"
+#include "main/windows/organizer_window.h"
+#include "main/panes/playlist_pane.h"
 #include "support/test_files.h"
 
 #include <commctrl.h>

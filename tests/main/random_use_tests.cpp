@@ -1,11 +1,11 @@
 #include "main_window_fixture.h"
 
-#include "main/app_session.h"
-#include "main/organizer_window.h"
-#include "main/send_to_windows.h"
-#include "main/startup.h"
-#include "main/track_columns_window.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/windows/organizer_window.h"
+#include "main/windows/send_to_windows.h"
+#include "main/app/startup.h"
+#include "main/windows/track_columns_window.h"
+#include "main/win32/ui_seam.h"
 #include "support/test_files.h"
 
 #include <commctrl.h>

@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
-#include "main/send_to.h"
-#include "main/send_to_rules.h"
+#include "main/panes/send_to.h"
+#include "main/panes/send_to_rules.h"
 #include "support/test_files.h"
 
 #include <commctrl.h>

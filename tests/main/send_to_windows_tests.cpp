@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
-#include "main/send_to_windows.h"
-#include "main/ui_seam.h"
+#include "main/windows/send_to_windows.h"
+#include "main/win32/ui_seam.h"
 
 #include <cderr.h>
 #include <commctrl.h>

@@ -1,8 +1,8 @@
 #include "main_window_fixture.h"
 
-#include "main/app_session.h"
-#include "main/playlist_pane.h"
-#include "main/startup.h"
+#include "main/session/app_session.h"
+#include "main/panes/playlist_pane.h"
+#include "main/app/startup.h"
 #include "support/test_files.h"
 
 #include <commctrl.h>

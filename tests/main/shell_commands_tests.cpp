@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
-#include "main/shell_commands.h"
-#include "main/ui_seam.h"
+#include "main/panes/shell_commands.h"
+#include "main/win32/ui_seam.h"
 #include "support/test_files.h"
 
 #include <commctrl.h>

@@ -1,8 +1,8 @@
 #include "main_window_fixture.h"
 
-#include "main/app_session.h"
-#include "main/track_columns_window.h"
-#include "main/track_pane.h"
+#include "main/session/app_session.h"
+#include "main/windows/track_columns_window.h"
+#include "main/panes/track_pane.h"
 
 #include <commctrl.h>
 

@@ -1,8 +1,8 @@
 #include "main_window_fixture.h"
 
-#include "main/startup.h"
-#include "main/track_commands.h"
-#include "main/track_pane.h"
+#include "main/app/startup.h"
+#include "main/panes/track_commands.h"
+#include "main/panes/track_pane.h"
 
 #include <commctrl.h>
 

@@ -1,9 +1,9 @@
 #include "main_window_fixture.h"
 
-#include "main/playlist_export.h"
-#include "main/track_pane.h"
-#include "main/track_import.h"
-#include "main/ui_seam.h"
+#include "main/panes/playlist_export.h"
+#include "main/panes/track_pane.h"
+#include "main/panes/track_import.h"
+#include "main/win32/ui_seam.h"
 #include "support/test_files.h"
 
 #include <cderr.h>

@@ -1,6 +1,6 @@
 #include "main_window_fixture.h"
 
-#include "main/track_pane.h"
+#include "main/panes/track_pane.h"
 #include "support/test_files.h"
 
 #include <commctrl.h>

@@ -1,6 +1,6 @@
-#include "main/send_to_rules.h"
-#include "main/session.h"
-#include "main/track_text.h"
+#include "main/panes/send_to_rules.h"
+#include "main/session/session.h"
+#include "main/panes/track_text.h"
 
 #include <gtest/gtest.h>
 

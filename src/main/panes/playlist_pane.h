@@ -2,7 +2,7 @@
 
 // The left pane: groups as header rows with their playlists below, and the playlist commands.
 
-#include "main/session.h"
+#include "main/session/session.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "main/playlist_pane.h"
+#include "main/panes/playlist_pane.h"
 
-#include "main/app_session.h"
-#include "main/list_tooltips.h"
-#include "main/list_view.h"
-#include "main/main_window.h"
-#include "main/track_pane.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/win32/list_tooltips.h"
+#include "main/win32/list_view.h"
+#include "main/main_window/main_window.h"
+#include "main/panes/track_pane.h"
+#include "main/win32/ui_seam.h"
 
 #include <commctrl.h>
 

@@ -1,12 +1,12 @@
-#include "main/send_to_windows.h"
+#include "main/windows/send_to_windows.h"
 
 #include "app_state/app_state.h"
-#include "main/app_session.h"
-#include "main/list_view.h"
-#include "main/secondary_window.h"
-#include "main/send_to.h"
-#include "main/session.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/win32/list_view.h"
+#include "main/win32/secondary_window.h"
+#include "main/panes/send_to.h"
+#include "main/session/session.h"
+#include "main/win32/ui_seam.h"
 #include "ui_text/ui_text.h"
 
 #include <cderr.h>

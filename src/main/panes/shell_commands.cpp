@@ -1,11 +1,11 @@
-#include "main/shell_commands.h"
+#include "main/panes/shell_commands.h"
 
 #include "drag_drop/drag_drop.h"
-#include "main/playlist_pane.h"
-#include "main/send_to_rules.h"
-#include "main/session.h"
-#include "main/track_pane.h"
-#include "main/ui_seam.h"
+#include "main/panes/playlist_pane.h"
+#include "main/panes/send_to_rules.h"
+#include "main/session/session.h"
+#include "main/panes/track_pane.h"
+#include "main/win32/ui_seam.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -3,7 +3,7 @@
 // The right pane: the selected playlist's tracks in an owner-data list, and the status line.
 // Row i is track i of the selected playlist; the list asks for each cell's text as it draws.
 
-#include "main/session.h"
+#include "main/session/session.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -1,9 +1,9 @@
-#include "main/list_tooltips.h"
+#include "main/win32/list_tooltips.h"
 
-#include "main/list_view.h"
-#include "main/playlist_pane.h"
-#include "main/track_pane.h"
-#include "main/track_text.h"
+#include "main/win32/list_view.h"
+#include "main/panes/playlist_pane.h"
+#include "main/panes/track_pane.h"
+#include "main/panes/track_text.h"
 
 #include <commctrl.h>
 

@@ -1,10 +1,10 @@
-#include "main/extinf_format_window.h"
+#include "main/windows/extinf_format_window.h"
 
-#include "main/app_session.h"
-#include "main/playlist_pane.h"
-#include "main/secondary_window.h"
-#include "main/session.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/panes/playlist_pane.h"
+#include "main/win32/secondary_window.h"
+#include "main/session/session.h"
+#include "main/win32/ui_seam.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
-#include "main/app_session.h"
+#include "main/session/app_session.h"
 
-#include "main/session.h"
-#include "main/track_pane.h"
+#include "main/session/session.h"
+#include "main/panes/track_pane.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "main/startup.h"
+#include "main/app/startup.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "main/main_window.h"
+#include "main/main_window/main_window.h"
 
-#include "main/send_to_rules.h"
-#include "main/session.h"
-#include "main/track_pane.h"
+#include "main/panes/send_to_rules.h"
+#include "main/session/session.h"
+#include "main/panes/track_pane.h"
 
 #include <commctrl.h>
 

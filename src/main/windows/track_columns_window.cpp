@@ -1,11 +1,11 @@
-#include "main/track_columns_window.h"
+#include "main/windows/track_columns_window.h"
 
-#include "main/app_session.h"
-#include "main/list_view.h"
-#include "main/secondary_window.h"
-#include "main/session.h"
-#include "main/track_pane.h"
-#include "main/track_text.h"
+#include "main/session/app_session.h"
+#include "main/win32/list_view.h"
+#include "main/win32/secondary_window.h"
+#include "main/session/session.h"
+#include "main/panes/track_pane.h"
+#include "main/panes/track_text.h"
 
 #include <commctrl.h>
 

@@ -1,10 +1,10 @@
-#include "main/track_pane.h"
+#include "main/panes/track_pane.h"
 
-#include "main/list_tooltips.h"
-#include "main/list_view.h"
-#include "main/playlist_pane.h"
-#include "main/send_to_rules.h"
-#include "main/track_text.h"
+#include "main/win32/list_tooltips.h"
+#include "main/win32/list_view.h"
+#include "main/panes/playlist_pane.h"
+#include "main/panes/send_to_rules.h"
+#include "main/panes/track_text.h"
 
 #include <algorithm>
 #include <cstddef>

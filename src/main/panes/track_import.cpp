@@ -1,11 +1,11 @@
-#include "main/track_import.h"
+#include "main/panes/track_import.h"
 
-#include "main/app_session.h"
-#include "main/main_window.h"
-#include "main/playlist_pane.h"
-#include "main/session.h"
-#include "main/track_pane.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/main_window/main_window.h"
+#include "main/panes/playlist_pane.h"
+#include "main/session/session.h"
+#include "main/panes/track_pane.h"
+#include "main/win32/ui_seam.h"
 #include "playlist/playlist.h"
 
 #include <commdlg.h>

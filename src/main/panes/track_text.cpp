@@ -1,6 +1,6 @@
-#include "main/track_text.h"
+#include "main/panes/track_text.h"
 
-#include "main/session.h"
+#include "main/session/session.h"
 
 #include <cstdio>
 #include <iterator>

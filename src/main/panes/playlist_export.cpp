@@ -1,9 +1,9 @@
-#include "main/playlist_export.h"
+#include "main/panes/playlist_export.h"
 
-#include "main/app_session.h"
-#include "main/playlist_pane.h"
-#include "main/session.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/panes/playlist_pane.h"
+#include "main/session/session.h"
+#include "main/win32/ui_seam.h"
 #include "playlist/playlist.h"
 
 #include <commdlg.h>

@@ -1,4 +1,4 @@
-#include "main/session.h"
+#include "main/session/session.h"
 
 std::vector<PlaylistGroup> playlistGroups{PlaylistGroup{0, L"New", true}};
 int nextGroupId = 1;

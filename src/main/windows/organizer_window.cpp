@@ -1,15 +1,15 @@
-#include "main/organizer_window.h"
+#include "main/windows/organizer_window.h"
 
 #include "app_state/app_state.h"
-#include "main/app_session.h"
-#include "main/list_view.h"
-#include "main/main_window.h"
-#include "main/playlist_pane.h"
-#include "main/secondary_window.h"
-#include "main/session.h"
-#include "main/track_pane.h"
-#include "main/track_text.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/win32/list_view.h"
+#include "main/main_window/main_window.h"
+#include "main/panes/playlist_pane.h"
+#include "main/win32/secondary_window.h"
+#include "main/session/session.h"
+#include "main/panes/track_pane.h"
+#include "main/panes/track_text.h"
+#include "main/win32/ui_seam.h"
 
 #include <commctrl.h>
 

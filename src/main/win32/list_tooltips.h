@@ -2,7 +2,7 @@
 
 // Tooltips that show the whole text of a list cell cut off by its column.
 
-#include "main/session.h"
+#include "main/session/session.h"
 
 #include <windows.h>
 

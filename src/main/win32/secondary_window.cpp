@@ -1,4 +1,4 @@
-#include "main/secondary_window.h"
+#include "main/win32/secondary_window.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
-#include "main/startup.h"
+#include "main/app/startup.h"
 
-#include "main/app_session.h"
-#include "main/extinf_format_window.h"
-#include "main/main_window.h"
-#include "main/metadata_job.h"
-#include "main/organizer_window.h"
-#include "main/playlist_pane.h"
-#include "main/send_to_windows.h"
-#include "main/session.h"
-#include "main/track_columns_window.h"
-#include "main/track_commands.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/windows/extinf_format_window.h"
+#include "main/main_window/main_window.h"
+#include "main/panes/metadata_job.h"
+#include "main/windows/organizer_window.h"
+#include "main/panes/playlist_pane.h"
+#include "main/windows/send_to_windows.h"
+#include "main/session/session.h"
+#include "main/windows/track_columns_window.h"
+#include "main/panes/track_commands.h"
+#include "main/win32/ui_seam.h"
 
 #include <commctrl.h>
 #include <ole2.h>

@@ -1,4 +1,4 @@
-#include "main/list_view.h"
+#include "main/win32/list_view.h"
 
 #include <commctrl.h>
 

@@ -1,11 +1,11 @@
-#include "main/metadata_job.h"
+#include "main/panes/metadata_job.h"
 
-#include "main/app_session.h"
-#include "main/playlist_pane.h"
-#include "main/secondary_window.h"
-#include "main/session.h"
-#include "main/track_pane.h"
-#include "main/ui_seam.h"
+#include "main/session/app_session.h"
+#include "main/panes/playlist_pane.h"
+#include "main/win32/secondary_window.h"
+#include "main/session/session.h"
+#include "main/panes/track_pane.h"
+#include "main/win32/ui_seam.h"
 
 #include <process.h>
 

@@ -1,9 +1,9 @@
-#include "main/send_to.h"
+#include "main/panes/send_to.h"
 
-#include "main/send_to_rules.h"
-#include "main/session.h"
-#include "main/track_pane.h"
-#include "main/ui_seam.h"
+#include "main/panes/send_to_rules.h"
+#include "main/session/session.h"
+#include "main/panes/track_pane.h"
+#include "main/win32/ui_seam.h"
 
 #include <cstddef>
 #include <string>

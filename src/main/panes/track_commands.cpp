@@ -1,12 +1,12 @@
-#include "main/track_commands.h"
+#include "main/panes/track_commands.h"
 
-#include "main/app_session.h"
-#include "main/list_view.h"
-#include "main/main_window.h"
-#include "main/playlist_pane.h"
-#include "main/session.h"
-#include "main/track_pane.h"
-#include "main/track_text.h"
+#include "main/session/app_session.h"
+#include "main/win32/list_view.h"
+#include "main/main_window/main_window.h"
+#include "main/panes/playlist_pane.h"
+#include "main/session/session.h"
+#include "main/panes/track_pane.h"
+#include "main/panes/track_text.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "main/ui_seam.h"
+#include "main/win32/ui_seam.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "main/send_to_rules.h"
+#include "main/panes/send_to_rules.h"
 
-#include "main/session.h"
+#include "main/session/session.h"
 #include "playlist/playlist.h"
 
 #include <windows.h>
