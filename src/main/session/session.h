@@ -33,17 +33,10 @@ inline constexpr int SplitterWidth = 6;
 inline constexpr int MinimumPaneWidth = 120;
 inline constexpr int MinimumWindowWidth = 360;
 inline constexpr int MinimumWindowHeight = 240;
-inline constexpr int DefaultSplitterX = 240;
-inline constexpr int DefaultWindowWidth = 900;
-inline constexpr int DefaultWindowHeight = 600;
 
 // The part of a remembered window that must stay on its monitor.
 inline constexpr int MinimumVisibleTitleWidth = 120;
 inline constexpr int VisibleTitleHeight = 32;
-
-// Track-list column widths outside this range are never stored.
-inline constexpr int MinimumTrackColumnWidth = 24;
-inline constexpr int MaximumTrackColumnWidth = 4096;
 
 inline constexpr UINT_PTR AppStateTimerId = 1;
 inline constexpr UINT AppStateTimerIntervalMs = 60000;
