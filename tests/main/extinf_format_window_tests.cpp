@@ -152,7 +152,7 @@ TEST_F(ExtinfFormatWindowTest, TheWindowShowsTheChosenPresetTheCustomFormatAndTh
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.preset));
-        extinfFormatPreset = c.preset;
+        currentLibrary.extinfFormatPreset = c.preset;
         RunExtinfWindow({
             [&] {
                 EXPECT_EQ(CheckedRadios(), std::vector<int>{RadioIdOf(c.preset)});
@@ -188,7 +188,7 @@ TEST_F(ExtinfFormatWindowTest, ChoosingAPresetStoresItAtOnceAndTheCurrentOneChan
             SCOPED_TRACE(static_cast<int>(c.clicked));
             appStateDirty = false;
             Click(FormatControl(RadioIdOf(c.clicked)));
-            EXPECT_EQ(extinfFormatPreset, c.clicked);
+            EXPECT_EQ(currentLibrary.extinfFormatPreset, c.clicked);
             EXPECT_EQ(appStateDirty, c.dirty);
             EXPECT_EQ(CheckedRadios(), std::vector<int>{RadioIdOf(c.clicked)});
             EXPECT_EQ(GetWindowTextOf(extinfPreviewText), c.preview);
@@ -202,7 +202,7 @@ TEST_F(ExtinfFormatWindowTest, ChoosingAPresetStoresItAtOnceAndTheCurrentOneChan
     }
     steps.push_back(CloseFormatWindow);
     RunExtinfWindow(std::move(steps));
-    EXPECT_EQ(extinfFormatPreset, ExtinfFormatPreset::ArtistTitleAlbum);
+    EXPECT_EQ(currentLibrary.extinfFormatPreset, ExtinfFormatPreset::ArtistTitleAlbum);
     EXPECT_EQ(CaptureCurrentAppState().extinfFormatPreset, ExtinfFormatPreset::ArtistTitleAlbum);
 }
 
@@ -215,7 +215,7 @@ TEST_F(ExtinfFormatWindowTest, ThePreviewShowsTheFirstSelectedTrackElseTheFirstT
     } cases[] = {
         {"no playlist selected",
          [] {
-             selectedPlaylistIndex = -1;
+             currentLibrary.selectedPlaylistIndex = -1;
              RefreshSelectedTrackList();
          },
          L""},
@@ -274,13 +274,13 @@ TEST_F(ExtinfFormatWindowTest, TheEditorStoresAValidFormatAndTheWindowShowsIt) {
             EXPECT_EQ(customExtinfEdit, nullptr);
         },
         [] {
-            EXPECT_EQ(customExtinfFormat, L"{artist} - {title}");
+            EXPECT_EQ(currentLibrary.customExtinfFormat, L"{artist} - {title}");
             EXPECT_TRUE(appStateDirty);
             EXPECT_TRUE(askedMessageBoxes.empty());
             EXPECT_TRUE(IsWindowEnabled(extinfFormatWindow));
             EXPECT_EQ(GetWindowTextOf(extinfCustomText), L"{artist} - {title}");
             EXPECT_EQ(GetWindowTextOf(extinfPreviewText), L"Ann - One");
-            EXPECT_EQ(extinfFormatPreset, ExtinfFormatPreset::Custom);
+            EXPECT_EQ(currentLibrary.extinfFormatPreset, ExtinfFormatPreset::Custom);
         },
         CloseFormatWindow,
     });
@@ -310,7 +310,7 @@ TEST_F(ExtinfFormatWindowTest, AnInvalidFormatIsRefusedAndTheEditorStaysOpen) {
                 ASSERT_NE(customExtinfEditorWindow, nullptr) << "the editor stays open";
                 EXPECT_EQ(GetWindowTextOf(customExtinfEdit), format) << "kept as typed";
                 EXPECT_EQ(GetFocus(), customExtinfEdit);
-                EXPECT_EQ(customExtinfFormat, L"{title} - {album}");
+                EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {album}");
                 EXPECT_FALSE(appStateDirty);
             }
         },
@@ -322,7 +322,7 @@ TEST_F(ExtinfFormatWindowTest, AnInvalidFormatIsRefusedAndTheEditorStaysOpen) {
         },
         CloseFormatWindow,
     });
-    EXPECT_EQ(customExtinfFormat, L"{title} - {album}");
+    EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {album}");
 }
 
 TEST_F(ExtinfFormatWindowTest, TheEditorChangesNothingUnlessANewFormatIsAccepted) {
@@ -345,7 +345,7 @@ TEST_F(ExtinfFormatWindowTest, TheEditorChangesNothingUnlessANewFormatIsAccepted
             TypeOverField(customExtinfEdit, L"{title}");
             Click(EditorControl(CustomExtinfCancelId));
             EXPECT_EQ(customExtinfEditorWindow, nullptr);
-            EXPECT_EQ(customExtinfFormat, L"{title} - {album}");
+            EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {album}");
             EXPECT_FALSE(appStateDirty);
         },
         // The field takes no more than 2048 characters, typed or pasted.
@@ -362,7 +362,7 @@ TEST_F(ExtinfFormatWindowTest, TheEditorChangesNothingUnlessANewFormatIsAccepted
         },
         [] {
             EXPECT_EQ(customExtinfEditorWindow, nullptr);
-            EXPECT_EQ(customExtinfFormat, L"{title} - {artist}");
+            EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {artist}");
             EXPECT_TRUE(appStateDirty);
             EXPECT_EQ(GetWindowTextOf(extinfPreviewText), L"One - Ann");
         },
@@ -375,7 +375,7 @@ TEST_F(ExtinfFormatWindowTest, TheEditorChangesNothingUnlessANewFormatIsAccepted
         },
         [] {
             EXPECT_EQ(customExtinfEditorWindow, nullptr);
-            EXPECT_EQ(customExtinfFormat, L"{title} - {artist}");
+            EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {artist}");
             EXPECT_FALSE(appStateDirty);
         },
         CloseFormatWindow,
@@ -403,8 +403,8 @@ TEST_F(ExtinfFormatWindowTest, ANewCustomFormatShowsInThePreviewOnlyWhileCustomI
         },
         CloseFormatWindow,
     });
-    EXPECT_EQ(extinfFormatPreset, ExtinfFormatPreset::Title);
-    EXPECT_EQ(customExtinfFormat, L"{album} - {title}");
+    EXPECT_EQ(currentLibrary.extinfFormatPreset, ExtinfFormatPreset::Title);
+    EXPECT_EQ(currentLibrary.customExtinfFormat, L"{album} - {title}");
 }
 
 }  // namespace

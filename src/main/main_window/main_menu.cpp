@@ -82,13 +82,13 @@ void FillMenus(HMENU bar) {
     AppendMenuW(languageMenu, MF_STRING, CommandLanguageEnglish, T(UiText::EnglishLanguage));
     AppendMenuW(languageMenu, MF_STRING, CommandLanguageJapanese, T(UiText::JapaneseLanguage));
     CheckMenuRadioItem(languageMenu, CommandLanguageEnglish, CommandLanguageJapanese,
-                       languageSetting == AppLanguage::Japanese ? CommandLanguageJapanese : CommandLanguageEnglish,
+                       currentLibrary.language == AppLanguage::Japanese ? CommandLanguageJapanese : CommandLanguageEnglish,
                        MF_BYCOMMAND);
     AppendPopup(settingsMenu, languageMenu, UiText::LanguageMenu);
     AppendMenuW(settingsMenu, MF_STRING, CommandSendToApplications, T(UiText::SendToApplications));
     AppendMenuW(settingsMenu, MF_STRING, CommandTrackColumns, T(UiText::Columns));
     AppendMenuW(settingsMenu, MF_STRING, CommandExtinfFormat, T(UiText::ExtinfFormat));
-    AppendMenuW(settingsMenu, MF_STRING | (expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED), CommandExpandOnlyOneGroup,
+    AppendMenuW(settingsMenu, MF_STRING | (currentLibrary.expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED), CommandExpandOnlyOneGroup,
                 T(UiText::ExpandOnlyOneGroup));
 
     AppendMenuItems(helpMenu, HelpMenuItems);
@@ -145,8 +145,8 @@ void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled) {
 
 bool AppendSendToApplications(HMENU menu, int selectedCount) {
     bool anyUsable = false;
-    for (std::size_t index = 0; index < sendToApplications.size(); ++index) {
-        const SendToApplication& application = sendToApplications[index];
+    for (std::size_t index = 0; index < currentLibrary.sendToApplications.size(); ++index) {
+        const SendToApplication& application = currentLibrary.sendToApplications[index];
         const bool usable = CanUseSendToApplication(application, selectedCount);
         anyUsable = anyUsable || usable;
         AppendMenuW(menu, MF_STRING | (usable ? MF_ENABLED : MF_GRAYED),

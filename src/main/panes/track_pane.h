@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id);
+const TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id);
 bool IsTrackColumnVisible(TrackColumnId id);
 
 void RefreshTrackList(HWND listView, const Playlist& playlist);

@@ -36,7 +36,7 @@ bool IsPresetRadioId(int id) {
 
 // The radio button shown for the session's preset; a value outside the four reads as Artist - Title.
 int GetCheckedPresetRadioId() {
-    const int id = ExtinfArtistTitleRadioId + static_cast<int>(extinfFormatPreset);
+    const int id = ExtinfArtistTitleRadioId + static_cast<int>(currentLibrary.extinfFormatPreset);
     return IsPresetRadioId(id) ? id : ExtinfArtistTitleRadioId;
 }
 
@@ -88,8 +88,7 @@ LRESULT OnFormatWindowCreate(HWND window) {
 
 void ChooseExtinfFormatPreset(int radioId) {
     const auto preset = static_cast<ExtinfFormatPreset>(radioId - ExtinfArtistTitleRadioId);
-    if (preset != extinfFormatPreset) {
-        extinfFormatPreset = preset;
+    if (ChangesLibrary(SetExtinfFormatPreset(currentLibrary, preset))) {
         MarkAppStateDirty();
     }
     UpdateExtinfFormatControls();
@@ -124,7 +123,7 @@ void OnFormatWindowDestroy(HWND window) {
 LRESULT OnEditorCreate(HWND window) {
     customExtinfEditorWindow = window;
     CreateStatic(window, std::wstring(T(UiText::FormatColumn)) + L":", {14, 16, 70, 22});
-    customExtinfEdit = CreateChildControl(window, L"Edit", customExtinfFormat, WS_EX_CLIENTEDGE,
+    customExtinfEdit = CreateChildControl(window, L"Edit", currentLibrary.customExtinfFormat, WS_EX_CLIENTEDGE,
                                           WS_TABSTOP | ES_AUTOHSCROLL, CustomExtinfEditId, {84, 13, 505, 25});
     CreateStatic(window, T(UiText::FieldsHelpOne), {14, 51, 575, 22});
     CreateStatic(window, T(UiText::FieldsHelpTwo), {55, 74, 534, 22});
@@ -152,8 +151,7 @@ void AcceptCustomExtinfFormat(HWND window) {
         }
         return;
     }
-    if (text != customExtinfFormat) {
-        customExtinfFormat = text;
+    if (ChangesLibrary(SetCustomExtinfFormat(currentLibrary, text))) {
         MarkAppStateDirty();
     }
     UpdateExtinfFormatControls();
@@ -217,11 +215,11 @@ void UpdateExtinfFormatControls() {
         return;
     }
     CheckRadioButton(extinfFormatWindow, ExtinfArtistTitleRadioId, ExtinfCustomRadioId, GetCheckedPresetRadioId());
-    SetWindowTextW(extinfCustomText, customExtinfFormat.c_str());
-    EnableWindow(extinfEditButton, extinfFormatPreset == ExtinfFormatPreset::Custom ? TRUE : FALSE);
+    SetWindowTextW(extinfCustomText, currentLibrary.customExtinfFormat.c_str());
+    EnableWindow(extinfEditButton, currentLibrary.extinfFormatPreset == ExtinfFormatPreset::Custom ? TRUE : FALSE);
     const Track* track = FindPreviewTrack();
     const std::wstring preview =
-        track != nullptr ? BuildExtinfText(*track, extinfFormatPreset, customExtinfFormat) : std::wstring();
+        track != nullptr ? BuildExtinfText(*track, currentLibrary.extinfFormatPreset, currentLibrary.customExtinfFormat) : std::wstring();
     SetWindowTextW(extinfPreviewText, preview.c_str());
 }
 

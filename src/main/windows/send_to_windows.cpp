@@ -83,7 +83,7 @@ void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
 }
 
 int GetSendToApplicationCount() {
-    return static_cast<int>(sendToApplications.size());
+    return static_cast<int>(currentLibrary.sendToApplications.size());
 }
 
 // A disabled control cannot keep the focus; it goes to the list so the keyboard still works.
@@ -242,7 +242,7 @@ LRESULT OnEditorCreate(HWND window) {
         }
     }
     if (sendToEditorIndex >= 0 && sendToEditorIndex < GetSendToApplicationCount()) {
-        const SendToApplication& application = sendToApplications[static_cast<std::size_t>(sendToEditorIndex)];
+        const SendToApplication& application = currentLibrary.sendToApplications[static_cast<std::size_t>(sendToEditorIndex)];
         SetWindowTextW(sendToEditorName, application.name.c_str());
         SetWindowTextW(sendToEditorExecutable, application.executablePath.c_str());
         SetWindowTextW(sendToEditorArguments, application.arguments.c_str());
@@ -263,10 +263,10 @@ void AcceptSendToEditor(HWND window) {
     }
     int row = -1;
     if (sendToEditorIndex < 0) {
-        sendToApplications.push_back(std::move(application));
-        row = GetSendToApplicationCount() - 1;
-    } else if (sendToEditorIndex < GetSendToApplicationCount()) {
-        sendToApplications[static_cast<std::size_t>(sendToEditorIndex)] = std::move(application);
+        if (AddSendToApplication(currentLibrary, std::move(application)).applied) {
+            row = GetSendToApplicationCount() - 1;
+        }
+    } else if (ReplaceSendToApplication(currentLibrary, sendToEditorIndex, std::move(application)).applied) {
         row = sendToEditorIndex;
     }
     if (row >= 0) {
@@ -366,7 +366,7 @@ void ShowSendToApplicationEditor(int applicationIndex) {
     if (applicationIndex < -1 || applicationIndex >= GetSendToApplicationCount()) {
         return;
     }
-    if (applicationIndex == -1 && sendToApplications.size() >= MaximumSendToApplications) {
+    if (applicationIndex == -1 && currentLibrary.sendToApplications.size() >= MaximumSendToApplications) {
         return;
     }
     sendToEditorIndex = applicationIndex;
@@ -478,7 +478,7 @@ void UpdateSendToSettingsButtons() {
     const int count = GetSendToApplicationCount();
     const int selected = GetSelectedSendToApplicationIndex();
     const bool hasSelection = selected >= 0 && selected < count;
-    SetButtonEnabled(sendToAddButton, sendToApplications.size() < MaximumSendToApplications);
+    SetButtonEnabled(sendToAddButton, currentLibrary.sendToApplications.size() < MaximumSendToApplications);
     SetButtonEnabled(sendToEditButton, hasSelection);
     SetButtonEnabled(sendToRemoveButton, hasSelection);
     SetButtonEnabled(sendToMoveUpButton, hasSelection && selected > 0);
@@ -492,7 +492,7 @@ void RefreshSendToApplicationsList(int rowToSelect) {
     SuspendListRedraw(sendToList);
     SendMessageW(sendToList, LVM_DELETEALLITEMS, 0, 0);
     for (int index = 0; index < GetSendToApplicationCount(); ++index) {
-        const SendToApplication& application = sendToApplications[static_cast<std::size_t>(index)];
+        const SendToApplication& application = currentLibrary.sendToApplications[static_cast<std::size_t>(index)];
         const int row = InsertListItem(sendToList, index, application.name);
         if (row >= 0) {
             SetListItemText(sendToList, row, 1, application.executablePath);
@@ -515,7 +515,7 @@ void RemoveSelectedSendToApplication(HWND owner) {
     if (index < 0 || index >= GetSendToApplicationCount()) {
         return;
     }
-    const SendToApplication application = sendToApplications[static_cast<std::size_t>(index)];
+    const SendToApplication application = currentLibrary.sendToApplications[static_cast<std::size_t>(index)];
     const std::wstring question =
         std::wstring(T(UiText::RemoveSendToPrefix)) + application.name + T(UiText::RemoveSendToSuffix);
     if (ShowMessageBox(owner, question, T(UiText::SendToWindowTitle), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
@@ -523,10 +523,10 @@ void RemoveSelectedSendToApplication(HWND owner) {
         return;
     }
     // The answer is for the application named in the question; anything else is left alone.
-    if (index >= GetSendToApplicationCount() || sendToApplications[static_cast<std::size_t>(index)] != application) {
+    if (index >= GetSendToApplicationCount() || currentLibrary.sendToApplications[static_cast<std::size_t>(index)] != application) {
         return;
     }
-    sendToApplications.erase(sendToApplications.begin() + index);
+    RemoveSendToApplication(currentLibrary, index);
     MarkAppStateDirty();
     const int count = GetSendToApplicationCount();
     RefreshSendToApplicationsList(count == 0 ? -1 : std::min(index, count - 1));
@@ -542,8 +542,7 @@ void MoveSelectedSendToApplication(int direction) {
         destination >= GetSendToApplicationCount()) {
         return;
     }
-    std::swap(sendToApplications[static_cast<std::size_t>(index)],
-              sendToApplications[static_cast<std::size_t>(destination)]);
+    MoveSendToApplication(currentLibrary, index, direction);
     MarkAppStateDirty();
     RefreshSendToApplicationsList(destination);
 }

@@ -35,7 +35,7 @@ constexpr UINT UncheckedImage = 1;
 constexpr UINT CheckedImage = 2;
 
 int GetConfigCount() {
-    return static_cast<int>(trackColumnConfigs.size());
+    return static_cast<int>(currentLibrary.trackColumns.size());
 }
 
 bool IsConfigRow(int row) {
@@ -90,7 +90,7 @@ void OnColumnCheckChanged(const NMLISTVIEW& change) {
         !IsConfigRow(change.iItem)) {
         return;
     }
-    TrackColumnConfig& config = trackColumnConfigs[static_cast<std::size_t>(change.iItem)];
+    const TrackColumnConfig& config = currentLibrary.trackColumns[static_cast<std::size_t>(change.iItem)];
     const bool checked = IsRowChecked(change.iItem);
     if (config.id == TrackColumnId::Title && !checked) {
         // The track list always keeps its Title column: the check comes straight back.
@@ -103,7 +103,7 @@ void OnColumnCheckChanged(const NMLISTVIEW& change) {
         return;
     }
     SaveCurrentTrackColumnWidths();
-    config.visible = checked;
+    SetTrackColumnVisible(currentLibrary, change.iItem, checked);
     RebuildTrackListColumns();
     MarkAppStateDirty();
 }
@@ -180,7 +180,7 @@ void RefreshTrackColumnsSettingsList(int selectedIndex) {
     isRefreshingTrackColumns = true;
     SendMessageW(trackColumnsList, LVM_DELETEALLITEMS, 0, 0);
     for (int row = 0; row < GetConfigCount(); ++row) {
-        const TrackColumnConfig& config = trackColumnConfigs[static_cast<std::size_t>(row)];
+        const TrackColumnConfig& config = currentLibrary.trackColumns[static_cast<std::size_t>(row)];
         const int inserted = InsertListItem(trackColumnsList, row, GetTrackColumnName(config.id));
         if (inserted >= 0) {
             SetRowCheck(inserted, config.visible);
@@ -223,8 +223,7 @@ void MoveTrackColumnSetting(int direction) {
         return;
     }
     SaveCurrentTrackColumnWidths();
-    std::swap(trackColumnConfigs[static_cast<std::size_t>(selected)],
-              trackColumnConfigs[static_cast<std::size_t>(destination)]);
+    MoveTrackColumn(currentLibrary, selected, direction);
     RefreshTrackColumnsSettingsList(destination);
     RebuildTrackListColumns();
     MarkAppStateDirty();
