@@ -40,6 +40,17 @@ void RotateBlock(std::vector<Item>& items, int first, int last, int direction) {
     }
 }
 
+// Trades items[index] with its neighbour in direction; false, changing nothing, past either end.
+template <typename Item>
+bool SwapWithNeighbour(std::vector<Item>& items, int index, int direction) {
+    const int destination = index + direction;
+    if (!IsDirection(direction) || !IsIndexIn(index, items.size()) || !IsIndexIn(destination, items.size())) {
+        return false;
+    }
+    std::swap(items[static_cast<std::size_t>(index)], items[static_cast<std::size_t>(destination)]);
+    return true;
+}
+
 // Where row ends up after RotateBlock: block rows move with the block, the neighbour to the far end.
 int RowAfterRotation(int row, int first, int last, int direction) {
     if (row >= first && row <= last) {
@@ -464,14 +475,12 @@ LibraryChange DeleteGroup(Library& library, int groupId) {
 }
 
 LibraryChange MoveGroup(Library& library, int groupIndex, int direction) {
-    const int destination = groupIndex + direction;
-    if (!IsDirection(direction) || groupIndex <= 0 || !IsValidGroupIndex(library, groupIndex) || destination <= 0 ||
-        !IsValidGroupIndex(library, destination)) {
+    // The first group stays first.
+    if (groupIndex <= 0 || groupIndex + direction <= 0 ||
+        !SwapWithNeighbour(library.playlistGroups, groupIndex, direction)) {
         return {};
     }
-    std::swap(library.playlistGroups[static_cast<std::size_t>(groupIndex)],
-              library.playlistGroups[static_cast<std::size_t>(destination)]);
-    return GroupsChanged(destination);
+    return GroupsChanged(groupIndex + direction);
 }
 
 LibraryChange ToggleGroupExpanded(Library& library, int groupIndex) {
@@ -666,14 +675,7 @@ LibraryChange RemoveSendToApplication(Library& library, int index) {
 }
 
 LibraryChange MoveSendToApplication(Library& library, int index, int direction) {
-    const int destination = index + direction;
-    if (!IsDirection(direction) || !IsIndexIn(index, library.sendToApplications.size()) ||
-        !IsIndexIn(destination, library.sendToApplications.size())) {
-        return {};
-    }
-    std::swap(library.sendToApplications[static_cast<std::size_t>(index)],
-              library.sendToApplications[static_cast<std::size_t>(destination)]);
-    return SettingsChanged();
+    return SwapWithNeighbour(library.sendToApplications, index, direction) ? SettingsChanged() : LibraryChange{};
 }
 
 LibraryChange SetTrackColumnVisible(Library& library, int columnIndex, bool visible) {
@@ -688,14 +690,7 @@ LibraryChange SetTrackColumnVisible(Library& library, int columnIndex, bool visi
 }
 
 LibraryChange MoveTrackColumn(Library& library, int columnIndex, int direction) {
-    const int destination = columnIndex + direction;
-    if (!IsDirection(direction) || !IsIndexIn(columnIndex, library.trackColumns.size()) ||
-        !IsIndexIn(destination, library.trackColumns.size())) {
-        return {};
-    }
-    std::swap(library.trackColumns[static_cast<std::size_t>(columnIndex)],
-              library.trackColumns[static_cast<std::size_t>(destination)]);
-    return SettingsChanged();
+    return SwapWithNeighbour(library.trackColumns, columnIndex, direction) ? SettingsChanged() : LibraryChange{};
 }
 
 LibraryChange SetTrackColumnWidth(Library& library, TrackColumnId id, int width) {

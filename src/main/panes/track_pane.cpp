@@ -81,8 +81,8 @@ void ShowStatusSummary(const std::vector<int>* knownSelection) {
 
 }  // namespace
 
-const TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id) {
-    for (const TrackColumnConfig& config : currentLibrary.trackColumns) {
+TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id) {
+    for (TrackColumnConfig& config : currentLibrary.trackColumns) {
         if (config.id == id) {
             return &config;
         }

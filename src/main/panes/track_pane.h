@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-const TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id);
+TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id);
 bool IsTrackColumnVisible(TrackColumnId id);
 
 void RefreshTrackList(HWND listView, const Playlist& playlist);
