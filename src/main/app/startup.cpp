@@ -84,8 +84,9 @@ void LoadSession() {
 }
 
 // The default window procedure opens the menu bar when Alt comes up with no other key having reached
-// it since Alt went down (or since Alt last repeated). A key the loop takes with Alt held (Alt+Up,
-// Alt+Down, Alt+Enter) never reaches it: the last such key, until Alt comes up.
+// it since Alt went down (under Wine, since Alt last repeated). A key the loop takes with Alt held
+// (Alt+Up, Alt+Down, Alt+Enter) never reaches it. This holds the last such key until Alt comes up;
+// message 0 when there is none.
 MSG takenAltChord{};
 
 bool IsAltKeyMessage(const MSG& message) {
