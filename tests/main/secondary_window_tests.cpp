@@ -59,7 +59,8 @@ LRESULT HandleProbeMessage(ProbeState& state, HWND window, UINT message, WPARAM 
         return CreateControls(window, controls) ? 0 : -1;
     }
     case WM_COMMAND:
-        if (state.commands != nullptr && LOWORD(wParam) >= ProbeEditId) {
+        // Button clicks only: the edit box reports its focus changes by WM_COMMAND too.
+        if (state.commands != nullptr && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) >= ProbeEditId) {
             state.commands->push_back(LOWORD(wParam));
         }
         return 0;
