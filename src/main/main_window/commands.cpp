@@ -12,6 +12,7 @@
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
 #include "main/win32/ui_seam.h"
 #include "main/windows/extinf_format_window.h"
@@ -454,36 +455,30 @@ void ForgetMainMenus() {
 }
 
 bool CreateMainMenuBar(HWND window) {
-    HMENU bar = CreateMenu();
-    fileMenu = CreatePopupMenu();
-    playlistMenu = CreatePopupMenu();
-    trackMenu = CreatePopupMenu();
-    trackSendToMenu = CreatePopupMenu();
-    settingsMenu = CreatePopupMenu();
-    helpMenu = CreatePopupMenu();
-    languageMenu = CreatePopupMenu();
-    HMENU* const created[] = {&bar,          &fileMenu, &playlistMenu, &trackMenu,
-                              &trackSendToMenu, &settingsMenu, &helpMenu, &languageMenu};
-    bool complete = true;
-    for (HMENU* menu : created) {
-        complete = complete && *menu != nullptr;
+    HMENU* const popupGlobals[] = {&fileMenu,     &playlistMenu, &trackMenu,   &trackSendToMenu,
+                                   &settingsMenu, &helpMenu,     &languageMenu};
+    MenuOwner bar(CreateMenu());
+    std::vector<MenuOwner> popups;
+    bool complete = bar.Get() != nullptr;
+    for (HMENU* global : popupGlobals) {
+        popups.emplace_back(CreatePopupMenu());
+        *global = popups.back().Get();
+        complete = complete && *global != nullptr;
     }
     if (!complete || !CreateShortcutTable()) {
-        for (HMENU* menu : created) {
-            if (*menu != nullptr) {
-                DestroyMenu(*menu);
-            }
-        }
         ForgetMainMenus();
         return false;
     }
-    FillMenus(bar);
-    if (!SetMenu(window, bar)) {
-        // Destroying the bar destroys the pop-ups attached to it.
-        DestroyMenu(bar);
+    FillMenus(bar.Get());
+    // Every pop-up now hangs in the bar, directly or through another pop-up: the bar owns them.
+    for (MenuOwner& popup : popups) {
+        popup.Release();
+    }
+    if (!SetMenu(window, bar.Get())) {
         ForgetMainMenus();
         return false;
     }
+    bar.Release();
     UpdateMainMenuState();
     return true;
 }
@@ -519,16 +514,16 @@ void ShowPlaylistContextMenu(HWND owner, LPARAM lParam) {
         }
     }
 
-    HMENU menu = CreatePopupMenu();
-    if (menu == nullptr) {
+    MenuOwner menu(CreatePopupMenu());
+    if (menu.Get() == nullptr) {
         return;
     }
-    AppendMenuItems(menu, PlaylistContextMenuItems, {});
+    AppendMenuItems(menu.Get(), PlaylistContextMenuItems, {});
     // The menu is about the playlist it was opened on: without one, nothing acts on a playlist.
     CommandState state = GetCommandState();
     state.hasPlaylist = hasTarget;
-    ApplyCommandState(menu, state, nullptr);
-    ShowPopupMenuForCommand(owner, menu, position);
+    ApplyCommandState(menu.Get(), state, nullptr);
+    ShowPopupMenuForCommand(owner, menu.Release(), position);
 }
 
 void ShowTrackContextMenu(HWND owner, LPARAM lParam) {
@@ -545,20 +540,16 @@ void ShowTrackContextMenu(HWND owner, LPARAM lParam) {
     }
     SetFocus(trackListView);
 
-    HMENU menu = CreatePopupMenu();
-    HMENU sendToMenu = CreatePopupMenu();
-    if (menu == nullptr || sendToMenu == nullptr) {
-        if (menu != nullptr) {
-            DestroyMenu(menu);
-        }
-        if (sendToMenu != nullptr) {
-            DestroyMenu(sendToMenu);
-        }
+    MenuOwner menu(CreatePopupMenu());
+    MenuOwner sendToMenu(CreatePopupMenu());
+    if (menu.Get() == nullptr || sendToMenu.Get() == nullptr) {
         return;
     }
-    AppendMenuItems(menu, TrackMenuItems, Submenus{sendToMenu, nullptr});
-    ApplyCommandState(menu, GetCommandState(), sendToMenu);
-    ShowPopupMenuForCommand(owner, menu, position);
+    AppendMenuItems(menu.Get(), TrackMenuItems, Submenus{sendToMenu.Get(), nullptr});
+    // Attached, the submenu goes with the menu.
+    HMENU sendTo = sendToMenu.Release();
+    ApplyCommandState(menu.Get(), GetCommandState(), sendTo);
+    ShowPopupMenuForCommand(owner, menu.Release(), position);
 }
 
 bool RunMainWindowCommand(HWND window, WPARAM wParam) {
