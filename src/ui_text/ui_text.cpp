@@ -174,6 +174,11 @@ constexpr Translation Translations[] = {
      L"\n\"velmora-cli state normalize\" で修復するか、手作業で元に戻せます。"},
     {L"\n\nThe unreadable file could not be kept; the next save will replace it.",
      L"\n\n読み込めなかったファイルを保管できませんでした。次の保存で置き換えられます。"},
+    // Key names read the same in Japanese menus, as Windows writes them.
+    {L"Ctrl", L"Ctrl"},
+    {L"Alt", L"Alt"},
+    {L"Enter", L"Enter"},
+    {L"Del", L"Del"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

@@ -151,6 +151,12 @@ enum class UiText : std::int32_t {
     UnreadableStateKeptPrefix,
     UnreadableStateKeptSuffix,
     UnreadableStateNotKept,
+    // Key names of the shortcuts shown in menus after a tab, the same in every language as Windows
+    // writes them.
+    ControlKey,
+    AltKey,
+    EnterKey,
+    DeleteKey,
     Count,  // number of texts, not a text
 };
 

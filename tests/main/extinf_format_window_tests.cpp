@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "secondary_window_access.h"
 
 #include "main/session/app_session.h"
 #include "main/windows/extinf_format_window.h"
@@ -17,15 +18,15 @@
 namespace {
 
 HWND FormatControl(int id) {
-    return GetDlgItem(extinfFormatWindow, id);
+    return GetDlgItem(ExtinfFormatWindow(), id);
 }
 
 HWND EditorControl(int id) {
-    return GetDlgItem(customExtinfEditorWindow, id);
+    return GetDlgItem(CustomExtinfEditorWindow(), id);
 }
 
 const auto CloseFormatWindow = [] { Click(FormatControl(ExtinfCloseButtonId)); };
-const auto OpenEditor = [] { Click(extinfEditButton); };
+const auto OpenEditor = [] { Click(ExtinfEditButton()); };
 
 // The ids of the checked preset radio buttons.
 std::vector<int> CheckedRadios() {
@@ -92,14 +93,14 @@ class ExtinfFormatWindowTest : public MainWindowTest {
 protected:
     void TearDown() override {
         MainWindowTest::TearDown();
-        EXPECT_EQ(extinfFormatWindow, nullptr);
-        EXPECT_EQ(customExtinfEditorWindow, nullptr);
+        EXPECT_EQ(ExtinfFormatWindow(), nullptr);
+        EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
     }
 
     // Chooses Settings > EXTINF Format... and plays the steps, one per tick, while the windows
     // are open; returns when the window is closed again.
     void RunExtinfWindow(std::vector<std::function<void()>> steps) {
-        RunModalScript(CommandExtinfFormat, std::move(steps), [] { return customExtinfEditorWindow != nullptr ? customExtinfEditorWindow : extinfFormatWindow; });
+        RunModalScript(CommandExtinfFormat, std::move(steps), [] { return CustomExtinfEditorWindow() != nullptr ? CustomExtinfEditorWindow() : ExtinfFormatWindow(); });
     }
 };
 
@@ -108,10 +109,10 @@ TEST_F(ExtinfFormatWindowTest, TheWindowOpensOverTheDisabledMainWindowWithItsCon
 
     RunExtinfWindow({
         [&] {
-            ASSERT_NE(extinfFormatWindow, nullptr);
-            ExpectModalOverMainWindow(extinfFormatWindow, L"EXTINF Format", 570, 390);
+            ASSERT_NE(ExtinfFormatWindow(), nullptr);
+            ExpectModalOverMainWindow(ExtinfFormatWindow(), L"EXTINF Format", 570, 390);
 
-            const std::vector<std::wstring> texts = ChildTexts(extinfFormatWindow);
+            const std::vector<std::wstring> texts = ChildTexts(ExtinfFormatWindow());
             for (const wchar_t* text : {L"Preset:", L"Artist - Title", L"Title", L"Artist - Title - Album", L"Custom",
                                         L"Custom:", L"Edit...", L"Preview:", L"Close"}) {
                 EXPECT_TRUE(Contains(texts, text)) << ::testing::PrintToString(std::wstring(text));
@@ -121,19 +122,19 @@ TEST_F(ExtinfFormatWindowTest, TheWindowOpensOverTheDisabledMainWindowWithItsCon
                 EXPECT_EQ(radio.left, 30);
                 EXPECT_EQ(radio.top, 43 + 27 * i);
             }
-            EXPECT_EQ(GetChildRect(extinfPreviewText).top, 259);
+            EXPECT_EQ(GetChildRect(ExtinfPreviewText()).top, 259);
             EXPECT_EQ(GetFocus(), FormatControl(ExtinfArtistTitleRadioId)) << "the keyboard starts at the preset";
 
             // Asked again while open, the window only comes to the front; a second one would block here.
-            HWND open = extinfFormatWindow;
+            HWND open = ExtinfFormatWindow();
             ShowExtinfFormatSettings(mainWindow);
-            EXPECT_EQ(extinfFormatWindow, open);
+            EXPECT_EQ(ExtinfFormatWindow(), open);
         },
         CloseFormatWindow,
     });
-    EXPECT_EQ(extinfCustomText, nullptr);
-    EXPECT_EQ(extinfEditButton, nullptr);
-    EXPECT_EQ(extinfPreviewText, nullptr);
+    EXPECT_EQ(ExtinfCustomText(), nullptr);
+    EXPECT_EQ(ExtinfEditButton(), nullptr);
+    EXPECT_EQ(ExtinfPreviewText(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
     EXPECT_FALSE(appStateDirty);
 }
@@ -156,10 +157,10 @@ TEST_F(ExtinfFormatWindowTest, TheWindowShowsTheChosenPresetTheCustomFormatAndTh
         RunExtinfWindow({
             [&] {
                 EXPECT_EQ(CheckedRadios(), std::vector<int>{RadioIdOf(c.preset)});
-                EXPECT_EQ(GetWindowTextOf(extinfCustomText), L"{title} - {album}") << "shown whatever the preset";
-                EXPECT_NE(GetWindowLongPtrW(extinfCustomText, GWL_STYLE) & ES_READONLY, 0);
-                EXPECT_EQ(IsWindowEnabled(extinfEditButton) != FALSE, c.editEnabled);
-                EXPECT_EQ(GetWindowTextOf(extinfPreviewText), c.preview);
+                EXPECT_EQ(GetWindowTextOf(ExtinfCustomText()), L"{title} - {album}") << "shown whatever the preset";
+                EXPECT_NE(GetWindowLongPtrW(ExtinfCustomText(), GWL_STYLE) & ES_READONLY, 0);
+                EXPECT_EQ(IsWindowEnabled(ExtinfEditButton()) != FALSE, c.editEnabled);
+                EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), c.preview);
             },
             CloseFormatWindow,
         });
@@ -191,13 +192,13 @@ TEST_F(ExtinfFormatWindowTest, ChoosingAPresetStoresItAtOnceAndTheCurrentOneChan
             EXPECT_EQ(currentLibrary.extinfFormatPreset, c.clicked);
             EXPECT_EQ(appStateDirty, c.dirty);
             EXPECT_EQ(CheckedRadios(), std::vector<int>{RadioIdOf(c.clicked)});
-            EXPECT_EQ(GetWindowTextOf(extinfPreviewText), c.preview);
-            EXPECT_EQ(IsWindowEnabled(extinfEditButton) != FALSE, c.editEnabled);
+            EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), c.preview);
+            EXPECT_EQ(IsWindowEnabled(ExtinfEditButton()) != FALSE, c.editEnabled);
         });
         // A step of its own: had the click opened the editor, this would run inside it.
         steps.push_back([] {
-            EXPECT_EQ(customExtinfEditorWindow, nullptr) << "choosing a preset opens no editor";
-            EXPECT_TRUE(IsWindowEnabled(extinfFormatWindow));
+            EXPECT_EQ(CustomExtinfEditorWindow(), nullptr) << "choosing a preset opens no editor";
+            EXPECT_TRUE(IsWindowEnabled(ExtinfFormatWindow()));
         });
     }
     steps.push_back(CloseFormatWindow);
@@ -229,7 +230,7 @@ TEST_F(ExtinfFormatWindowTest, ThePreviewShowsTheFirstSelectedTrackElseTheFirstT
         SCOPED_TRACE(c.name);
         c.arrange();
         RunExtinfWindow({
-            [&] { EXPECT_EQ(GetWindowTextOf(extinfPreviewText), c.preview); },
+            [&] { EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), c.preview); },
             CloseFormatWindow,
         });
     }
@@ -243,15 +244,15 @@ TEST_F(ExtinfFormatWindowTest, TheEditorStoresAValidFormatAndTheWindowShowsIt) {
     RunExtinfWindow({
         OpenEditor,
         [] {
-            ASSERT_NE(customExtinfEditorWindow, nullptr);
-            EXPECT_EQ(GetWindowTextOf(customExtinfEditorWindow), L"Custom EXTINF Format");
-            EXPECT_EQ(GetWindow(customExtinfEditorWindow, GW_OWNER), extinfFormatWindow);
-            EXPECT_FALSE(IsWindowEnabled(extinfFormatWindow));
+            ASSERT_NE(CustomExtinfEditorWindow(), nullptr);
+            EXPECT_EQ(GetWindowTextOf(CustomExtinfEditorWindow()), L"Custom EXTINF Format");
+            EXPECT_EQ(GetWindow(CustomExtinfEditorWindow(), GW_OWNER), ExtinfFormatWindow());
+            EXPECT_FALSE(IsWindowEnabled(ExtinfFormatWindow()));
             RECT rect{};
-            GetWindowRect(customExtinfEditorWindow, &rect);
+            GetWindowRect(CustomExtinfEditorWindow(), &rect);
             EXPECT_EQ(rect.right - rect.left, 620);
             EXPECT_EQ(rect.bottom - rect.top, 205);
-            const std::vector<std::wstring> texts = ChildTexts(customExtinfEditorWindow);
+            const std::vector<std::wstring> texts = ChildTexts(CustomExtinfEditorWindow());
             for (const wchar_t* text : {L"Format:", L"OK", L"Cancel"}) {
                 EXPECT_TRUE(Contains(texts, text)) << ::testing::PrintToString(std::wstring(text));
             }
@@ -259,27 +260,27 @@ TEST_F(ExtinfFormatWindowTest, TheEditorStoresAValidFormatAndTheWindowShowsIt) {
             EXPECT_TRUE(Contains(texts, T(UiText::FieldsHelpTwo)));
 
             // The current format, all of it selected, in the field that has the keyboard.
-            EXPECT_EQ(GetWindowTextOf(customExtinfEdit), L"{title} - {album}");
-            EXPECT_EQ(GetFocus(), customExtinfEdit);
+            EXPECT_EQ(GetWindowTextOf(CustomExtinfEdit()), L"{title} - {album}");
+            EXPECT_EQ(GetFocus(), CustomExtinfEdit());
             DWORD start = 1;
             DWORD end = 0;
-            SendMessageW(customExtinfEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            SendMessageW(CustomExtinfEdit(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
             EXPECT_EQ(start, 0u);
             EXPECT_EQ(end, 17u);
 
-            TypeOverField(customExtinfEdit, L"{artist} - {title}");
+            TypeOverField(CustomExtinfEdit(), L"{artist} - {title}");
             appStateDirty = false;
             Click(EditorControl(CustomExtinfOkId));
-            EXPECT_EQ(customExtinfEditorWindow, nullptr);
-            EXPECT_EQ(customExtinfEdit, nullptr);
+            EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
+            EXPECT_EQ(CustomExtinfEdit(), nullptr);
         },
         [] {
             EXPECT_EQ(currentLibrary.customExtinfFormat, L"{artist} - {title}");
             EXPECT_TRUE(appStateDirty);
             EXPECT_TRUE(askedMessageBoxes.empty());
-            EXPECT_TRUE(IsWindowEnabled(extinfFormatWindow));
-            EXPECT_EQ(GetWindowTextOf(extinfCustomText), L"{artist} - {title}");
-            EXPECT_EQ(GetWindowTextOf(extinfPreviewText), L"Ann - One");
+            EXPECT_TRUE(IsWindowEnabled(ExtinfFormatWindow()));
+            EXPECT_EQ(GetWindowTextOf(ExtinfCustomText()), L"{artist} - {title}");
+            EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), L"Ann - One");
             EXPECT_EQ(currentLibrary.extinfFormatPreset, ExtinfFormatPreset::Custom);
         },
         CloseFormatWindow,
@@ -300,25 +301,25 @@ TEST_F(ExtinfFormatWindowTest, AnInvalidFormatIsRefusedAndTheEditorStaysOpen) {
                 SCOPED_TRACE(::testing::PrintToString(format));
                 askedMessageBoxes.clear();
                 appStateDirty = false;
-                TypeOverField(customExtinfEdit, format);
+                TypeOverField(CustomExtinfEdit(), format);
                 Click(EditorControl(CustomExtinfOkId));
                 ASSERT_EQ(askedMessageBoxes.size(), 1u);
                 EXPECT_EQ(askedMessageBoxes[0].text, L"The EXTINF format is invalid.");
                 EXPECT_EQ(askedMessageBoxes[0].caption, L"Custom EXTINF Format");
                 EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
-                EXPECT_EQ(askedMessageBoxes[0].owner, customExtinfEditorWindow);
-                ASSERT_NE(customExtinfEditorWindow, nullptr) << "the editor stays open";
-                EXPECT_EQ(GetWindowTextOf(customExtinfEdit), format) << "kept as typed";
-                EXPECT_EQ(GetFocus(), customExtinfEdit);
+                EXPECT_EQ(askedMessageBoxes[0].owner, CustomExtinfEditorWindow());
+                ASSERT_NE(CustomExtinfEditorWindow(), nullptr) << "the editor stays open";
+                EXPECT_EQ(GetWindowTextOf(CustomExtinfEdit()), format) << "kept as typed";
+                EXPECT_EQ(GetFocus(), CustomExtinfEdit());
                 EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {album}");
                 EXPECT_FALSE(appStateDirty);
             }
         },
         [] { Click(EditorControl(CustomExtinfCancelId)); },
         [] {
-            EXPECT_EQ(customExtinfEditorWindow, nullptr);
-            EXPECT_EQ(GetWindowTextOf(extinfCustomText), L"{title} - {album}");
-            EXPECT_EQ(GetWindowTextOf(extinfPreviewText), L"One - First");
+            EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
+            EXPECT_EQ(GetWindowTextOf(ExtinfCustomText()), L"{title} - {album}");
+            EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), L"One - First");
         },
         CloseFormatWindow,
     });
@@ -336,45 +337,45 @@ TEST_F(ExtinfFormatWindowTest, TheEditorChangesNothingUnlessANewFormatIsAccepted
         [] {
             appStateDirty = false;
             Click(EditorControl(CustomExtinfOkId));
-            EXPECT_EQ(customExtinfEditorWindow, nullptr);
+            EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
             EXPECT_FALSE(appStateDirty);
         },
         // Cancel after typing.
         OpenEditor,
         [] {
-            TypeOverField(customExtinfEdit, L"{title}");
+            TypeOverField(CustomExtinfEdit(), L"{title}");
             Click(EditorControl(CustomExtinfCancelId));
-            EXPECT_EQ(customExtinfEditorWindow, nullptr);
+            EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
             EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {album}");
             EXPECT_FALSE(appStateDirty);
         },
         // The field takes no more than 2048 characters, typed or pasted.
         OpenEditor,
         [] {
-            EXPECT_EQ(SendMessageW(customExtinfEdit, EM_GETLIMITTEXT, 0, 0), 2048);
-            TypeOverField(customExtinfEdit, std::wstring(3000, L'x'));
-            EXPECT_EQ(GetWindowTextLengthW(customExtinfEdit), 2048);
-            SendMessageW(customExtinfEdit, WM_CHAR, L'y', 1);
-            EXPECT_EQ(GetWindowTextLengthW(customExtinfEdit), 2048);
+            EXPECT_EQ(SendMessageW(CustomExtinfEdit(), EM_GETLIMITTEXT, 0, 0), 2048);
+            TypeOverField(CustomExtinfEdit(), std::wstring(3000, L'x'));
+            EXPECT_EQ(GetWindowTextLengthW(CustomExtinfEdit()), 2048);
+            SendMessageW(CustomExtinfEdit(), WM_CHAR, L'y', 1);
+            EXPECT_EQ(GetWindowTextLengthW(CustomExtinfEdit()), 2048);
             // Enter presses OK: a valid format is taken and the editor closes.
-            TypeOverField(customExtinfEdit, L"{title} - {artist}");
-            PostMessageW(customExtinfEdit, WM_KEYDOWN, VK_RETURN, 1);
+            TypeOverField(CustomExtinfEdit(), L"{title} - {artist}");
+            PostMessageW(CustomExtinfEdit(), WM_KEYDOWN, VK_RETURN, 1);
         },
         [] {
-            EXPECT_EQ(customExtinfEditorWindow, nullptr);
+            EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
             EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {artist}");
             EXPECT_TRUE(appStateDirty);
-            EXPECT_EQ(GetWindowTextOf(extinfPreviewText), L"One - Ann");
+            EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), L"One - Ann");
         },
         // Escape cancels.
         OpenEditor,
         [] {
             appStateDirty = false;
-            TypeOverField(customExtinfEdit, L"{title} - {year}");
-            PostMessageW(customExtinfEdit, WM_KEYDOWN, VK_ESCAPE, 1);
+            TypeOverField(CustomExtinfEdit(), L"{title} - {year}");
+            PostMessageW(CustomExtinfEdit(), WM_KEYDOWN, VK_ESCAPE, 1);
         },
         [] {
-            EXPECT_EQ(customExtinfEditorWindow, nullptr);
+            EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
             EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {artist}");
             EXPECT_FALSE(appStateDirty);
         },
@@ -391,15 +392,15 @@ TEST_F(ExtinfFormatWindowTest, ANewCustomFormatShowsInThePreviewOnlyWhileCustomI
     RunExtinfWindow({
         OpenEditor,
         [] {
-            TypeOverField(customExtinfEdit, L"{album} - {title}");
+            TypeOverField(CustomExtinfEdit(), L"{album} - {title}");
             Click(EditorControl(CustomExtinfOkId));
         },
         [] {
-            EXPECT_EQ(GetWindowTextOf(extinfPreviewText), L"First - One");
+            EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), L"First - One");
             Click(FormatControl(ExtinfTitleRadioId));
-            EXPECT_EQ(GetWindowTextOf(extinfPreviewText), L"One");
-            EXPECT_EQ(GetWindowTextOf(extinfCustomText), L"{album} - {title}");
-            EXPECT_FALSE(IsWindowEnabled(extinfEditButton));
+            EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), L"One");
+            EXPECT_EQ(GetWindowTextOf(ExtinfCustomText()), L"{album} - {title}");
+            EXPECT_FALSE(IsWindowEnabled(ExtinfEditButton()));
         },
         CloseFormatWindow,
     });

@@ -1,9 +1,11 @@
 #include "main_window_fixture.h"
 
 #include "main/session/app_session.h"
+#include "main/main_window/commands.h"
 #include "main/main_window/main_window.h"
 #include "main/app/startup.h"
 #include "main/win32/ui_seam.h"
+#include "support/test_input.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -278,6 +280,81 @@ void SetModifierKeys(bool alt, bool control, bool shift) {
     set(VK_SHIFT, shift);
     set(VK_LSHIFT, shift);
     SetKeyboardState(keys);
+}
+
+bool FocusForRealKeys(HWND control) {
+    for (int attempt = 0; attempt < 100 && GetForegroundWindow() != mainWindow; ++attempt) {
+        SetForegroundWindow(mainWindow);
+        RunMessageLoopUntilIdle();
+    }
+    SetFocus(control);
+    return GetForegroundWindow() == mainWindow && GetFocus() == control;
+}
+
+void RunMessageLoopUntilIdle() {
+    constexpr DWORD QuietMs = 50;
+    constexpr int MaximumRounds = 200;
+    for (int round = 0; round < MaximumRounds; ++round) {
+        MSG message{};
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message != WM_QUIT) {
+                HandleLoopMessage(message);
+            }
+            continue;
+        }
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, QuietMs, QS_ALLINPUT) == WAIT_TIMEOUT) {
+            return;
+        }
+    }
+}
+
+namespace {
+
+// Whether the menu bar or a menu took the keyboard since the last real key was sent.
+bool menuLoopEntered = false;
+
+LRESULT CALLBACK WatchForMenuLoop(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_ENTERMENULOOP) {
+        menuLoopEntered = true;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A menu holding the keyboard would keep the test in its loop: it is closed, and the test fails.
+void CALLBACK CloseMenuLoop(HWND, UINT, UINT_PTR, DWORD) {
+    if (menuLoopEntered) {
+        EndMenu();
+    }
+}
+
+}  // namespace
+
+void PlayRealKeys(const std::vector<RealKey>& keys) {
+    menuLoopEntered = false;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchForMenuLoop, nullptr, GetCurrentThreadId());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseMenuLoop);
+    bool sent = true;
+    for (const RealKey& key : keys) {
+        sent = SendKey(key.key, key.up ? KEYEVENTF_KEYUP : 0) && sent;
+    }
+    EXPECT_TRUE(sent) << "the system refused the keys";
+    RunMessageLoopUntilIdle();
+    KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(menuLoopEntered) << "the keys put a menu in charge of the keyboard";
+}
+
+void PressRealKey(WORD key, const std::vector<WORD>& modifiers) {
+    std::vector<RealKey> keys;
+    for (WORD modifier : modifiers) {
+        keys.push_back({modifier, false});
+    }
+    keys.push_back({key, false});
+    keys.push_back({key, true});
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
+        keys.push_back({*modifier, true});
+    }
+    PlayRealKeys(keys);
 }
 
 void MainWindowTest::SetUp() {

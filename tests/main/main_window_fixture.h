@@ -99,6 +99,22 @@ void PressKey(HWND window, UINT virtualKey);
 // Sets the keyboard state the message loop reads for modifiers.
 void SetModifierKeys(bool alt, bool control, bool shift);
 
+// Real keys, as the keyboard gives them (SendInput), handled by what the program's message loop
+// does with each message. The main window is brought to the front with the focus on control first;
+// false when the system would not give it.
+bool FocusForRealKeys(HWND control);
+// Key presses and releases in order, then the loop run until nothing more comes. A menu that takes
+// the keyboard meanwhile (the menu bar after Alt alone) is closed and fails the test.
+struct RealKey {
+    WORD key = 0;
+    bool up = false;
+};
+void PlayRealKeys(const std::vector<RealKey>& keys);
+// Presses key with the modifiers held around it.
+void PressRealKey(WORD key, const std::vector<WORD>& modifiers = {});
+// Runs the message loop's handling of everything queued, until the queue has stayed empty a moment.
+void RunMessageLoopUntilIdle();
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;

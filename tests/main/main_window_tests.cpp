@@ -424,9 +424,9 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
         std::vector<std::wstring> texts;
         std::vector<UINT> ids;
     } menus[] = {
-        {fileMenu, {L"Open Audio Files...", L"Import Playlist...", L"Export M3U8...", L"", L"Exit"}, {1009, 1010, 1004, 0, 1011}},
-        {playlistMenu, {L"New Playlist", L"Rename Playlist", L"Delete Playlist", L"", L"Organize Playlists..."}, {1001, 1002, 1003, 0, 1012}},
-        {trackMenu, {L"Get Metadata", L"Open in Explorer", L"Properties", L"Send to", L"", L"Delete"}, {1005, 1007, 1008, static_cast<UINT>(-1), 0, 1006}},
+        {fileMenu, {L"Open Audio Files...\tCtrl+O", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E", L"", L"Exit"}, {1009, 1010, 1004, 0, 1011}},
+        {playlistMenu, {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"", L"Organize Playlists..."}, {1001, 1002, 1003, 0, 1012}},
+        {trackMenu, {L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter", L"Send to", L"", L"Delete\tDel"}, {1005, 1007, 1008, static_cast<UINT>(-1), 0, 1006}},
         {settingsMenu, {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Expand Only One Group"}, {static_cast<UINT>(-1), 1013, 1014, 1015, 1020}},
         {helpMenu, {L"Online Manual...", L"About Velmora..."}, {1019, 1016}},
         {languageMenu, {L"English", L"日本語"}, {1017, 1018}},

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "secondary_window_access.h"
 
 #include "main/panes/metadata_job.h"
 #include "main/panes/track_pane.h"
@@ -101,17 +102,17 @@ LRESULT CALLBACK WatchProgressWindow(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && activeRecord != nullptr) {
         if (call.message == WM_CREATE && ClassNameOf(call.hwnd) == MetadataProgressWindowClassName) {
             ++activeRecord->windowsCreated;
-        } else if (call.message == WM_SETTEXT && metadataProgressCount != nullptr &&
-                   call.hwnd == metadataProgressCount) {
+        } else if (call.message == WM_SETTEXT && MetadataProgressCount() != nullptr &&
+                   call.hwnd == MetadataProgressCount()) {
             // The same text again is no change the user could see.
             const std::wstring text = reinterpret_cast<const wchar_t*>(call.lParam);
             if (activeRecord->counterTexts.empty() || activeRecord->counterTexts.back() != text) {
                 activeRecord->counterTexts.push_back(text);
                 activeRecord->ownerEnabledAtCounter.push_back(IsWindowEnabled(mainWindow) != FALSE);
             }
-        } else if (call.message == WM_DESTROY && metadataProgressWindow != nullptr &&
-                   call.hwnd == metadataProgressWindow) {
-            activeRecord->counterWhenDestroyed = GetWindowTextOf(metadataProgressCount);
+        } else if (call.message == WM_DESTROY && MetadataProgressWindow() != nullptr &&
+                   call.hwnd == MetadataProgressWindow()) {
+            activeRecord->counterWhenDestroyed = GetWindowTextOf(MetadataProgressCount());
         }
     }
     return CallNextHookEx(windowProcedureHook, code, wParam, lParam);
@@ -147,8 +148,8 @@ LRESULT CALLBACK RecordWorkerReport(HWND window, UINT message, WPARAM wParam, LP
 void CALLBACK EndOverlongJob(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     ADD_FAILURE() << "the job did not end in time";
-    if (metadataProgressWindow != nullptr) {
-        DestroyWindow(metadataProgressWindow);
+    if (MetadataProgressWindow() != nullptr) {
+        DestroyWindow(MetadataProgressWindow());
     }
 }
 
@@ -156,8 +157,6 @@ class MetadataJobTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        metadataProgressWindow = nullptr;
-        metadataProgressCount = nullptr;
         WNDCLASSEXW probeClass{};
         probeClass.cbSize = sizeof(probeClass);
         probeClass.lpfnWndProc = ProbeWindowProcedure;
@@ -181,9 +180,7 @@ protected:
         UnregisterClassW(ProbeWindowClassName, GetModuleHandleW(nullptr));
         probeActions.clear();
         MainWindowTest::TearDown();
-        EXPECT_EQ(metadataProgressWindow, nullptr);
-        metadataProgressWindow = nullptr;
-        metadataProgressCount = nullptr;
+        EXPECT_EQ(MetadataProgressWindow(), nullptr);
     }
 
     // Runs action inside the next job's loop, before the worker's first report is handled.
@@ -214,7 +211,7 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
 
     bool sawWindow = false;
     AtJobStart([&sawWindow] {
-        const HWND window = metadataProgressWindow;
+        const HWND window = MetadataProgressWindow();
         ASSERT_NE(window, nullptr);
         sawWindow = true;
         EXPECT_EQ(ClassNameOf(window), MetadataProgressWindowClassName);
@@ -260,7 +257,7 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
             EXPECT_EQ(GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
             EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), guiFont);
         }
-        EXPECT_EQ(GetDlgItem(window, MetadataProgressCountId), metadataProgressCount);
+        EXPECT_EQ(GetDlgItem(window, MetadataProgressCountId), MetadataProgressCount());
         EXPECT_FALSE(IsWindowEnabled(mainWindow));
     });
     ChooseGetMetadata();
@@ -277,8 +274,8 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
 
     // Afterwards: the window is gone, the main window takes input again with the same rows
     // selected in the track list, which has the keyboard focus.
-    EXPECT_EQ(metadataProgressWindow, nullptr);
-    EXPECT_EQ(metadataProgressCount, nullptr);
+    EXPECT_EQ(MetadataProgressWindow(), nullptr);
+    EXPECT_EQ(MetadataProgressCount(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
     EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(GetFocus(), trackListView);
@@ -300,13 +297,13 @@ TEST_F(MetadataJobTest, TheProgressWindowCannotBeClosed) {
         {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE},
     };
     AtJobStart([&attempts] {
-        const HWND window = metadataProgressWindow;
+        const HWND window = MetadataProgressWindow();
         ASSERT_NE(window, nullptr);
         for (const auto& attempt : attempts) {
             SendMessageW(window, attempt.message, attempt.wParam, 0);
             EXPECT_TRUE(IsWindow(window)) << attempt.name;
-            EXPECT_EQ(metadataProgressWindow, window) << attempt.name;
-            EXPECT_EQ(GetWindowTextOf(metadataProgressCount), L"0 / 5") << attempt.name;
+            EXPECT_EQ(MetadataProgressWindow(), window) << attempt.name;
+            EXPECT_EQ(GetWindowTextOf(MetadataProgressCount()), L"0 / 5") << attempt.name;
         }
     });
     ChooseGetMetadata();
@@ -419,13 +416,13 @@ TEST_F(MetadataJobTest, ChoosingTheCommandAgainWhileAJobRunsDoesNothing) {
     StartWith(MakeLibrary({MakePlaylist(L"Tagged", 0, StaleFixtureTracks(FiveTaggedFiles))}));
     SelectAllTrackRows();
     AtJobStart([this] {
-        const HWND window = metadataProgressWindow;
+        const HWND window = MetadataProgressWindow();
         ASSERT_NE(window, nullptr);
         SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(CommandGetTrackMetadata, 0), 0);
         // A second job would have run to its end inside that call, taking this window with it.
-        EXPECT_EQ(metadataProgressWindow, window);
+        EXPECT_EQ(MetadataProgressWindow(), window);
         EXPECT_TRUE(IsWindow(window));
-        EXPECT_EQ(GetWindowTextOf(metadataProgressCount), L"0 / 5");
+        EXPECT_EQ(GetWindowTextOf(MetadataProgressCount()), L"0 / 5");
         EXPECT_EQ(record.windowsCreated, 1);
     });
     ChooseGetMetadata();
@@ -459,7 +456,7 @@ TEST_F(MetadataJobTest, AQuitDuringAJobWaitsForTheMergeAndIsThenPassedOn) {
     EXPECT_TRUE(currentLibrary.playlists[0].isModified);
     EXPECT_TRUE(appStateDirty);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
-    EXPECT_EQ(metadataProgressWindow, nullptr);
+    EXPECT_EQ(MetadataProgressWindow(), nullptr);
     MSG quit{};
     ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was not passed on";
     EXPECT_EQ(quit.wParam, 0u);
@@ -528,7 +525,7 @@ TEST_F(MetadataJobTest, AJobWhoseWindowCannotOpenTellsTheUserAndChangesNothing) 
     EXPECT_TRUE(currentLibrary.playlists[0].tracks == stale);
     EXPECT_FALSE(currentLibrary.playlists[0].isModified);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
-    EXPECT_EQ(metadataProgressWindow, nullptr);
+    EXPECT_EQ(MetadataProgressWindow(), nullptr);
 }
 
 // The worker on its own: one report per track in order, then the end, and a flag for each

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "secondary_window_access.h"
 
 #include "main/session/app_session.h"
 #include "main/windows/organizer_window.h"
@@ -189,7 +190,7 @@ const char* AnswerName(int answer) {
 }
 
 HWND TopSecondaryWindow() {
-    for (HWND window : {sendToEditorWindow, sendToSettingsWindow, organizerWindow, trackColumnsWindow}) {
+    for (HWND window : {SendToEditorWindow(), SendToSettingsWindow(), organizerWindow, TrackColumnsWindow()}) {
         if (window != nullptr && IsWindow(window)) {
             return window;
         }
@@ -562,7 +563,7 @@ void CheckOrganizer() {
 
 void CheckSendToWindow() {
     CheckModel();
-    if (sendToList == nullptr) {
+    if (SendToList() == nullptr) {
         return;
     }
     std::vector<std::wstring> names;
@@ -571,23 +572,23 @@ void CheckSendToWindow() {
         names.push_back(application.name);
         programs.push_back(application.executablePath);
     }
-    if (GetListRows(sendToList, 0) != names || GetListRows(sendToList, 1) != programs) {
+    if (GetListRows(SendToList(), 0) != names || GetListRows(SendToList(), 1) != programs) {
         Fail("the Send To list is not the applications of the model");
     }
 }
 
 void CheckTrackColumnsWindow() {
     CheckModel();
-    if (trackColumnsList == nullptr) {
+    if (TrackColumnsList() == nullptr) {
         return;
     }
-    const int rows = static_cast<int>(SendMessageW(trackColumnsList, LVM_GETITEMCOUNT, 0, 0));
+    const int rows = static_cast<int>(SendMessageW(TrackColumnsList(), LVM_GETITEMCOUNT, 0, 0));
     if (rows != static_cast<int>(currentLibrary.trackColumns.size())) {
         Fail("the columns window lists " + std::to_string(rows) + " columns");
         return;
     }
     for (int row = 0; row < rows; ++row) {
-        const bool checked = ListView_GetCheckState(trackColumnsList, row) != 0;
+        const bool checked = ListView_GetCheckState(TrackColumnsList(), row) != 0;
         if (checked != currentLibrary.trackColumns[static_cast<std::size_t>(row)].visible) {
             Fail("the check of column row " + std::to_string(row) + " differs from its visibility");
             return;
@@ -1315,9 +1316,9 @@ WindowSession windowSession;
 void CheckWindowOnTop(HWND top) {
     if (top == organizerWindow) {
         CheckOrganizer();
-    } else if (top == sendToSettingsWindow || top == sendToEditorWindow) {
+    } else if (top == SendToSettingsWindow() || top == SendToEditorWindow()) {
         CheckSendToWindow();
-    } else if (top == trackColumnsWindow) {
+    } else if (top == TrackColumnsWindow()) {
         CheckTrackColumnsWindow();
     }
 }
@@ -1465,35 +1466,35 @@ void PlaySendToSettingsOperation() {
     case 0:
     case 1: {
         BeginAction("Send To: select");
-        const int row = Pick(RowCount(sendToList) + 1) - 1;
+        const int row = Pick(RowCount(SendToList()) + 1) - 1;
         Note("row " + std::to_string(row));
         if (row < 0) {
-            SelectListRows(sendToList, {});
+            SelectListRows(SendToList(), {});
         } else {
-            SelectListRow(sendToList, row);
+            SelectListRow(SendToList(), row);
         }
         break;
     }
     case 2:
     case 3:
         BeginAction("Send To: Add");
-        ClickIfEnabled(sendToAddButton);
+        ClickIfEnabled(SendToAddButton());
         break;
     case 4:
         BeginAction("Send To: Edit");
-        ClickIfEnabled(sendToEditButton);
+        ClickIfEnabled(SendToEditButton());
         break;
     case 5:
         BeginAction("Send To: Remove");
-        ClickIfEnabled(sendToRemoveButton);
+        ClickIfEnabled(SendToRemoveButton());
         break;
     case 6:
         BeginAction("Send To: Up");
-        ClickIfEnabled(sendToMoveUpButton);
+        ClickIfEnabled(SendToMoveUpButton());
         break;
     default:
         BeginAction("Send To: Down");
-        ClickIfEnabled(sendToMoveDownButton);
+        ClickIfEnabled(SendToMoveDownButton());
         break;
     }
 }
@@ -1502,7 +1503,7 @@ void PlaySendToEditorOperation() {
     BeginAction("Send To editor");
     if (Chance(15)) {
         Note("Cancel");
-        SendMessageW(GetDlgItem(sendToEditorWindow, SendToEditorCancelId), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(SendToEditorWindow(), SendToEditorCancelId), BM_CLICK, 0, 0);
         return;
     }
     static const wchar_t* const arguments[] = {L"%files%", L"%folder%", L"--play %files% --now", L"", L"none",
@@ -1510,37 +1511,37 @@ void PlaySendToEditorOperation() {
     if (Chance(70)) {
         const std::wstring name = RandomName();
         Note("name " + Quoted(name));
-        SetWindowTextW(sendToEditorName, name.c_str());
+        SetWindowTextW(SendToEditorName(), name.c_str());
     }
     if (Chance(50)) {
         const std::wstring program = Chance(80) ? ThisProgramPath() : WorkFile(L"missing.exe");
         Note("program " + Quoted(fs::path(program).filename().wstring()));
-        SetWindowTextW(sendToEditorExecutable, program.c_str());
+        SetWindowTextW(SendToEditorExecutable(), program.c_str());
     } else if (Chance(20)) {
         Note("Browse");
         dialogAnswers = {Chance(80) ? DialogAnswer{ThisProgramPath()} : DialogAnswer{L"", false}};
-        SendMessageW(GetDlgItem(sendToEditorWindow, SendToEditorBrowseId), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(SendToEditorWindow(), SendToEditorBrowseId), BM_CLICK, 0, 0);
         dialogAnswers.clear();
     }
     if (Chance(60)) {
         const std::wstring text = arguments[Pick(static_cast<int>(std::size(arguments)))];
         Note("arguments " + Quoted(text));
-        SetWindowTextW(sendToEditorArguments, text.c_str());
+        SetWindowTextW(SendToEditorArguments(), text.c_str());
     }
     Note("OK");
-    SendMessageW(GetDlgItem(sendToEditorWindow, SendToEditorOkId), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(SendToEditorWindow(), SendToEditorOkId), BM_CLICK, 0, 0);
     PumpMessages();
 }
 
 void PlayTrackColumnsOperation() {
-    const int rows = RowCount(trackColumnsList);
+    const int rows = RowCount(TrackColumnsList());
     switch (Pick(7)) {
     case 0: {
         BeginAction("columns: click a check box");
         const int row = Pick(rows);
         Note("row " + std::to_string(row));
         // What a click on the box does: the list flips the row's state image and reports it.
-        ListView_SetCheckState(trackColumnsList, row, ListView_GetCheckState(trackColumnsList, row) ? FALSE : TRUE);
+        ListView_SetCheckState(TrackColumnsList(), row, ListView_GetCheckState(TrackColumnsList(), row) ? FALSE : TRUE);
         PumpMessages();
         break;
     }
@@ -1549,32 +1550,32 @@ void PlayTrackColumnsOperation() {
         BeginAction("columns: select");
         const int row = Pick(rows);
         Note("row " + std::to_string(row));
-        SelectListRow(trackColumnsList, row);
+        SelectListRow(TrackColumnsList(), row);
         break;
     }
     case 3:
         BeginAction("columns: Space");
-        SetFocus(trackColumnsList);
-        PressKey(trackColumnsList, VK_SPACE);
+        SetFocus(TrackColumnsList());
+        PressKey(TrackColumnsList(), VK_SPACE);
         break;
     case 4:
         BeginAction("columns: Up");
-        ClickIfEnabled(trackColumnsUpButton);
+        ClickIfEnabled(TrackColumnsUpButton());
         break;
     default:
         BeginAction("columns: Down");
-        ClickIfEnabled(trackColumnsDownButton);
+        ClickIfEnabled(TrackColumnsDownButton());
         break;
     }
 }
 
 void CloseWindowAsUser(HWND top) {
-    if (top == sendToEditorWindow) {
+    if (top == SendToEditorWindow()) {
         BeginAction("Send To editor: close");
         SendMessageW(GetDlgItem(top, SendToEditorCancelId), BM_CLICK, 0, 0);
-    } else if (top == sendToSettingsWindow) {
+    } else if (top == SendToSettingsWindow()) {
         BeginAction("Send To: Close");
-        SendMessageW(sendToCloseButton, BM_CLICK, 0, 0);
+        SendMessageW(SendToCloseButton(), BM_CLICK, 0, 0);
     } else if (top == organizerWindow) {
         BeginAction("organizer: close");
         if (Chance(50)) {
@@ -1582,9 +1583,9 @@ void CloseWindowAsUser(HWND top) {
         } else {
             SendMessageW(organizerCloseButton, BM_CLICK, 0, 0);
         }
-    } else if (top == trackColumnsWindow) {
+    } else if (top == TrackColumnsWindow()) {
         BeginAction("columns: Close");
-        SendMessageW(trackColumnsCloseButton, BM_CLICK, 0, 0);
+        SendMessageW(TrackColumnsCloseButton(), BM_CLICK, 0, 0);
     }
     if (IsWindow(top)) {
         Fail("a secondary window did not close");
@@ -1614,11 +1615,11 @@ void CALLBACK PlayWindowSessionTick(HWND, UINT, UINT_PTR, DWORD) {
         --windowSession.operationsLeft;
         if (top == organizerWindow) {
             PlayOrganizerOperation();
-        } else if (top == sendToSettingsWindow) {
+        } else if (top == SendToSettingsWindow()) {
             PlaySendToSettingsOperation();
-        } else if (top == sendToEditorWindow) {
+        } else if (top == SendToEditorWindow()) {
             PlaySendToEditorOperation();
-        } else if (top == trackColumnsWindow) {
+        } else if (top == TrackColumnsWindow()) {
             PlayTrackColumnsOperation();
         }
     }

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "secondary_window_access.h"
 
 #include "main/windows/send_to_windows.h"
 #include "main/win32/ui_seam.h"
@@ -124,28 +125,28 @@ std::vector<std::wstring> ApplicationNames() {
 
 // The selected rows; none once the window is gone.
 std::vector<int> SelectedListRows() {
-    return sendToList != nullptr ? GetSelectedRows(sendToList) : std::vector<int>{};
+    return SendToList() != nullptr ? GetSelectedRows(SendToList()) : std::vector<int>{};
 }
 
 HWND EditorControl(int id) {
-    return GetDlgItem(sendToEditorWindow, id);
+    return GetDlgItem(SendToEditorWindow(), id);
 }
 
 void FillEditor(const std::wstring& name, const std::wstring& executable, const std::wstring& arguments) {
-    SetWindowTextW(sendToEditorName, name.c_str());
-    SetWindowTextW(sendToEditorExecutable, executable.c_str());
-    SetWindowTextW(sendToEditorArguments, arguments.c_str());
+    SetWindowTextW(SendToEditorName(), name.c_str());
+    SetWindowTextW(SendToEditorExecutable(), executable.c_str());
+    SetWindowTextW(SendToEditorArguments(), arguments.c_str());
 }
 
 std::vector<std::wstring> EditorFields() {
-    return {GetWindowTextOf(sendToEditorName), GetWindowTextOf(sendToEditorExecutable),
-            GetWindowTextOf(sendToEditorArguments)};
+    return {GetWindowTextOf(SendToEditorName()), GetWindowTextOf(SendToEditorExecutable()),
+            GetWindowTextOf(SendToEditorArguments())};
 }
 
 // Add, Edit, Remove, move up, move down; Close is always enabled.
 std::vector<bool> SettingsButtonStates() {
     std::vector<bool> states;
-    for (HWND button : {sendToAddButton, sendToEditButton, sendToRemoveButton, sendToMoveUpButton, sendToMoveDownButton}) {
+    for (HWND button : {SendToAddButton(), SendToEditButton(), SendToRemoveButton(), SendToMoveUpButton(), SendToMoveDownButton()}) {
         states.push_back(IsWindowEnabled(button) != FALSE);
     }
     return states;
@@ -158,21 +159,21 @@ int ColumnWidth(HWND listView, int column) {
 // A double click at a point of the list's client area, as the mouse sends it.
 void DoubleClickList(POINT point) {
     const LPARAM position = MAKELPARAM(point.x, point.y);
-    PostMessageW(sendToList, WM_LBUTTONUP, 0, position);
-    SendMessageW(sendToList, WM_LBUTTONDBLCLK, MK_LBUTTON, position);
+    PostMessageW(SendToList(), WM_LBUTTONUP, 0, position);
+    SendMessageW(SendToList(), WM_LBUTTONDBLCLK, MK_LBUTTON, position);
 }
 
 POINT RowCentre(int row) {
     RECT bounds{};
     bounds.left = LVIR_LABEL;
-    SendMessageW(sendToList, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    SendMessageW(SendToList(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
     return POINT{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
 }
 
 // A point of the list below its last row.
 POINT EmptyListPoint() {
     RECT client{};
-    GetClientRect(sendToList, &client);
+    GetClientRect(SendToList(), &client);
     return POINT{client.right / 2, client.bottom - 5};
 }
 
@@ -224,11 +225,11 @@ protected:
     // Chooses Settings > Send To Applications... and plays the steps, one per tick, while the
     // windows are open; returns when the window is closed again.
     void RunSendToWindow(std::vector<std::function<void()>> steps) {
-        RunModalScript(CommandSendToApplications, std::move(steps), [] { return sendToEditorWindow != nullptr ? sendToEditorWindow : sendToSettingsWindow; });
+        RunModalScript(CommandSendToApplications, std::move(steps), [] { return SendToEditorWindow() != nullptr ? SendToEditorWindow() : SendToSettingsWindow(); });
     }
 };
 
-const auto CloseSettings = [] { Click(sendToCloseButton); };
+const auto CloseSettings = [] { Click(SendToCloseButton()); };
 
 // --- Opening, showing and closing --------------------------------------------------------------
 
@@ -240,40 +241,40 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
 
     RunSendToWindow({
         [&] {
-            ASSERT_NE(sendToSettingsWindow, nullptr);
-            ExpectModalOverMainWindow(sendToSettingsWindow, L"Send To Applications", 760, 460);
+            ASSERT_NE(SendToSettingsWindow(), nullptr);
+            ExpectModalOverMainWindow(SendToSettingsWindow(), L"Send To Applications", 760, 460);
 
-            EXPECT_EQ(GetColumnHeadings(sendToList), (std::vector<std::wstring>{L"Name", L"Executable"}));
-            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"Player", L" Tagger "}));
-            EXPECT_EQ(GetListRows(sendToList, 1),
+            EXPECT_EQ(GetColumnHeadings(SendToList()), (std::vector<std::wstring>{L"Name", L"Executable"}));
+            EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"Player", L" Tagger "}));
+            EXPECT_EQ(GetListRows(SendToList(), 1),
                       (std::vector<std::wstring>{L"C:\\Apps\\player.exe", L"D:\\Tools\\tag ger.exe"}));
             EXPECT_TRUE(SelectedListRows().empty());
             EXPECT_EQ(GetSelectedSendToApplicationIndex(), -1);
 
             const std::vector<std::pair<HWND, std::wstring>> buttons{
-                {sendToAddButton, L"Add"},         {sendToEditButton, L"Edit"},
-                {sendToRemoveButton, L"Remove"},   {sendToMoveUpButton, L"\u2191"},
-                {sendToMoveDownButton, L"\u2193"}, {sendToCloseButton, L"Close"}};
+                {SendToAddButton(), L"Add"},         {SendToEditButton(), L"Edit"},
+                {SendToRemoveButton(), L"Remove"},   {SendToMoveUpButton(), L"\u2191"},
+                {SendToMoveDownButton(), L"\u2193"}, {SendToCloseButton(), L"Close"}};
             for (const auto& [button, text] : buttons) {
                 EXPECT_EQ(GetWindowTextOf(button), text);
-                EXPECT_EQ(GetParent(button), sendToSettingsWindow);
+                EXPECT_EQ(GetParent(button), SendToSettingsWindow());
             }
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, false, false, false, false}));
-            EXPECT_TRUE(IsWindowEnabled(sendToCloseButton));
-            EXPECT_EQ(GetDlgItem(sendToSettingsWindow, SendToListId), sendToList);
-            EXPECT_EQ(GetDlgItem(sendToSettingsWindow, SendToCloseButtonId), sendToCloseButton);
+            EXPECT_TRUE(IsWindowEnabled(SendToCloseButton()));
+            EXPECT_EQ(GetDlgItem(SendToSettingsWindow(), SendToListId), SendToList());
+            EXPECT_EQ(GetDlgItem(SendToSettingsWindow(), SendToCloseButtonId), SendToCloseButton());
 
             // One row at a time: selecting a second row drops the first.
-            SelectListRow(sendToList, 0);
-            SelectListRow(sendToList, 1);
+            SelectListRow(SendToList(), 0);
+            SelectListRow(SendToList(), 1);
             EXPECT_EQ(SelectedListRows(), std::vector<int>{1});
             EXPECT_EQ(GetSelectedSendToApplicationIndex(), 1);
         },
         CloseSettings,
     });
 
-    for (HWND handle : {sendToSettingsWindow, sendToList, sendToAddButton, sendToEditButton, sendToRemoveButton,
-                        sendToCloseButton, sendToMoveUpButton, sendToMoveDownButton}) {
+    for (HWND handle : {SendToSettingsWindow(), SendToList(), SendToAddButton(), SendToEditButton(), SendToRemoveButton(),
+                        SendToCloseButton(), SendToMoveUpButton(), SendToMoveDownButton()}) {
         EXPECT_EQ(handle, nullptr);
     }
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
@@ -287,33 +288,33 @@ TEST_F(SendToWindowsTest, TheKeyboardWorksTheWindowAsADialogBox) {
     StartLibrary(MakeLibraryOf(2));
     RunSendToWindow({
         [] {
-            EXPECT_EQ(GetFocus(), sendToList) << "the list has the focus first";
-            PostMessageW(sendToList, WM_KEYDOWN, VK_TAB, 1);
+            EXPECT_EQ(GetFocus(), SendToList()) << "the list has the focus first";
+            PostMessageW(SendToList(), WM_KEYDOWN, VK_TAB, 1);
         },
         [] {
-            EXPECT_EQ(GetFocus(), sendToAddButton) << "Tab goes on to Add";
+            EXPECT_EQ(GetFocus(), SendToAddButton()) << "Tab goes on to Add";
             // Enter presses the focused button...
-            SelectListRow(sendToList, 1);
-            SetFocus(sendToRemoveButton);
+            SelectListRow(SendToList(), 1);
+            SetFocus(SendToRemoveButton());
             messageBoxAnswers = {IDNO};
-            PostMessageW(sendToRemoveButton, WM_KEYDOWN, VK_RETURN, 1);
+            PostMessageW(SendToRemoveButton(), WM_KEYDOWN, VK_RETURN, 1);
         },
         [] {
             ASSERT_EQ(askedMessageBoxes.size(), 1u);
             EXPECT_EQ(askedMessageBoxes[0].text, L"Remove \"App 2\" from Send To applications?");
             // ...and elsewhere the default button, Close.
-            SetFocus(sendToList);
-            PostMessageW(sendToList, WM_KEYDOWN, VK_RETURN, 1);
+            SetFocus(SendToList());
+            PostMessageW(SendToList(), WM_KEYDOWN, VK_RETURN, 1);
         },
     });
-    EXPECT_EQ(sendToSettingsWindow, nullptr);
+    EXPECT_EQ(SendToSettingsWindow(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
 
     // Esc and the close box close it too.
-    RunSendToWindow({[] { PostMessageW(sendToList, WM_KEYDOWN, VK_ESCAPE, 1); }});
-    EXPECT_EQ(sendToSettingsWindow, nullptr);
-    RunSendToWindow({[] { SendMessageW(sendToSettingsWindow, WM_SYSCOMMAND, SC_CLOSE, 0); }});
-    EXPECT_EQ(sendToSettingsWindow, nullptr);
+    RunSendToWindow({[] { PostMessageW(SendToList(), WM_KEYDOWN, VK_ESCAPE, 1); }});
+    EXPECT_EQ(SendToSettingsWindow(), nullptr);
+    RunSendToWindow({[] { SendMessageW(SendToSettingsWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }});
+    EXPECT_EQ(SendToSettingsWindow(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
     EXPECT_EQ(currentLibrary.sendToApplications.size(), 2u);
 }
@@ -330,30 +331,30 @@ TEST_F(SendToWindowsTest, TheSettingsLayoutFollowsTheClientArea) {
                 int executableColumn;
             } cases[] = {
                 {700, 400,
-                 {{sendToList, "list", {12, 12, 676, 338}},
-                  {sendToAddButton, "Add", {12, 358, 90, 30}},
-                  {sendToEditButton, "Edit", {110, 358, 90, 30}},
-                  {sendToRemoveButton, "Remove", {208, 358, 90, 30}},
-                  {sendToMoveUpButton, "move up", {486, 358, 48, 30}},
-                  {sendToMoveDownButton, "move down", {542, 358, 48, 30}},
-                  {sendToCloseButton, "Close", {598, 358, 90, 30}}},
+                 {{SendToList(), "list", {12, 12, 676, 338}},
+                  {SendToAddButton(), "Add", {12, 358, 90, 30}},
+                  {SendToEditButton(), "Edit", {110, 358, 90, 30}},
+                  {SendToRemoveButton(), "Remove", {208, 358, 90, 30}},
+                  {SendToMoveUpButton(), "move up", {486, 358, 48, 30}},
+                  {SendToMoveDownButton(), "move down", {542, 358, 48, 30}},
+                  {SendToCloseButton(), "Close", {598, 358, 90, 30}}},
                  233, 438},
                 // Too low for the list: it keeps no height; narrow: the columns keep 100 pixels.
                 {240, 50,
-                 {{sendToList, "list", {12, 12, 216, 0}},
-                  {sendToMoveUpButton, "move up", {26, 8, 48, 30}},
-                  {sendToCloseButton, "Close", {138, 8, 90, 30}}},
+                 {{SendToList(), "list", {12, 12, 216, 0}},
+                  {SendToMoveUpButton(), "move up", {26, 8, 48, 30}},
+                  {SendToCloseButton(), "Close", {138, 8, 90, 30}}},
                  100, 131},
             };
             for (const auto& c : cases) {
-                ResizeClientArea(sendToSettingsWindow, c.width, c.height);
+                ResizeClientArea(SendToSettingsWindow(), c.width, c.height);
                 RECT client{};
-                GetClientRect(sendToSettingsWindow, &client);
+                GetClientRect(SendToSettingsWindow(), &client);
                 ASSERT_EQ(client.right, c.width);
                 ASSERT_EQ(client.bottom, c.height);
                 ExpectLayout(c.controls);
-                EXPECT_EQ(ColumnWidth(sendToList, 0), c.nameColumn) << c.width;
-                EXPECT_EQ(ColumnWidth(sendToList, 1), c.executableColumn) << c.width;
+                EXPECT_EQ(ColumnWidth(SendToList(), 0), c.nameColumn) << c.width;
+                EXPECT_EQ(ColumnWidth(SendToList(), 1), c.executableColumn) << c.width;
             }
         },
         CloseSettings,
@@ -367,17 +368,17 @@ TEST_F(SendToWindowsTest, AddingThroughTheEditorAppendsSelectsAndMarksTheStateDi
     const std::wstring program = ThisProgramPath();
     RunSendToWindow({
         [] {
-            SelectListRow(sendToList, 0);
-            Click(sendToAddButton);
+            SelectListRow(SendToList(), 0);
+            Click(SendToAddButton());
         },
         [&] {
-            ASSERT_NE(sendToEditorWindow, nullptr);
-            EXPECT_EQ(GetWindowTextOf(sendToEditorWindow), L"Add Send To Application");
-            EXPECT_EQ(GetWindow(sendToEditorWindow, GW_OWNER), sendToSettingsWindow);
-            EXPECT_FALSE(IsWindowEnabled(sendToSettingsWindow));
-            EXPECT_EQ(sendToEditorIndex, -1);
+            ASSERT_NE(SendToEditorWindow(), nullptr);
+            EXPECT_EQ(GetWindowTextOf(SendToEditorWindow()), L"Add Send To Application");
+            EXPECT_EQ(GetWindow(SendToEditorWindow(), GW_OWNER), SendToSettingsWindow());
+            EXPECT_FALSE(IsWindowEnabled(SendToSettingsWindow()));
+            EXPECT_EQ(SendToEditorIndex(), -1);
             EXPECT_EQ(EditorFields(), (std::vector<std::wstring>{L"", L"", L""}));
-            EXPECT_EQ(GetFocus(), sendToEditorName);
+            EXPECT_EQ(GetFocus(), SendToEditorName());
             const std::vector<std::pair<int, std::wstring>> texts{
                 {SendToEditorNameLabelId, L"Name:"}, {SendToEditorExecutableLabelId, L"Executable:"},
                 {SendToEditorArgumentsLabelId, L"Arguments:"}, {SendToEditorBrowseId, L"Browse..."},
@@ -385,32 +386,32 @@ TEST_F(SendToWindowsTest, AddingThroughTheEditorAppendsSelectsAndMarksTheStateDi
             for (const auto& [id, text] : texts) {
                 EXPECT_EQ(GetWindowTextOf(EditorControl(id)), text) << id;
             }
-            EXPECT_EQ(EditorControl(SendToEditorNameId), sendToEditorName);
-            EXPECT_EQ(EditorControl(SendToEditorExecutableId), sendToEditorExecutable);
-            EXPECT_EQ(EditorControl(SendToEditorArgumentsId), sendToEditorArguments);
+            EXPECT_EQ(EditorControl(SendToEditorNameId), SendToEditorName());
+            EXPECT_EQ(EditorControl(SendToEditorExecutableId), SendToEditorExecutable());
+            EXPECT_EQ(EditorControl(SendToEditorArgumentsId), SendToEditorArguments());
 
             // Blanks around the name are the user's: stored as typed.
             FillEditor(L"  Echo  ", program, L"--add %files%");
             Click(EditorControl(SendToEditorOkId));
-            EXPECT_EQ(sendToEditorWindow, nullptr);
+            EXPECT_EQ(SendToEditorWindow(), nullptr);
         },
         [&] {
             EXPECT_TRUE(askedMessageBoxes.empty());
             ASSERT_EQ(currentLibrary.sendToApplications.size(), 3u);
             EXPECT_EQ(currentLibrary.sendToApplications[2], (SendToApplication{L"  Echo  ", program, L"--add %files%"}));
             EXPECT_TRUE(appStateDirty);
-            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"App 1", L"App 2", L"  Echo  "}));
-            EXPECT_EQ(GetListItemText(sendToList, 2, 1), program);
+            EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"App 1", L"App 2", L"  Echo  "}));
+            EXPECT_EQ(GetListItemText(SendToList(), 2, 1), program);
             EXPECT_EQ(SelectedListRows(), std::vector<int>{2});
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, true, false}));
-            EXPECT_TRUE(IsWindowEnabled(sendToSettingsWindow));
-            EXPECT_EQ(GetForegroundWindow(), sendToSettingsWindow);
+            EXPECT_TRUE(IsWindowEnabled(SendToSettingsWindow()));
+            EXPECT_EQ(GetForegroundWindow(), SendToSettingsWindow());
             EXPECT_FALSE(IsWindowEnabled(mainWindow));
+            EXPECT_EQ(SendToEditorIndex(), -1) << "kept after the editor closed";
         },
         CloseSettings,
     });
-    EXPECT_EQ(sendToEditorIndex, -1) << "kept after the editor closed";
-    for (HWND handle : {sendToEditorWindow, sendToEditorName, sendToEditorExecutable, sendToEditorArguments}) {
+    for (HWND handle : {SendToEditorWindow(), SendToEditorName(), SendToEditorExecutable(), SendToEditorArguments()}) {
         EXPECT_EQ(handle, nullptr);
     }
 
@@ -427,30 +428,30 @@ TEST_F(SendToWindowsTest, EditingFillsTheFieldsAndReplacesTheRecordInPlace) {
     const std::wstring program = ThisProgramPath();
     RunSendToWindow({
         [] {
-            SelectListRow(sendToList, 1);
-            Click(sendToEditButton);
+            SelectListRow(SendToList(), 1);
+            Click(SendToEditButton());
         },
         [&] {
-            ASSERT_NE(sendToEditorWindow, nullptr);
-            EXPECT_EQ(GetWindowTextOf(sendToEditorWindow), L"Edit Send To Application");
-            EXPECT_EQ(sendToEditorIndex, 1);
+            ASSERT_NE(SendToEditorWindow(), nullptr);
+            EXPECT_EQ(GetWindowTextOf(SendToEditorWindow()), L"Edit Send To Application");
+            EXPECT_EQ(SendToEditorIndex(), 1);
             EXPECT_EQ(EditorFields(), (std::vector<std::wstring>{L"App 2", program, L"\"%folder%\""}));
             // Unchanged: its own name is no duplicate.
             Click(EditorControl(SendToEditorOkId));
-            EXPECT_EQ(sendToEditorWindow, nullptr);
+            EXPECT_EQ(SendToEditorWindow(), nullptr);
         },
         [&] {
             EXPECT_TRUE(askedMessageBoxes.empty());
             EXPECT_EQ(SelectedListRows(), std::vector<int>{1});
             // A double click on a row edits that row.
-            SelectListRow(sendToList, 2);
+            SelectListRow(SendToList(), 2);
             DoubleClickList(RowCentre(2));
         },
         [&] {
-            ASSERT_NE(sendToEditorWindow, nullptr);
-            EXPECT_EQ(sendToEditorIndex, 2);
-            EXPECT_EQ(GetWindowTextOf(sendToEditorWindow), L"Edit Send To Application");
-            EXPECT_EQ(GetWindowTextOf(sendToEditorName), L"App 3");
+            ASSERT_NE(SendToEditorWindow(), nullptr);
+            EXPECT_EQ(SendToEditorIndex(), 2);
+            EXPECT_EQ(GetWindowTextOf(SendToEditorWindow()), L"Edit Send To Application");
+            EXPECT_EQ(GetWindowTextOf(SendToEditorName()), L"App 3");
             // Letter case of its own name may change.
             FillEditor(L"APP 3 ", program, L" %files% --queue");
             Click(EditorControl(SendToEditorOkId));
@@ -459,7 +460,7 @@ TEST_F(SendToWindowsTest, EditingFillsTheFieldsAndReplacesTheRecordInPlace) {
             EXPECT_TRUE(askedMessageBoxes.empty());
             EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"App 1", L"App 2", L"APP 3 "}));
             EXPECT_EQ(currentLibrary.sendToApplications[2].arguments, L" %files% --queue");
-            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"App 1", L"App 2", L"APP 3 "}));
+            EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"App 1", L"App 2", L"APP 3 "}));
             EXPECT_EQ(SelectedListRows(), std::vector<int>{2});
             EXPECT_TRUE(appStateDirty);
         },
@@ -472,25 +473,25 @@ TEST_F(SendToWindowsTest, CancelTheCloseBoxAndEscapeLeaveTheListAsItWas) {
     const std::vector<SendToApplication> before = MakeLibraryOf(2).sendToApplications;
     const std::vector<std::function<void()>> ways{
         [] { Click(EditorControl(SendToEditorCancelId)); },
-        [] { SendMessageW(sendToEditorWindow, WM_SYSCOMMAND, SC_CLOSE, 0); },
-        [] { PostMessageW(sendToEditorName, WM_KEYDOWN, VK_ESCAPE, 1); },
+        [] { SendMessageW(SendToEditorWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+        [] { PostMessageW(SendToEditorName(), WM_KEYDOWN, VK_ESCAPE, 1); },
     };
     for (const auto& leave : ways) {
         RunSendToWindow({
             [] {
-                SelectListRow(sendToList, 0);
-                Click(sendToEditButton);
+                SelectListRow(SendToList(), 0);
+                Click(SendToEditButton());
             },
             [&] {
-                ASSERT_NE(sendToEditorWindow, nullptr);
+                ASSERT_NE(SendToEditorWindow(), nullptr);
                 FillEditor(L"Changed", L"C:\\nowhere.exe", L"%files%");
                 leave();
             },
             [] {
-                EXPECT_EQ(sendToEditorWindow, nullptr);
-                EXPECT_TRUE(IsWindowEnabled(sendToSettingsWindow));
-                EXPECT_EQ(GetForegroundWindow(), sendToSettingsWindow);
-                EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"App 1", L"App 2"}));
+                EXPECT_EQ(SendToEditorWindow(), nullptr);
+                EXPECT_TRUE(IsWindowEnabled(SendToSettingsWindow()));
+                EXPECT_EQ(GetForegroundWindow(), SendToSettingsWindow());
+                EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"App 1", L"App 2"}));
             },
             CloseSettings,
         });
@@ -504,26 +505,26 @@ TEST_F(SendToWindowsTest, TabGoesThroughTheFieldsInOrderAndEnterInAFieldPressesO
     StartLibrary(MakeLibraryOf(0));
     const std::wstring program = ThisProgramPath();
     RunSendToWindow({
-        [] { Click(sendToAddButton); },
+        [] { Click(SendToAddButton()); },
         [] {
-            EXPECT_EQ(GetFocus(), sendToEditorName);
-            PostMessageW(sendToEditorName, WM_KEYDOWN, VK_TAB, 1);
+            EXPECT_EQ(GetFocus(), SendToEditorName());
+            PostMessageW(SendToEditorName(), WM_KEYDOWN, VK_TAB, 1);
         },
         [] {
-            EXPECT_EQ(GetFocus(), sendToEditorExecutable);
-            PostMessageW(sendToEditorExecutable, WM_KEYDOWN, VK_TAB, 1);
+            EXPECT_EQ(GetFocus(), SendToEditorExecutable());
+            PostMessageW(SendToEditorExecutable(), WM_KEYDOWN, VK_TAB, 1);
         },
         [] {
-            EXPECT_EQ(GetFocus(), sendToEditorArguments);
-            PostMessageW(sendToEditorArguments, WM_KEYDOWN, VK_TAB, 1);
+            EXPECT_EQ(GetFocus(), SendToEditorArguments());
+            PostMessageW(SendToEditorArguments(), WM_KEYDOWN, VK_TAB, 1);
         },
         [&] {
             EXPECT_EQ(GetFocus(), EditorControl(SendToEditorBrowseId));
             FillEditor(L"Keyboard", program, L"%files%");
-            SetFocus(sendToEditorArguments);
-            PostMessageW(sendToEditorArguments, WM_KEYDOWN, VK_RETURN, 1);
+            SetFocus(SendToEditorArguments());
+            PostMessageW(SendToEditorArguments(), WM_KEYDOWN, VK_RETURN, 1);
         },
-        [] { EXPECT_EQ(sendToEditorWindow, nullptr); },
+        [] { EXPECT_EQ(SendToEditorWindow(), nullptr); },
         CloseSettings,
     });
     EXPECT_EQ(ApplicationNames(), std::vector<std::wstring>{L"Keyboard"});
@@ -535,9 +536,9 @@ TEST_F(SendToWindowsTest, AFailedCheckShowsItsMessageAndKeepsTheEditorWithTheInp
     StartLibrary(library);
     const std::wstring program = ThisProgramPath();
     RunSendToWindow({
-        [] { Click(sendToAddButton); },
+        [] { Click(SendToAddButton()); },
         [&] {
-            ASSERT_NE(sendToEditorWindow, nullptr);
+            ASSERT_NE(SendToEditorWindow(), nullptr);
             const struct {
                 std::wstring name;
                 std::wstring executable;
@@ -561,9 +562,9 @@ TEST_F(SendToWindowsTest, AFailedCheckShowsItsMessageAndKeepsTheEditorWithTheInp
                 ASSERT_EQ(askedMessageBoxes.size(), 1u) << ::testing::PrintToString(c.message);
                 EXPECT_EQ(askedMessageBoxes[0].text, c.message);
                 EXPECT_EQ(askedMessageBoxes[0].caption, L"Send To Applications");
-                EXPECT_EQ(askedMessageBoxes[0].owner, sendToEditorWindow);
+                EXPECT_EQ(askedMessageBoxes[0].owner, SendToEditorWindow());
                 EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
-                ASSERT_NE(sendToEditorWindow, nullptr) << "the editor stays open";
+                ASSERT_NE(SendToEditorWindow(), nullptr) << "the editor stays open";
                 EXPECT_EQ(EditorFields(), (std::vector<std::wstring>{c.name, c.executable, c.arguments}));
             }
             EXPECT_EQ(ApplicationNames(), std::vector<std::wstring>{L"Player"});
@@ -574,7 +575,7 @@ TEST_F(SendToWindowsTest, AFailedCheckShowsItsMessageAndKeepsTheEditorWithTheInp
             FillEditor(L"Other", program, L"%folder%");
             Click(EditorControl(SendToEditorOkId));
             EXPECT_TRUE(askedMessageBoxes.empty());
-            EXPECT_EQ(sendToEditorWindow, nullptr);
+            EXPECT_EQ(SendToEditorWindow(), nullptr);
         },
         CloseSettings,
     });
@@ -588,8 +589,8 @@ TEST_F(SendToWindowsTest, FifteenApplicationsDisableAddAndRefuseEveryWayToAddMor
     const std::wstring program = ThisProgramPath();
     RunSendToWindow({
         [] {
-            EXPECT_TRUE(IsWindowEnabled(sendToAddButton));
-            Click(sendToAddButton);
+            EXPECT_TRUE(IsWindowEnabled(SendToAddButton()));
+            Click(SendToAddButton());
         },
         [&] {
             FillEditor(L"Fifteenth", program, L"%files%");
@@ -597,30 +598,30 @@ TEST_F(SendToWindowsTest, FifteenApplicationsDisableAddAndRefuseEveryWayToAddMor
         },
         [] {
             ASSERT_EQ(currentLibrary.sendToApplications.size(), 15u);
-            EXPECT_FALSE(IsWindowEnabled(sendToAddButton));
+            EXPECT_FALSE(IsWindowEnabled(SendToAddButton()));
             // The command itself, and a double click with nothing selected, open nothing.
-            SendMessageW(sendToSettingsWindow, WM_COMMAND, MAKEWPARAM(SendToAddButtonId, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(sendToAddButton));
-            EXPECT_EQ(sendToEditorWindow, nullptr);
+            SendMessageW(SendToSettingsWindow(), WM_COMMAND, MAKEWPARAM(SendToAddButtonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(SendToAddButton()));
+            EXPECT_EQ(SendToEditorWindow(), nullptr);
             LVITEMW none{};
             none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(sendToList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+            SendMessageW(SendToList(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
             ASSERT_TRUE(SelectedListRows().empty());
             DoubleClickList(EmptyListPoint());
         },
         [] {
-            EXPECT_EQ(sendToEditorWindow, nullptr);
+            EXPECT_EQ(SendToEditorWindow(), nullptr);
             ShowSendToApplicationEditor(-1);
-            EXPECT_EQ(sendToEditorWindow, nullptr);
+            EXPECT_EQ(SendToEditorWindow(), nullptr);
             // Editing any of the fifteen is still fine.
-            SelectListRow(sendToList, 14);
-            Click(sendToEditButton);
+            SelectListRow(SendToList(), 14);
+            Click(SendToEditButton());
         },
         [] {
-            ASSERT_NE(sendToEditorWindow, nullptr);
-            SetWindowTextW(sendToEditorName, L"Last");
+            ASSERT_NE(SendToEditorWindow(), nullptr);
+            SetWindowTextW(SendToEditorName(), L"Last");
             Click(EditorControl(SendToEditorOkId));
-            EXPECT_EQ(sendToEditorWindow, nullptr);
+            EXPECT_EQ(SendToEditorWindow(), nullptr);
         },
         CloseSettings,
     });
@@ -634,14 +635,14 @@ TEST_F(SendToWindowsTest, AnEditorForANewApplicationIsRefusedWhenTheListFillsMea
     StartLibrary(MakeLibraryOf(14));
     const std::wstring program = ThisProgramPath();
     RunSendToWindow({
-        [] { Click(sendToAddButton); },
+        [] { Click(SendToAddButton()); },
         [&] {
             currentLibrary.sendToApplications.push_back(MakeApplication(L"Sneaked in"));
             FillEditor(L"Sixteenth", program, L"%files%");
             Click(EditorControl(SendToEditorOkId));
             ASSERT_EQ(askedMessageBoxes.size(), 1u);
             EXPECT_EQ(askedMessageBoxes[0].text, L"Up to 15 applications can be registered.");
-            ASSERT_NE(sendToEditorWindow, nullptr);
+            ASSERT_NE(SendToEditorWindow(), nullptr);
             Click(EditorControl(SendToEditorCancelId));
         },
         CloseSettings,
@@ -657,20 +658,20 @@ TEST_F(SendToWindowsTest, ADoubleClickWithNothingSelectedAddsAndOpensOnlyValidEd
             DoubleClickList(EmptyListPoint());
         },
         [] {
-            ASSERT_NE(sendToEditorWindow, nullptr);
-            EXPECT_EQ(GetWindowTextOf(sendToEditorWindow), L"Add Send To Application");
-            EXPECT_EQ(sendToEditorIndex, -1);
+            ASSERT_NE(SendToEditorWindow(), nullptr);
+            EXPECT_EQ(GetWindowTextOf(SendToEditorWindow()), L"Add Send To Application");
+            EXPECT_EQ(SendToEditorIndex(), -1);
             // A second editor never opens over the first.
             ShowSendToApplicationEditor(0);
-            EXPECT_EQ(sendToEditorIndex, -1);
+            EXPECT_EQ(SendToEditorIndex(), -1);
             Click(EditorControl(SendToEditorCancelId));
         },
         [] {
             // Indexes outside the list open nothing and leave the last index alone.
             for (int index : {-2, 1, 7}) {
                 ShowSendToApplicationEditor(index);
-                EXPECT_EQ(sendToEditorWindow, nullptr) << index;
-                EXPECT_EQ(sendToEditorIndex, -1) << index;
+                EXPECT_EQ(SendToEditorWindow(), nullptr) << index;
+                EXPECT_EQ(SendToEditorIndex(), -1) << index;
             }
         },
         CloseSettings,
@@ -685,13 +686,13 @@ TEST_F(SendToWindowsTest, RemovingAsksFirstAndSelectsTheRowThatTakesItsPlace) {
     RunSendToWindow({
         [] {
             // No keeps it.
-            SelectListRow(sendToList, 2);
+            SelectListRow(SendToList(), 2);
             messageBoxAnswers = {IDNO};
-            Click(sendToRemoveButton);
+            Click(SendToRemoveButton());
             ASSERT_EQ(askedMessageBoxes.size(), 1u);
             EXPECT_EQ(askedMessageBoxes[0].text, L"Remove \"C\" from Send To applications?");
             EXPECT_EQ(askedMessageBoxes[0].caption, L"Send To Applications");
-            EXPECT_EQ(askedMessageBoxes[0].owner, sendToSettingsWindow);
+            EXPECT_EQ(askedMessageBoxes[0].owner, SendToSettingsWindow());
             EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
             EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
             EXPECT_EQ(SelectedListRows(), std::vector<int>{2});
@@ -699,30 +700,30 @@ TEST_F(SendToWindowsTest, RemovingAsksFirstAndSelectsTheRowThatTakesItsPlace) {
 
             // Yes on the last row: the new last row is selected.
             messageBoxAnswers = {IDYES};
-            Click(sendToRemoveButton);
+            Click(SendToRemoveButton());
             EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"A", L"B"}));
-            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"A", L"B"}));
+            EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"A", L"B"}));
             EXPECT_EQ(SelectedListRows(), std::vector<int>{1});
             EXPECT_TRUE(appStateDirty);
 
             // The first row: the row after it moves up into the selection.
-            SelectListRow(sendToList, 0);
+            SelectListRow(SendToList(), 0);
             messageBoxAnswers = {IDYES};
-            Click(sendToRemoveButton);
+            Click(SendToRemoveButton());
             EXPECT_EQ(ApplicationNames(), std::vector<std::wstring>{L"B"});
             EXPECT_EQ(SelectedListRows(), std::vector<int>{0});
 
             // The only row: nothing is left to select or act on.
             messageBoxAnswers = {IDYES};
-            Click(sendToRemoveButton);
+            Click(SendToRemoveButton());
             EXPECT_TRUE(currentLibrary.sendToApplications.empty());
-            EXPECT_TRUE(GetListRows(sendToList).empty());
+            EXPECT_TRUE(GetListRows(SendToList()).empty());
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, false, false, false, false}));
-            EXPECT_EQ(GetFocus(), sendToList) << "the disabled button hands the focus to the list";
+            EXPECT_EQ(GetFocus(), SendToList()) << "the disabled button hands the focus to the list";
 
             // Nothing selected: nothing asked.
             askedMessageBoxes.clear();
-            RemoveSelectedSendToApplication(sendToSettingsWindow);
+            RemoveSelectedSendToApplication(SendToSettingsWindow());
             EXPECT_TRUE(askedMessageBoxes.empty());
         },
         CloseSettings,
@@ -735,25 +736,25 @@ TEST_F(SendToWindowsTest, MovingSwapsWithTheNeighbourKeepsTheSelectionAndStopsAt
     StartLibrary(MakeLibraryWith({MakeApplication(L"A"), MakeApplication(L"B"), MakeApplication(L"C")}));
     RunSendToWindow({
         [] {
-            SelectListRow(sendToList, 0);
+            SelectListRow(SendToList(), 0);
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, false, true}));
-            SelectListRow(sendToList, 1);
+            SelectListRow(SendToList(), 1);
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, true, true}));
-            SelectListRow(sendToList, 2);
+            SelectListRow(SendToList(), 2);
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, true, false}));
 
-            SelectListRow(sendToList, 0);
-            Click(sendToMoveDownButton);
+            SelectListRow(SendToList(), 0);
+            Click(SendToMoveDownButton());
             EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"B", L"A", L"C"}));
-            EXPECT_EQ(GetListRows(sendToList, 0), (std::vector<std::wstring>{L"B", L"A", L"C"}));
+            EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"B", L"A", L"C"}));
             EXPECT_EQ(SelectedListRows(), std::vector<int>{1});
             EXPECT_TRUE(appStateDirty);
 
-            Click(sendToMoveDownButton);
+            Click(SendToMoveDownButton());
             EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"B", L"C", L"A"}));
             EXPECT_EQ(SelectedListRows(), std::vector<int>{2});
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, true, false}));
-            EXPECT_EQ(GetFocus(), sendToList) << "the disabled button hands the focus to the list";
+            EXPECT_EQ(GetFocus(), SendToList()) << "the disabled button hands the focus to the list";
 
             // Past the edge, or by more than one step, nothing moves.
             appStateDirty = false;
@@ -762,8 +763,8 @@ TEST_F(SendToWindowsTest, MovingSwapsWithTheNeighbourKeepsTheSelectionAndStopsAt
             EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"B", L"C", L"A"}));
             EXPECT_FALSE(appStateDirty);
 
-            Click(sendToMoveUpButton);
-            Click(sendToMoveUpButton);
+            Click(SendToMoveUpButton());
+            Click(SendToMoveUpButton());
             EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
             EXPECT_EQ(SelectedListRows(), std::vector<int>{0});
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, false, true}));
@@ -782,16 +783,16 @@ TEST_F(SendToWindowsTest, MovingSwapsWithTheNeighbourKeepsTheSelectionAndStopsAt
 TEST_F(SendToWindowsTest, BrowseAsksForAnApplicationAndPutsTheChoiceInTheExecutableField) {
     StartLibrary(MakeLibraryOf(0));
     RunSendToWindow({
-        [] { Click(sendToAddButton); },
+        [] { Click(SendToAddButton()); },
         [] {
-            ASSERT_NE(sendToEditorWindow, nullptr);
+            ASSERT_NE(SendToEditorWindow(), nullptr);
             HWND browse = EditorControl(SendToEditorBrowseId);
-            SetWindowTextW(sendToEditorExecutable, L"C:\\Old\\player.exe");
+            SetWindowTextW(SendToEditorExecutable(), L"C:\\Old\\player.exe");
             openDialogAnswers = {{true, L"D:\\New Apps\\tagger.exe", 0}};
             Click(browse);
             ASSERT_EQ(askedOpenDialogs.size(), 1u);
             const AskedOpenDialog& asked = askedOpenDialogs[0];
-            EXPECT_EQ(asked.owner, sendToEditorWindow);
+            EXPECT_EQ(asked.owner, SendToEditorWindow());
             EXPECT_EQ(asked.initialFile, L"C:\\Old\\player.exe");
             using namespace std::string_literals;
             EXPECT_EQ(asked.filter, L"Applications (*.exe)\0*.exe\0All Files (*.*)\0*.*\0"s);
@@ -800,7 +801,7 @@ TEST_F(SendToWindowsTest, BrowseAsksForAnApplicationAndPutsTheChoiceInTheExecuta
             EXPECT_EQ(asked.flags, 0x1804u);
             EXPECT_EQ(asked.maximumFile, 32768u);
             EXPECT_EQ(asked.filterIndex, 0u);
-            EXPECT_EQ(GetWindowTextOf(sendToEditorExecutable), L"D:\\New Apps\\tagger.exe");
+            EXPECT_EQ(GetWindowTextOf(SendToEditorExecutable()), L"D:\\New Apps\\tagger.exe");
 
             // Cancel, or a dialog that fails, changes nothing and says nothing.
             const struct {
@@ -812,10 +813,10 @@ TEST_F(SendToWindowsTest, BrowseAsksForAnApplicationAndPutsTheChoiceInTheExecuta
                 openDialogAnswers = {{false, L"", refusal.error}};
                 Click(browse);
                 EXPECT_EQ(askedOpenDialogs.size(), 1u) << refusal.what;
-                EXPECT_EQ(GetWindowTextOf(sendToEditorExecutable), L"D:\\New Apps\\tagger.exe") << refusal.what;
+                EXPECT_EQ(GetWindowTextOf(SendToEditorExecutable()), L"D:\\New Apps\\tagger.exe") << refusal.what;
             }
             EXPECT_TRUE(askedMessageBoxes.empty());
-            ASSERT_NE(sendToEditorWindow, nullptr);
+            ASSERT_NE(SendToEditorWindow(), nullptr);
             Click(EditorControl(SendToEditorCancelId));
         },
         CloseSettings,
@@ -826,27 +827,27 @@ TEST_F(SendToWindowsTest, BrowseAsksForAnApplicationAndPutsTheChoiceInTheExecuta
 TEST_F(SendToWindowsTest, BrowseStartsAfreshWhenTheTypedTextIsNoFileName) {
     StartLibrary(MakeLibraryOf(0));
     RunSendToWindow({
-        [] { Click(sendToAddButton); },
+        [] { Click(SendToAddButton()); },
         [] {
             HWND browse = EditorControl(SendToEditorBrowseId);
             // The dialog refuses a text like this one before it opens; the user still gets to choose.
-            SetWindowTextW(sendToEditorExecutable, L"\"C:\\Apps\\player.exe\"");
+            SetWindowTextW(SendToEditorExecutable(), L"\"C:\\Apps\\player.exe\"");
             openDialogAnswers = {{false, L"", FNERR_INVALIDFILENAME}, {true, L"C:\\Apps\\player.exe", 0}};
             Click(browse);
             ASSERT_EQ(askedOpenDialogs.size(), 2u);
             EXPECT_EQ(askedOpenDialogs[0].initialFile, L"\"C:\\Apps\\player.exe\"");
             EXPECT_EQ(askedOpenDialogs[1].initialFile, L"");
-            EXPECT_EQ(GetWindowTextOf(sendToEditorExecutable), L"C:\\Apps\\player.exe");
+            EXPECT_EQ(GetWindowTextOf(SendToEditorExecutable()), L"C:\\Apps\\player.exe");
 
             // A text too long for the dialog's buffer is not handed to it.
             askedOpenDialogs.clear();
             const std::wstring tooLong(32768, L'x');
-            SetWindowTextW(sendToEditorExecutable, tooLong.c_str());
+            SetWindowTextW(SendToEditorExecutable(), tooLong.c_str());
             openDialogAnswers = {{false, L"", 0}};
             Click(browse);
             ASSERT_EQ(askedOpenDialogs.size(), 1u);
             EXPECT_EQ(askedOpenDialogs[0].initialFile, L"");
-            EXPECT_EQ(GetWindowTextLengthW(sendToEditorExecutable), 32768);
+            EXPECT_EQ(GetWindowTextLengthW(SendToEditorExecutable()), 32768);
             Click(EditorControl(SendToEditorCancelId));
         },
         CloseSettings,
@@ -858,18 +859,18 @@ TEST_F(SendToWindowsTest, BrowseStartsAfreshWhenTheTypedTextIsNoFileName) {
 TEST_F(SendToWindowsTest, TheEditorOpensCentredOnTheWindowAndLaysOutItsRows) {
     StartLibrary(MakeLibraryOf(1));
     RunSendToWindow({
-        [] { Click(sendToAddButton); },
+        [] { Click(SendToAddButton()); },
         [] {
-            ASSERT_NE(sendToEditorWindow, nullptr);
+            ASSERT_NE(SendToEditorWindow(), nullptr);
             RECT owner{};
             RECT rect{};
-            GetWindowRect(sendToSettingsWindow, &owner);
-            GetWindowRect(sendToEditorWindow, &rect);
+            GetWindowRect(SendToSettingsWindow(), &owner);
+            GetWindowRect(SendToEditorWindow(), &rect);
             EXPECT_EQ(rect.right - rect.left, 650);
             EXPECT_EQ(rect.bottom - rect.top, 210);
             EXPECT_EQ(rect.left, owner.left + (owner.right - owner.left - 650) / 2);
             EXPECT_EQ(rect.top, owner.top + (owner.bottom - owner.top - 210) / 2);
-            const LONG_PTR style = GetWindowLongPtrW(sendToEditorWindow, GWL_STYLE);
+            const LONG_PTR style = GetWindowLongPtrW(SendToEditorWindow(), GWL_STYLE);
             EXPECT_NE(style & WS_THICKFRAME, 0);
             EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
 
@@ -880,25 +881,25 @@ TEST_F(SendToWindowsTest, TheEditorOpensCentredOnTheWindowAndLaysOutItsRows) {
             } cases[] = {
                 {600, 180,
                  {{EditorControl(SendToEditorNameLabelId), "Name caption", {14, 14, 82, 25}},
-                  {sendToEditorName, "name", {96, 14, 490, 25}},
+                  {SendToEditorName(), "name", {96, 14, 490, 25}},
                   {EditorControl(SendToEditorExecutableLabelId), "Executable caption", {14, 51, 82, 25}},
-                  {sendToEditorExecutable, "executable", {96, 51, 396, 25}},
+                  {SendToEditorExecutable(), "executable", {96, 51, 396, 25}},
                   {EditorControl(SendToEditorBrowseId), "Browse", {498, 51, 88, 25}},
                   {EditorControl(SendToEditorArgumentsLabelId), "Arguments caption", {14, 88, 82, 25}},
-                  {sendToEditorArguments, "arguments", {96, 88, 490, 25}},
+                  {SendToEditorArguments(), "arguments", {96, 88, 490, 25}},
                   {EditorControl(SendToEditorOkId), "OK", {420, 138, 78, 28}},
                   {EditorControl(SendToEditorCancelId), "Cancel", {504, 138, 82, 28}}}},
                 // Narrow: the fields keep their least widths.
                 {150, 160,
-                 {{sendToEditorName, "name", {96, 14, 80, 25}},
-                  {sendToEditorExecutable, "executable", {96, 51, 40, 25}},
+                 {{SendToEditorName(), "name", {96, 14, 80, 25}},
+                  {SendToEditorExecutable(), "executable", {96, 51, 40, 25}},
                   {EditorControl(SendToEditorBrowseId), "Browse", {88, 51, 88, 25}},
                   {EditorControl(SendToEditorOkId), "OK", {-30, 118, 78, 28}}}},
             };
             for (const auto& c : cases) {
-                ResizeClientArea(sendToEditorWindow, c.width, c.height);
+                ResizeClientArea(SendToEditorWindow(), c.width, c.height);
                 RECT client{};
-                GetClientRect(sendToEditorWindow, &client);
+                GetClientRect(SendToEditorWindow(), &client);
                 ASSERT_EQ(client.right, c.width);
                 ASSERT_EQ(client.bottom, c.height);
                 ExpectLayout(c.controls);

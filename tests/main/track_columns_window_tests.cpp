@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "secondary_window_access.h"
 
 #include "main/session/app_session.h"
 #include "main/windows/track_columns_window.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const auto CloseWindow = [] { Click(trackColumnsCloseButton); };
+const auto CloseWindow = [] { Click(TrackColumnsCloseButton()); };
 
 // A key pressed on a control, without running the queue: a step must not run the next step's tick.
 void PressKeyOn(HWND control, UINT virtualKey) {
@@ -30,15 +31,15 @@ void SetColumnChecked(int row, bool checked) {
     LVITEMW item{};
     item.stateMask = LVIS_STATEIMAGEMASK;
     item.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
-    SendMessageW(trackColumnsList, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(TrackColumnsList(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 std::vector<bool> ColumnChecks() {
     std::vector<bool> checks;
-    const int count = static_cast<int>(SendMessageW(trackColumnsList, LVM_GETITEMCOUNT, 0, 0));
+    const int count = static_cast<int>(SendMessageW(TrackColumnsList(), LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
         const auto state = static_cast<UINT>(
-            SendMessageW(trackColumnsList, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+            SendMessageW(TrackColumnsList(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
         checks.push_back((state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2));
     }
     return checks;
@@ -48,16 +49,16 @@ std::vector<bool> ColumnChecks() {
 void SelectColumnRow(int row) {
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(trackColumnsList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(TrackColumnsList(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
     if (row >= 0) {
         item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(trackColumnsList, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(TrackColumnsList(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
     }
 }
 
 // Up and down.
 std::vector<bool> MoveButtonStates() {
-    return {IsWindowEnabled(trackColumnsUpButton) != FALSE, IsWindowEnabled(trackColumnsDownButton) != FALSE};
+    return {IsWindowEnabled(TrackColumnsUpButton()) != FALSE, IsWindowEnabled(TrackColumnsDownButton()) != FALSE};
 }
 
 int TrackListColumnWidth(int column) {
@@ -94,13 +95,13 @@ class TrackColumnsWindowTest : public MainWindowTest {
 protected:
     void TearDown() override {
         MainWindowTest::TearDown();
-        EXPECT_EQ(trackColumnsWindow, nullptr);
+        EXPECT_EQ(TrackColumnsWindow(), nullptr);
     }
 
     // Chooses Settings > Columns... and plays the steps, one per tick, while the window is open;
     // returns when it is closed again.
     void RunTrackColumnsWindow(std::vector<std::function<void()>> steps) {
-        RunModalScript(CommandTrackColumns, std::move(steps), [] { return trackColumnsWindow; });
+        RunModalScript(CommandTrackColumns, std::move(steps), [] { return TrackColumnsWindow(); });
     }
 };
 
@@ -114,36 +115,36 @@ TEST_F(TrackColumnsWindowTest, TheWindowListsEveryColumnInTheConfiguredOrderOver
 
     RunTrackColumnsWindow({
         [&] {
-            ASSERT_NE(trackColumnsWindow, nullptr);
-            ExpectModalOverMainWindow(trackColumnsWindow, L"Track Columns", 430, 510);
+            ASSERT_NE(TrackColumnsWindow(), nullptr);
+            ExpectModalOverMainWindow(TrackColumnsWindow(), L"Track Columns", 430, 510);
 
-            EXPECT_EQ(GetListRows(trackColumnsList),
+            EXPECT_EQ(GetListRows(TrackColumnsList()),
                       (std::vector<std::wstring>{L"Duration", L"Artist", L"Album", L"Title", L"Comment", L"Path",
                                                  L"Track Number", L"Year", L"Genre", L"Album Artist", L"Disc Number", L"Format",
                                                  L"Bitrate", L"Sample Rate", L"File Size", L"Date Modified"}));
             EXPECT_EQ(ColumnChecks(), (std::vector<bool>{true, true, false, true, false, true, false, false, false,
                                                          false, false, false, false, false, false, false}));
-            EXPECT_TRUE(GetSelectedRows(trackColumnsList).empty());
+            EXPECT_TRUE(GetSelectedRows(TrackColumnsList()).empty());
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{false, false}));
-            EXPECT_EQ(GetWindowTextOf(trackColumnsUpButton), L"\u2191");
-            EXPECT_EQ(GetWindowTextOf(trackColumnsDownButton), L"\u2193");
-            EXPECT_EQ(GetWindowTextOf(trackColumnsCloseButton), L"Close");
-            EXPECT_EQ(GetFocus(), trackColumnsList) << "the keyboard starts in the list";
-            const auto listStyle = GetWindowLongPtrW(trackColumnsList, GWL_STYLE);
+            EXPECT_EQ(GetWindowTextOf(TrackColumnsUpButton()), L"\u2191");
+            EXPECT_EQ(GetWindowTextOf(TrackColumnsDownButton()), L"\u2193");
+            EXPECT_EQ(GetWindowTextOf(TrackColumnsCloseButton()), L"Close");
+            EXPECT_EQ(GetFocus(), TrackColumnsList()) << "the keyboard starts in the list";
+            const auto listStyle = GetWindowLongPtrW(TrackColumnsList(), GWL_STYLE);
             EXPECT_NE(listStyle & LVS_NOCOLUMNHEADER, 0);
             EXPECT_NE(listStyle & LVS_SINGLESEL, 0);
 
             // Asked again while open, the window only comes to the front; a second one would block here.
-            HWND open = trackColumnsWindow;
+            HWND open = TrackColumnsWindow();
             ShowTrackColumns(mainWindow);
-            EXPECT_EQ(trackColumnsWindow, open);
+            EXPECT_EQ(TrackColumnsWindow(), open);
         },
         CloseWindow,
     });
-    EXPECT_EQ(trackColumnsList, nullptr);
-    EXPECT_EQ(trackColumnsUpButton, nullptr);
-    EXPECT_EQ(trackColumnsDownButton, nullptr);
-    EXPECT_EQ(trackColumnsCloseButton, nullptr);
+    EXPECT_EQ(TrackColumnsList(), nullptr);
+    EXPECT_EQ(TrackColumnsUpButton(), nullptr);
+    EXPECT_EQ(TrackColumnsDownButton(), nullptr);
+    EXPECT_EQ(TrackColumnsCloseButton(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
     EXPECT_FALSE(appStateDirty) << "looking changes nothing";
 }
@@ -167,19 +168,19 @@ TEST_F(TrackColumnsWindowTest, TheControlsFollowTheWindowSize) {
     RunTrackColumnsWindow({
         [&] {
             for (const auto& c : cases) {
-                ResizeClientArea(trackColumnsWindow, c.width, c.height);
+                ResizeClientArea(TrackColumnsWindow(), c.width, c.height);
                 RECT client{};
-                GetClientRect(trackColumnsWindow, &client);
+                GetClientRect(TrackColumnsWindow(), &client);
                 if (client.right != c.width || client.bottom != c.height) {
                     ADD_FAILURE() << "the window cannot take the client size " << c.width << "x" << c.height;
                     continue;
                 }
                 const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
-                ExpectChildRect(trackColumnsList, c.list, ("list " + label).c_str());
-                EXPECT_EQ(SendMessageW(trackColumnsList, LVM_GETCOLUMNWIDTH, 0, 0), c.listColumn) << label;
-                ExpectChildRect(trackColumnsUpButton, {c.buttonX, 12, 74, 28}, ("up " + label).c_str());
-                ExpectChildRect(trackColumnsDownButton, {c.buttonX, 48, 74, 28}, ("down " + label).c_str());
-                ExpectChildRect(trackColumnsCloseButton, {c.buttonX, c.closeY, 74, 28}, ("close " + label).c_str());
+                ExpectChildRect(TrackColumnsList(), c.list, ("list " + label).c_str());
+                EXPECT_EQ(SendMessageW(TrackColumnsList(), LVM_GETCOLUMNWIDTH, 0, 0), c.listColumn) << label;
+                ExpectChildRect(TrackColumnsUpButton(), {c.buttonX, 12, 74, 28}, ("up " + label).c_str());
+                ExpectChildRect(TrackColumnsDownButton(), {c.buttonX, 48, 74, 28}, ("down " + label).c_str());
+                ExpectChildRect(TrackColumnsCloseButton(), {c.buttonX, c.closeY, 74, 28}, ("close " + label).c_str());
             }
         },
         CloseWindow,
@@ -221,7 +222,7 @@ TEST_F(TrackColumnsWindowTest, HidingAndShowingAColumnChangesTheTrackListAtOnceA
             // The keyboard: Space on the focused row turns its check box over.
             SelectColumnRow(7);
             appStateDirty = false;
-            PressKeyOn(trackColumnsList, VK_SPACE);
+            PressKeyOn(TrackColumnsList(), VK_SPACE);
             EXPECT_TRUE(FindTrackColumnConfig(TrackColumnId::Year)->visible);
             EXPECT_EQ(GetColumnHeadings(trackListView).back(), L"Year");
             EXPECT_TRUE(appStateDirty);
@@ -257,7 +258,7 @@ TEST_F(TrackColumnsWindowTest, TheTitleColumnCannotBeHidden) {
                 // Space on it does no better.
                 SelectColumnRow(c.titleRow);
                 appStateDirty = false;
-                PressKeyOn(trackColumnsList, VK_SPACE);
+                PressKeyOn(TrackColumnsList(), VK_SPACE);
                 EXPECT_TRUE(ColumnChecks()[static_cast<std::size_t>(c.titleRow)]);
                 EXPECT_EQ(GetColumnHeadings(trackListView), headings);
                 EXPECT_FALSE(appStateDirty);
@@ -287,11 +288,11 @@ TEST_F(TrackColumnsWindowTest, TheMoveButtonsFollowTheSelectedRow) {
             // Sent anyway at the edge, a move changes nothing.
             SelectColumnRow(0);
             appStateDirty = false;
-            SendMessageW(trackColumnsWindow, WM_COMMAND, MAKEWPARAM(TrackColumnsUpButtonId, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(trackColumnsUpButton));
+            SendMessageW(TrackColumnsWindow(), WM_COMMAND, MAKEWPARAM(TrackColumnsUpButtonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(TrackColumnsUpButton()));
             SelectColumnRow(15);
-            SendMessageW(trackColumnsWindow, WM_COMMAND, MAKEWPARAM(TrackColumnsDownButtonId, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(trackColumnsDownButton));
+            SendMessageW(TrackColumnsWindow(), WM_COMMAND, MAKEWPARAM(TrackColumnsDownButtonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(TrackColumnsDownButton()));
             EXPECT_EQ(currentLibrary.trackColumns, MakeDefaultTrackColumnConfigs());
             EXPECT_FALSE(appStateDirty);
         },
@@ -308,10 +309,10 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
         [] {
             SelectColumnRow(0);
             appStateDirty = false;
-            Click(trackColumnsDownButton);
-            EXPECT_EQ(GetListRows(trackColumnsList)[0], L"Artist");
-            EXPECT_EQ(GetListRows(trackColumnsList)[1], L"Title");
-            EXPECT_EQ(GetSelectedRows(trackColumnsList), std::vector<int>{1}) << "the moved row stays selected";
+            Click(TrackColumnsDownButton());
+            EXPECT_EQ(GetListRows(TrackColumnsList())[0], L"Artist");
+            EXPECT_EQ(GetListRows(TrackColumnsList())[1], L"Title");
+            EXPECT_EQ(GetSelectedRows(TrackColumnsList()), std::vector<int>{1}) << "the moved row stays selected";
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{true, true}));
             EXPECT_EQ(GetColumnHeadings(trackListView), (std::vector<std::wstring>{L"Artist", L"Title", L"Album", L"Duration"}));
             EXPECT_EQ(TrackListColumnWidth(1), 300);
@@ -321,8 +322,8 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
         },
         [] {
             // Back up to the top, where up is no longer possible.
-            Click(trackColumnsUpButton);
-            EXPECT_EQ(GetSelectedRows(trackColumnsList), std::vector<int>{0});
+            Click(TrackColumnsUpButton());
+            EXPECT_EQ(GetSelectedRows(TrackColumnsList()), std::vector<int>{0});
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{false, true}));
             EXPECT_EQ(GetColumnHeadings(trackListView), DefaultHeadings);
             EXPECT_EQ(TrackListColumnWidth(0), 300);
@@ -331,7 +332,7 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
             // A hidden column moved past a visible one: a new order, the same visible columns.
             SelectColumnRow(4);
             appStateDirty = false;
-            Click(trackColumnsUpButton);
+            Click(TrackColumnsUpButton());
             EXPECT_EQ(ConfigOrder()[3], TrackColumnId::Comment);
             EXPECT_EQ(ConfigOrder()[4], TrackColumnId::Duration);
             EXPECT_EQ(ColumnChecks()[3], false);
@@ -342,8 +343,8 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
         [] {
             // Down to the bottom, where down is no longer possible.
             SelectColumnRow(14);
-            Click(trackColumnsDownButton);
-            EXPECT_EQ(GetSelectedRows(trackColumnsList), std::vector<int>{15});
+            Click(TrackColumnsDownButton());
+            EXPECT_EQ(GetSelectedRows(TrackColumnsList()), std::vector<int>{15});
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{true, false}));
             EXPECT_EQ(ConfigOrder().back(), TrackColumnId::FileSize);
         },
@@ -360,7 +361,7 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
 TEST_F(TrackColumnsWindowTest, EscapeClosesTheWindow) {
     StartWith(MakeLibrary());
     RunTrackColumnsWindow({
-        [] { PostMessageW(trackColumnsList, WM_KEYDOWN, VK_ESCAPE, 1); },
+        [] { PostMessageW(TrackColumnsList(), WM_KEYDOWN, VK_ESCAPE, 1); },
     });
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
 }

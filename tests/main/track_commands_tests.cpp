@@ -152,7 +152,8 @@ TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     ASSERT_TRUE(menu.found);
     EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(menu.texts,
-              (std::vector<std::wstring>{L"Get Metadata", L"Open in Explorer", L"Properties", L"Send to", L"", L"Delete"}));
+              (std::vector<std::wstring>{L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter",
+                                         L"Send to", L"", L"Delete\tDel"}));
     EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, true, false, true})) << "the separator is never enabled";
     EXPECT_EQ(menu.submenuTexts, (std::vector<std::wstring>{L"Player", L"Folder"}));
     EXPECT_EQ(menu.submenuEnabled, (std::vector<bool>{true, false})) << "a folder application takes one track";

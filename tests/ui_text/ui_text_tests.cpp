@@ -153,16 +153,25 @@ TEST(UiTextTableTest, TokensFindPlaceholdersFieldsAndPatterns) {
               (std::vector<std::wstring>{L"(*.*)", L"(*.exe)"}));
 }
 
-// Only a few names, the language names and the field list read the same in both columns.
+// Key names of the menus' shortcuts read as Windows writes them, in every language.
+constexpr UiText KeyNames[] = {
+    UiText::ControlKey,
+    UiText::AltKey,
+    UiText::EnterKey,
+    UiText::DeleteKey,
+};
+
+// Only a few names, the language names, the key names and the field list read the same in both columns.
 TEST(UiTextTableTest, JapaneseColumnIsTranslated) {
-    const UiText sameInBoth[] = {
+    std::vector<UiText> sameInBoth = {
         UiText::EnglishLanguage,
         UiText::JapaneseLanguage,
         UiText::Ok,
         UiText::FieldsHelpTwo,
     };
+    sameInBoth.insert(sameInBoth.end(), std::begin(KeyNames), std::end(KeyNames));
     for (UiText id : AllIds()) {
-        const bool expectSame = std::find(std::begin(sameInBoth), std::end(sameInBoth), id) != std::end(sameInBoth);
+        const bool expectSame = std::find(sameInBoth.begin(), sameInBoth.end(), id) != sameInBoth.end();
         const wchar_t* english = GetUiText(id, AppLanguage::English);
         const wchar_t* japanese = GetUiText(id, AppLanguage::Japanese);
         EXPECT_EQ(WholeText(id, japanese) == WholeText(id, english), expectSame) << "id " << static_cast<int>(id);
@@ -194,6 +203,25 @@ TEST(UiTextTableTest, JapaneseMenuTextsHaveNoAccelerators) {
     for (UiText id : AllIds()) {
         EXPECT_EQ(WholeText(id, GetUiText(id, AppLanguage::Japanese)).find(L'&'), std::wstring_view::npos)
             << "id " << static_cast<int>(id);
+    }
+}
+
+// A menu item's text ends at a tab, after which the menu shows its shortcut; a key name is one word that
+// the shortcut joins to the next with "+".
+TEST(UiTextTableTest, NoTextTakesTheShortcutsColumnAndKeyNamesAreSingleWords) {
+    for (UiText id : AllIds()) {
+        for (AppLanguage language : Languages) {
+            EXPECT_EQ(WholeText(id, GetUiText(id, language)).find(L'\t'), std::wstring_view::npos)
+                << "id " << static_cast<int>(id) << " language " << static_cast<int>(language);
+        }
+    }
+    for (UiText id : KeyNames) {
+        for (AppLanguage language : Languages) {
+            const std::wstring_view name = GetUiText(id, language);
+            EXPECT_FALSE(name.empty()) << "id " << static_cast<int>(id);
+            EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](wchar_t c) { return std::iswalnum(c) != 0; }))
+                << "id " << static_cast<int>(id) << " language " << static_cast<int>(language);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "main/session/app_session.h"
 #include "main/windows/extinf_format_window.h"
+#include "main/main_window/commands.h"
 #include "main/main_window/main_window.h"
 #include "main/panes/metadata_job.h"
 #include "main/windows/organizer_window.h"
@@ -82,6 +83,37 @@ void LoadSession() {
     }
 }
 
+// The default window procedure opens the menu bar when Alt comes up with no other key having reached
+// it since Alt went down (under Wine, since Alt last repeated). A key the loop takes with Alt held
+// (Alt+Up, Alt+Down, Alt+Enter) never reaches it. This holds the last such key until Alt comes up;
+// message 0 when there is none.
+MSG takenAltChord{};
+
+bool IsAltKeyMessage(const MSG& message) {
+    const bool keyMessage = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN ||
+                            message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+    return keyMessage && (message.wParam == VK_MENU || message.wParam == VK_LMENU || message.wParam == VK_RMENU);
+}
+
+// A fresh Alt press starts over. When Alt comes up after a taken key, the default window procedure
+// first sees that key come up, so Alt does not count as pressed alone and the next arrow key stays
+// with the list instead of opening the File menu.
+void NoteAltKey(const MSG& message) {
+    constexpr LPARAM WasDown = 0x40000000;
+    constexpr LPARAM GoingUp = 0x80000000;
+    const bool goingUp = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+    if (!goingUp) {
+        if ((message.lParam & WasDown) == 0) {
+            takenAltChord = MSG{};
+        }
+        return;
+    }
+    if (takenAltChord.message != 0) {
+        DefWindowProcW(message.hwnd, WM_SYSKEYUP, takenAltChord.wParam, takenAltChord.lParam | WasDown | GoingUp);
+        takenAltChord = MSG{};
+    }
+}
+
 }  // namespace
 
 bool RegisterWindowClasses(HINSTANCE instance) {
@@ -138,13 +170,24 @@ bool StartVelmora(HINSTANCE instance, int showCommand) {
     return true;
 }
 
+void HandleLoopMessage(MSG& message) {
+    if (IsAltKeyMessage(message)) {
+        NoteAltKey(message);
+    }
+    if (HandleAltArrowKey(message) || TranslateMainWindowShortcut(message)) {
+        if (message.message == WM_SYSKEYDOWN) {
+            takenAltChord = message;
+        }
+        return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
 int RunMessageLoop() {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!HandleAltArrowKey(message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        HandleLoopMessage(message);
     }
     return static_cast<int>(static_cast<DWORD>(message.wParam));
 }

@@ -18,5 +18,9 @@ void UnregisterWindowClasses(HINSTANCE instance);
 // Runs until WM_QUIT; its exit code.
 int RunMessageLoop();
 
+// What the message loop does with one message: Alt+Up and Alt+Down, then the main window's
+// shortcut keys, then translation and dispatch.
+void HandleLoopMessage(MSG& message);
+
 // Alt+Up and Alt+Down move the selected playlist or tracks; true when the key was consumed.
 bool HandleAltArrowKey(const MSG& message);

@@ -1,19 +1,14 @@
 #include "main/main_window/main_window.h"
 
+#include "main/main_window/commands.h"
+
 #include "main/session/app_session.h"
-#include "main/windows/extinf_format_window.h"
 #include "main/win32/list_tooltips.h"
 #include "main/win32/list_view.h"
-#include "main/panes/metadata_job.h"
-#include "main/windows/organizer_window.h"
-#include "main/panes/playlist_export.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/send_to.h"
-#include "main/windows/send_to_windows.h"
 #include "main/session/session.h"
 #include "main/panes/shell_commands.h"
-#include "main/windows/track_columns_window.h"
-#include "main/panes/track_commands.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
 #include "main/win32/ui_seam.h"
@@ -31,9 +26,9 @@ constexpr int StatusTextMargin = 10;
 constexpr int PlaylistColumnMargin = 4;
 constexpr int DefaultScreenDpi = 96;
 
-bool IsSendToApplicationCommand(UINT command) {
-    return command >= SendToApplicationCommandBase && command < SendToApplicationCommandBase + MaximumSendToApplications;
-}
+// Set once WM_CREATE has succeeded. A window whose creation failed is destroyed at once, and its
+// WM_DESTROY must not end the message loop: the start-up failure box still has to be answered.
+bool mainWindowCreated = false;
 
 int GetClientHeight(HWND window) {
     RECT client{};
@@ -74,68 +69,15 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW& creation) {
     RebuildTrackListColumns();
     DragAcceptFiles(window, TRUE);
     SetTimer(window, AppStateTimerId, AppStateTimerIntervalMs, nullptr);
+    mainWindowCreated = true;
     return 0;
 }
 
-void ShowAboutBox(HWND window) {
-    std::wstring text = T(UiText::AboutBodyPrefix);
-    text += ProgramVersionText;
-    text += T(UiText::AboutBodySuffix);
-    ShowMessageBox(window, text, T(UiText::AboutTitle), MB_ICONINFORMATION);
-}
-
-void ChooseLanguage(HWND window, AppLanguage language, UINT command) {
-    if (!ChangesLibrary(SetLanguageSetting(currentLibrary, language))) {
-        return;
-    }
-    CheckMenuRadioItem(languageMenu, CommandLanguageEnglish, CommandLanguageJapanese, command, MF_BYCOMMAND);
-    MarkAppStateDirty();
-    if (SaveCurrentAppState()) {
-        ShowMessageBox(window, T(UiText::LanguageSaved), WindowTitle, MB_ICONINFORMATION);
-    } else {
-        ShowMessageBox(window, T(UiText::LanguageSaveFailed), WindowTitle, MB_ICONERROR);
-    }
-}
-
-void ToggleExpandOnlyOneGroup() {
-    if (SetExpandOnlyOneGroup(currentLibrary, !currentLibrary.expandOnlyOneGroup).groups) {
-        RefreshPlaylistList(playlistListView);
-    }
-    CheckMenuItem(settingsMenu, CommandExpandOnlyOneGroup,
-                  MF_BYCOMMAND | (currentLibrary.expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
-    MarkAppStateDirty();
-}
-
 LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const UINT command = LOWORD(wParam);
-    if (IsSendToApplicationCommand(command)) {
-        SendSelectedTracksToApplication(window, static_cast<int>(command - SendToApplicationCommandBase));
+    if (RunMainWindowCommand(window, wParam)) {
         return 0;
     }
-    switch (command) {
-    case CommandNewPlaylist: CreateNewPlaylist(); return 0;
-    case CommandRenamePlaylist: RenameSelectedPlaylist(); return 0;
-    case CommandDeletePlaylist: DeleteSelectedPlaylist(window); return 0;
-    case CommandExit: SendMessageW(window, WM_CLOSE, 0, 0); return 0;
-    case CommandAbout: ShowAboutBox(window); return 0;
-    case CommandLanguageEnglish: ChooseLanguage(window, AppLanguage::English, command); return 0;
-    case CommandLanguageJapanese: ChooseLanguage(window, AppLanguage::Japanese, command); return 0;
-    case CommandExportM3U8: ExportSelectedPlaylist(window); return 0;
-    case CommandOpenAudioFiles: OpenAudioFiles(window); return 0;
-    case CommandImportPlaylist: ImportPlaylistFromDialog(window); return 0;
-    case CommandDeleteTracks: DeleteSelectedTracks(); return 0;
-    case CommandOpenTracksInExplorer: OpenSelectedTracksInExplorer(); return 0;
-    case CommandShowTrackProperties: ShowSelectedTrackProperties(); return 0;
-    case CommandGetTrackMetadata: GetMetadataForSelectedTracks(window); return 0;
-    case CommandOrganizePlaylists: ShowPlaylistOrganizer(window); return 0;
-    case CommandSendToApplications: ShowSendToApplications(window); return 0;
-    case CommandTrackColumns: ShowTrackColumns(window); return 0;
-    case CommandExtinfFormat: ShowExtinfFormatSettings(window); return 0;
-    case CommandOnlineManual: OpenOnlineManual(window); return 0;
-    case CommandExpandOnlyOneGroup: ToggleExpandOnlyOneGroup(); return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 bool SelectionBitChanged(UINT oldState, UINT newState) {
@@ -183,9 +125,7 @@ LRESULT OnTrackListNotify(HWND window, const NMHDR& header) {
         StartSelectedTrackDrag(reinterpret_cast<const NMLISTVIEW&>(header).iItem);
         return 0;
     case LVN_KEYDOWN:
-        if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {
-            DeleteSelectedTracks();
-        }
+        RunListKey(window, ShortcutPlace::TrackList, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
         return 0;
     default:
         return 0;
@@ -249,13 +189,9 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
         const int focusedRow = static_cast<int>(SendMessageW(playlistListView, LVM_GETNEXTITEM,
                                                              static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
-        if (GetPlaylistIndexFromVisibleRow(focusedRow) < 0) {
-            return 0;
-        }
-        if (key.wVKey == VK_F2) {
-            RenameSelectedPlaylist();
-        } else if (key.wVKey == VK_DELETE) {
-            DeleteSelectedPlaylist(window);
+        // On a group row the playlist keys do nothing: the selected playlist is not the row in view.
+        if (GetPlaylistIndexFromVisibleRow(focusedRow) >= 0) {
+            RunListKey(window, ShortcutPlace::PlaylistList, key.wVKey);
         }
         return 0;
     }
@@ -392,7 +328,10 @@ void OnDestroy(HWND window) {
     trackListView = nullptr;
     statusText = nullptr;
     ForgetMainMenus();
-    PostQuitMessage(0);
+    if (mainWindowCreated) {
+        mainWindowCreated = false;
+        PostQuitMessage(0);
+    }
 }
 
 }  // namespace
@@ -564,6 +503,16 @@ bool IsPointInTrackPane(HWND window, POINT point) {
     }
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&pane), 2);
     return PtInRect(&pane, point) != FALSE;
+}
+
+void ShowPopupMenuForCommand(HWND owner, HMENU menu, POINT position) {
+    SetForegroundWindow(owner);
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, position.x, position.y, 0, owner, nullptr));
+    DestroyMenu(menu);
+    if (command != 0) {
+        SendMessageW(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    }
 }
 
 void OpenOnlineManual(HWND owner) {

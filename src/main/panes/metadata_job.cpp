@@ -12,12 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-HWND metadataProgressWindow = nullptr;
-HWND metadataProgressCount = nullptr;
 
 namespace {
 
@@ -59,25 +57,6 @@ void ShowMetadataStartFailure(HWND owner) {
     ShowMessageBox(owner, T(UiText::MetadataWorkerStartFailed), WindowTitle, MB_ICONERROR);
 }
 
-// Runs until the progress window is gone. A quit ends it early: true, with the quit's code, so
-// that the caller can pass the quit on once the job has merged.
-bool RunMetadataProgressLoop(HWND progressWindow, int& quitCode) {
-    MSG message{};
-    while (metadataProgressWindow == progressWindow && IsWindow(progressWindow)) {
-        const BOOL result = GetMessageW(&message, nullptr, 0, 0);
-        if (result == 0) {
-            quitCode = static_cast<int>(message.wParam);
-            return true;
-        }
-        if (result == -1) {
-            return false;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return false;
-}
-
 // Puts back every track the worker changed; true when any was replaced. The window was disabled,
 // but posted commands still run meanwhile: a playlist that is gone gets nothing, and a row that
 // no longer holds the file that was read keeps its track rather than lose it to another's data.
@@ -91,32 +70,54 @@ bool MergeMetadataJob(MetadataJob& job) {
     return true;
 }
 
-HWND CreateProgressText(HWND window, HINSTANCE instance, int id, const wchar_t* text, int y, int height) {
-    return CreateWindowExW(0, L"Static", text, WS_CHILD | WS_VISIBLE | SS_CENTER, ProgressTextX, y,
-                           ProgressTextWidth, height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           instance, nullptr);
-}
-
-LRESULT OnProgressWindowCreate(HWND window, const CREATESTRUCTW& creation) {
-    metadataProgressWindow = window;
-    const HWND label = CreateProgressText(window, creation.hInstance, MetadataProgressLabelId,
-                                          T(UiText::GettingMetadata), ProgressLabelY, ProgressLabelHeight);
-    metadataProgressCount = CreateProgressText(window, creation.hInstance, MetadataProgressCountId, L"0 / 0",
-                                               ProgressCountY, ProgressCountHeight);
-    if (label == nullptr || metadataProgressCount == nullptr) {
+LRESULT OnProgressWindowCreate(MetadataProgressWindowState& state, HWND window) {
+    state.window = window;
+    const DWORD style = SS_CENTER;
+    const bool created = CreateControls(
+        window, {
+                    {L"Static", T(UiText::GettingMetadata), style, 0, MetadataProgressLabelId,
+                     {ProgressTextX, ProgressLabelY, ProgressTextWidth, ProgressLabelHeight}},
+                    {L"Static", L"0 / 0", style, 0, MetadataProgressCountId,
+                     {ProgressTextX, ProgressCountY, ProgressTextWidth, ProgressCountHeight}},
+                });
+    if (!created) {
         return -1;
     }
+    state.count = GetDlgItem(window, MetadataProgressCountId);
     const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageW(label, WM_SETFONT, font, TRUE);
-    SendMessageW(metadataProgressCount, WM_SETFONT, font, TRUE);
+    SendMessageW(GetDlgItem(window, MetadataProgressLabelId), WM_SETFONT, font, TRUE);
+    SendMessageW(state.count, WM_SETFONT, font, TRUE);
     return 0;
+}
+
+LRESULT HandleProgressWindowMessage(MetadataProgressWindowState& state, HWND window, UINT message, WPARAM wParam,
+                                    LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return OnProgressWindowCreate(state, window);
+    case MessageMetadataProgress:
+        SetMetadataProgressText(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    case MessageMetadataComplete:
+        SetMetadataProgressText(static_cast<int>(wParam), static_cast<int>(lParam));
+        CloseSecondaryWindow(window);
+        return 0;
+    case WM_DESTROY:
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 }  // namespace
 
+MetadataProgressWindowState* FindMetadataProgressWindow() {
+    return FindWindowState<MetadataProgressWindowState>(MetadataProgressWindowClassName);
+}
+
 void GetMetadataForSelectedTracks(HWND owner) {
     // One job at a time: the command can arrive again while this one's loop runs.
-    if (metadataProgressWindow != nullptr) {
+    if (FindMetadataProgressWindow() != nullptr) {
         return;
     }
     MetadataJob job;
@@ -143,14 +144,17 @@ void GetMetadataForSelectedTracks(HWND owner) {
     }
 
     // No system menu: the job cannot be cancelled, so the window offers no way to close it.
-    const HWND progressWindow =
-        CreateCenteredWindow(owner, MetadataProgressWindowClassName, T(UiText::GetMetadata), WS_EX_DLGMODALFRAME,
-                             WS_POPUP | WS_CAPTION, ProgressWindowWidth, ProgressWindowHeight);
+    auto state = std::make_unique<MetadataProgressWindowState>();
+    state->frame.userCanClose = false;
+    const HWND progressWindow = CreateSecondaryWindow(owner,
+                                                      {MetadataProgressWindowClassName, T(UiText::GetMetadata),
+                                                       WS_EX_DLGMODALFRAME, WS_POPUP | WS_CAPTION,
+                                                       ProgressWindowWidth, ProgressWindowHeight},
+                                                      std::move(state));
     if (progressWindow == nullptr) {
         ShowMetadataStartFailure(owner);
         return;
     }
-    metadataProgressWindow = progressWindow;
     job.progressWindow = progressWindow;
     SetMetadataProgressText(0, static_cast<int>(job.tracks.size()));
     if (owner != nullptr) {
@@ -167,12 +171,12 @@ void GetMetadataForSelectedTracks(HWND owner) {
         return;
     }
 
-    int quitCode = 0;
-    const bool quitReceived = RunMetadataProgressLoop(progressWindow, quitCode);
+    // A quit ends the loop early; the job still waits for the worker and merges before passing it on.
+    const ModalLoopEnd loopEnd = RunModalLoop(progressWindow);
     const auto worker = reinterpret_cast<HANDLE>(thread);
     WaitForSingleObject(worker, INFINITE);
     CloseHandle(worker);
-    if (metadataProgressWindow == progressWindow) {
+    if (IsWindow(progressWindow)) {
         CloseSecondaryWindow(progressWindow);
     }
 
@@ -184,8 +188,8 @@ void GetMetadataForSelectedTracks(HWND owner) {
         SetFocus(trackListView);
     }
     // The quit was meant for the main loop, which would otherwise never see it.
-    if (quitReceived) {
-        PostQuitMessage(quitCode);
+    if (loopEnd.quitReceived) {
+        PostQuitMessage(loopEnd.quitCode);
     }
 }
 
@@ -211,38 +215,16 @@ unsigned __stdcall MetadataWorkerThread(void* argument) {
 }
 
 void SetMetadataProgressText(int completed, int total) {
-    if (metadataProgressCount == nullptr) {
+    const MetadataProgressWindowState* state = FindMetadataProgressWindow();
+    if (state == nullptr || state->count == nullptr) {
         return;
     }
     const std::wstring text = std::to_wstring(completed) + L" / " + std::to_wstring(total);
-    SetWindowTextW(metadataProgressCount, text.c_str());
-    UpdateWindow(metadataProgressCount);
+    SetWindowTextW(state->count, text.c_str());
+    UpdateWindow(state->count);
 }
 
 LRESULT CALLBACK MetadataProgressWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE:
-        return OnProgressWindowCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
-    case WM_CLOSE:
-        // The job cannot be cancelled; it ends the window itself.
-        return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    case WM_DESTROY:
-        metadataProgressWindow = nullptr;
-        metadataProgressCount = nullptr;
-        return 0;
-    case MessageMetadataProgress:
-        SetMetadataProgressText(static_cast<int>(wParam), static_cast<int>(lParam));
-        return 0;
-    case MessageMetadataComplete:
-        SetMetadataProgressText(static_cast<int>(wParam), static_cast<int>(lParam));
-        CloseSecondaryWindow(window);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    return DispatchSecondaryWindowMessage<MetadataProgressWindowState>(window, message, wParam, lParam,
+                                                                       HandleProgressWindowMessage);
 }

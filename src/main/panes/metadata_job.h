@@ -2,6 +2,7 @@
 
 // Get Metadata: reading the selected tracks' tags on a worker thread behind a progress window.
 
+#include "main/win32/secondary_window.h"
 #include "playlist/playlist.h"
 
 #include <windows.h>
@@ -11,9 +12,15 @@
 inline constexpr int MetadataProgressLabelId = 6001;
 inline constexpr int MetadataProgressCountId = 6002;
 
-// The progress window while it exists, and its "completed / total" counter.
-extern HWND metadataProgressWindow;
-extern HWND metadataProgressCount;
+// The progress window's own state.
+struct MetadataProgressWindowState {
+    SecondaryWindowFrame frame;
+    HWND window = nullptr;
+    HWND count = nullptr;  // the "completed / total" counter
+};
+
+// The state of the progress window open on this thread, or null: a job is running.
+MetadataProgressWindowState* FindMetadataProgressWindow();
 
 // One run of the command. The worker reads and writes only tracks, updatedTracks, request and
 // progressWindow; the user-interface thread reads the results only after joining it.

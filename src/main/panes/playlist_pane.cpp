@@ -3,7 +3,6 @@
 #include "main/session/app_session.h"
 #include "main/win32/list_tooltips.h"
 #include "main/win32/list_view.h"
-#include "main/main_window/main_window.h"
 #include "main/panes/track_pane.h"
 #include "main/win32/ui_seam.h"
 
@@ -194,35 +193,4 @@ bool MoveSelectedPlaylist(int direction) {
     SetFocus(playlistListView);
     MarkAppStateDirty();
     return true;
-}
-
-void ShowPlaylistContextMenu(HWND owner, LPARAM lParam) {
-    POINT position = PointFromLParam(lParam);
-    bool hasTarget = false;
-    if (IsKeyboardMenuPoint(position)) {
-        hasTarget = GetRowMenuPoint(playlistListView, FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex), position);
-        if (!hasTarget) {
-            position = GetListCornerMenuPoint(playlistListView);
-        }
-    } else {
-        const int playlistIndex = GetPlaylistIndexFromVisibleRow(HitTestListRow(playlistListView, position));
-        if (playlistIndex >= 0) {
-            SelectPlaylist(playlistIndex);
-            hasTarget = true;
-        }
-    }
-
-    HMENU menu = CreatePopupMenu();
-    if (menu == nullptr) {
-        return;
-    }
-    const UINT targetFlags = MF_STRING | (hasTarget ? MF_ENABLED : MF_GRAYED);
-    AppendMenuW(menu, MF_STRING, CommandNewPlaylist, T(UiText::NewPlaylist));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, targetFlags, CommandRenamePlaylist, T(UiText::RenamePlaylist));
-    AppendMenuW(menu, targetFlags, CommandDeletePlaylist, T(UiText::DeletePlaylist));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, targetFlags, CommandExportM3U8, T(UiText::ExportM3U8));
-
-    ShowPopupMenuForCommand(owner, menu, position);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 // The left pane: groups as header rows with their playlists below, and the playlist commands.
+// Its context menu is the command table's (main_window/commands.h).
 
 #include "main/session/session.h"
 
@@ -38,6 +39,3 @@ void DeleteSelectedPlaylist(HWND owner);
 
 // direction -1 up, +1 down, past the neighbour in the same group; true when it moved.
 bool MoveSelectedPlaylist(int direction);
-
-// lParam as WM_CONTEXTMENU gives it: the cursor in screen coordinates, or (-1, -1) from the keyboard.
-void ShowPlaylistContextMenu(HWND owner, LPARAM lParam);

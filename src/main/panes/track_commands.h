@@ -1,6 +1,7 @@
 #pragma once
 
-// Commands on the selected rows of the track list: moving a block, deleting, and the context menu.
+// Commands on the selected rows of the track list: moving a block and deleting. Its context menu is
+// the command table's (main_window/commands.h).
 
 #include <windows.h>
 
@@ -9,6 +10,3 @@ bool MoveSelectedTracks(int direction);
 
 // No question: tracks are entries of a playlist, not files.
 void DeleteSelectedTracks();
-
-// lParam as WM_CONTEXTMENU gives it: the cursor's screen point, or (-1, -1) from the keyboard.
-void ShowTrackContextMenu(HWND owner, LPARAM lParam);

@@ -146,23 +146,7 @@ void FillTrackListCell(NMLVDISPINFOW& request) {
 }
 
 std::vector<int> GetSelectedTrackIndices(HWND listView) {
-    std::vector<int> indices;
-    if (listView == nullptr) {
-        return indices;
-    }
-    const auto selectedCount = SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0);
-    if (selectedCount > 0) {
-        indices.reserve(static_cast<std::size_t>(selectedCount));
-    }
-    for (int row = -1;;) {
-        row = static_cast<int>(
-            SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(row), MAKELPARAM(LVNI_SELECTED, 0)));
-        if (row < 0) {
-            break;
-        }
-        indices.push_back(row);
-    }
-    return indices;
+    return GetSelectedListRows(listView);
 }
 
 void RestoreTrackSelection(const std::vector<int>& indices) {

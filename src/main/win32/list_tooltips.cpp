@@ -1,5 +1,6 @@
 #include "main/win32/list_tooltips.h"
 
+#include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/track_pane.h"
@@ -242,19 +243,18 @@ bool IsCellTextTruncated(HWND listView, const RECT& cellRect, const std::wstring
     if (text.empty()) {
         return false;
     }
-    HDC context = GetDC(listView);
-    if (context == nullptr) {
+    const WindowDeviceContext context(listView);
+    if (context.Get() == nullptr) {
         return false;
     }
     auto font = reinterpret_cast<HFONT>(SendMessageW(listView, WM_GETFONT, 0, 0));
     if (font == nullptr) {
         font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
-    HGDIOBJ previous = SelectObject(context, font);
+    const SelectedGdiObject selectedFont(context.Get(), font);
     SIZE size{};
-    const bool measured = GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size) != FALSE;
-    SelectObject(context, previous);
-    ReleaseDC(listView, context);
+    const bool measured =
+        GetTextExtentPoint32W(context.Get(), text.c_str(), static_cast<int>(text.size()), &size) != FALSE;
     const int available = std::max(0, static_cast<int>(cellRect.right - cellRect.left) - HorizontalCellPadding);
     return measured && available < size.cx;
 }

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstddef>
+
 int InsertColumn(HWND listView, int index, const std::wstring& heading, int width) {
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
@@ -74,4 +76,53 @@ int HitTestListRow(HWND listView, POINT screen) {
     hit.pt = screen;
     ScreenToClient(listView, &hit.pt);
     return static_cast<int>(SendMessageW(listView, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
+std::vector<int> GetSelectedListRows(HWND listView) {
+    std::vector<int> rows;
+    if (listView == nullptr) {
+        return rows;
+    }
+    const auto count = SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (count > 0) {
+        rows.reserve(static_cast<std::size_t>(count));
+    }
+    for (int row = GetFirstSelectedListRow(listView); row >= 0;) {
+        rows.push_back(row);
+        row = static_cast<int>(
+            SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(row), MAKELPARAM(LVNI_SELECTED, 0)));
+    }
+    return rows;
+}
+
+int GetFirstSelectedListRow(HWND listView) {
+    if (listView == nullptr) {
+        return -1;
+    }
+    return static_cast<int>(
+        SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+}
+
+void SelectOnlyListRows(HWND listView, const std::vector<int>& rows) {
+    if (listView == nullptr) {
+        return;
+    }
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    const int count = static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+    int first = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= count) {
+            continue;
+        }
+        // The first row takes the focus in the same change, so a single row costs one notification.
+        item.state = first < 0 ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+        item.stateMask = item.state;
+        SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        if (first < 0) {
+            first = row;
+            SendMessageW(listView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+        }
+    }
 }

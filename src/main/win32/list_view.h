@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // A left-aligned report column; the list view's result (the new column's index, or -1).
 int InsertColumn(HWND listView, int index, const std::wstring& heading, int width);
@@ -37,3 +38,28 @@ POINT GetListCornerMenuPoint(HWND listView);
 
 // The row under a screen point, or -1.
 int HitTestListRow(HWND listView, POINT screen);
+
+// The selected rows, ascending; empty for a null list.
+std::vector<int> GetSelectedListRows(HWND listView);
+
+// The first selected row, or -1 (also for a null list).
+int GetFirstSelectedListRow(HWND listView);
+
+// Selects exactly the rows that exist among rows; the first of them gets the focus and is scrolled
+// into view. An empty rows clears the selection.
+void SelectOnlyListRows(HWND listView, const std::vector<int>& rows);
+
+// Held by a list's owner while the program itself changes the list, so that the owner's
+// notification handler can tell those changes from the user's: the flag is set for the guard's
+// lifetime and then restored, so guards nest.
+class ListNotificationGuard {
+public:
+    explicit ListNotificationGuard(bool& ignoring) : ignoring_(ignoring), previous_(ignoring) { ignoring_ = true; }
+    ~ListNotificationGuard() { ignoring_ = previous_; }
+    ListNotificationGuard(const ListNotificationGuard&) = delete;
+    ListNotificationGuard& operator=(const ListNotificationGuard&) = delete;
+
+private:
+    bool& ignoring_;
+    bool previous_;
+};

@@ -1,9 +1,85 @@
 #include "main/win32/secondary_window.h"
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// Enter presses the focused push button, as in a dialog box, and otherwise the default button.
+LRESULT GetDefaultButtonId(HWND window, int defaultId) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && GetParent(focus) == window && IsWindowEnabled(focus) &&
+        (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0) {
+        return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+    }
+    return MAKELRESULT(defaultId, DC_HASDEFID);
+}
+
+// A disabled or hidden control cannot take the keyboard back.
+bool CanTakeFocus(HWND window, HWND control) {
+    return control != nullptr && IsChild(window, control) && IsWindowEnabled(control) && IsWindowVisible(control);
+}
+
+void OnActivate(SecondaryWindowFrame& frame, HWND window, WPARAM activation) {
+    if (LOWORD(activation) != WA_INACTIVE) {
+        return;
+    }
+    if (HWND focus = GetFocus(); focus != nullptr && IsChild(window, focus)) {
+        // A child of a control (a list view's edit box) is remembered as the control.
+        while (GetParent(focus) != window) {
+            focus = GetParent(focus);
+        }
+        frame.rememberedFocus = focus;
+    }
+}
+
+void OnSetFocus(const SecondaryWindowFrame& frame, HWND window) {
+    if (CanTakeFocus(window, frame.rememberedFocus)) {
+        SetFocus(frame.rememberedFocus);
+    } else if (frame.firstFocus != nullptr) {
+        if (HWND first = frame.firstFocus(window); first != nullptr) {
+            SetFocus(first);
+        }
+    }
+}
+
+// Esc arrives as IDCANCEL; Enter arrives as IDOK only when no default button answered.
+bool OnDialogCommand(const SecondaryWindowFrame& frame, HWND window, WPARAM wParam) {
+    const int id = LOWORD(wParam);
+    if (id == IDCANCEL) {
+        if (frame.cancelCommandId != 0) {
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(frame.cancelCommandId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(window, frame.cancelCommandId)));
+        } else {
+            SendMessageW(window, WM_CLOSE, 0, 0);
+        }
+        return true;
+    }
+    if (id == IDOK && frame.defaultButtonId != 0 && frame.defaultButtonId != IDOK) {
+        HWND button = GetDlgItem(window, frame.defaultButtonId);
+        if (button == nullptr || IsWindowEnabled(button)) {
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(frame.defaultButtonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+        }
+        return true;
+    }
+    return false;
+}
+
+BOOL CALLBACK FindClassWindow(HWND window, LPARAM lParam) {
+    auto& search = *reinterpret_cast<std::pair<const wchar_t*, HWND>*>(lParam);
+    wchar_t name[256]{};
+    if (GetClassNameW(window, name, 256) > 0 && lstrcmpiW(name, search.first) == 0) {
+        search.second = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
 
 HWND CreateCenteredWindow(HWND owner, const wchar_t* className, const std::wstring& title, DWORD extendedStyle,
-                          DWORD style, int width, int height) {
+                          DWORD style, int width, int height, void* creationParameter) {
     RECT ownerRect{};
     if (owner != nullptr) {
         GetWindowRect(owner, &ownerRect);
@@ -13,22 +89,15 @@ HWND CreateCenteredWindow(HWND owner, const wchar_t* className, const std::wstri
     const auto instance =
         owner != nullptr ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE)) : GetModuleHandleW(nullptr);
     return CreateWindowExW(extendedStyle, className, title.c_str(), style, x, y, width, height, owner, nullptr, instance,
-                           nullptr);
+                           creationParameter);
 }
 
-void RunModalWindowLoop(HWND owner, HWND window, bool (*filter)(const MSG& message)) {
-    if (owner != nullptr) {
-        EnableWindow(owner, FALSE);
-    }
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
+ModalLoopEnd RunModalLoop(HWND window, bool (*filter)(const MSG& message)) {
     MSG message{};
     while (IsWindow(window)) {
         const BOOL result = GetMessageW(&message, nullptr, 0, 0);
         if (result == 0) {
-            // The quit belongs to the main loop, which would otherwise never see it.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
+            return ModalLoopEnd{true, static_cast<int>(message.wParam)};
         }
         if (result < 0) {
             break;
@@ -40,6 +109,19 @@ void RunModalWindowLoop(HWND owner, HWND window, bool (*filter)(const MSG& messa
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+    }
+    return ModalLoopEnd{};
+}
+
+void RunModalWindowLoop(HWND owner, HWND window, bool (*filter)(const MSG& message)) {
+    if (owner != nullptr) {
+        EnableWindow(owner, FALSE);
+    }
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    if (const ModalLoopEnd end = RunModalLoop(window, filter); end.quitReceived) {
+        // The quit belongs to the main loop, which would otherwise never see it.
+        PostQuitMessage(end.quitCode);
     }
 }
 
@@ -69,4 +151,56 @@ std::wstring GetControlText(HWND control) {
     const int copied = GetWindowTextW(control, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(std::max(0, copied)));
     return text;
+}
+
+bool CreateControls(HWND parent, const std::vector<ControlSpec>& controls) {
+    bool created = true;
+    for (const ControlSpec& control : controls) {
+        if (CreateChildControl(parent, control.className, control.text, control.extendedStyle, control.style,
+                               control.id, control.placement) == nullptr &&
+            control.required) {
+            created = false;
+        }
+    }
+    return created;
+}
+
+HWND FindThreadWindow(const wchar_t* className) {
+    std::pair<const wchar_t*, HWND> search{className, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindClassWindow, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+bool HandleSecondaryWindowMessage(SecondaryWindowFrame& frame, HWND window, UINT message, WPARAM wParam,
+                                  LPARAM lParam, LRESULT& result) {
+    result = 0;
+    switch (message) {
+    case DM_GETDEFID:
+        if (frame.defaultButtonId == 0) {
+            return false;
+        }
+        result = GetDefaultButtonId(window, frame.defaultButtonId);
+        return true;
+    case WM_ACTIVATE:
+        OnActivate(frame, window, wParam);
+        result = DefWindowProcW(window, message, wParam, lParam);
+        return true;
+    case WM_SETFOCUS:
+        OnSetFocus(frame, window);
+        return true;
+    case WM_COMMAND:
+        return lParam == 0 || HIWORD(wParam) == BN_CLICKED ? OnDialogCommand(frame, window, wParam) : false;
+    case WM_SYSCOMMAND:
+        if (!frame.userCanClose && (wParam & 0xFFF0) == SC_CLOSE) {
+            return true;
+        }
+        return false;
+    case WM_CLOSE:
+        if (frame.userCanClose) {
+            CloseSecondaryWindow(window);
+        }
+        return true;
+    default:
+        return false;
+    }
 }

@@ -3,6 +3,8 @@
 // The EXTINF format window, where the title format of exported playlists is chosen among the
 // presets or Custom with a live preview, and its editor of the custom format.
 
+#include "main/win32/secondary_window.h"
+
 #include <windows.h>
 
 // The radio button of a preset is ExtinfArtistTitleRadioId + the preset's value.
@@ -21,13 +23,25 @@ inline constexpr int CustomExtinfCancelId = 5103;
 // The longest custom format the editor takes.
 inline constexpr int MaximumCustomExtinfFormatLength = 2048;
 
-// Null while the windows are closed.
-extern HWND extinfFormatWindow;
-extern HWND extinfCustomText;
-extern HWND extinfEditButton;
-extern HWND extinfPreviewText;
-extern HWND customExtinfEditorWindow;
-extern HWND customExtinfEdit;
+// The open EXTINF format window's own state.
+struct ExtinfFormatWindowState {
+    SecondaryWindowFrame frame;
+    HWND window = nullptr;
+    HWND customText = nullptr;
+    HWND editButton = nullptr;
+    HWND previewText = nullptr;
+};
+
+// The open custom editor's own state.
+struct CustomExtinfEditorState {
+    SecondaryWindowFrame frame;
+    HWND window = nullptr;
+    HWND edit = nullptr;
+};
+
+// The state of the window open on this thread, or null.
+ExtinfFormatWindowState* FindExtinfFormatWindow();
+CustomExtinfEditorState* FindCustomExtinfEditor();
 
 // Opens the window over owner and returns when it is closed; an open one only comes to the front.
 void ShowExtinfFormatSettings(HWND owner);

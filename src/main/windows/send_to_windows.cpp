@@ -15,23 +15,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-HWND sendToSettingsWindow = nullptr;
-HWND sendToList = nullptr;
-HWND sendToAddButton = nullptr;
-HWND sendToEditButton = nullptr;
-HWND sendToRemoveButton = nullptr;
-HWND sendToCloseButton = nullptr;
-HWND sendToMoveUpButton = nullptr;
-HWND sendToMoveDownButton = nullptr;
-HWND sendToEditorWindow = nullptr;
-HWND sendToEditorName = nullptr;
-HWND sendToEditorExecutable = nullptr;
-HWND sendToEditorArguments = nullptr;
-int sendToEditorIndex = -1;
 
 namespace {
 
@@ -72,10 +59,6 @@ constexpr std::size_t BrowseBufferLength = 32768;
 // notification.
 constexpr UINT MessageEditSelectedSendToApplication = WM_APP + 1;
 
-// The control that had the keyboard focus when the window was last deactivated.
-HWND settingsFocus = nullptr;
-HWND editorFocus = nullptr;
-
 void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
     if (HWND control = GetDlgItem(window, id); control != nullptr) {
         MoveWindow(control, x, y, width, height, TRUE);
@@ -87,90 +70,86 @@ int GetSendToApplicationCount() {
 }
 
 // A disabled control cannot keep the focus; it goes to the list so the keyboard still works.
-void SetButtonEnabled(HWND button, bool enabled) {
+void SetButtonEnabled(const SendToSettingsState& state, HWND button, bool enabled) {
     if (button == nullptr) {
         return;
     }
-    if (!enabled && GetFocus() == button && sendToList != nullptr) {
-        SetFocus(sendToList);
+    if (!enabled && GetFocus() == button && state.list != nullptr) {
+        SetFocus(state.list);
     }
     EnableWindow(button, enabled ? TRUE : FALSE);
 }
 
-// Enter presses the focused push button, as in a dialog box, and otherwise the default button.
-LRESULT GetDefaultButtonId(HWND window, int defaultId) {
-    HWND focus = GetFocus();
-    if (focus != nullptr && GetParent(focus) == window && IsWindowEnabled(focus) &&
-        (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0) {
-        return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
-    }
-    return MAKELRESULT(defaultId, DC_HASDEFID);
+void UpdateButtons(const SendToSettingsState& state) {
+    const int count = GetSendToApplicationCount();
+    const int selected = GetFirstSelectedListRow(state.list);
+    const bool hasSelection = selected >= 0 && selected < count;
+    SetButtonEnabled(state, state.addButton, currentLibrary.sendToApplications.size() < MaximumSendToApplications);
+    SetButtonEnabled(state, state.editButton, hasSelection);
+    SetButtonEnabled(state, state.removeButton, hasSelection);
+    SetButtonEnabled(state, state.moveUpButton, hasSelection && selected > 0);
+    SetButtonEnabled(state, state.moveDownButton, hasSelection && selected + 1 < count);
 }
 
-// The window keeps its focused control across deactivation, like a dialog box.
-void RememberFocus(HWND window, WPARAM activation, HWND& remembered) {
-    if (LOWORD(activation) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(window, focus)) {
-            remembered = focus;
+void RefreshList(const SendToSettingsState& state, int rowToSelect) {
+    if (state.list == nullptr) {
+        return;
+    }
+    SuspendListRedraw(state.list);
+    SendMessageW(state.list, LVM_DELETEALLITEMS, 0, 0);
+    for (int index = 0; index < GetSendToApplicationCount(); ++index) {
+        const SendToApplication& application = currentLibrary.sendToApplications[static_cast<std::size_t>(index)];
+        const int row = InsertListItem(state.list, index, application.name);
+        if (row >= 0) {
+            SetListItemText(state.list, row, 1, application.executablePath);
         }
     }
+    SelectOnlyListRows(state.list, {rowToSelect});
+    ResumeListRedraw(state.list);
+    UpdateButtons(state);
 }
 
-void RestoreFocus(HWND window, HWND remembered, HWND fallback) {
-    if (remembered != nullptr && IsChild(window, remembered) && IsWindowEnabled(remembered)) {
-        SetFocus(remembered);
-    } else if (fallback != nullptr) {
-        SetFocus(fallback);
+// The keyboard starts in the list.
+HWND GetSettingsFirstFocus(HWND window) {
+    return GetDlgItem(window, SendToListId);
+}
+
+HWND GetEditorFirstFocus(HWND window) {
+    return GetDlgItem(window, SendToEditorNameId);
+}
+
+LRESULT OnSettingsCreate(SendToSettingsState& state, HWND window) {
+    state.window = window;
+    const bool created = CreateControls(
+        window, {
+                    {WC_LISTVIEWW, L"", WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE,
+                     SendToListId},
+                    {L"Button", T(UiText::Add), WS_TABSTOP, 0, SendToAddButtonId},
+                    {L"Button", T(UiText::Edit), WS_TABSTOP, 0, SendToEditButtonId},
+                    {L"Button", T(UiText::Remove), WS_TABSTOP, 0, SendToRemoveButtonId},
+                    {L"Button", L"\u2191", WS_TABSTOP, 0, SendToMoveUpButtonId},
+                    {L"Button", L"\u2193", WS_TABSTOP, 0, SendToMoveDownButtonId},
+                    {L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, SendToCloseButtonId},
+                });
+    if (!created) {
+        return -1;
     }
-}
-
-void ResetSettingsHandles() {
-    sendToSettingsWindow = nullptr;
-    sendToList = nullptr;
-    sendToAddButton = nullptr;
-    sendToEditButton = nullptr;
-    sendToRemoveButton = nullptr;
-    sendToCloseButton = nullptr;
-    sendToMoveUpButton = nullptr;
-    sendToMoveDownButton = nullptr;
-    settingsFocus = nullptr;
-}
-
-void ResetEditorHandles() {
-    sendToEditorWindow = nullptr;
-    sendToEditorName = nullptr;
-    sendToEditorExecutable = nullptr;
-    sendToEditorArguments = nullptr;
-    editorFocus = nullptr;
-}
-
-LRESULT OnSettingsCreate(HWND window) {
-    sendToSettingsWindow = window;
-    sendToList = CreateChildControl(window, WC_LISTVIEWW, L"", WS_EX_CLIENTEDGE,
-                             WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, SendToListId);
-    sendToAddButton = CreateChildControl(window, L"Button", T(UiText::Add), 0, WS_TABSTOP, SendToAddButtonId);
-    sendToEditButton = CreateChildControl(window, L"Button", T(UiText::Edit), 0, WS_TABSTOP, SendToEditButtonId);
-    sendToRemoveButton = CreateChildControl(window, L"Button", T(UiText::Remove), 0, WS_TABSTOP, SendToRemoveButtonId);
-    sendToMoveUpButton = CreateChildControl(window, L"Button", L"\u2191", 0, WS_TABSTOP, SendToMoveUpButtonId);
-    sendToMoveDownButton = CreateChildControl(window, L"Button", L"\u2193", 0, WS_TABSTOP, SendToMoveDownButtonId);
-    sendToCloseButton =
-        CreateChildControl(window, L"Button", T(UiText::Close), 0, WS_TABSTOP | BS_DEFPUSHBUTTON, SendToCloseButtonId);
-    for (HWND control : {sendToList, sendToAddButton, sendToEditButton, sendToRemoveButton, sendToMoveUpButton,
-                         sendToMoveDownButton, sendToCloseButton}) {
-        if (control == nullptr) {
-            return -1;
-        }
-    }
-    SendMessageW(sendToList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    InsertColumn(sendToList, 0, T(UiText::Name), NameColumnWidth);
-    InsertColumn(sendToList, 1, T(UiText::Executable), ExecutableColumnWidth);
+    state.list = GetDlgItem(window, SendToListId);
+    state.addButton = GetDlgItem(window, SendToAddButtonId);
+    state.editButton = GetDlgItem(window, SendToEditButtonId);
+    state.removeButton = GetDlgItem(window, SendToRemoveButtonId);
+    state.moveUpButton = GetDlgItem(window, SendToMoveUpButtonId);
+    state.moveDownButton = GetDlgItem(window, SendToMoveDownButtonId);
+    state.closeButton = GetDlgItem(window, SendToCloseButtonId);
+    SendMessageW(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    InsertColumn(state.list, 0, T(UiText::Name), NameColumnWidth);
+    InsertColumn(state.list, 1, T(UiText::Executable), ExecutableColumnWidth);
     LayoutSendToSettings(window);
-    RefreshSendToApplicationsList(-1);
+    RefreshList(state, -1);
     return 0;
 }
 
-void OnSettingsCommand(HWND window, WPARAM wParam) {
+void OnSettingsCommand(const SendToSettingsState& state, WPARAM wParam) {
     if (HIWORD(wParam) != BN_CLICKED) {
         return;
     }
@@ -180,12 +159,12 @@ void OnSettingsCommand(HWND window, WPARAM wParam) {
         break;
     case SendToEditButtonId:
         // Without a selection there is nothing to edit; Edit is disabled then anyway.
-        if (const int index = GetSelectedSendToApplicationIndex(); index >= 0) {
+        if (const int index = GetFirstSelectedListRow(state.list); index >= 0) {
             ShowSendToApplicationEditor(index);
         }
         break;
     case SendToRemoveButtonId:
-        RemoveSelectedSendToApplication(window);
+        RemoveSelectedSendToApplication(state.window);
         break;
     case SendToMoveUpButtonId:
         MoveSelectedSendToApplication(-1);
@@ -194,58 +173,80 @@ void OnSettingsCommand(HWND window, WPARAM wParam) {
         MoveSelectedSendToApplication(1);
         break;
     case SendToCloseButtonId:
-    case IDCANCEL:  // Esc
-        SendMessageW(window, WM_CLOSE, 0, 0);
+        SendMessageW(state.window, WM_CLOSE, 0, 0);
         break;
     default:
         break;
     }
 }
 
-void OnSettingsNotify(HWND window, const NMHDR& header) {
-    if (header.hwndFrom != sendToList || sendToList == nullptr) {
+void OnSettingsNotify(const SendToSettingsState& state, const NMHDR& header) {
+    if (header.hwndFrom != state.list || state.list == nullptr) {
         return;
     }
     if (header.code == LVN_ITEMCHANGED) {
-        UpdateSendToSettingsButtons();
+        UpdateButtons(state);
     } else if (header.code == NM_DBLCLK) {
-        PostMessageW(window, MessageEditSelectedSendToApplication, 0, 0);
+        PostMessageW(state.window, MessageEditSelectedSendToApplication, 0, 0);
     }
 }
 
-LRESULT OnEditorCreate(HWND window) {
-    sendToEditorWindow = window;
-    const DWORD fieldStyle = WS_TABSTOP | ES_AUTOHSCROLL;
-    const auto label = [window](UiText text, int id) {
-        return CreateChildControl(window, L"Static", std::wstring(T(text)) + L":", 0, 0, id);
-    };
-    const auto field = [window, fieldStyle](int id) {
-        return CreateChildControl(window, L"Edit", L"", WS_EX_CLIENTEDGE, fieldStyle, id);
-    };
-    const HWND labels[] = {
-        label(UiText::Name, SendToEditorNameLabelId),
-        label(UiText::Executable, SendToEditorExecutableLabelId),
-        label(UiText::Arguments, SendToEditorArgumentsLabelId),
-    };
-    sendToEditorName = field(SendToEditorNameId);
-    sendToEditorExecutable = field(SendToEditorExecutableId);
-    sendToEditorArguments = field(SendToEditorArgumentsId);
-    const HWND buttons[] = {
-        CreateChildControl(window, L"Button", T(UiText::Browse), 0, WS_TABSTOP, SendToEditorBrowseId),
-        CreateChildControl(window, L"Button", T(UiText::Ok), 0, WS_TABSTOP | BS_DEFPUSHBUTTON, SendToEditorOkId),
-        CreateChildControl(window, L"Button", T(UiText::Cancel), 0, WS_TABSTOP, SendToEditorCancelId),
-    };
-    for (HWND control : {labels[0], labels[1], labels[2], sendToEditorName, sendToEditorExecutable,
-                         sendToEditorArguments, buttons[0], buttons[1], buttons[2]}) {
-        if (control == nullptr) {
-            return -1;
+LRESULT HandleSettingsMessage(SendToSettingsState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return OnSettingsCreate(state, window);
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) {
+            LayoutSendToSettings(window);
         }
+        return 0;
+    case WM_COMMAND:
+        OnSettingsCommand(state, wParam);
+        return 0;
+    case WM_NOTIFY:
+        OnSettingsNotify(state, *reinterpret_cast<const NMHDR*>(lParam));
+        return 0;
+    case MessageEditSelectedSendToApplication:
+        ShowSendToApplicationEditor(GetFirstSelectedListRow(state.list));
+        return 0;
+    case WM_DESTROY:
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
-    if (sendToEditorIndex >= 0 && sendToEditorIndex < GetSendToApplicationCount()) {
-        const SendToApplication& application = currentLibrary.sendToApplications[static_cast<std::size_t>(sendToEditorIndex)];
-        SetWindowTextW(sendToEditorName, application.name.c_str());
-        SetWindowTextW(sendToEditorExecutable, application.executablePath.c_str());
-        SetWindowTextW(sendToEditorArguments, application.arguments.c_str());
+}
+
+LRESULT OnEditorCreate(SendToEditorState& state, HWND window) {
+    state.window = window;
+    const DWORD fieldStyle = WS_TABSTOP | ES_AUTOHSCROLL;
+    const auto label = [](UiText text, int id) {
+        return ControlSpec{L"Static", std::wstring(T(text)) + L":", 0, 0, id};
+    };
+    const auto field = [fieldStyle](int id) { return ControlSpec{L"Edit", L"", fieldStyle, WS_EX_CLIENTEDGE, id}; };
+    // Creation order is the Tab order: the three fields, then the buttons.
+    const bool created = CreateControls(window, {
+                                                    label(UiText::Name, SendToEditorNameLabelId),
+                                                    label(UiText::Executable, SendToEditorExecutableLabelId),
+                                                    label(UiText::Arguments, SendToEditorArgumentsLabelId),
+                                                    field(SendToEditorNameId),
+                                                    field(SendToEditorExecutableId),
+                                                    field(SendToEditorArgumentsId),
+                                                    {L"Button", T(UiText::Browse), WS_TABSTOP, 0, SendToEditorBrowseId},
+                                                    {L"Button", T(UiText::Ok), WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                                                     SendToEditorOkId},
+                                                    {L"Button", T(UiText::Cancel), WS_TABSTOP, 0, SendToEditorCancelId},
+                                                });
+    if (!created) {
+        return -1;
+    }
+    state.name = GetDlgItem(window, SendToEditorNameId);
+    state.executable = GetDlgItem(window, SendToEditorExecutableId);
+    state.arguments = GetDlgItem(window, SendToEditorArgumentsId);
+    if (state.applicationIndex >= 0 && state.applicationIndex < GetSendToApplicationCount()) {
+        const SendToApplication& application = currentLibrary.sendToApplications[static_cast<std::size_t>(state.applicationIndex)];
+        SetWindowTextW(state.name, application.name.c_str());
+        SetWindowTextW(state.executable, application.executablePath.c_str());
+        SetWindowTextW(state.arguments, application.arguments.c_str());
     }
     LayoutSendToEditor(window);
     return 0;
@@ -254,20 +255,26 @@ LRESULT OnEditorCreate(HWND window) {
 // Stores the editor's record when it passes the checks; otherwise the editor stays open with the
 // user's input and the check's message.
 void AcceptSendToEditor(HWND window) {
+    const SendToEditorState* editor = GetWindowState<SendToEditorState>(window);
+    if (editor == nullptr) {
+        return;
+    }
+    const int index = editor->applicationIndex;
     SendToApplication application;
-    application.name = GetControlText(sendToEditorName);
-    application.executablePath = GetControlText(sendToEditorExecutable);
-    application.arguments = GetControlText(sendToEditorArguments);
-    if (!ValidateSendToApplication(window, application, sendToEditorIndex)) {
+    application.name = GetControlText(editor->name);
+    application.executablePath = GetControlText(editor->executable);
+    application.arguments = GetControlText(editor->arguments);
+    // The checks may show a message; the windows are looked up again after it.
+    if (!ValidateSendToApplication(window, application, index)) {
         return;
     }
     int row = -1;
-    if (sendToEditorIndex < 0) {
+    if (index < 0) {
         if (AddSendToApplication(currentLibrary, std::move(application)).applied) {
             row = GetSendToApplicationCount() - 1;
         }
-    } else if (ReplaceSendToApplication(currentLibrary, sendToEditorIndex, std::move(application)).applied) {
-        row = sendToEditorIndex;
+    } else if (ReplaceSendToApplication(currentLibrary, index, std::move(application)).applied) {
+        row = index;
     }
     if (row >= 0) {
         MarkAppStateDirty();
@@ -288,11 +295,29 @@ void OnEditorCommand(HWND window, WPARAM wParam) {
         AcceptSendToEditor(window);
         break;
     case SendToEditorCancelId:
-    case IDCANCEL:  // Esc
         CloseSecondaryWindow(window);
         break;
     default:
         break;
+    }
+}
+
+LRESULT HandleEditorMessage(SendToEditorState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return OnEditorCreate(state, window);
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) {
+            LayoutSendToEditor(window);
+        }
+        return 0;
+    case WM_COMMAND:
+        OnEditorCommand(window, wParam);
+        return 0;
+    case WM_DESTROY:
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -306,61 +331,33 @@ bool AskForExecutable(HWND owner, std::vector<wchar_t>& buffer) {
 
 }  // namespace
 
+SendToSettingsState* FindSendToSettingsWindow() {
+    return FindWindowState<SendToSettingsState>(SendToSettingsWindowClassName);
+}
+
+SendToEditorState* FindSendToEditor() {
+    return FindWindowState<SendToEditorState>(SendToEditorWindowClassName);
+}
+
 void ShowSendToApplications(HWND owner) {
-    if (sendToSettingsWindow != nullptr) {
-        SetForegroundWindow(sendToSettingsWindow);
-        return;
-    }
-    HWND window = CreateCenteredWindow(owner, SendToSettingsWindowClassName, T(UiText::SendToWindowTitle),
-                                       SecondaryWindowExtendedStyle, WS_OVERLAPPEDWINDOW, SettingsWindowWidth,
-                                       SettingsWindowHeight);
-    if (window == nullptr) {
-        return;
-    }
-    RunModalWindowLoop(owner, window);
+    auto state = std::make_unique<SendToSettingsState>();
+    // Enter presses the focused button, else Close; Esc closes.
+    state->frame.defaultButtonId = SendToCloseButtonId;
+    state->frame.firstFocus = GetSettingsFirstFocus;
+    ShowModalWindow(owner,
+                    {SendToSettingsWindowClassName, T(UiText::SendToWindowTitle), SecondaryWindowExtendedStyle,
+                     WS_OVERLAPPEDWINDOW, SettingsWindowWidth, SettingsWindowHeight},
+                    std::move(state));
 }
 
 LRESULT CALLBACK SendToSettingsWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE:
-        return OnSettingsCreate(window);
-    case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED) {
-            LayoutSendToSettings(window);
-        }
-        return 0;
-    case WM_COMMAND:
-        OnSettingsCommand(window, wParam);
-        return 0;
-    case WM_NOTIFY:
-        OnSettingsNotify(window, *reinterpret_cast<const NMHDR*>(lParam));
-        return 0;
-    case MessageEditSelectedSendToApplication:
-        ShowSendToApplicationEditor(GetSelectedSendToApplicationIndex());
-        return 0;
-    case DM_GETDEFID:
-        return GetDefaultButtonId(window, SendToCloseButtonId);
-    case WM_ACTIVATE:
-        RememberFocus(window, wParam, settingsFocus);
-        return DefWindowProcW(window, message, wParam, lParam);
-    case WM_SETFOCUS:
-        RestoreFocus(window, settingsFocus, sendToList);
-        return 0;
-    case WM_CLOSE:
-        CloseSecondaryWindow(window);
-        return 0;
-    case WM_DESTROY:
-        ResetSettingsHandles();
-        ReturnToOwnerWindow(GetWindow(window, GW_OWNER));
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    return DispatchSecondaryWindowMessage<SendToSettingsState>(window, message, wParam, lParam,
+                                                               HandleSettingsMessage);
 }
 
 void ShowSendToApplicationEditor(int applicationIndex) {
-    // One editor at a time: a second request (a queued double click) waits for none.
-    if (sendToEditorWindow != nullptr) {
+    // One editor at a time: a second request (a queued double click) opens none.
+    if (FindSendToEditor() != nullptr) {
         return;
     }
     if (applicationIndex < -1 || applicationIndex >= GetSendToApplicationCount()) {
@@ -369,47 +366,24 @@ void ShowSendToApplicationEditor(int applicationIndex) {
     if (applicationIndex == -1 && currentLibrary.sendToApplications.size() >= MaximumSendToApplications) {
         return;
     }
-    sendToEditorIndex = applicationIndex;
-    const UiText title = applicationIndex < 0 ? UiText::AddSendToApplication : UiText::EditSendToApplication;
-    HWND owner = sendToSettingsWindow;
-    HWND window = CreateCenteredWindow(owner, SendToEditorWindowClassName, T(title), SecondaryWindowExtendedStyle,
-                                       WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, EditorWindowWidth, EditorWindowHeight);
-    if (window == nullptr) {
-        return;
+    SendToSettingsState* settings = FindSendToSettingsWindow();
+    if (settings != nullptr) {
+        settings->editorIndex = applicationIndex;
     }
-    RunModalWindowLoop(owner, window);
+    auto state = std::make_unique<SendToEditorState>();
+    state->applicationIndex = applicationIndex;
+    // Enter presses the focused button, else OK; Esc cancels.
+    state->frame.defaultButtonId = SendToEditorOkId;
+    state->frame.firstFocus = GetEditorFirstFocus;
+    const UiText title = applicationIndex < 0 ? UiText::AddSendToApplication : UiText::EditSendToApplication;
+    ShowModalWindow(settings != nullptr ? settings->window : nullptr,
+                    {SendToEditorWindowClassName, T(title), SecondaryWindowExtendedStyle,
+                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, EditorWindowWidth, EditorWindowHeight},
+                    std::move(state));
 }
 
 LRESULT CALLBACK SendToEditorWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE:
-        return OnEditorCreate(window);
-    case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED) {
-            LayoutSendToEditor(window);
-        }
-        return 0;
-    case WM_COMMAND:
-        OnEditorCommand(window, wParam);
-        return 0;
-    case DM_GETDEFID:
-        return GetDefaultButtonId(window, SendToEditorOkId);
-    case WM_ACTIVATE:
-        RememberFocus(window, wParam, editorFocus);
-        return DefWindowProcW(window, message, wParam, lParam);
-    case WM_SETFOCUS:
-        RestoreFocus(window, editorFocus, sendToEditorName);
-        return 0;
-    case WM_CLOSE:
-        CloseSecondaryWindow(window);
-        return 0;
-    case WM_DESTROY:
-        ResetEditorHandles();
-        ReturnToOwnerWindow(GetWindow(window, GW_OWNER));
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    return DispatchSecondaryWindowMessage<SendToEditorState>(window, message, wParam, lParam, HandleEditorMessage);
 }
 
 void LayoutSendToSettings(HWND window) {
@@ -463,51 +437,22 @@ void LayoutSendToEditor(HWND window) {
     PlaceControl(window, SendToEditorCancelId, cancelX, buttonY, EditorCancelWidth, EditorButtonHeight);
 }
 
+
 int GetSelectedSendToApplicationIndex() {
-    if (sendToList == nullptr) {
-        return -1;
-    }
-    return static_cast<int>(
-        SendMessageW(sendToList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+    const SendToSettingsState* state = FindSendToSettingsWindow();
+    return state != nullptr ? GetFirstSelectedListRow(state->list) : -1;
 }
 
 void UpdateSendToSettingsButtons() {
-    if (sendToSettingsWindow == nullptr) {
-        return;
+    if (const SendToSettingsState* state = FindSendToSettingsWindow(); state != nullptr) {
+        UpdateButtons(*state);
     }
-    const int count = GetSendToApplicationCount();
-    const int selected = GetSelectedSendToApplicationIndex();
-    const bool hasSelection = selected >= 0 && selected < count;
-    SetButtonEnabled(sendToAddButton, currentLibrary.sendToApplications.size() < MaximumSendToApplications);
-    SetButtonEnabled(sendToEditButton, hasSelection);
-    SetButtonEnabled(sendToRemoveButton, hasSelection);
-    SetButtonEnabled(sendToMoveUpButton, hasSelection && selected > 0);
-    SetButtonEnabled(sendToMoveDownButton, hasSelection && selected + 1 < count);
 }
 
 void RefreshSendToApplicationsList(int rowToSelect) {
-    if (sendToList == nullptr) {
-        return;
+    if (const SendToSettingsState* state = FindSendToSettingsWindow(); state != nullptr) {
+        RefreshList(*state, rowToSelect);
     }
-    SuspendListRedraw(sendToList);
-    SendMessageW(sendToList, LVM_DELETEALLITEMS, 0, 0);
-    for (int index = 0; index < GetSendToApplicationCount(); ++index) {
-        const SendToApplication& application = currentLibrary.sendToApplications[static_cast<std::size_t>(index)];
-        const int row = InsertListItem(sendToList, index, application.name);
-        if (row >= 0) {
-            SetListItemText(sendToList, row, 1, application.executablePath);
-        }
-    }
-    const int rowCount = static_cast<int>(SendMessageW(sendToList, LVM_GETITEMCOUNT, 0, 0));
-    if (rowToSelect >= 0 && rowToSelect < rowCount) {
-        LVITEMW item{};
-        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(sendToList, LVM_SETITEMSTATE, static_cast<WPARAM>(rowToSelect), reinterpret_cast<LPARAM>(&item));
-        SendMessageW(sendToList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(rowToSelect), FALSE);
-    }
-    ResumeListRedraw(sendToList);
-    UpdateSendToSettingsButtons();
 }
 
 void RemoveSelectedSendToApplication(HWND owner) {
@@ -548,11 +493,12 @@ void MoveSelectedSendToApplication(int direction) {
 }
 
 void BrowseForSendToExecutable(HWND owner) {
-    if (sendToEditorExecutable == nullptr) {
+    const SendToEditorState* editor = FindSendToEditor();
+    if (editor == nullptr || editor->executable == nullptr) {
         return;
     }
     std::vector<wchar_t> buffer(BrowseBufferLength, L'\0');
-    const std::wstring current = GetControlText(sendToEditorExecutable);
+    const std::wstring current = GetControlText(editor->executable);
     if (current.size() < BrowseBufferLength) {
         std::copy(current.begin(), current.end(), buffer.begin());
     }
@@ -568,7 +514,7 @@ void BrowseForSendToExecutable(HWND owner) {
         }
     }
     // The editor may have gone while the dialog was open.
-    if (sendToEditorExecutable != nullptr) {
-        SetWindowTextW(sendToEditorExecutable, buffer.data());
+    if (editor = FindSendToEditor(); editor != nullptr && editor->executable != nullptr) {
+        SetWindowTextW(editor->executable, buffer.data());
     }
 }

@@ -3,6 +3,8 @@
 // The Send To applications window and its editor: the user registers, edits, removes and orders
 // the applications the Send To menus offer. Both windows are modal to their owner.
 
+#include "main/win32/secondary_window.h"
+
 #include <windows.h>
 
 // Controls of the applications window.
@@ -25,22 +27,34 @@ inline constexpr int SendToEditorNameLabelId = 3201;
 inline constexpr int SendToEditorExecutableLabelId = 3202;
 inline constexpr int SendToEditorArgumentsLabelId = 3203;
 
-// Null while the window is closed.
-extern HWND sendToSettingsWindow;
-extern HWND sendToList;
-extern HWND sendToAddButton;
-extern HWND sendToEditButton;
-extern HWND sendToRemoveButton;
-extern HWND sendToCloseButton;
-extern HWND sendToMoveUpButton;
-extern HWND sendToMoveDownButton;
-extern HWND sendToEditorWindow;
-extern HWND sendToEditorName;
-extern HWND sendToEditorExecutable;
-extern HWND sendToEditorArguments;
+// The open applications window's own state.
+struct SendToSettingsState {
+    SecondaryWindowFrame frame;
+    HWND window = nullptr;
+    HWND list = nullptr;
+    HWND addButton = nullptr;
+    HWND editButton = nullptr;
+    HWND removeButton = nullptr;
+    HWND closeButton = nullptr;
+    HWND moveUpButton = nullptr;
+    HWND moveDownButton = nullptr;
+    // The application the editor last worked on, -1 for a new one; kept after the editor closes.
+    int editorIndex = -1;
+};
 
-// The application the editor works on, -1 for a new one; kept after the editor closes.
-extern int sendToEditorIndex;
+// The open editor's own state.
+struct SendToEditorState {
+    SecondaryWindowFrame frame;
+    HWND window = nullptr;
+    HWND name = nullptr;
+    HWND executable = nullptr;
+    HWND arguments = nullptr;
+    int applicationIndex = -1;  // -1 for a new application
+};
+
+// The state of the window open on this thread, or null.
+SendToSettingsState* FindSendToSettingsWindow();
+SendToEditorState* FindSendToEditor();
 
 // Opens the list of applications over owner; returns when it is closed.
 void ShowSendToApplications(HWND owner);

@@ -1,0 +1,587 @@
+#include "main/main_window/commands.h"
+
+#include "main/main_window/main_window.h"
+#include "main/panes/metadata_job.h"
+#include "main/panes/playlist_export.h"
+#include "main/panes/playlist_pane.h"
+#include "main/panes/send_to.h"
+#include "main/panes/send_to_rules.h"
+#include "main/panes/shell_commands.h"
+#include "main/panes/track_commands.h"
+#include "main/panes/track_import.h"
+#include "main/panes/track_pane.h"
+#include "main/session/app_session.h"
+#include "main/session/session.h"
+#include "main/win32/handle_owners.h"
+#include "main/win32/list_view.h"
+#include "main/win32/ui_seam.h"
+#include "main/windows/extinf_format_window.h"
+#include "main/windows/organizer_window.h"
+#include "main/windows/send_to_windows.h"
+#include "main/windows/track_columns_window.h"
+
+#include <commctrl.h>
+
+#include <cstddef>
+#include <span>
+
+namespace {
+
+enum class EnableRule : std::int32_t {
+    Always,
+    Playlist,         // a playlist is selected
+    Tracks,           // tracks are selected
+    ShellOperations,  // 1 to 10 tracks are selected
+};
+
+struct Shortcut {
+    WORD key = 0;  // virtual key; 0 for none
+    BYTE modifiers = 0;
+    ShortcutPlace place = ShortcutPlace::MainWindow;
+};
+
+struct Command {
+    UINT id;
+    UiText text;  // UiText::Count for a command without a menu item
+    void (*run)(HWND window);
+    EnableRule rule;
+    Shortcut shortcut;
+};
+
+void ShowAboutBox(HWND window) {
+    std::wstring text = T(UiText::AboutBodyPrefix);
+    text += ProgramVersionText;
+    text += T(UiText::AboutBodySuffix);
+    ShowMessageBox(window, text, T(UiText::AboutTitle), MB_ICONINFORMATION);
+}
+
+void ChooseLanguage(HWND window, AppLanguage language, UINT command) {
+    if (!ChangesLibrary(SetLanguageSetting(currentLibrary, language))) {
+        return;
+    }
+    CheckMenuRadioItem(languageMenu, CommandLanguageEnglish, CommandLanguageJapanese, command, MF_BYCOMMAND);
+    MarkAppStateDirty();
+    if (SaveCurrentAppState()) {
+        ShowMessageBox(window, T(UiText::LanguageSaved), WindowTitle, MB_ICONINFORMATION);
+    } else {
+        ShowMessageBox(window, T(UiText::LanguageSaveFailed), WindowTitle, MB_ICONERROR);
+    }
+}
+
+void ToggleExpandOnlyOneGroup() {
+    if (SetExpandOnlyOneGroup(currentLibrary, !currentLibrary.expandOnlyOneGroup).groups) {
+        RefreshPlaylistList(playlistListView);
+    }
+    CheckMenuItem(settingsMenu, CommandExpandOnlyOneGroup,
+                  MF_BYCOMMAND | (currentLibrary.expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
+    MarkAppStateDirty();
+}
+
+void SelectAllTracks() {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    // Row -1 addresses every row: one change, however long the playlist.
+    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    RefreshStatusBar();
+}
+
+constexpr BYTE Control = ControlModifier;
+constexpr BYTE Alt = AltModifier;
+
+// The commands in no particular order; the menus below give the order they are shown in.
+constexpr Command Commands[] = {
+    {CommandNewPlaylist, UiText::NewPlaylist, [](HWND) { CreateNewPlaylist(); }, EnableRule::Always,
+     {'N', Control, ShortcutPlace::MainWindow}},
+    {CommandRenamePlaylist, UiText::RenamePlaylist, [](HWND) { RenameSelectedPlaylist(); }, EnableRule::Playlist,
+     {VK_F2, 0, ShortcutPlace::PlaylistList}},
+    {CommandDeletePlaylist, UiText::DeletePlaylist, [](HWND window) { DeleteSelectedPlaylist(window); },
+     EnableRule::Playlist, {VK_DELETE, 0, ShortcutPlace::PlaylistList}},
+    {CommandExportM3U8, UiText::ExportM3U8, [](HWND window) { ExportSelectedPlaylist(window); }, EnableRule::Playlist,
+     {'E', Control, ShortcutPlace::MainWindow}},
+    {CommandGetTrackMetadata, UiText::GetMetadata, [](HWND window) { GetMetadataForSelectedTracks(window); },
+     EnableRule::Tracks, {'M', Control, ShortcutPlace::MainWindow}},
+    {CommandDeleteTracks, UiText::Delete, [](HWND) { DeleteSelectedTracks(); }, EnableRule::Tracks,
+     {VK_DELETE, 0, ShortcutPlace::TrackList}},
+    {CommandOpenTracksInExplorer, UiText::OpenInExplorer, [](HWND) { OpenSelectedTracksInExplorer(); },
+     EnableRule::ShellOperations, {}},
+    {CommandShowTrackProperties, UiText::Properties, [](HWND) { ShowSelectedTrackProperties(); },
+     EnableRule::ShellOperations, {VK_RETURN, Alt, ShortcutPlace::MainWindow}},
+    {CommandOpenAudioFiles, UiText::OpenAudioFiles, [](HWND window) { OpenAudioFiles(window); }, EnableRule::Always,
+     {'O', Control, ShortcutPlace::MainWindow}},
+    {CommandImportPlaylist, UiText::ImportPlaylist, [](HWND window) { ImportPlaylistFromDialog(window); },
+     EnableRule::Always, {'I', Control, ShortcutPlace::MainWindow}},
+    {CommandExit, UiText::Exit, [](HWND window) { SendMessageW(window, WM_CLOSE, 0, 0); }, EnableRule::Always, {}},
+    {CommandOrganizePlaylists, UiText::OrganizePlaylists, [](HWND window) { ShowPlaylistOrganizer(window); },
+     EnableRule::Always, {}},
+    {CommandSendToApplications, UiText::SendToApplications, [](HWND window) { ShowSendToApplications(window); },
+     EnableRule::Always, {}},
+    {CommandTrackColumns, UiText::Columns, [](HWND window) { ShowTrackColumns(window); }, EnableRule::Always, {}},
+    {CommandExtinfFormat, UiText::ExtinfFormat, [](HWND window) { ShowExtinfFormatSettings(window); },
+     EnableRule::Always, {}},
+    {CommandAbout, UiText::AboutVelmora, ShowAboutBox, EnableRule::Always, {}},
+    {CommandLanguageEnglish, UiText::EnglishLanguage,
+     [](HWND window) { ChooseLanguage(window, AppLanguage::English, CommandLanguageEnglish); }, EnableRule::Always,
+     {}},
+    {CommandLanguageJapanese, UiText::JapaneseLanguage,
+     [](HWND window) { ChooseLanguage(window, AppLanguage::Japanese, CommandLanguageJapanese); },
+     EnableRule::Always, {}},
+    {CommandOnlineManual, UiText::OnlineManual, OpenOnlineManual, EnableRule::Always, {}},
+    {CommandExpandOnlyOneGroup, UiText::ExpandOnlyOneGroup, [](HWND) { ToggleExpandOnlyOneGroup(); },
+     EnableRule::Always, {}},
+    {CommandSelectAllTracks, UiText::Count, [](HWND) { SelectAllTracks(); }, EnableRule::Always,
+     {'A', Control, ShortcutPlace::TrackList}},
+};
+
+const Command* FindCommand(UINT id) {
+    for (const Command& command : Commands) {
+        if (command.id == id) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+bool IsSendToApplicationCommand(UINT command) {
+    return command >= SendToApplicationCommandBase && command < SendToApplicationCommandBase + MaximumSendToApplications;
+}
+
+bool IsRuleMet(EnableRule rule, const CommandState& state) {
+    switch (rule) {
+    case EnableRule::Always: return true;
+    case EnableRule::Playlist: return state.hasPlaylist;
+    case EnableRule::Tracks: return state.selectedTrackCount > 0;
+    case EnableRule::ShellOperations: return state.canUseShellOperations;
+    }
+    return false;
+}
+
+std::wstring GetKeyName(WORD key) {
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+        return std::wstring(1, static_cast<wchar_t>(key));
+    }
+    if (key >= VK_F1 && key <= VK_F24) {
+        return L"F" + std::to_wstring(key - VK_F1 + 1);
+    }
+    switch (key) {
+    case VK_RETURN: return T(UiText::EnterKey);
+    case VK_DELETE: return T(UiText::DeleteKey);
+    default: return {};
+    }
+}
+
+std::wstring GetShortcutText(const Shortcut& shortcut) {
+    std::wstring text;
+    if ((shortcut.modifiers & ControlModifier) != 0) {
+        text += T(UiText::ControlKey);
+        text += L'+';
+    }
+    if ((shortcut.modifiers & AltModifier) != 0) {
+        text += T(UiText::AltKey);
+        text += L'+';
+    }
+    return text + GetKeyName(shortcut.key);
+}
+
+// Modifiers held now, as the thread's keyboard state has them for the message being handled.
+BYTE GetHeldModifiers() {
+    BYTE modifiers = 0;
+    if ((GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+        modifiers |= ControlModifier;
+    }
+    if ((GetKeyState(VK_MENU) & 0x8000) != 0) {
+        modifiers |= AltModifier;
+    }
+    if ((GetKeyState(VK_SHIFT) & 0x8000) != 0) {
+        modifiers |= ShiftModifier;
+    }
+    return modifiers;
+}
+
+enum class MenuItemKind : std::int32_t {
+    Command,
+    Separator,
+    SendToMenu,
+    LanguageMenu,
+};
+
+struct MenuItem {
+    MenuItemKind kind;
+    UINT command = 0;
+};
+
+constexpr MenuItem Separator{MenuItemKind::Separator};
+
+constexpr MenuItem FileMenuItems[] = {
+    {MenuItemKind::Command, CommandOpenAudioFiles},
+    {MenuItemKind::Command, CommandImportPlaylist},
+    {MenuItemKind::Command, CommandExportM3U8},
+    Separator,
+    {MenuItemKind::Command, CommandExit},
+};
+
+constexpr MenuItem PlaylistMenuItems[] = {
+    {MenuItemKind::Command, CommandNewPlaylist},
+    {MenuItemKind::Command, CommandRenamePlaylist},
+    {MenuItemKind::Command, CommandDeletePlaylist},
+    Separator,
+    {MenuItemKind::Command, CommandOrganizePlaylists},
+};
+
+// Also the track list's context menu: it offers the same commands under the same rules.
+constexpr MenuItem TrackMenuItems[] = {
+    {MenuItemKind::Command, CommandGetTrackMetadata},
+    {MenuItemKind::Command, CommandOpenTracksInExplorer},
+    {MenuItemKind::Command, CommandShowTrackProperties},
+    {MenuItemKind::SendToMenu},
+    Separator,
+    {MenuItemKind::Command, CommandDeleteTracks},
+};
+
+constexpr MenuItem SettingsMenuItems[] = {
+    {MenuItemKind::LanguageMenu},
+    {MenuItemKind::Command, CommandSendToApplications},
+    {MenuItemKind::Command, CommandTrackColumns},
+    {MenuItemKind::Command, CommandExtinfFormat},
+    {MenuItemKind::Command, CommandExpandOnlyOneGroup},
+};
+
+constexpr MenuItem HelpMenuItems[] = {
+    {MenuItemKind::Command, CommandOnlineManual},
+    {MenuItemKind::Command, CommandAbout},
+};
+
+constexpr MenuItem LanguageMenuItems[] = {
+    {MenuItemKind::Command, CommandLanguageEnglish},
+    {MenuItemKind::Command, CommandLanguageJapanese},
+};
+
+constexpr MenuItem PlaylistContextMenuItems[] = {
+    {MenuItemKind::Command, CommandNewPlaylist},
+    Separator,
+    {MenuItemKind::Command, CommandRenamePlaylist},
+    {MenuItemKind::Command, CommandDeletePlaylist},
+    Separator,
+    {MenuItemKind::Command, CommandExportM3U8},
+};
+
+// The submenus a menu's items may open.
+struct Submenus {
+    HMENU sendTo = nullptr;
+    HMENU language = nullptr;
+};
+
+void AppendPopup(HMENU parent, HMENU popup, UiText text) {
+    AppendMenuW(parent, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), T(text));
+}
+
+void AppendMenuItems(HMENU menu, std::span<const MenuItem> items, const Submenus& submenus) {
+    for (const MenuItem& item : items) {
+        switch (item.kind) {
+        case MenuItemKind::Command:
+            AppendMenuW(menu, MF_STRING, item.command, GetCommandMenuText(item.command).c_str());
+            break;
+        case MenuItemKind::Separator:
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            break;
+        case MenuItemKind::SendToMenu:
+            AppendPopup(menu, submenus.sendTo, UiText::SendTo);
+            break;
+        case MenuItemKind::LanguageMenu:
+            AppendPopup(menu, submenus.language, UiText::LanguageMenu);
+            break;
+        }
+    }
+}
+
+// One item per Send To application, enabled when it can take selectedCount tracks.
+void FillSendToMenu(HMENU menu, int selectedCount) {
+    while (GetMenuItemCount(menu) > 0) {
+        DeleteMenu(menu, 0, MF_BYPOSITION);
+    }
+    for (std::size_t index = 0; index < currentLibrary.sendToApplications.size(); ++index) {
+        const SendToApplication& application = currentLibrary.sendToApplications[index];
+        const bool usable = CanUseSendToApplication(application, selectedCount);
+        AppendMenuW(menu, MF_STRING | (usable ? MF_ENABLED : MF_GRAYED),
+                    SendToApplicationCommandBase + static_cast<UINT>(index), application.name.c_str());
+    }
+}
+
+// Enables every item of menu by the rules for state; the Send To submenu, when menu holds it, is
+// refilled for the selected tracks. The submenu is found by its handle, wherever it stands.
+void ApplyCommandState(HMENU menu, const CommandState& state, HMENU sendToMenu) {
+    const int count = GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position) {
+        const auto item = static_cast<UINT>(position);
+        if (sendToMenu != nullptr && GetSubMenu(menu, position) == sendToMenu) {
+            FillSendToMenu(sendToMenu, state.selectedTrackCount);
+            EnableMenuItem(menu, item, MF_BYPOSITION | (IsSendToMenuEnabled(state) ? MF_ENABLED : MF_GRAYED));
+            continue;
+        }
+        const UINT command = GetMenuItemID(menu, position);
+        if (command != 0 && command != static_cast<UINT>(-1)) {
+            EnableMenuItem(menu, item, MF_BYPOSITION | (IsCommandEnabled(command, state) ? MF_ENABLED : MF_GRAYED));
+        }
+    }
+}
+
+void FillMenus(HMENU bar) {
+    const Submenus submenus{trackSendToMenu, languageMenu};
+    AppendMenuItems(fileMenu, FileMenuItems, submenus);
+    AppendMenuItems(playlistMenu, PlaylistMenuItems, submenus);
+    AppendMenuItems(trackMenu, TrackMenuItems, submenus);
+    AppendMenuItems(languageMenu, LanguageMenuItems, submenus);
+    CheckMenuRadioItem(languageMenu, CommandLanguageEnglish, CommandLanguageJapanese,
+                       currentLibrary.language == AppLanguage::Japanese ? CommandLanguageJapanese : CommandLanguageEnglish,
+                       MF_BYCOMMAND);
+    AppendMenuItems(settingsMenu, SettingsMenuItems, submenus);
+    CheckMenuItem(settingsMenu, CommandExpandOnlyOneGroup,
+                  MF_BYCOMMAND | (currentLibrary.expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
+    AppendMenuItems(helpMenu, HelpMenuItems, submenus);
+
+    AppendPopup(bar, fileMenu, UiText::FileMenu);
+    AppendPopup(bar, playlistMenu, UiText::PlaylistMenu);
+    AppendPopup(bar, trackMenu, UiText::TrackMenu);
+    AppendPopup(bar, settingsMenu, UiText::SettingsMenu);
+    AppendPopup(bar, helpMenu, UiText::HelpMenu);
+}
+
+// The shortcuts anywhere in the main window; owned here from the bar's creation to ForgetMainMenus.
+HACCEL mainWindowShortcuts = nullptr;
+
+bool CreateShortcutTable() {
+    std::vector<ACCEL> accelerators = GetMainWindowAccelerators();
+    mainWindowShortcuts = CreateAcceleratorTableW(accelerators.data(), static_cast<int>(accelerators.size()));
+    return mainWindowShortcuts != nullptr;
+}
+
+bool IsEditBox(HWND window) {
+    wchar_t className[16]{};
+    return GetClassNameW(window, className, 16) > 0 && CompareStringOrdinal(className, -1, L"Edit", -1, TRUE) == CSTR_EQUAL;
+}
+
+// Where a keyboard-requested track menu opens: below the first selected row, else near the
+// list's corner.
+POINT GetTrackKeyboardMenuPosition() {
+    const int firstSelected = static_cast<int>(
+        SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+    POINT position{};
+    return GetRowMenuPoint(trackListView, firstSelected, position) ? position : GetListCornerMenuPoint(trackListView);
+}
+
+void SelectOnlyTrackRow(int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    RestoreTrackSelection({row});
+}
+
+}  // namespace
+
+CommandState GetCommandState() {
+    CommandState state;
+    state.hasPlaylist = HasSelectedPlaylist();
+    state.selectedTrackCount =
+        trackListView != nullptr ? static_cast<int>(SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0)) : 0;
+    state.canUseShellOperations = trackListView != nullptr && CanOperateSelectedTracks(trackListView);
+    for (const SendToApplication& application : currentLibrary.sendToApplications) {
+        state.anySendToUsable = state.anySendToUsable || CanUseSendToApplication(application, state.selectedTrackCount);
+    }
+    return state;
+}
+
+bool IsCommandEnabled(UINT command, const CommandState& state) {
+    const Command* entry = FindCommand(command);
+    return entry == nullptr || IsRuleMet(entry->rule, state);
+}
+
+bool IsSendToMenuEnabled(const CommandState& state) {
+    return state.selectedTrackCount > 0 && state.anySendToUsable;
+}
+
+UINT FindListKeyCommand(ShortcutPlace place, WORD key, BYTE modifiers) {
+    if (place == ShortcutPlace::MainWindow) {
+        return 0;
+    }
+    for (const Command& command : Commands) {
+        if (command.shortcut.place == place && command.shortcut.key == key && command.shortcut.modifiers == modifiers) {
+            return command.id;
+        }
+    }
+    return 0;
+}
+
+std::vector<ACCEL> GetMainWindowAccelerators() {
+    std::vector<ACCEL> accelerators;
+    for (const Command& command : Commands) {
+        if (command.shortcut.key != 0 && command.shortcut.place == ShortcutPlace::MainWindow) {
+            accelerators.push_back(ACCEL{static_cast<BYTE>(FVIRTKEY | command.shortcut.modifiers), command.shortcut.key,
+                                         static_cast<WORD>(command.id)});
+        }
+    }
+    return accelerators;
+}
+
+std::wstring GetCommandMenuText(UINT command) {
+    const Command* entry = FindCommand(command);
+    if (entry == nullptr) {
+        return {};
+    }
+    std::wstring text = T(entry->text);
+    if (entry->shortcut.key != 0) {
+        text += L'\t';
+        text += GetShortcutText(entry->shortcut);
+    }
+    return text;
+}
+
+void ForgetMainMenus() {
+    fileMenu = nullptr;
+    playlistMenu = nullptr;
+    trackMenu = nullptr;
+    trackSendToMenu = nullptr;
+    settingsMenu = nullptr;
+    helpMenu = nullptr;
+    languageMenu = nullptr;
+    if (mainWindowShortcuts != nullptr) {
+        DestroyAcceleratorTable(mainWindowShortcuts);
+        mainWindowShortcuts = nullptr;
+    }
+}
+
+bool CreateMainMenuBar(HWND window) {
+    HMENU* const popupGlobals[] = {&fileMenu,     &playlistMenu, &trackMenu,   &trackSendToMenu,
+                                   &settingsMenu, &helpMenu,     &languageMenu};
+    MenuOwner bar(CreateMenu());
+    std::vector<MenuOwner> popups;
+    bool complete = bar.Get() != nullptr;
+    for (HMENU* global : popupGlobals) {
+        popups.emplace_back(CreatePopupMenu());
+        *global = popups.back().Get();
+        complete = complete && *global != nullptr;
+    }
+    if (!complete || !CreateShortcutTable()) {
+        ForgetMainMenus();
+        return false;
+    }
+    FillMenus(bar.Get());
+    // Every pop-up now hangs in the bar, directly or through another pop-up: the bar owns them.
+    for (MenuOwner& popup : popups) {
+        popup.Release();
+    }
+    if (!SetMenu(window, bar.Get())) {
+        ForgetMainMenus();
+        return false;
+    }
+    bar.Release();
+    UpdateMainMenuState();
+    return true;
+}
+
+void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled) {
+    if (menu != nullptr) {
+        EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    }
+}
+
+void UpdateMainMenuState() {
+    const CommandState state = GetCommandState();
+    for (HMENU menu : {fileMenu, playlistMenu, trackMenu}) {
+        if (menu != nullptr) {
+            ApplyCommandState(menu, state, trackSendToMenu);
+        }
+    }
+}
+
+void ShowPlaylistContextMenu(HWND owner, LPARAM lParam) {
+    POINT position = PointFromLParam(lParam);
+    bool hasTarget = false;
+    if (IsKeyboardMenuPoint(position)) {
+        hasTarget = GetRowMenuPoint(playlistListView, FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex), position);
+        if (!hasTarget) {
+            position = GetListCornerMenuPoint(playlistListView);
+        }
+    } else {
+        const int playlistIndex = GetPlaylistIndexFromVisibleRow(HitTestListRow(playlistListView, position));
+        if (playlistIndex >= 0) {
+            SelectPlaylist(playlistIndex);
+            hasTarget = true;
+        }
+    }
+
+    MenuOwner menu(CreatePopupMenu());
+    if (menu.Get() == nullptr) {
+        return;
+    }
+    AppendMenuItems(menu.Get(), PlaylistContextMenuItems, {});
+    // The menu is about the playlist it was opened on: without one, nothing acts on a playlist.
+    CommandState state = GetCommandState();
+    state.hasPlaylist = hasTarget;
+    ApplyCommandState(menu.Get(), state, nullptr);
+    ShowPopupMenuForCommand(owner, menu.Release(), position);
+}
+
+void ShowTrackContextMenu(HWND owner, LPARAM lParam) {
+    POINT position = PointFromLParam(lParam);
+    if (IsKeyboardMenuPoint(position)) {
+        position = GetTrackKeyboardMenuPosition();
+    } else {
+        const int row = HitTestListRow(trackListView, position);
+        // A right click on a row outside the selection makes that row the selection.
+        if (row >= 0 && (SendMessageW(trackListView, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
+                         LVIS_SELECTED) == 0) {
+            SelectOnlyTrackRow(row);
+        }
+    }
+    SetFocus(trackListView);
+
+    MenuOwner menu(CreatePopupMenu());
+    MenuOwner sendToMenu(CreatePopupMenu());
+    if (menu.Get() == nullptr || sendToMenu.Get() == nullptr) {
+        return;
+    }
+    AppendMenuItems(menu.Get(), TrackMenuItems, Submenus{sendToMenu.Get(), nullptr});
+    // Attached, the submenu goes with the menu.
+    HMENU sendTo = sendToMenu.Release();
+    ApplyCommandState(menu.Get(), GetCommandState(), sendTo);
+    ShowPopupMenuForCommand(owner, menu.Release(), position);
+}
+
+bool RunMainWindowCommand(HWND window, WPARAM wParam) {
+    const UINT id = LOWORD(wParam);
+    if (IsSendToApplicationCommand(id)) {
+        SendSelectedTracksToApplication(window, static_cast<int>(id - SendToApplicationCommandBase));
+        return true;
+    }
+    const Command* command = FindCommand(id);
+    if (command == nullptr) {
+        return false;
+    }
+    const bool fromKey = HIWORD(wParam) == 1;
+    if (!fromKey || IsRuleMet(command->rule, GetCommandState())) {
+        command->run(window);
+    }
+    return true;
+}
+
+void RunListKey(HWND window, ShortcutPlace place, WORD key) {
+    const UINT command = FindListKeyCommand(place, key, GetHeldModifiers());
+    if (command != 0) {
+        RunMainWindowCommand(window, MAKEWPARAM(command, 1));
+    }
+}
+
+bool TranslateMainWindowShortcut(MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
+        return false;
+    }
+    if (mainWindow == nullptr || mainWindowShortcuts == nullptr) {
+        return false;
+    }
+    // The key goes where the focus is: into an edit box (a name edited in place) it stays its own.
+    HWND focus = GetFocus();
+    if (focus == nullptr || (focus != mainWindow && !IsChild(mainWindow, focus)) || IsEditBox(focus)) {
+        return false;
+    }
+    return TranslateAcceleratorW(mainWindow, mainWindowShortcuts, &message) != 0;
+}

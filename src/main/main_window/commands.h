@@ -1,0 +1,84 @@
+#pragma once
+
+// The main window's commands as one table: each command's id, text, handler, enable rule and
+// keyboard shortcut. The table builds the menu bar and the two context menus, runs WM_COMMAND,
+// and gives the shortcuts: the accelerator table the message loop applies, and the keys each list
+// keeps for itself (F2, Delete, Ctrl+A act on the list that has the focus).
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Ctrl+A in the track list; a key only, no menu item.
+inline constexpr UINT CommandSelectAllTracks = 1021;
+
+// What the enable rules read. A context menu fills it for what it was opened on.
+struct CommandState {
+    bool hasPlaylist = false;            // a playlist is selected (the playlist menu: it has a target)
+    int selectedTrackCount = 0;          // selected rows of the track list
+    bool canUseShellOperations = false;  // few enough tracks for Explorer and Properties
+    bool anySendToUsable = false;        // some Send To application takes the selected tracks
+
+    bool operator==(const CommandState&) const = default;
+};
+
+// The state of the main window's selection now.
+CommandState GetCommandState();
+
+// Whether a command can run in state; commands that need nothing, and ids of no command, always can.
+bool IsCommandEnabled(UINT command, const CommandState& state);
+
+// Whether the "Send to" submenu opens in state.
+bool IsSendToMenuEnabled(const CommandState& state);
+
+// Where a key is pressed; a list's own keys act only on it.
+enum class ShortcutPlace : std::int32_t {
+    MainWindow = 0,  // anywhere in the main window but an edit box: the accelerator table
+    PlaylistList = 1,
+    TrackList = 2,
+};
+
+// Modifier bits of a shortcut, as an accelerator table writes them.
+inline constexpr BYTE ControlModifier = FCONTROL;
+inline constexpr BYTE AltModifier = FALT;
+inline constexpr BYTE ShiftModifier = FSHIFT;
+
+// The command a list's own key runs, or 0.
+UINT FindListKeyCommand(ShortcutPlace place, WORD key, BYTE modifiers);
+
+// The shortcuts of the accelerator table, one per command that has one anywhere in the window.
+std::vector<ACCEL> GetMainWindowAccelerators();
+
+// A command's menu text: its name and, after a tab, its shortcut ("New Playlist\tCtrl+N").
+std::wstring GetCommandMenuText(UINT command);
+
+// Builds and attaches the menu bar and the accelerator table; false (and no menus) on failure.
+bool CreateMainMenuBar(HWND window);
+
+// Enables the main menu's items for the current selection and refills the Send To submenu.
+void UpdateMainMenuState();
+
+// Clears the menu handles and destroys the accelerator table; the menus themselves go with the
+// window that holds the bar.
+void ForgetMainMenus();
+
+// A null menu is ignored.
+void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled);
+
+// lParam as WM_CONTEXTMENU gives it: the cursor in screen coordinates, or (-1, -1) from the keyboard.
+void ShowPlaylistContextMenu(HWND owner, LPARAM lParam);
+void ShowTrackContextMenu(HWND owner, LPARAM lParam);
+
+// WM_COMMAND for the main window: true when the id is a command of the table or a Send To
+// application (run when allowed), false for anything else. A command that comes from a key
+// (high word 1) runs only while it is enabled, as its grayed menu item could not be chosen.
+bool RunMainWindowCommand(HWND window, WPARAM wParam);
+
+// A list's own key, from its LVN_KEYDOWN: runs the command it stands for, when enabled.
+void RunListKey(HWND window, ShortcutPlace place, WORD key);
+
+// The message loop's shortcut keys: true when message was a shortcut and has been handled. An edit
+// box keeps its own keys, and windows other than the main window are left alone.
+bool TranslateMainWindowShortcut(MSG& message);

@@ -1,0 +1,51 @@
+#include "secondary_window_access.h"
+
+#include "main/panes/metadata_job.h"
+#include "main/windows/extinf_format_window.h"
+#include "main/windows/send_to_windows.h"
+#include "main/windows/track_columns_window.h"
+
+namespace {
+
+// The member of the open window's state, or null when none is open.
+template <typename State>
+HWND Member(State* state, HWND State::*member) {
+    return state != nullptr ? state->*member : nullptr;
+}
+
+}  // namespace
+
+HWND SendToSettingsWindow() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::window); }
+HWND SendToList() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::list); }
+HWND SendToAddButton() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::addButton); }
+HWND SendToEditButton() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::editButton); }
+HWND SendToRemoveButton() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::removeButton); }
+HWND SendToCloseButton() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::closeButton); }
+HWND SendToMoveUpButton() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::moveUpButton); }
+HWND SendToMoveDownButton() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::moveDownButton); }
+
+int SendToEditorIndex() {
+    const SendToSettingsState* state = FindSendToSettingsWindow();
+    return state != nullptr ? state->editorIndex : -1;
+}
+
+HWND SendToEditorWindow() { return Member(FindSendToEditor(), &SendToEditorState::window); }
+HWND SendToEditorName() { return Member(FindSendToEditor(), &SendToEditorState::name); }
+HWND SendToEditorExecutable() { return Member(FindSendToEditor(), &SendToEditorState::executable); }
+HWND SendToEditorArguments() { return Member(FindSendToEditor(), &SendToEditorState::arguments); }
+
+HWND TrackColumnsWindow() { return Member(FindTrackColumnsWindow(), &TrackColumnsWindowState::window); }
+HWND TrackColumnsList() { return Member(FindTrackColumnsWindow(), &TrackColumnsWindowState::list); }
+HWND TrackColumnsUpButton() { return Member(FindTrackColumnsWindow(), &TrackColumnsWindowState::upButton); }
+HWND TrackColumnsDownButton() { return Member(FindTrackColumnsWindow(), &TrackColumnsWindowState::downButton); }
+HWND TrackColumnsCloseButton() { return Member(FindTrackColumnsWindow(), &TrackColumnsWindowState::closeButton); }
+
+HWND ExtinfFormatWindow() { return Member(FindExtinfFormatWindow(), &ExtinfFormatWindowState::window); }
+HWND ExtinfCustomText() { return Member(FindExtinfFormatWindow(), &ExtinfFormatWindowState::customText); }
+HWND ExtinfEditButton() { return Member(FindExtinfFormatWindow(), &ExtinfFormatWindowState::editButton); }
+HWND ExtinfPreviewText() { return Member(FindExtinfFormatWindow(), &ExtinfFormatWindowState::previewText); }
+HWND CustomExtinfEditorWindow() { return Member(FindCustomExtinfEditor(), &CustomExtinfEditorState::window); }
+HWND CustomExtinfEdit() { return Member(FindCustomExtinfEditor(), &CustomExtinfEditorState::edit); }
+
+HWND MetadataProgressWindow() { return Member(FindMetadataProgressWindow(), &MetadataProgressWindowState::window); }
+HWND MetadataProgressCount() { return Member(FindMetadataProgressWindow(), &MetadataProgressWindowState::count); }
