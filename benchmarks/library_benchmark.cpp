@@ -182,9 +182,9 @@ void PaintMainWindow() {
 
 void MeasurePlaylistSwitch() {
     std::vector<int> rows;
-    for (int index = 0; index < static_cast<int>(playlists.size()) && rows.size() < SwitchCount; ++index) {
+    for (int index = 0; index < static_cast<int>(currentLibrary.playlists.size()) && rows.size() < SwitchCount; ++index) {
         const int row = FindVisibleRowForPlaylist(index);
-        if (row >= 0 && index != selectedPlaylistIndex) {
+        if (row >= 0 && index != currentLibrary.selectedPlaylistIndex) {
             rows.push_back(row);
         }
     }
@@ -198,9 +198,9 @@ void MeasurePlaylistSwitch() {
         PaintMainWindow();
         times.push_back(SecondsSince(start));
         const int index = GetPlaylistIndexFromVisibleRow(row);
-        Require(selectedPlaylistIndex == index, "the click did not select the playlist");
+        Require(currentLibrary.selectedPlaylistIndex == index, "the click did not select the playlist");
         Require(static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0)) ==
-                    static_cast<int>(playlists[static_cast<std::size_t>(index)].tracks.size()),
+                    static_cast<int>(currentLibrary.playlists[static_cast<std::size_t>(index)].tracks.size()),
                 "the track list does not show the chosen playlist");
     }
     PrintMilliseconds("library_playlist_switch_median_100k", Median(times));
@@ -354,7 +354,7 @@ void Run(HINSTANCE instance) {
     uiSeam.showMessageBox = AnswerMessageBox;
     Require(StartVelmora(instance, SW_SHOWNORMAL), "StartVelmora failed");
     PumpMessages();
-    Require(playlists.size() == PlaylistCount, "the library was not loaded");
+    Require(currentLibrary.playlists.size() == PlaylistCount, "the library was not loaded");
     MeasurePlaylistSwitch();
     MeasureTrackListPainting(instance);
     MeasureAutosave(stateFile);

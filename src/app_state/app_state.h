@@ -63,19 +63,29 @@ const wchar_t* GetTrackColumnIdName(TrackColumnId id);
 // Exact, case-sensitive match of a stored column name; id is untouched on false.
 bool TryParseTrackColumnId(const std::wstring& name, TrackColumnId& id);
 
-// Everything the program remembers between runs. A default-constructed value is a fresh start.
+// The main window's first size and splitter position.
+inline constexpr int DefaultSplitterX = 240;
+inline constexpr int DefaultWindowWidth = 900;
+inline constexpr int DefaultWindowHeight = 600;
+
+// Track-list column widths outside this range are never stored.
+inline constexpr int MinimumTrackColumnWidth = 24;
+inline constexpr int MaximumTrackColumnWidth = 4096;
+
+// Everything the program remembers between runs. A default-constructed value is what a state file
+// is read into; the library's first run adds its one playlist to it.
 struct AppState {
     int version = 2;
     std::vector<PlaylistGroup> playlistGroups{PlaylistGroup{0, L"New", true}};
     std::vector<Playlist> playlists;
     std::vector<SendToApplication> sendToApplications;
     int selectedPlaylistIndex = -1;
-    int splitterX = 240;
+    int splitterX = DefaultSplitterX;
     int windowX = 0;
     int windowY = 0;
     bool hasWindowPosition = false;  // derived when read, never stored
-    int windowWidth = 900;
-    int windowHeight = 600;
+    int windowWidth = DefaultWindowWidth;
+    int windowHeight = DefaultWindowHeight;
     std::vector<TrackColumnConfig> trackColumns = MakeDefaultTrackColumnConfigs();
     ExtinfFormatPreset extinfFormatPreset = ExtinfFormatPreset::ArtistTitle;
     std::wstring customExtinfFormat = DefaultCustomExtinfFormat;

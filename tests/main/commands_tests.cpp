@@ -163,7 +163,7 @@ std::vector<std::wstring> propertiesRequests;
 
 std::vector<std::wstring> PlaylistNames() {
     std::vector<std::wstring> names;
-    for (const Playlist& playlist : playlists) {
+    for (const Playlist& playlist : currentLibrary.playlists) {
         names.push_back(playlist.name);
     }
     return names;
@@ -244,7 +244,7 @@ TEST_F(ShortcutKeysTest, EachShortcutDoesItsCommand) {
         {"Ctrl+N makes a playlist and opens its name for editing", trackList, {}, 'N', {VK_CONTROL},
          [] {
              EXPECT_EQ(PlaylistNames().back(), L"New Playlist");
-             EXPECT_EQ(selectedPlaylistIndex, 3);
+             EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3);
              EXPECT_NE(LabelEditBox(playlistListView), nullptr);
          }},
         {"Ctrl+O asks for audio files", playlistList, {}, 'O', {VK_CONTROL},
@@ -266,14 +266,14 @@ TEST_F(ShortcutKeysTest, EachShortcutDoesItsCommand) {
          }},
         {"Ctrl+M reads the selected tracks", trackList, {1}, 'M', {VK_CONTROL},
          [] {
-             EXPECT_EQ(playlists[0].tracks[1].title, Utf8ToWide("夜明けの歌"));
-             EXPECT_EQ(playlists[0].tracks[0].title, L"Track 0") << "a track not selected is not read";
+             EXPECT_EQ(currentLibrary.playlists[0].tracks[1].title, Utf8ToWide("夜明けの歌"));
+             EXPECT_EQ(currentLibrary.playlists[0].tracks[0].title, L"Track 0") << "a track not selected is not read";
          }},
         {"Alt+Enter shows the selected tracks' properties", trackList, {0, 2}, VK_RETURN, {VK_MENU},
          [] {
              ASSERT_EQ(propertiesRequests.size(), 2u);
-             EXPECT_EQ(propertiesRequests[0], playlists[0].tracks[0].path);
-             EXPECT_EQ(propertiesRequests[1], playlists[0].tracks[2].path);
+             EXPECT_EQ(propertiesRequests[0], currentLibrary.playlists[0].tracks[0].path);
+             EXPECT_EQ(propertiesRequests[1], currentLibrary.playlists[0].tracks[2].path);
          }},
         {"F2 in the playlist list renames the selected playlist", playlistList, {}, VK_F2, {},
          [] {
@@ -285,7 +285,7 @@ TEST_F(ShortcutKeysTest, EachShortcutDoesItsCommand) {
          [] { EXPECT_EQ(LabelEditBox(playlistListView), nullptr); }},
         {"Delete in the track list deletes the selected tracks", trackList, {1, 2}, VK_DELETE, {},
          [] {
-             EXPECT_EQ(playlists[0].tracks.size(), 2u);
+             EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 2u);
              EXPECT_EQ(PlaylistNames().size(), 3u) << "no playlist goes";
          }},
         {"Delete in the playlist list deletes the selected playlist", playlistList, {0, 1}, VK_DELETE, {},
@@ -303,15 +303,15 @@ TEST_F(ShortcutKeysTest, EachShortcutDoesItsCommand) {
          [] { EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{2}); }},
     };
     StartWithLibrary();
-    const std::vector<Playlist> start = playlists;
+    const std::vector<Playlist> start = currentLibrary.playlists;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (HWND edit = LabelEditBox(playlistListView)) {
             SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
             PumpMessages();
         }
-        playlists = start;
-        selectedPlaylistIndex = 0;
+        currentLibrary.playlists = start;
+        currentLibrary.selectedPlaylistIndex = 0;
         RefreshPlaylistList(playlistListView);
         RefreshSelectedTrackList();
         askedDialogs.clear();
@@ -327,7 +327,7 @@ TEST_F(ShortcutKeysTest, EachShortcutDoesItsCommand) {
 
 TEST_F(ShortcutKeysTest, AShortcutForAGrayedCommandDoesNothing) {
     StartWithLibrary();
-    selectedPlaylistIndex = -1;
+    currentLibrary.selectedPlaylistIndex = -1;
     RefreshPlaylistList(playlistListView);
     RefreshSelectedTrackList();
     ASSERT_TRUE(FocusForRealKeys(trackListView));
@@ -371,12 +371,12 @@ TEST_F(ShortcutKeysTest, TheRenameBoxKeepsItsOwnKeys) {
     EXPECT_EQ(GetWindowTextOf(edit), L"orning") << "Ctrl+Z undid the last deletion";
     PressRealKey(VK_DOWN, {VK_MENU});
     EXPECT_EQ(PlaylistNames(), names);
-    EXPECT_EQ(selectedPlaylistIndex, 0);
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0);
     EXPECT_EQ(LabelEditBox(playlistListView), edit) << "the edit goes on";
 
     PressRealKey(VK_RETURN);
-    EXPECT_EQ(playlists[0].name, L"orning");
-    EXPECT_EQ(playlists.size(), names.size());
+    EXPECT_EQ(currentLibrary.playlists[0].name, L"orning");
+    EXPECT_EQ(currentLibrary.playlists.size(), names.size());
 }
 
 // Alt+Up and Alt+Down are taken before the window sees them, so the window used to take Alt for
@@ -390,10 +390,10 @@ TEST_F(ShortcutKeysTest, AfterAltArrowsMoveRowsTheNextArrowMovesInTheListNotInTh
     const std::vector<RealKey> oneMoveAltReleasedFirst = {
         {VK_MENU, false}, {VK_DOWN, false}, {VK_MENU, true}, {VK_DOWN, true}};
     StartWithLibrary();
-    const std::vector<Playlist> start = playlists;
+    const std::vector<Playlist> start = currentLibrary.playlists;
     const auto restart = [&start] {
-        playlists = start;
-        selectedPlaylistIndex = 0;
+        currentLibrary.playlists = start;
+        currentLibrary.selectedPlaylistIndex = 0;
         RefreshPlaylistList(playlistListView);
         RefreshSelectedTrackList();
     };
@@ -406,16 +406,16 @@ TEST_F(ShortcutKeysTest, AfterAltArrowsMoveRowsTheNextArrowMovesInTheListNotInTh
         ASSERT_TRUE(FocusForRealKeys(playlistListView));
         PlayRealKeys(*keys);
         EXPECT_EQ(PlaylistNames()[static_cast<std::size_t>(moves)], L"Morning");
-        EXPECT_EQ(selectedPlaylistIndex, moves);
+        EXPECT_EQ(currentLibrary.selectedPlaylistIndex, moves);
         PressRealKey(VK_UP);
-        EXPECT_EQ(selectedPlaylistIndex, moves - 1) << "the arrow moved to the playlist above";
+        EXPECT_EQ(currentLibrary.selectedPlaylistIndex, moves - 1) << "the arrow moved to the playlist above";
         EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{moves});
 
         restart();
         SelectListRows(trackListView, {0});
         ASSERT_TRUE(FocusForRealKeys(trackListView));
         PlayRealKeys(*keys);
-        EXPECT_EQ(playlists[0].tracks[static_cast<std::size_t>(moves)].title, L"Track 0");
+        EXPECT_EQ(currentLibrary.playlists[0].tracks[static_cast<std::size_t>(moves)].title, L"Track 0");
         PressRealKey(VK_DOWN);
         EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{moves + 1}) << "the arrow moved to the next track";
     }

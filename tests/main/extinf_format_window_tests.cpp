@@ -153,7 +153,7 @@ TEST_F(ExtinfFormatWindowTest, TheWindowShowsTheChosenPresetTheCustomFormatAndTh
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.preset));
-        extinfFormatPreset = c.preset;
+        currentLibrary.extinfFormatPreset = c.preset;
         RunExtinfWindow({
             [&] {
                 EXPECT_EQ(CheckedRadios(), std::vector<int>{RadioIdOf(c.preset)});
@@ -189,7 +189,7 @@ TEST_F(ExtinfFormatWindowTest, ChoosingAPresetStoresItAtOnceAndTheCurrentOneChan
             SCOPED_TRACE(static_cast<int>(c.clicked));
             appStateDirty = false;
             Click(FormatControl(RadioIdOf(c.clicked)));
-            EXPECT_EQ(extinfFormatPreset, c.clicked);
+            EXPECT_EQ(currentLibrary.extinfFormatPreset, c.clicked);
             EXPECT_EQ(appStateDirty, c.dirty);
             EXPECT_EQ(CheckedRadios(), std::vector<int>{RadioIdOf(c.clicked)});
             EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), c.preview);
@@ -203,7 +203,7 @@ TEST_F(ExtinfFormatWindowTest, ChoosingAPresetStoresItAtOnceAndTheCurrentOneChan
     }
     steps.push_back(CloseFormatWindow);
     RunExtinfWindow(std::move(steps));
-    EXPECT_EQ(extinfFormatPreset, ExtinfFormatPreset::ArtistTitleAlbum);
+    EXPECT_EQ(currentLibrary.extinfFormatPreset, ExtinfFormatPreset::ArtistTitleAlbum);
     EXPECT_EQ(CaptureCurrentAppState().extinfFormatPreset, ExtinfFormatPreset::ArtistTitleAlbum);
 }
 
@@ -216,7 +216,7 @@ TEST_F(ExtinfFormatWindowTest, ThePreviewShowsTheFirstSelectedTrackElseTheFirstT
     } cases[] = {
         {"no playlist selected",
          [] {
-             selectedPlaylistIndex = -1;
+             currentLibrary.selectedPlaylistIndex = -1;
              RefreshSelectedTrackList();
          },
          L""},
@@ -275,13 +275,13 @@ TEST_F(ExtinfFormatWindowTest, TheEditorStoresAValidFormatAndTheWindowShowsIt) {
             EXPECT_EQ(CustomExtinfEdit(), nullptr);
         },
         [] {
-            EXPECT_EQ(customExtinfFormat, L"{artist} - {title}");
+            EXPECT_EQ(currentLibrary.customExtinfFormat, L"{artist} - {title}");
             EXPECT_TRUE(appStateDirty);
             EXPECT_TRUE(askedMessageBoxes.empty());
             EXPECT_TRUE(IsWindowEnabled(ExtinfFormatWindow()));
             EXPECT_EQ(GetWindowTextOf(ExtinfCustomText()), L"{artist} - {title}");
             EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), L"Ann - One");
-            EXPECT_EQ(extinfFormatPreset, ExtinfFormatPreset::Custom);
+            EXPECT_EQ(currentLibrary.extinfFormatPreset, ExtinfFormatPreset::Custom);
         },
         CloseFormatWindow,
     });
@@ -311,7 +311,7 @@ TEST_F(ExtinfFormatWindowTest, AnInvalidFormatIsRefusedAndTheEditorStaysOpen) {
                 ASSERT_NE(CustomExtinfEditorWindow(), nullptr) << "the editor stays open";
                 EXPECT_EQ(GetWindowTextOf(CustomExtinfEdit()), format) << "kept as typed";
                 EXPECT_EQ(GetFocus(), CustomExtinfEdit());
-                EXPECT_EQ(customExtinfFormat, L"{title} - {album}");
+                EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {album}");
                 EXPECT_FALSE(appStateDirty);
             }
         },
@@ -323,7 +323,7 @@ TEST_F(ExtinfFormatWindowTest, AnInvalidFormatIsRefusedAndTheEditorStaysOpen) {
         },
         CloseFormatWindow,
     });
-    EXPECT_EQ(customExtinfFormat, L"{title} - {album}");
+    EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {album}");
 }
 
 TEST_F(ExtinfFormatWindowTest, TheEditorChangesNothingUnlessANewFormatIsAccepted) {
@@ -346,7 +346,7 @@ TEST_F(ExtinfFormatWindowTest, TheEditorChangesNothingUnlessANewFormatIsAccepted
             TypeOverField(CustomExtinfEdit(), L"{title}");
             Click(EditorControl(CustomExtinfCancelId));
             EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
-            EXPECT_EQ(customExtinfFormat, L"{title} - {album}");
+            EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {album}");
             EXPECT_FALSE(appStateDirty);
         },
         // The field takes no more than 2048 characters, typed or pasted.
@@ -363,7 +363,7 @@ TEST_F(ExtinfFormatWindowTest, TheEditorChangesNothingUnlessANewFormatIsAccepted
         },
         [] {
             EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
-            EXPECT_EQ(customExtinfFormat, L"{title} - {artist}");
+            EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {artist}");
             EXPECT_TRUE(appStateDirty);
             EXPECT_EQ(GetWindowTextOf(ExtinfPreviewText()), L"One - Ann");
         },
@@ -376,7 +376,7 @@ TEST_F(ExtinfFormatWindowTest, TheEditorChangesNothingUnlessANewFormatIsAccepted
         },
         [] {
             EXPECT_EQ(CustomExtinfEditorWindow(), nullptr);
-            EXPECT_EQ(customExtinfFormat, L"{title} - {artist}");
+            EXPECT_EQ(currentLibrary.customExtinfFormat, L"{title} - {artist}");
             EXPECT_FALSE(appStateDirty);
         },
         CloseFormatWindow,
@@ -404,8 +404,8 @@ TEST_F(ExtinfFormatWindowTest, ANewCustomFormatShowsInThePreviewOnlyWhileCustomI
         },
         CloseFormatWindow,
     });
-    EXPECT_EQ(extinfFormatPreset, ExtinfFormatPreset::Title);
-    EXPECT_EQ(customExtinfFormat, L"{album} - {title}");
+    EXPECT_EQ(currentLibrary.extinfFormatPreset, ExtinfFormatPreset::Title);
+    EXPECT_EQ(currentLibrary.customExtinfFormat, L"{album} - {title}");
 }
 
 }  // namespace

@@ -59,10 +59,10 @@ TEST_F(MainWindowTest, TheLayoutKeepsBothPanesAtLeast120PixelsWhileThereIsRoom) 
     };
     for (const auto& c : cases) {
         SetClientSize(c.clientWidth + 1, 400);
-        splitterX = c.wantedSplitter;
+        currentLibrary.splitterX = c.wantedSplitter;
         SetClientSize(c.clientWidth, 400);
         ASSERT_EQ(ClientWidth(), c.clientWidth);
-        EXPECT_EQ(splitterX, c.splitter) << c.clientWidth;
+        EXPECT_EQ(currentLibrary.splitterX, c.splitter) << c.clientWidth;
         const RECT left = GetChildRect(playlistListView);
         const RECT right = GetChildRect(trackListView);
         const RECT status = GetChildRect(statusText);
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, TheLayoutKeepsBothPanesAtLeast120PixelsWhileThereIsRoom) 
 TEST_F(MainWindowTest, TheSplitterIsDraggedWithinItsLimits) {
     Start();
     SetClientSize(800, 500);
-    ASSERT_EQ(splitterX, 240);
+    ASSERT_EQ(currentLibrary.splitterX, 240);
     appStateDirty = false;
     EXPECT_TRUE(IsPointOnSplitter(mainWindow, POINT{240, 10}));
     EXPECT_TRUE(IsPointOnSplitter(mainWindow, POINT{245, 10}));
@@ -93,11 +93,11 @@ TEST_F(MainWindowTest, TheSplitterIsDraggedWithinItsLimits) {
     DragSplitter(243, -500);
     EXPECT_TRUE(isDraggingSplitter);
     EXPECT_EQ(GetCapture(), mainWindow);
-    EXPECT_EQ(splitterX, 120);
+    EXPECT_EQ(currentLibrary.splitterX, 120);
     SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2000, 50));
-    EXPECT_EQ(splitterX, 674);
+    EXPECT_EQ(currentLibrary.splitterX, 674);
     SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(403, 50));
-    EXPECT_EQ(splitterX, 400) << "the grip point stays under the cursor";
+    EXPECT_EQ(currentLibrary.splitterX, 400) << "the grip point stays under the cursor";
     EXPECT_EQ(SendMessageW(playlistListView, LVM_GETCOLUMNWIDTH, 0, 0), 396);
     EXPECT_FALSE(appStateDirty) << "not before the drag ends";
     SendMessageW(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(403, 50));
@@ -122,19 +122,19 @@ TEST_F(MainWindowTest, LosingTheMouseMidDragEndsTheDrag) {
     SetClientSize(800, 500);
     for (UINT loss : {static_cast<UINT>(WM_CANCELMODE), static_cast<UINT>(WM_CAPTURECHANGED)}) {
         appStateDirty = false;
-        const int start = splitterX;
+        const int start = currentLibrary.splitterX;
         DragSplitter(start + 1, start + 51);
         SendMessageW(mainWindow, loss, 0, 0);
         EXPECT_FALSE(isDraggingSplitter) << loss;
-        EXPECT_EQ(splitterX, start + 50) << loss;
+        EXPECT_EQ(currentLibrary.splitterX, start + 50) << loss;
         EXPECT_TRUE(appStateDirty) << loss;
         if (GetCapture() == mainWindow) {
             ReleaseCapture();
         }
         SendMessageW(mainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(10, 50));
-        EXPECT_EQ(splitterX, start + 50) << "no longer dragging";
+        EXPECT_EQ(currentLibrary.splitterX, start + 50) << "no longer dragging";
     }
-    DragSplitter(splitterX + 1, splitterX + 1);
+    DragSplitter(currentLibrary.splitterX + 1, currentLibrary.splitterX + 1);
     SendMessageW(mainWindow, WM_CANCELMODE, 0, 0);
     EXPECT_EQ(GetCapture(), nullptr) << "cancelling releases the capture";
 }
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, TheSplitterShowsTheSizingCursor) {
     Start();
     SetClientSize(800, 500);
     HCURSOR sizing = LoadCursorW(nullptr, IDC_SIZEWE);
-    POINT onSplitter{splitterX + 2, 100};
+    POINT onSplitter{currentLibrary.splitterX + 2, 100};
     ClientToScreen(mainWindow, &onSplitter);
     SetCursorPos(onSplitter.x, onSplitter.y);
     POINT actual{};
@@ -173,14 +173,14 @@ TEST_F(MainWindowTest, GeometryChangesCountOnlyOnceTheWindowIsShown) {
     EXPECT_FALSE(appStateDirty);
 
     SetWindowPos(mainWindow, nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    EXPECT_EQ(savedWindowX, 60);
-    EXPECT_EQ(savedWindowY, 70);
+    EXPECT_EQ(currentLibrary.windowX, 60);
+    EXPECT_EQ(currentLibrary.windowY, 70);
     EXPECT_TRUE(appStateDirty);
 
     appStateDirty = false;
     SetWindowPos(mainWindow, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_EQ(savedWindowWidth, 640);
-    EXPECT_EQ(savedWindowHeight, 480);
+    EXPECT_EQ(currentLibrary.windowWidth, 640);
+    EXPECT_EQ(currentLibrary.windowHeight, 480);
     EXPECT_TRUE(appStateDirty);
 
     MINMAXINFO limits{};
@@ -192,14 +192,14 @@ TEST_F(MainWindowTest, GeometryChangesCountOnlyOnceTheWindowIsShown) {
 TEST_F(MainWindowTest, MinimizingKeepsTheRememberedGeometryAndTheSplitter) {
     Start();
     SetWindowPos(mainWindow, nullptr, 50, 60, 800, 500, SWP_NOZORDER);
-    splitterX = 300;
+    currentLibrary.splitterX = 300;
     LayoutChildren(mainWindow);
     ShowWindow(mainWindow, SW_MINIMIZE);
     PumpMessages();
     ASSERT_TRUE(IsIconic(mainWindow));
-    EXPECT_EQ(savedWindowWidth, 800);
-    EXPECT_EQ(savedWindowHeight, 500);
-    EXPECT_EQ(savedWindowX, 50);
+    EXPECT_EQ(currentLibrary.windowWidth, 800);
+    EXPECT_EQ(currentLibrary.windowHeight, 500);
+    EXPECT_EQ(currentLibrary.windowX, 50);
     const AppState captured = CaptureCurrentAppState();
     EXPECT_EQ(captured.windowX, 50);
     EXPECT_EQ(captured.windowY, 60);
@@ -209,13 +209,13 @@ TEST_F(MainWindowTest, MinimizingKeepsTheRememberedGeometryAndTheSplitter) {
 
     ShowWindow(mainWindow, SW_RESTORE);
     PumpMessages();
-    EXPECT_EQ(splitterX, 300) << "minimizing must not cost the user's splitter";
+    EXPECT_EQ(currentLibrary.splitterX, 300) << "minimizing must not cost the user's splitter";
 
     ShowWindow(mainWindow, SW_MAXIMIZE);
     PumpMessages();
     RECT maximized{};
     GetWindowRect(mainWindow, &maximized);
-    EXPECT_EQ(savedWindowWidth, maximized.right - maximized.left) << "a maximized size is remembered";
+    EXPECT_EQ(currentLibrary.windowWidth, maximized.right - maximized.left) << "a maximized size is remembered";
     EXPECT_EQ(CaptureCurrentAppState().windowWidth, maximized.right - maximized.left);
 }
 
@@ -241,20 +241,20 @@ TEST_F(MainWindowTest, ARememberedPositionIsBroughtBackOntoTheMonitor) {
     };
     for (const auto& c : cases) {
         ResetSessionForTest();
-        hasSavedWindowPosition = true;
-        savedWindowX = c.x;
-        savedWindowY = c.y;
-        savedWindowWidth = c.width;
+        currentLibrary.hasWindowPosition = true;
+        currentLibrary.windowX = c.x;
+        currentLibrary.windowY = c.y;
+        currentLibrary.windowWidth = c.width;
         KeepSavedWindowPositionOnScreen();
-        EXPECT_EQ(savedWindowX, c.expectedX) << c.x << "," << c.y;
-        EXPECT_EQ(savedWindowY, c.expectedY) << c.x << "," << c.y;
+        EXPECT_EQ(currentLibrary.windowX, c.expectedX) << c.x << "," << c.y;
+        EXPECT_EQ(currentLibrary.windowY, c.expectedY) << c.x << "," << c.y;
         EXPECT_EQ(appStateDirty, c.x != c.expectedX || c.y != c.expectedY) << c.x << "," << c.y;
-        EXPECT_EQ(savedWindowWidth, c.width);
+        EXPECT_EQ(currentLibrary.windowWidth, c.width);
     }
     ResetSessionForTest();
-    savedWindowX = 99999;
+    currentLibrary.windowX = 99999;
     KeepSavedWindowPositionOnScreen();
-    EXPECT_EQ(savedWindowX, 99999) << "no remembered position: nothing to correct";
+    EXPECT_EQ(currentLibrary.windowX, 99999) << "no remembered position: nothing to correct";
     EXPECT_FALSE(appStateDirty);
 }
 
@@ -312,12 +312,12 @@ TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
         library.playlists[index % 2].tracks.push_back(track);
     }
     StartWith(library);
-    const std::vector<Playlist> before = playlists;
+    const std::vector<Playlist> before = currentLibrary.playlists;
 
     SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
     EXPECT_FALSE(appStateDirty);
-    EXPECT_EQ(playlists, before);
+    EXPECT_EQ(currentLibrary.playlists, before);
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_EQ(saved.playlists, before);
@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
     SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
     CloseHandle(lock);
     EXPECT_TRUE(appStateDirty);
-    EXPECT_EQ(playlists, before);
+    EXPECT_EQ(currentLibrary.playlists, before);
 }
 
 TEST_F(MainWindowTest, ClosingWarnsWhenTheSaveFailsAndClosesAnyway) {
@@ -364,7 +364,7 @@ TEST_F(MainWindowTest, ClosingEndsTheMessageLoopWithExitCodeZero) {
 TEST_F(MainWindowTest, ChoosingTheOtherLanguageSavesItAtOnceForTheNextStart) {
     Start();
     SendMessageW(mainWindow, WM_COMMAND, CommandLanguageJapanese, 0);
-    EXPECT_EQ(languageSetting, AppLanguage::Japanese);
+    EXPECT_EQ(currentLibrary.language, AppLanguage::Japanese);
     EXPECT_EQ(activeLanguage, AppLanguage::English) << "this run keeps its texts";
     EXPECT_TRUE(IsMenuItemChecked(languageMenu, CommandLanguageJapanese, MF_BYCOMMAND));
     EXPECT_FALSE(IsMenuItemChecked(languageMenu, CommandLanguageEnglish, MF_BYCOMMAND));

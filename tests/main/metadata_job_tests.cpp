@@ -61,7 +61,7 @@ void SelectAllTrackRows() {
 }
 
 void ShowOnlyTrackColumns(const std::vector<TrackColumnId>& columns) {
-    for (TrackColumnConfig& config : trackColumnConfigs) {
+    for (TrackColumnConfig& config : currentLibrary.trackColumns) {
         config.visible = false;
         for (TrackColumnId id : columns) {
             config.visible = config.visible || config.id == id;
@@ -309,7 +309,7 @@ TEST_F(MetadataJobTest, TheProgressWindowCannotBeClosed) {
     ChooseGetMetadata();
 
     EXPECT_EQ(record.counterWhenDestroyed, L"5 / 5") << "the job ran to its end";
-    EXPECT_EQ(playlists[0].tracks[0].title, Utf8ToWide("夜明けの歌"));
+    EXPECT_EQ(currentLibrary.playlists[0].tracks[0].title, Utf8ToWide("夜明けの歌"));
 }
 
 // Each column reads its own fields, and only while it is shown.
@@ -343,8 +343,8 @@ TEST_F(MetadataJobTest, OnlyTheFieldsOfVisibleColumnsAreRead) {
 
     for (const ColumnCase& c : ColumnCases) {
         SCOPED_TRACE(GetTrackColumnIdName(c.column));
-        playlists[0].tracks = stale;
-        playlists[0].isModified = false;
+        currentLibrary.playlists[0].tracks = stale;
+        currentLibrary.playlists[0].isModified = false;
         appStateDirty = false;
         ShowOnlyTrackColumns({c.column});
         SelectAllTrackRows();
@@ -355,28 +355,28 @@ TEST_F(MetadataJobTest, OnlyTheFieldsOfVisibleColumnsAreRead) {
         if (c.flag != nullptr) {
             request.*c.flag = true;
         }
-        ASSERT_EQ(playlists[0].tracks.size(), stale.size());
+        ASSERT_EQ(currentLibrary.playlists[0].tracks.size(), stale.size());
         for (std::size_t i = 0; i < stale.size(); ++i) {
-            EXPECT_TRUE(playlists[0].tracks[i] == ReadAsRequested(stale[i], request)) << "track " << i;
+            EXPECT_TRUE(currentLibrary.playlists[0].tracks[i] == ReadAsRequested(stale[i], request)) << "track " << i;
         }
-        EXPECT_EQ(playlists[0].isModified, c.flag != nullptr);
+        EXPECT_EQ(currentLibrary.playlists[0].isModified, c.flag != nullptr);
         EXPECT_EQ(appStateDirty, c.flag != nullptr);
     }
 
     // Two columns together, checked against what the files hold; the list shows the new texts.
-    playlists[0].tracks = stale;
+    currentLibrary.playlists[0].tracks = stale;
     ShowOnlyTrackColumns({TrackColumnId::Title, TrackColumnId::Bitrate});
     SelectListRows(trackListView, {0, 1});
     ChooseGetMetadata();
-    const Track& mp3 = playlists[0].tracks[0];
+    const Track& mp3 = currentLibrary.playlists[0].tracks[0];
     EXPECT_EQ(mp3.title, Utf8ToWide("夜明けの歌"));
     EXPECT_EQ(mp3.bitrate, 33);
-    EXPECT_EQ(playlists[0].tracks[1].bitrate, 1);
+    EXPECT_EQ(currentLibrary.playlists[0].tracks[1].bitrate, 1);
     Track keptFields = stale[0];
     keptFields.title = mp3.title;
     keptFields.bitrate = mp3.bitrate;
     EXPECT_TRUE(mp3 == keptFields) << "a hidden column's field keeps its value";
-    EXPECT_TRUE(playlists[0].tracks[2] == stale[2]) << "a track not selected is not read";
+    EXPECT_TRUE(currentLibrary.playlists[0].tracks[2] == stale[2]) << "a track not selected is not read";
     EXPECT_EQ(GetListItemText(trackListView, 0, ColumnOf(TrackColumnId::Title)), Utf8ToWide("夜明けの歌"));
     EXPECT_EQ(GetListItemText(trackListView, 2, ColumnOf(TrackColumnId::Title)), L"stale title");
 }
@@ -396,17 +396,17 @@ TEST_F(MetadataJobTest, AMissingFileKeepsItsTrackAndModifiesNothingByItself) {
     StartWith(MakeLibrary({MakePlaylist(L"Mixed", 0, {missing, tagged})}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        playlists[0].tracks = {missing, tagged};
-        playlists[0].isModified = false;
+        currentLibrary.playlists[0].tracks = {missing, tagged};
+        currentLibrary.playlists[0].isModified = false;
         appStateDirty = false;
         SelectListRows(trackListView, c.rows);
         ChooseGetMetadata();
 
         const std::wstring count = std::to_wstring(c.rows.size());
         EXPECT_EQ(record.counterWhenDestroyed, count + L" / " + count);
-        EXPECT_TRUE(playlists[0].tracks[0] == missing);
-        EXPECT_EQ(playlists[0].tracks[1].title, c.modified ? Utf8ToWide("夜明けの歌") : L"stale title");
-        EXPECT_EQ(playlists[0].isModified, c.modified);
+        EXPECT_TRUE(currentLibrary.playlists[0].tracks[0] == missing);
+        EXPECT_EQ(currentLibrary.playlists[0].tracks[1].title, c.modified ? Utf8ToWide("夜明けの歌") : L"stale title");
+        EXPECT_EQ(currentLibrary.playlists[0].isModified, c.modified);
         EXPECT_EQ(appStateDirty, c.modified);
         EXPECT_TRUE(askedMessageBoxes.empty());
     }
@@ -431,7 +431,7 @@ TEST_F(MetadataJobTest, ChoosingTheCommandAgainWhileAJobRunsDoesNothing) {
     ASSERT_FALSE(record.counterTexts.empty());
     EXPECT_EQ(record.counterTexts.front(), L"0 / 5");
     EXPECT_EQ(record.counterWhenDestroyed, L"5 / 5");
-    EXPECT_EQ(playlists[0].tracks[4].title, Utf8ToWide("夜明けの歌"));
+    EXPECT_EQ(currentLibrary.playlists[0].tracks[4].title, Utf8ToWide("夜明けの歌"));
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
 }
 
@@ -451,9 +451,9 @@ TEST_F(MetadataJobTest, AQuitDuringAJobWaitsForTheMergeAndIsThenPassedOn) {
 
     EXPECT_NE(record.counterWhenDestroyed, L"6 / 6") << "the quit should have ended the job's loop early";
     for (std::size_t i = 1; i < tracks.size(); ++i) {
-        EXPECT_EQ(playlists[0].tracks[i].title, Utf8ToWide("夜明けの歌")) << "track " << i << " was not merged";
+        EXPECT_EQ(currentLibrary.playlists[0].tracks[i].title, Utf8ToWide("夜明けの歌")) << "track " << i << " was not merged";
     }
-    EXPECT_TRUE(playlists[0].isModified);
+    EXPECT_TRUE(currentLibrary.playlists[0].isModified);
     EXPECT_TRUE(appStateDirty);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
     EXPECT_EQ(MetadataProgressWindow(), nullptr);
@@ -483,9 +483,9 @@ TEST_F(MetadataJobTest, NothingIsMergedWhenTheJobsPlaylistIsGone) {
         ChooseGetMetadata();
 
         EXPECT_EQ(record.counterWhenDestroyed, L"2 / 2");
-        ASSERT_EQ(playlists.size(), 1u);
-        EXPECT_TRUE(playlists[0].tracks == c.remaining) << "the remaining playlist got the job's results";
-        EXPECT_FALSE(playlists[0].isModified);
+        ASSERT_EQ(currentLibrary.playlists.size(), 1u);
+        EXPECT_TRUE(currentLibrary.playlists[0].tracks == c.remaining) << "the remaining playlist got the job's results";
+        EXPECT_FALSE(currentLibrary.playlists[0].isModified);
         EXPECT_TRUE(IsWindowEnabled(mainWindow));
         // The next case starts the program afresh.
         MainWindowTest::TearDown();
@@ -501,11 +501,11 @@ TEST_F(MetadataJobTest, WithoutAPlaylistOrASelectionNothingStarts) {
     EXPECT_EQ(record.windowsCreated, 0);
 
     SelectAllTrackRows();
-    selectedPlaylistIndex = -1;
+    currentLibrary.selectedPlaylistIndex = -1;
     ChooseGetMetadata();
     EXPECT_EQ(record.windowsCreated, 0);
 
-    EXPECT_TRUE(playlists[0].tracks == stale);
+    EXPECT_TRUE(currentLibrary.playlists[0].tracks == stale);
     EXPECT_TRUE(askedMessageBoxes.empty());
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
 }
@@ -522,8 +522,8 @@ TEST_F(MetadataJobTest, AJobWhoseWindowCannotOpenTellsTheUserAndChangesNothing) 
     EXPECT_EQ(askedMessageBoxes[0].text, L"Unable to start metadata retrieval.");
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
     EXPECT_EQ(askedMessageBoxes[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_TRUE(playlists[0].tracks == stale);
-    EXPECT_FALSE(playlists[0].isModified);
+    EXPECT_TRUE(currentLibrary.playlists[0].tracks == stale);
+    EXPECT_FALSE(currentLibrary.playlists[0].isModified);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
     EXPECT_EQ(MetadataProgressWindow(), nullptr);
 }

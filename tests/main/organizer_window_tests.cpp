@@ -44,7 +44,7 @@ AppState MakeLibrary() {
 
 std::vector<std::wstring> PlaylistNames() {
     std::vector<std::wstring> names;
-    for (const Playlist& playlist : playlists) {
+    for (const Playlist& playlist : currentLibrary.playlists) {
         names.push_back(playlist.name);
     }
     return names;
@@ -52,7 +52,7 @@ std::vector<std::wstring> PlaylistNames() {
 
 std::vector<std::wstring> GroupNames() {
     std::vector<std::wstring> names;
-    for (const PlaylistGroup& group : playlistGroups) {
+    for (const PlaylistGroup& group : currentLibrary.playlistGroups) {
         names.push_back(group.name);
     }
     return names;
@@ -292,7 +292,7 @@ TEST_F(OrganizerTest, ChoosingAGroupShowsItsPlaylistsInTheirOrder) {
         SelectListRows(organizerPlaylistList, {0, 1});
         EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{0, 1}));
     }});
-    EXPECT_EQ(selectedPlaylistIndex, 0) << "browsing changes nothing in the main window";
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0) << "browsing changes nothing in the main window";
     EXPECT_FALSE(appStateDirty);
 }
 
@@ -402,10 +402,10 @@ TEST_F(OrganizerTest, ANewGroupIsAddedLastSelectedAndRenamedInPlace) {
         [] {
             SendMessageW(organizerNewGroupButton, BM_CLICK, 0, 0);
             PumpMessages();
-            ASSERT_EQ(playlistGroups.size(), 5u);
-            EXPECT_EQ(playlistGroups[4].name, L"New Group");
-            EXPECT_TRUE(playlistGroups[4].expanded);
-            EXPECT_GT(playlistGroups[4].id, EmptyGroupId);
+            ASSERT_EQ(currentLibrary.playlistGroups.size(), 5u);
+            EXPECT_EQ(currentLibrary.playlistGroups[4].name, L"New Group");
+            EXPECT_TRUE(currentLibrary.playlistGroups[4].expanded);
+            EXPECT_GT(currentLibrary.playlistGroups[4].id, EmptyGroupId);
             EXPECT_TRUE(appStateDirty);
             EXPECT_EQ(selectedOrganizerGroupIndex, 4);
             EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{4});
@@ -414,21 +414,21 @@ TEST_F(OrganizerTest, ANewGroupIsAddedLastSelectedAndRenamedInPlace) {
             ASSERT_NE(edit, nullptr) << "the new group's name is open for editing";
             EXPECT_EQ(GetWindowTextOf(edit), L"New Group");
             TypeLabelAndPressEnter(organizerGroupList, L"Jazz");
-            EXPECT_EQ(playlistGroups[4].name, L"Jazz");
+            EXPECT_EQ(currentLibrary.playlistGroups[4].name, L"Jazz");
             EXPECT_EQ(GetListRows(organizerGroupList)[4], L"Jazz");
         },
         [] {
             // The group context menu's command does the same; the next free name is taken.
             ChooseCommand(OrganizerCommandNewGroup);
-            ASSERT_EQ(playlistGroups.size(), 6u);
-            EXPECT_EQ(playlistGroups[5].name, L"New Group");
+            ASSERT_EQ(currentLibrary.playlistGroups.size(), 6u);
+            EXPECT_EQ(currentLibrary.playlistGroups[5].name, L"New Group");
             TypeLabelAndPressEnter(organizerGroupList, L"New Group");
             ChooseCommand(OrganizerCommandNewGroup);
-            ASSERT_EQ(playlistGroups.size(), 7u);
-            EXPECT_EQ(playlistGroups[6].name, L"New Group 2");
+            ASSERT_EQ(currentLibrary.playlistGroups.size(), 7u);
+            EXPECT_EQ(currentLibrary.playlistGroups[6].name, L"New Group 2");
             SendMessageW(LabelEditBox(organizerGroupList), WM_KEYDOWN, VK_ESCAPE, 1);
             PumpMessages();
-            EXPECT_EQ(playlistGroups[6].name, L"New Group 2") << "a cancelled rename keeps the generated name";
+            EXPECT_EQ(currentLibrary.playlistGroups[6].name, L"New Group 2") << "a cancelled rename keeps the generated name";
         },
     });
     // The main window shows the new groups once the organizer is closed.
@@ -444,19 +444,19 @@ TEST_F(OrganizerTest, ANewGroupIsCollapsedWhenOnlyOneGroupMayBeExpandedAndAnothe
         bool expectedExpanded;
     } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}, {false, false, true}};
     for (const auto& c : cases) {
-        playlistGroups.resize(4);
-        for (PlaylistGroup& group : playlistGroups) {
+        currentLibrary.playlistGroups.resize(4);
+        for (PlaylistGroup& group : currentLibrary.playlistGroups) {
             group.expanded = false;
         }
-        playlistGroups[1].expanded = c.anotherExpanded;
-        expandOnlyOneGroup = c.onlyOne;
+        currentLibrary.playlistGroups[1].expanded = c.anotherExpanded;
+        currentLibrary.expandOnlyOneGroup = c.onlyOne;
         RunOrganizer({[] {
             SendMessageW(organizerNewGroupButton, BM_CLICK, 0, 0);
             PumpMessages();
         }});
-        ASSERT_EQ(playlistGroups.size(), 5u);
-        EXPECT_EQ(playlistGroups[4].expanded, c.expectedExpanded) << c.onlyOne << c.anotherExpanded;
-        EXPECT_EQ(playlistGroups[1].expanded, c.anotherExpanded) << "other groups are left as they are";
+        ASSERT_EQ(currentLibrary.playlistGroups.size(), 5u);
+        EXPECT_EQ(currentLibrary.playlistGroups[4].expanded, c.expectedExpanded) << c.onlyOne << c.anotherExpanded;
+        EXPECT_EQ(currentLibrary.playlistGroups[1].expanded, c.anotherExpanded) << "other groups are left as they are";
     }
 }
 
@@ -496,7 +496,7 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
                 EXPECT_EQ(askedMessageBoxes[0].caption, L"Playlist Organizer");
                 EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
             }
-            EXPECT_EQ(playlistGroups[1].name, current) << c.typed;
+            EXPECT_EQ(currentLibrary.playlistGroups[1].name, current) << c.typed;
             EXPECT_EQ(GetListRows(organizerGroupList)[1], current) << c.typed;
         }
         EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L" Late ", L"Road", L"Quiet"}));
@@ -505,7 +505,7 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
         // whether a message explains it depends on the platform).
         ChooseCommand(OrganizerCommandRenameGroup);
         TypeLabelAndPressEnter(organizerGroupList, L"");
-        EXPECT_EQ(playlistGroups[1].name, L" Late ");
+        EXPECT_EQ(currentLibrary.playlistGroups[1].name, L" Late ");
         EXPECT_EQ(GetListRows(organizerGroupList)[1], L" Late ");
 
         // Escape leaves the name without a question.
@@ -516,7 +516,7 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
         SendMessageW(LabelEditBox(organizerGroupList), WM_KEYDOWN, VK_ESCAPE, 1);
         PumpMessages();
         EXPECT_TRUE(askedMessageBoxes.empty());
-        EXPECT_EQ(playlistGroups[1].name, L" Late ");
+        EXPECT_EQ(currentLibrary.playlistGroups[1].name, L" Late ");
     }});
     EXPECT_TRUE(appStateDirty);
     EXPECT_EQ(GetListRows(playlistListView)[3], L"\u25BC  Late ");
@@ -586,7 +586,7 @@ TEST_F(OrganizerTest, TheGroupMenuOffersDeleteOnlyForEmptyGroupsOtherThanTheFirs
             EXPECT_EQ(menu.enabled, (std::vector<bool>{true, c.renamable, c.deletable})) << c.row;
             EXPECT_EQ(selectedOrganizerGroupIndex, c.row) << "a right click selects the group";
             EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{c.row});
-            EXPECT_EQ(organizerContextGroupId, playlistGroups[static_cast<std::size_t>(c.row)].id);
+            EXPECT_EQ(organizerContextGroupId, currentLibrary.playlistGroups[static_cast<std::size_t>(c.row)].id);
         }
         // Below the rows only a new group can be made; from the keyboard the selected group counts.
         MenuReading outside = ShowContextMenu(organizerGroupList, BelowLastRowOnScreen(organizerGroupList));
@@ -614,7 +614,7 @@ TEST_F(OrganizerTest, DeletingAGroupAsksAndThenSelectsTheGroupInItsPlace) {
         organizerContextGroupId = 0;
         ChooseCommand(OrganizerCommandDeleteGroup);
         EXPECT_TRUE(askedMessageBoxes.empty());
-        EXPECT_EQ(playlistGroups.size(), 5u);
+        EXPECT_EQ(currentLibrary.playlistGroups.size(), 5u);
 
         // No keeps the group.
         ShowContextMenu(organizerGroupList, RowCentreOnScreen(organizerGroupList, 2));
@@ -625,7 +625,7 @@ TEST_F(OrganizerTest, DeletingAGroupAsksAndThenSelectsTheGroupInItsPlace) {
         EXPECT_EQ(askedMessageBoxes[0].text, L"Delete group \"Spare\"?");
         EXPECT_EQ(askedMessageBoxes[0].caption, L"Playlist Organizer");
         EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
-        EXPECT_EQ(playlistGroups.size(), 5u);
+        EXPECT_EQ(currentLibrary.playlistGroups.size(), 5u);
         EXPECT_FALSE(appStateDirty);
 
         // Yes deletes it; the group that followed takes its place in the selection.
@@ -691,7 +691,7 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
         EXPECT_EQ(askedMessageBoxes[0].text, L"Delete playlist \"C\"?\n\nAudio files will not be deleted.");
         EXPECT_EQ(askedMessageBoxes[0].caption, L"Playlist Organizer");
         EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
-        EXPECT_EQ(playlists.size(), 6u);
+        EXPECT_EQ(currentLibrary.playlists.size(), 6u);
 
         // One question for both; the main window's F moves up two places.
         SelectListRows(organizerPlaylistList, {0, 1});
@@ -701,7 +701,7 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
         ASSERT_EQ(askedMessageBoxes.size(), 1u);
         EXPECT_EQ(askedMessageBoxes[0].text, L"Delete 2 playlists?\n\nAudio files will not be deleted.");
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"E", L"D", L"F"}));
-        EXPECT_EQ(selectedPlaylistIndex, 3);
+        EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3);
         EXPECT_EQ(SelectedPlaylistName(), L"F");
         EXPECT_TRUE(GetListRows(organizerPlaylistList).empty());
         EXPECT_EQ(GetFocus(), organizerPlaylistList);
@@ -716,7 +716,7 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
         ASSERT_EQ(askedMessageBoxes.size(), 1u);
         EXPECT_EQ(askedMessageBoxes[0].text, L"Delete playlist \"F\"?\n\nAudio files will not be deleted.");
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"E", L"D"}));
-        EXPECT_EQ(selectedPlaylistIndex, -1);
+        EXPECT_EQ(currentLibrary.selectedPlaylistIndex, -1);
         EXPECT_EQ(GetListRows(organizerPlaylistList), std::vector<std::wstring>{L"E"});
 
         // With nothing selected nothing is asked.
@@ -765,10 +765,10 @@ TEST_F(OrganizerTest, MovedPlaylistsGoRightAfterTheTargetGroupsLastOneInTheirOrd
         ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
         ChooseCommand(OrganizerMoveToGroupCommandBase + 0);
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"E", L"C", L"B", L"D", L"F"}));
-        EXPECT_EQ(playlists[3].groupId, 0);
-        EXPECT_EQ(playlists[4].groupId, 0);
+        EXPECT_EQ(currentLibrary.playlists[3].groupId, 0);
+        EXPECT_EQ(currentLibrary.playlists[4].groupId, 0);
         EXPECT_EQ(SelectedPlaylistName(), L"D") << "the main window's playlist is followed";
-        EXPECT_EQ(selectedPlaylistIndex, 4);
+        EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 4);
         EXPECT_TRUE(GetListRows(organizerPlaylistList).empty()) << "they left the shown group";
         EXPECT_EQ(selectedOrganizerGroupIndex, 1) << "the shown group stays";
         EXPECT_EQ(GetFocus(), organizerPlaylistList);
@@ -781,7 +781,7 @@ TEST_F(OrganizerTest, MovedPlaylistsGoRightAfterTheTargetGroupsLastOneInTheirOrd
         ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
         ChooseCommand(OrganizerMoveToGroupCommandBase + 3);
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"E", L"C", L"B", L"D", L"F", L"A"}));
-        EXPECT_EQ(playlists[5].groupId, EmptyGroupId);
+        EXPECT_EQ(currentLibrary.playlists[5].groupId, EmptyGroupId);
         EXPECT_EQ(SelectedPlaylistName(), L"D") << "followed though it stayed";
 
         // The shown group's own item, or a command past the menu's items, moves nothing.
@@ -840,7 +840,7 @@ TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
             EXPECT_EQ(GetListRows(organizerPlaylistList),
                       (std::vector<std::wstring>{L"1", L"3", L"2", L"4", L"5"}));
             EXPECT_EQ(SelectedPlaylistName(), L"2");
-            EXPECT_EQ(selectedPlaylistIndex, 3);
+            EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3);
             // A selection with a gap does not move; nor does the top row up or the bottom row down.
             SelectListRows(organizerPlaylistList, {0, 2});
             QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);

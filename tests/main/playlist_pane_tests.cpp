@@ -38,7 +38,7 @@ const std::vector<std::wstring> GroupedRows{L"\u25BC New",     L"    A", L"    C
 
 std::vector<std::wstring> PlaylistNames() {
     std::vector<std::wstring> names;
-    for (const Playlist& playlist : playlists) {
+    for (const Playlist& playlist : currentLibrary.playlists) {
         names.push_back(playlist.name);
     }
     return names;
@@ -64,14 +64,14 @@ TEST_F(MainWindowTest, GroupsShowTheirMarkersAndExpandedGroupsTheirPlaylists) {
 TEST_F(MainWindowTest, SelectingAPlaylistRowShowsItsTracksAndAGroupRowChangesNothing) {
     StartWith(MakeGroupedLibrary());
     SelectListRow(playlistListView, 4);
-    EXPECT_EQ(selectedPlaylistIndex, 1);
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1);
     EXPECT_TRUE(appStateDirty);
     EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"b1", L"b2"}));
     EXPECT_EQ(GetWindowTextOf(statusText),
               L"Selected: 0 tracks / 00:00:00 | Playlist: 2 tracks / 00:02:00  ");
 
     SelectListRow(playlistListView, 3);
-    EXPECT_EQ(selectedPlaylistIndex, 1) << "a group row holds no playlist";
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1) << "a group row holds no playlist";
     EXPECT_EQ(GetListRows(trackListView).size(), 2u);
 }
 
@@ -89,9 +89,9 @@ TEST_F(MainWindowTest, NewPlaylistNamesSkipTakenOnesExactly) {
         {{L"New Playlist ", L"New Playlist"}, L"New Playlist 2"},
     };
     for (const auto& c : cases) {
-        playlists.clear();
+        currentLibrary.playlists.clear();
         for (const std::wstring& name : c.existing) {
-            playlists.push_back(MakePlaylist(name, 0));
+            currentLibrary.playlists.push_back(MakePlaylist(name, 0));
         }
         EXPECT_EQ(MakeNewPlaylistName(), c.expected) << ::testing::PrintToString(c.existing);
     }
@@ -105,11 +105,11 @@ TEST_F(MainWindowTest, ANewPlaylistLandsInTheNewGroupAndIsRenamedInPlace) {
 
     SendMessageW(mainWindow, WM_COMMAND, CommandNewPlaylist, 0);
     PumpMessages();
-    ASSERT_EQ(playlists.size(), 6u);
-    EXPECT_EQ(playlists[5].name, L"New Playlist");
-    EXPECT_EQ(playlists[5].groupId, 0);
-    EXPECT_EQ(selectedPlaylistIndex, 5);
-    EXPECT_TRUE(playlistGroups[0].expanded) << "the group New opens for its new playlist";
+    ASSERT_EQ(currentLibrary.playlists.size(), 6u);
+    EXPECT_EQ(currentLibrary.playlists[5].name, L"New Playlist");
+    EXPECT_EQ(currentLibrary.playlists[5].groupId, 0);
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 5);
+    EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded) << "the group New opens for its new playlist";
     EXPECT_EQ(GetListRows(playlistListView)[3], L"    New Playlist");
     EXPECT_TRUE(GetListRows(trackListView).empty());
 
@@ -124,8 +124,8 @@ TEST_F(MainWindowTest, ANewPlaylistLandsInTheNewGroupAndIsRenamedInPlace) {
     EXPECT_EQ(end, 12u);
 
     TypeLabelAndPressEnter(playlistListView, L"  Sunday ");
-    EXPECT_EQ(playlists[5].name, L"  Sunday ") << "stored exactly as typed";
-    EXPECT_TRUE(playlists[5].isModified);
+    EXPECT_EQ(currentLibrary.playlists[5].name, L"  Sunday ") << "stored exactly as typed";
+    EXPECT_TRUE(currentLibrary.playlists[5].isModified);
     EXPECT_EQ(GetListRows(playlistListView)[3], L"      Sunday ");
 }
 
@@ -135,8 +135,8 @@ TEST_F(MainWindowTest, RenamingKeepsTheOldNameForBlankOrCancelledEdits) {
     PressKey(playlistListView, VK_F2);
     ASSERT_NE(LabelEditBox(playlistListView), nullptr);
     TypeLabelAndPressEnter(playlistListView, L" \t ");
-    EXPECT_EQ(playlists[0].name, L"A");
-    EXPECT_FALSE(playlists[0].isModified);
+    EXPECT_EQ(currentLibrary.playlists[0].name, L"A");
+    EXPECT_FALSE(currentLibrary.playlists[0].isModified);
 
     SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
     PumpMessages();
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, RenamingKeepsTheOldNameForBlankOrCancelledEdits) {
     SetWindowTextW(LabelEditBox(playlistListView), L"Changed");
     SendMessageW(LabelEditBox(playlistListView), WM_KEYDOWN, VK_ESCAPE, 1);
     PumpMessages();
-    EXPECT_EQ(playlists[0].name, L"A");
+    EXPECT_EQ(currentLibrary.playlists[0].name, L"A");
     EXPECT_EQ(GetListRows(playlistListView), GroupedRows);
 
     SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, ARenameLeftOpenWhenTheListIsRebuiltRenamesNoOtherPlaylist
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ApplyLoadedAppState(MakeGroupedLibrary());
-        expandOnlyOneGroup = false;
+        currentLibrary.expandOnlyOneGroup = false;
         RefreshPlaylistList(playlistListView);
         SelectPlaylist(0);
         SetFocus(playlistListView);
@@ -202,13 +202,13 @@ TEST_F(MainWindowTest, ARenameEndedByAClickOnAnotherPlaylistLeavesThePanesInAgre
     PumpMessages();
 
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"Typed", L"B", L"C", L"D", L"E"}));
-    ASSERT_TRUE(selectedPlaylistIndex == 0 || selectedPlaylistIndex == 1) << selectedPlaylistIndex;
+    ASSERT_TRUE(currentLibrary.selectedPlaylistIndex == 0 || currentLibrary.selectedPlaylistIndex == 1) << currentLibrary.selectedPlaylistIndex;
     std::vector<std::wstring> titles;
-    for (const Track& track : playlists[static_cast<std::size_t>(selectedPlaylistIndex)].tracks) {
+    for (const Track& track : currentLibrary.playlists[static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex)].tracks) {
         titles.push_back(track.title);
     }
     EXPECT_EQ(GetListRows(trackListView), titles);
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{FindVisibleRowForPlaylist(selectedPlaylistIndex)});
+    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex)});
     const std::wstring count = std::to_wstring(titles.size());
     EXPECT_EQ(GetWindowTextOf(statusText),
               L"Selected: 0 tracks / 00:00:00 | Playlist: " + count + L" tracks / 00:0" + count + L":00  ");
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, GroupRowsCannotBeRenamedOrDeletedFromTheKeyboard) {
     PressKey(playlistListView, VK_F2);
     EXPECT_EQ(LabelEditBox(playlistListView), nullptr);
     PressKey(playlistListView, VK_DELETE);
-    EXPECT_EQ(playlists.size(), 5u);
+    EXPECT_EQ(currentLibrary.playlists.size(), 5u);
     EXPECT_TRUE(askedMessageBoxes.empty());
 }
 
@@ -237,13 +237,13 @@ TEST_F(MainWindowTest, DeletingAskOnlyForPlaylistsWithTracksAndSelectsTheFollowi
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
     EXPECT_EQ(askedMessageBoxes[0].text, L"Delete playlist \"A\"?\n\nAudio files will not be deleted.");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
-    EXPECT_EQ(playlists.size(), 5u);
+    EXPECT_EQ(currentLibrary.playlists.size(), 5u);
 
     // Yes deletes it; the playlist that followed it in the vector (of another group) is selected.
     messageBoxAnswers = {IDYES};
     SendMessageW(mainWindow, WM_COMMAND, CommandDeletePlaylist, 0);
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"C", L"D", L"E"}));
-    EXPECT_EQ(selectedPlaylistIndex, 0);
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0);
     EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"b1", L"b2"}));
 
     // An empty playlist goes without a question; deleting the last one selects the new last.
@@ -252,14 +252,14 @@ TEST_F(MainWindowTest, DeletingAskOnlyForPlaylistsWithTracksAndSelectsTheFollowi
     PressKey(playlistListView, VK_DELETE);
     EXPECT_TRUE(askedMessageBoxes.empty());
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"C", L"E"}));
-    EXPECT_EQ(selectedPlaylistIndex, 2);
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 2);
 }
 
 TEST_F(MainWindowTest, DeletingTheOnlyPlaylistLeavesNoSelection) {
     Start();
     SendMessageW(mainWindow, WM_COMMAND, CommandDeletePlaylist, 0);
-    EXPECT_TRUE(playlists.empty());
-    EXPECT_EQ(selectedPlaylistIndex, -1);
+    EXPECT_TRUE(currentLibrary.playlists.empty());
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, -1);
     EXPECT_EQ(GetListRows(playlistListView), std::vector<std::wstring>{L"\u25BC New"});
     EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
     EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 0 tracks / 00:00:00 | Playlist: 0 tracks / 00:00:00  ");
@@ -276,7 +276,7 @@ TEST_F(MainWindowTest, PlaylistsMovePastTheirNeighbourInTheSameGroupOnly) {
     appStateDirty = false;
     EXPECT_TRUE(MoveSelectedPlaylist(1));
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"D", L"C", L"B", L"E"}));
-    EXPECT_EQ(selectedPlaylistIndex, 3);
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3);
     EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{5});
     EXPECT_TRUE(appStateDirty);
     EXPECT_EQ(GetFocus(), playlistListView);
@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, PlaylistsMovePastTheirNeighbourInTheSameGroupOnly) {
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"D", L"C", L"B", L"E"}));
 
     // Without a selected row (the playlist's group collapsed), nothing moves.
-    selectedPlaylistIndex = 4;
+    currentLibrary.selectedPlaylistIndex = 4;
     RefreshPlaylistList(playlistListView);
     EXPECT_FALSE(MoveSelectedPlaylist(-1));
 }
@@ -334,27 +334,27 @@ TEST_F(MainWindowTest, AltArrowsMoveTheSelectedPlaylistAndAreAlwaysConsumedInThe
 TEST_F(MainWindowTest, ClickingAGroupRowTogglesIt) {
     StartWith(MakeGroupedLibrary());
     ClickListRow(playlistListView, 3);
-    EXPECT_FALSE(playlistGroups[1].expanded);
+    EXPECT_FALSE(currentLibrary.playlistGroups[1].expanded);
     EXPECT_EQ(GetListRows(playlistListView),
               (std::vector<std::wstring>{L"\u25BC New", L"    A", L"    C", L"\u25B6 Evening", L"\u25B6 Road"}));
     EXPECT_TRUE(appStateDirty);
     ClickListRow(playlistListView, 4);
-    EXPECT_TRUE(playlistGroups[2].expanded);
-    EXPECT_TRUE(playlistGroups[0].expanded) << "without the option, other groups stay open";
+    EXPECT_TRUE(currentLibrary.playlistGroups[2].expanded);
+    EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded) << "without the option, other groups stay open";
     ClickListRow(playlistListView, 1);
-    EXPECT_EQ(selectedPlaylistIndex, 0) << "a click on a playlist row toggles nothing";
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0) << "a click on a playlist row toggles nothing";
     EXPECT_EQ(GetListRows(playlistListView).size(), 6u);
 }
 
 TEST_F(MainWindowTest, ExpandOnlyOneGroupKeepsASingleGroupOpen) {
     StartWith(MakeGroupedLibrary());
     SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
-    EXPECT_TRUE(expandOnlyOneGroup);
+    EXPECT_TRUE(currentLibrary.expandOnlyOneGroup);
     EXPECT_TRUE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
     EXPECT_EQ(GetListRows(playlistListView),
               (std::vector<std::wstring>{L"\u25B6 New", L"\u25B6 Evening", L"\u25B6 Road"}));
     EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
-    EXPECT_EQ(selectedPlaylistIndex, 0) << "a collapsed group keeps its playlist selected";
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0) << "a collapsed group keeps its playlist selected";
     EXPECT_EQ(GetListRows(trackListView), std::vector<std::wstring>{L"a1"});
 
     ClickListRow(playlistListView, 2);
@@ -369,11 +369,11 @@ TEST_F(MainWindowTest, ExpandOnlyOneGroupKeepsASingleGroupOpen) {
     // Turning the option off leaves the groups as they are.
     ClickListRow(playlistListView, 0);
     SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
-    EXPECT_FALSE(expandOnlyOneGroup);
+    EXPECT_FALSE(currentLibrary.expandOnlyOneGroup);
     EXPECT_FALSE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
-    EXPECT_TRUE(playlistGroups[0].expanded);
-    EXPECT_FALSE(playlistGroups[1].expanded);
-    EXPECT_FALSE(playlistGroups[2].expanded);
+    EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded);
+    EXPECT_FALSE(currentLibrary.playlistGroups[1].expanded);
+    EXPECT_FALSE(currentLibrary.playlistGroups[2].expanded);
 }
 
 TEST_F(MainWindowTest, RenamingAPlaylistOfACollapsedGroupOpensTheGroupFirst) {
@@ -391,7 +391,7 @@ TEST_F(MainWindowTest, RenamingAPlaylistOfACollapsedGroupOpensTheGroupFirst) {
 
     SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
     PumpMessages();
-    EXPECT_TRUE(playlistGroups[2].expanded);
+    EXPECT_TRUE(currentLibrary.playlistGroups[2].expanded);
     EXPECT_TRUE(appStateDirty);
     EXPECT_EQ(GetListRows(playlistListView).back(), L"    E");
     EXPECT_NE(LabelEditBox(playlistListView), nullptr);
@@ -422,14 +422,14 @@ TEST_F(MainWindowTest, TheContextMenuActsOnThePlaylistUnderTheCursor) {
     EXPECT_FALSE(onGroup.enabled[2]);
     EXPECT_FALSE(onGroup.enabled[3]);
     EXPECT_FALSE(onGroup.enabled[5]);
-    EXPECT_EQ(selectedPlaylistIndex, 0);
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0);
 
     OpenMenuReading onPlaylist = ShowContextMenuAt(RowCentreOnScreen(5));
     ASSERT_TRUE(onPlaylist.found);
     EXPECT_TRUE(onPlaylist.enabled[2]);
     EXPECT_TRUE(onPlaylist.enabled[3]);
     EXPECT_TRUE(onPlaylist.enabled[5]);
-    EXPECT_EQ(selectedPlaylistIndex, 3) << "a right click selects the playlist first";
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3) << "a right click selects the playlist first";
     EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{5});
 
     OpenMenuReading fromKeyboard = ShowContextMenuAt(POINT{-1, -1});

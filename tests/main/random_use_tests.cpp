@@ -354,15 +354,15 @@ bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
 }
 
 const Playlist* SelectedPlaylistOrNull() {
-    if (selectedPlaylistIndex >= 0 && static_cast<std::size_t>(selectedPlaylistIndex) < playlists.size()) {
-        return &playlists[static_cast<std::size_t>(selectedPlaylistIndex)];
+    if (currentLibrary.selectedPlaylistIndex >= 0 && static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex) < currentLibrary.playlists.size()) {
+        return &currentLibrary.playlists[static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex)];
     }
     return nullptr;
 }
 
 std::vector<TrackColumnId> ExpectedVisibleColumns() {
     std::vector<TrackColumnId> columns;
-    for (const TrackColumnConfig& config : trackColumnConfigs) {
+    for (const TrackColumnConfig& config : currentLibrary.trackColumns) {
         if (config.visible) {
             columns.push_back(config.id);
         }
@@ -373,48 +373,48 @@ std::vector<TrackColumnId> ExpectedVisibleColumns() {
 // --- The checks after every step ----------------------------------------------------------------
 
 void CheckModel() {
-    if (playlistGroups.empty() || playlistGroups[0].id != 0 || playlistGroups[0].name != L"New") {
+    if (currentLibrary.playlistGroups.empty() || currentLibrary.playlistGroups[0].id != 0 || currentLibrary.playlistGroups[0].name != L"New") {
         Fail("the first group is not \"New\" with id 0");
         return;
     }
-    for (std::size_t i = 1; i < playlistGroups.size(); ++i) {
-        const PlaylistGroup& group = playlistGroups[i];
+    for (std::size_t i = 1; i < currentLibrary.playlistGroups.size(); ++i) {
+        const PlaylistGroup& group = currentLibrary.playlistGroups[i];
         if (group.id <= 0) {
             Fail("group " + Quoted(group.name) + " has id " + std::to_string(group.id));
         }
-        if (group.id >= nextGroupId) {
+        if (group.id >= currentLibrary.nextGroupId) {
             Fail("group " + Quoted(group.name) + " has an id not below nextGroupId");
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (playlistGroups[j].id == group.id) {
+            if (currentLibrary.playlistGroups[j].id == group.id) {
                 Fail("two groups have id " + std::to_string(group.id));
             }
-            if (SameNameIgnoringCase(playlistGroups[j].name, group.name)) {
+            if (SameNameIgnoringCase(currentLibrary.playlistGroups[j].name, group.name)) {
                 Fail("two groups are named " + Quoted(group.name));
             }
         }
     }
-    for (const Playlist& playlist : playlists) {
-        if (FindPlaylistGroupById(playlistGroups, playlist.groupId) == nullptr) {
+    for (const Playlist& playlist : currentLibrary.playlists) {
+        if (FindPlaylistGroupById(currentLibrary.playlistGroups, playlist.groupId) == nullptr) {
             Fail("playlist " + Quoted(playlist.name) + " is in a missing group " + std::to_string(playlist.groupId));
         }
     }
-    if (selectedPlaylistIndex < -1 || selectedPlaylistIndex >= static_cast<int>(playlists.size())) {
-        Fail("selectedPlaylistIndex " + std::to_string(selectedPlaylistIndex) + " with " +
-             std::to_string(playlists.size()) + " playlists");
+    if (currentLibrary.selectedPlaylistIndex < -1 || currentLibrary.selectedPlaylistIndex >= static_cast<int>(currentLibrary.playlists.size())) {
+        Fail("selectedPlaylistIndex " + std::to_string(currentLibrary.selectedPlaylistIndex) + " with " +
+             std::to_string(currentLibrary.playlists.size()) + " playlists");
     }
-    if (sendToApplications.size() > MaximumSendToApplications) {
+    if (currentLibrary.sendToApplications.size() > MaximumSendToApplications) {
         Fail("more Send To applications than allowed");
     }
-    for (std::size_t i = 0; i < sendToApplications.size(); ++i) {
+    for (std::size_t i = 0; i < currentLibrary.sendToApplications.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            if (SameNameIgnoringCase(sendToApplications[i].name, sendToApplications[j].name)) {
-                Fail("two Send To applications are named " + Quoted(sendToApplications[i].name));
+            if (SameNameIgnoringCase(currentLibrary.sendToApplications[i].name, currentLibrary.sendToApplications[j].name)) {
+                Fail("two Send To applications are named " + Quoted(currentLibrary.sendToApplications[i].name));
             }
         }
     }
     std::vector<TrackColumnId> ids;
-    for (const TrackColumnConfig& config : trackColumnConfigs) {
+    for (const TrackColumnConfig& config : currentLibrary.trackColumns) {
         ids.push_back(config.id);
         if (config.id == TrackColumnId::Title && !config.visible) {
             Fail("the Title column is hidden");
@@ -428,12 +428,12 @@ void CheckModel() {
 
 std::vector<std::wstring> ExpectedPlaylistPaneRows() {
     std::vector<std::wstring> rows;
-    for (const PlaylistGroup& group : playlistGroups) {
+    for (const PlaylistGroup& group : currentLibrary.playlistGroups) {
         rows.push_back((group.expanded ? L"\u25BC " : L"\u25B6 ") + group.name);
         if (!group.expanded) {
             continue;
         }
-        for (const Playlist& playlist : playlists) {
+        for (const Playlist& playlist : currentLibrary.playlists) {
             if (playlist.groupId == group.id) {
                 rows.push_back(L"    " + playlist.name);
             }
@@ -496,15 +496,15 @@ void CheckPlaylistPane() {
     for (int row : highlighted) {
         const bool isGroupRow = rows[static_cast<std::size_t>(row)].rfind(L"    ", 0) != 0;
         const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
-        if (!isGroupRow && entry.playlistIndex != selectedPlaylistIndex) {
+        if (!isGroupRow && entry.playlistIndex != currentLibrary.selectedPlaylistIndex) {
             Fail("the playlist pane highlights row " + std::to_string(row) + " but playlist " +
-                 std::to_string(selectedPlaylistIndex) + " is selected");
+                 std::to_string(currentLibrary.selectedPlaylistIndex) + " is selected");
         }
     }
     int selectedRow = -1;
     for (std::size_t row = 0; row < visiblePlaylistRows.size(); ++row) {
         if (visiblePlaylistRows[row].type == PlaylistListRowType::Playlist &&
-            visiblePlaylistRows[row].playlistIndex == selectedPlaylistIndex) {
+            visiblePlaylistRows[row].playlistIndex == currentLibrary.selectedPlaylistIndex) {
             selectedRow = static_cast<int>(row);
         }
     }
@@ -536,23 +536,23 @@ void CheckOrganizer() {
         return;
     }
     std::vector<std::wstring> names;
-    for (const PlaylistGroup& group : playlistGroups) {
+    for (const PlaylistGroup& group : currentLibrary.playlistGroups) {
         names.push_back(group.name);
     }
     if (GetListRows(organizerGroupList) != names) {
         Fail("the organizer's groups are not those of the model");
         return;
     }
-    if (selectedOrganizerGroupIndex < 0 || selectedOrganizerGroupIndex >= static_cast<int>(playlistGroups.size())) {
+    if (selectedOrganizerGroupIndex < 0 || selectedOrganizerGroupIndex >= static_cast<int>(currentLibrary.playlistGroups.size())) {
         Fail("the organizer shows group " + std::to_string(selectedOrganizerGroupIndex));
         return;
     }
-    const int groupId = playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
+    const int groupId = currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
     std::vector<std::wstring> playlistNames;
     std::vector<int> indices;
-    for (std::size_t index = 0; index < playlists.size(); ++index) {
-        if (playlists[index].groupId == groupId) {
-            playlistNames.push_back(playlists[index].name);
+    for (std::size_t index = 0; index < currentLibrary.playlists.size(); ++index) {
+        if (currentLibrary.playlists[index].groupId == groupId) {
+            playlistNames.push_back(currentLibrary.playlists[index].name);
             indices.push_back(static_cast<int>(index));
         }
     }
@@ -568,7 +568,7 @@ void CheckSendToWindow() {
     }
     std::vector<std::wstring> names;
     std::vector<std::wstring> programs;
-    for (const SendToApplication& application : sendToApplications) {
+    for (const SendToApplication& application : currentLibrary.sendToApplications) {
         names.push_back(application.name);
         programs.push_back(application.executablePath);
     }
@@ -583,13 +583,13 @@ void CheckTrackColumnsWindow() {
         return;
     }
     const int rows = static_cast<int>(SendMessageW(TrackColumnsList(), LVM_GETITEMCOUNT, 0, 0));
-    if (rows != static_cast<int>(trackColumnConfigs.size())) {
+    if (rows != static_cast<int>(currentLibrary.trackColumns.size())) {
         Fail("the columns window lists " + std::to_string(rows) + " columns");
         return;
     }
     for (int row = 0; row < rows; ++row) {
         const bool checked = ListView_GetCheckState(TrackColumnsList(), row) != 0;
-        if (checked != trackColumnConfigs[static_cast<std::size_t>(row)].visible) {
+        if (checked != currentLibrary.trackColumns[static_cast<std::size_t>(row)].visible) {
             Fail("the check of column row " + std::to_string(row) + " differs from its visibility");
             return;
         }
@@ -933,7 +933,7 @@ void SelectPlaylistRow() {
 
 void NewPlaylist() {
     BeginAction("new playlist");
-    if (playlists.size() >= MaximumPlaylists) {
+    if (currentLibrary.playlists.size() >= MaximumPlaylists) {
         Note("enough playlists");
         return;
     }
@@ -955,8 +955,8 @@ void RenamePlaylist() {
 
 void DeletePlaylist() {
     BeginAction("delete playlist");
-    const std::vector<Playlist> before = playlists;
-    const int selected = selectedPlaylistIndex;
+    const std::vector<Playlist> before = currentLibrary.playlists;
+    const int selected = currentLibrary.selectedPlaylistIndex;
     givenAnswers.clear();
     if (Chance(50)) {
         Note("Delete key");
@@ -967,13 +967,13 @@ void DeletePlaylist() {
     }
     // A refused question keeps every playlist; otherwise exactly the selected one goes.
     const bool refused = std::find(givenAnswers.begin(), givenAnswers.end(), IDNO) != givenAnswers.end();
-    if (refused && playlists != before) {
+    if (refused && currentLibrary.playlists != before) {
         Fail("a refused delete changed the playlists");
     }
-    if (!refused && playlists != before) {
+    if (!refused && currentLibrary.playlists != before) {
         std::vector<Playlist> expected = before;
         expected.erase(expected.begin() + selected);
-        if (playlists != expected) {
+        if (currentLibrary.playlists != expected) {
             Fail("deleting a playlist removed another one");
         }
     }
@@ -1162,13 +1162,13 @@ void DropRandomFiles() {
 
 void ImportPlaylist() {
     BeginAction("import playlist");
-    if (SelectedPlaylistIsFull() || playlists.size() >= MaximumPlaylists) {
+    if (SelectedPlaylistIsFull() || currentLibrary.playlists.size() >= MaximumPlaylists) {
         Note("enough tracks");
         return;
     }
     const std::wstring path = WriteRandomPlaylistFile();
-    const std::vector<Playlist> before = playlists;
-    const int selectedBefore = selectedPlaylistIndex;
+    const std::vector<Playlist> before = currentLibrary.playlists;
+    const int selectedBefore = currentLibrary.selectedPlaylistIndex;
     askedMessageBoxes.clear();
     dialogAnswers = {DialogAnswer{path}};
     ChooseMenuCommand(fileMenu, CommandImportPlaylist);
@@ -1177,15 +1177,15 @@ void ImportPlaylist() {
     const bool reportedFailure =
         std::any_of(askedMessageBoxes.begin(), askedMessageBoxes.end(),
                     [](const AskedMessageBox& box) { return (box.style & MB_ICONMASK) == MB_ICONERROR; });
-    if (reportedFailure && (playlists != before || selectedPlaylistIndex != selectedBefore)) {
+    if (reportedFailure && (currentLibrary.playlists != before || currentLibrary.selectedPlaylistIndex != selectedBefore)) {
         Fail("a failed import changed the playlists");
     }
-    if (!reportedFailure && playlists.size() == before.size() + 1 && selectedPlaylistIndex + 1 != static_cast<int>(playlists.size())) {
+    if (!reportedFailure && currentLibrary.playlists.size() == before.size() + 1 && currentLibrary.selectedPlaylistIndex + 1 != static_cast<int>(currentLibrary.playlists.size())) {
         Fail("an imported playlist is not the selected one");
     }
-    if (playlists.size() == before.size() && selectedBefore >= 0 && !reportedFailure) {
+    if (currentLibrary.playlists.size() == before.size() && selectedBefore >= 0 && !reportedFailure) {
         // An append keeps the tracks that were there, in front.
-        const auto& now = playlists[static_cast<std::size_t>(selectedBefore)].tracks;
+        const auto& now = currentLibrary.playlists[static_cast<std::size_t>(selectedBefore)].tracks;
         const auto& was = before[static_cast<std::size_t>(selectedBefore)].tracks;
         if (now.size() < was.size() || !std::equal(was.begin(), was.end(), now.begin())) {
             Fail("an appended import lost tracks");
@@ -1294,7 +1294,7 @@ void UseContextMenu() {
         return;
     }
     Note("command " + std::to_string(command));
-    if (command == CommandNewPlaylist && playlists.size() >= MaximumPlaylists) {
+    if (command == CommandNewPlaylist && currentLibrary.playlists.size() >= MaximumPlaylists) {
         return;
     }
     SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
@@ -1345,7 +1345,7 @@ void RememberSelection() {
     const Playlist* selected = SelectedPlaylistOrNull();
     selectionBefore.any = selected != nullptr;
     selectionBefore.playlist = selected != nullptr ? *selected : Playlist{};
-    selectionBefore.playlistCount = playlists.size();
+    selectionBefore.playlistCount = currentLibrary.playlists.size();
 }
 
 void CheckSelectionFollowed() {
@@ -1354,7 +1354,7 @@ void CheckSelectionFollowed() {
     }
     const Playlist* selected = SelectedPlaylistOrNull();
     if (selected == nullptr) {
-        if (playlists.size() == selectionBefore.playlistCount) {
+        if (currentLibrary.playlists.size() == selectionBefore.playlistCount) {
             Fail("the selection was lost though no playlist was deleted");
         }
         return;
@@ -1380,7 +1380,7 @@ void PlayOrganizerOperation() {
     }
     case 2: {
         BeginAction("organizer: new group");
-        if (playlistGroups.size() >= MaximumGroups) {
+        if (currentLibrary.playlistGroups.size() >= MaximumGroups) {
             Note("enough groups");
             break;
         }

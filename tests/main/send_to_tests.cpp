@@ -389,8 +389,8 @@ TEST_F(SendToTest, ValidationReportsTheFirstProblemInOrder) {
     }
 
     // With fifteen registered, a sixteenth is refused (after its own fields pass), an edit is not.
-    while (sendToApplications.size() < MaximumSendToApplications) {
-        sendToApplications.push_back({L"App " + std::to_wstring(sendToApplications.size()), program, L"%files%"});
+    while (currentLibrary.sendToApplications.size() < MaximumSendToApplications) {
+        currentLibrary.sendToApplications.push_back({L"App " + std::to_wstring(currentLibrary.sendToApplications.size()), program, L"%files%"});
     }
     askedMessageBoxes.clear();
     EXPECT_FALSE(ValidateSendToApplication(mainWindow, {L"Sixteenth", L"", L"%files%"}, -1));

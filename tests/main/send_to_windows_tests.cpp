@@ -117,7 +117,7 @@ AppState MakeLibraryOf(int count) {
 
 std::vector<std::wstring> ApplicationNames() {
     std::vector<std::wstring> names;
-    for (const SendToApplication& application : sendToApplications) {
+    for (const SendToApplication& application : currentLibrary.sendToApplications) {
         names.push_back(application.name);
     }
     return names;
@@ -316,7 +316,7 @@ TEST_F(SendToWindowsTest, TheKeyboardWorksTheWindowAsADialogBox) {
     RunSendToWindow({[] { SendMessageW(SendToSettingsWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }});
     EXPECT_EQ(SendToSettingsWindow(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
-    EXPECT_EQ(sendToApplications.size(), 2u);
+    EXPECT_EQ(currentLibrary.sendToApplications.size(), 2u);
 }
 
 TEST_F(SendToWindowsTest, TheSettingsLayoutFollowsTheClientArea) {
@@ -397,8 +397,8 @@ TEST_F(SendToWindowsTest, AddingThroughTheEditorAppendsSelectsAndMarksTheStateDi
         },
         [&] {
             EXPECT_TRUE(askedMessageBoxes.empty());
-            ASSERT_EQ(sendToApplications.size(), 3u);
-            EXPECT_EQ(sendToApplications[2], (SendToApplication{L"  Echo  ", program, L"--add %files%"}));
+            ASSERT_EQ(currentLibrary.sendToApplications.size(), 3u);
+            EXPECT_EQ(currentLibrary.sendToApplications[2], (SendToApplication{L"  Echo  ", program, L"--add %files%"}));
             EXPECT_TRUE(appStateDirty);
             EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"App 1", L"App 2", L"  Echo  "}));
             EXPECT_EQ(GetListItemText(SendToList(), 2, 1), program);
@@ -459,7 +459,7 @@ TEST_F(SendToWindowsTest, EditingFillsTheFieldsAndReplacesTheRecordInPlace) {
         [&] {
             EXPECT_TRUE(askedMessageBoxes.empty());
             EXPECT_EQ(ApplicationNames(), (std::vector<std::wstring>{L"App 1", L"App 2", L"APP 3 "}));
-            EXPECT_EQ(sendToApplications[2].arguments, L" %files% --queue");
+            EXPECT_EQ(currentLibrary.sendToApplications[2].arguments, L" %files% --queue");
             EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"App 1", L"App 2", L"APP 3 "}));
             EXPECT_EQ(SelectedListRows(), std::vector<int>{2});
             EXPECT_TRUE(appStateDirty);
@@ -495,7 +495,7 @@ TEST_F(SendToWindowsTest, CancelTheCloseBoxAndEscapeLeaveTheListAsItWas) {
             },
             CloseSettings,
         });
-        EXPECT_EQ(sendToApplications, before);
+        EXPECT_EQ(currentLibrary.sendToApplications, before);
         EXPECT_FALSE(appStateDirty);
         EXPECT_TRUE(askedMessageBoxes.empty());
     }
@@ -597,7 +597,7 @@ TEST_F(SendToWindowsTest, FifteenApplicationsDisableAddAndRefuseEveryWayToAddMor
             Click(EditorControl(SendToEditorOkId));
         },
         [] {
-            ASSERT_EQ(sendToApplications.size(), 15u);
+            ASSERT_EQ(currentLibrary.sendToApplications.size(), 15u);
             EXPECT_FALSE(IsWindowEnabled(SendToAddButton()));
             // The command itself, and a double click with nothing selected, open nothing.
             SendMessageW(SendToSettingsWindow(), WM_COMMAND, MAKEWPARAM(SendToAddButtonId, BN_CLICKED),
@@ -626,9 +626,9 @@ TEST_F(SendToWindowsTest, FifteenApplicationsDisableAddAndRefuseEveryWayToAddMor
         CloseSettings,
     });
     EXPECT_TRUE(askedMessageBoxes.empty());
-    ASSERT_EQ(sendToApplications.size(), 15u);
-    EXPECT_EQ(sendToApplications[13].name, L"App 14");
-    EXPECT_EQ(sendToApplications[14].name, L"Last");
+    ASSERT_EQ(currentLibrary.sendToApplications.size(), 15u);
+    EXPECT_EQ(currentLibrary.sendToApplications[13].name, L"App 14");
+    EXPECT_EQ(currentLibrary.sendToApplications[14].name, L"Last");
 }
 
 TEST_F(SendToWindowsTest, AnEditorForANewApplicationIsRefusedWhenTheListFillsMeanwhile) {
@@ -637,7 +637,7 @@ TEST_F(SendToWindowsTest, AnEditorForANewApplicationIsRefusedWhenTheListFillsMea
     RunSendToWindow({
         [] { Click(SendToAddButton()); },
         [&] {
-            sendToApplications.push_back(MakeApplication(L"Sneaked in"));
+            currentLibrary.sendToApplications.push_back(MakeApplication(L"Sneaked in"));
             FillEditor(L"Sixteenth", program, L"%files%");
             Click(EditorControl(SendToEditorOkId));
             ASSERT_EQ(askedMessageBoxes.size(), 1u);
@@ -647,7 +647,7 @@ TEST_F(SendToWindowsTest, AnEditorForANewApplicationIsRefusedWhenTheListFillsMea
         },
         CloseSettings,
     });
-    EXPECT_EQ(sendToApplications.size(), 15u);
+    EXPECT_EQ(currentLibrary.sendToApplications.size(), 15u);
 }
 
 TEST_F(SendToWindowsTest, ADoubleClickWithNothingSelectedAddsAndOpensOnlyValidEditors) {
@@ -676,7 +676,7 @@ TEST_F(SendToWindowsTest, ADoubleClickWithNothingSelectedAddsAndOpensOnlyValidEd
         },
         CloseSettings,
     });
-    EXPECT_EQ(sendToApplications.size(), 1u);
+    EXPECT_EQ(currentLibrary.sendToApplications.size(), 1u);
 }
 
 // --- Removing ----------------------------------------------------------------------------------
@@ -716,7 +716,7 @@ TEST_F(SendToWindowsTest, RemovingAsksFirstAndSelectsTheRowThatTakesItsPlace) {
             // The only row: nothing is left to select or act on.
             messageBoxAnswers = {IDYES};
             Click(SendToRemoveButton());
-            EXPECT_TRUE(sendToApplications.empty());
+            EXPECT_TRUE(currentLibrary.sendToApplications.empty());
             EXPECT_TRUE(GetListRows(SendToList()).empty());
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, false, false, false, false}));
             EXPECT_EQ(GetFocus(), SendToList()) << "the disabled button hands the focus to the list";
@@ -821,7 +821,7 @@ TEST_F(SendToWindowsTest, BrowseAsksForAnApplicationAndPutsTheChoiceInTheExecuta
         },
         CloseSettings,
     });
-    EXPECT_TRUE(sendToApplications.empty());
+    EXPECT_TRUE(currentLibrary.sendToApplications.empty());
 }
 
 TEST_F(SendToWindowsTest, BrowseStartsAfreshWhenTheTypedTextIsNoFileName) {

@@ -77,11 +77,11 @@ TEST_F(MainWindowTest, ALoadedStateBecomesTheSession) {
     StartWith(library);
     EXPECT_TRUE(askedMessageBoxes.empty());
     EXPECT_EQ(activeLanguage, AppLanguage::Japanese);
-    EXPECT_EQ(nextGroupId, 5);
+    EXPECT_EQ(currentLibrary.nextGroupId, 5);
     EXPECT_EQ(GetListRows(playlistListView),
               (std::vector<std::wstring>{L"\u25B6 New", L"\u25BC Evening", L"    Late"}));
     EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{2});
-    EXPECT_EQ(splitterX, 300);
+    EXPECT_EQ(currentLibrary.splitterX, 300);
     EXPECT_EQ(GetChildRect(playlistListView).right, 300);
     EXPECT_FALSE(appStateDirty);
 

@@ -144,7 +144,7 @@ TEST_F(ShellCommandsTest, ARefusedRequestDoesNotStopTheOthers) {
 TEST_F(ShellCommandsTest, WithoutASelectedPlaylistNothingIsRequested) {
     StartWithTwelveTracks();
     SelectListRows(trackListView, {0, 1});
-    selectedPlaylistIndex = -1;
+    currentLibrary.selectedPlaylistIndex = -1;
     OpenSelectedTracksInExplorer();
     ShowSelectedTrackProperties();
     EXPECT_TRUE(explorerRequests.empty());

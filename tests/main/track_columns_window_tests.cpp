@@ -67,7 +67,7 @@ int TrackListColumnWidth(int column) {
 
 std::vector<TrackColumnId> ConfigOrder() {
     std::vector<TrackColumnId> ids;
-    for (const TrackColumnConfig& config : trackColumnConfigs) {
+    for (const TrackColumnConfig& config : currentLibrary.trackColumns) {
         ids.push_back(config.id);
     }
     return ids;
@@ -240,8 +240,8 @@ TEST_F(TrackColumnsWindowTest, TheTitleColumnCannotBeHidden) {
     } cases[] = {{"first", 0}, {"moved down", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        trackColumnConfigs = MakeDefaultTrackColumnConfigs();
-        std::swap(trackColumnConfigs[0], trackColumnConfigs[static_cast<std::size_t>(c.titleRow)]);
+        currentLibrary.trackColumns = MakeDefaultTrackColumnConfigs();
+        std::swap(currentLibrary.trackColumns[0], currentLibrary.trackColumns[static_cast<std::size_t>(c.titleRow)]);
         RebuildTrackListColumns();
         const std::vector<std::wstring> headings = GetColumnHeadings(trackListView);
         ASSERT_EQ(headings.size(), 4u);
@@ -293,7 +293,7 @@ TEST_F(TrackColumnsWindowTest, TheMoveButtonsFollowTheSelectedRow) {
             SelectColumnRow(15);
             SendMessageW(TrackColumnsWindow(), WM_COMMAND, MAKEWPARAM(TrackColumnsDownButtonId, BN_CLICKED),
                          reinterpret_cast<LPARAM>(TrackColumnsDownButton()));
-            EXPECT_EQ(trackColumnConfigs, MakeDefaultTrackColumnConfigs());
+            EXPECT_EQ(currentLibrary.trackColumns, MakeDefaultTrackColumnConfigs());
             EXPECT_FALSE(appStateDirty);
         },
         CloseWindow,
@@ -355,7 +355,7 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
               (std::vector<TrackColumnId>{TrackColumnId::Title, TrackColumnId::Artist, TrackColumnId::Album,
                                           TrackColumnId::Comment, TrackColumnId::Duration}));
     // What the window changed is what a save writes.
-    EXPECT_EQ(CaptureCurrentAppState().trackColumns, trackColumnConfigs);
+    EXPECT_EQ(CaptureCurrentAppState().trackColumns, currentLibrary.trackColumns);
 }
 
 TEST_F(TrackColumnsWindowTest, EscapeClosesTheWindow) {

@@ -28,7 +28,7 @@ AppState MakeNumberedLibrary(int count, std::vector<SendToApplication> applicati
 
 std::vector<std::wstring> TrackTitles() {
     std::vector<std::wstring> titles;
-    for (const Track& track : playlists[0].tracks) {
+    for (const Track& track : currentLibrary.playlists[0].tracks) {
         titles.push_back(track.title);
     }
     return titles;
@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, AltArrowsMoveAContiguousBlockOneRowAndKeepItSelected) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         // Each case starts from the numbered order, saved and clean.
-        playlists[0] = MakeNumberedLibrary(10).playlists[0];
+        currentLibrary.playlists[0] = MakeNumberedLibrary(10).playlists[0];
         RefreshSelectedTrackList();
         SelectListRows(trackListView, c.selected);
         appStateDirty = false;
@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, AltArrowsMoveAContiguousBlockOneRowAndKeepItSelected) {
         EXPECT_EQ(TrackTitles(), c.moves ? Titles(c.order) : Titles({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
         EXPECT_EQ(GetSelectedRows(trackListView), c.selectedAfter);
         EXPECT_EQ(appStateDirty, c.moves);
-        EXPECT_EQ(playlists[0].isModified, c.moves);
+        EXPECT_EQ(currentLibrary.playlists[0].isModified, c.moves);
         EXPECT_EQ(GetListRows(trackListView), TrackTitles()) << "the list shows the new order";
     }
     // The status line still counts the moved block.
@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, DeletingTracksSelectsTheRowThatTookTheirPlace) {
     StartWith(MakeNumberedLibrary(3));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        playlists[0] = MakeNumberedLibrary(c.count).playlists[0];
+        currentLibrary.playlists[0] = MakeNumberedLibrary(c.count).playlists[0];
         RefreshSelectedTrackList();
         SelectListRows(trackListView, c.selected);
         appStateDirty = false;
@@ -129,11 +129,11 @@ TEST_F(MainWindowTest, DeletingTracksSelectsTheRowThatTookTheirPlace) {
         EXPECT_EQ(TrackTitles(), Titles(c.remaining));
         EXPECT_EQ(GetListRows(trackListView), Titles(c.remaining));
         EXPECT_EQ(GetSelectedRows(trackListView), c.selectedAfter);
-        EXPECT_TRUE(playlists[0].isModified);
+        EXPECT_TRUE(currentLibrary.playlists[0].isModified);
         EXPECT_TRUE(appStateDirty);
     }
     // The menu command does the same; without a selection it does nothing.
-    playlists[0] = MakeNumberedLibrary(3).playlists[0];
+    currentLibrary.playlists[0] = MakeNumberedLibrary(3).playlists[0];
     RefreshSelectedTrackList();
     SendMessageW(mainWindow, WM_COMMAND, CommandDeleteTracks, 0);
     EXPECT_EQ(TrackTitles(), Titles({0, 1, 2}));

@@ -93,7 +93,7 @@ AppState LibraryWithOnePlaylist() {
 
 // As after the user deselected every playlist (a start selects one whenever there is one).
 void DeselectPlaylist() {
-    selectedPlaylistIndex = -1;
+    currentLibrary.selectedPlaylistIndex = -1;
     RefreshSelectedTrackList();
 }
 
@@ -118,8 +118,8 @@ TEST_F(TrackImportTest, OpenAudioFilesAddsTheChosenFilesOfSupportedTypes) {
     EXPECT_EQ(askedDialogs[0].Flags, 0x81A08u);
     EXPECT_EQ(askedDialogs[0].nMaxFile, 32768u);
     EXPECT_EQ(askedDialogs[0].hwndOwner, mainWindow);
-    EXPECT_EQ(PathsOf(playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", tagged}));
-    EXPECT_EQ(playlists[0].tracks[1].title, Utf8ToWide("夜明けの歌"));
+    EXPECT_EQ(PathsOf(currentLibrary.playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", tagged}));
+    EXPECT_EQ(currentLibrary.playlists[0].tracks[1].title, Utf8ToWide("夜明けの歌"));
     EXPECT_EQ(GetListRows(trackListView).size(), 2u);
     EXPECT_TRUE(appStateDirty);
 
@@ -127,14 +127,14 @@ TEST_F(TrackImportTest, OpenAudioFilesAddsTheChosenFilesOfSupportedTypes) {
     const std::wstring folder = folder_.Path().wstring();
     dialogAnswers = {{folder + L'\0' + L"second.flac" + L'\0' + L"notes.txt" + L'\0' + L"tagged.mp3" + L'\0'}};
     SendMessageW(mainWindow, WM_COMMAND, CommandOpenAudioFiles, 0);
-    EXPECT_EQ(PathsOf(playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", tagged, second, tagged}));
+    EXPECT_EQ(PathsOf(currentLibrary.playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", tagged, second, tagged}));
     EXPECT_TRUE(askedMessageBoxes.empty());
 
     // Only other types: nothing added, nothing marked.
     appStateDirty = false;
     dialogAnswers = {{folder_.File(L"notes.txt")}};
     SendMessageW(mainWindow, WM_COMMAND, CommandOpenAudioFiles, 0);
-    EXPECT_EQ(playlists[0].tracks.size(), 4u);
+    EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 4u);
     EXPECT_FALSE(appStateDirty);
 
     // A cancel says nothing; a failing dialog says so.
@@ -144,7 +144,7 @@ TEST_F(TrackImportTest, OpenAudioFilesAddsTheChosenFilesOfSupportedTypes) {
     SendMessageW(mainWindow, WM_COMMAND, CommandOpenAudioFiles, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"The Open dialog could not be opened.");
-    EXPECT_EQ(playlists[0].tracks.size(), 4u);
+    EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 4u);
 }
 
 TEST_F(TrackImportTest, OpenAudioFilesWithoutAPlaylistAsksForOneFirst) {
@@ -174,12 +174,12 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     EXPECT_EQ(askedMessageBoxes[0].text,
               L"No playlist is selected.\n\nLoad this file as a new playlist?\n\n" + list);
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
-    ASSERT_EQ(playlists.size(), 2u);
-    EXPECT_EQ(playlists[1].name, L"Road Trip");
-    EXPECT_EQ(playlists[1].filePath, list);
-    EXPECT_FALSE(playlists[1].isModified);
-    EXPECT_EQ(selectedPlaylistIndex, 1);
-    EXPECT_TRUE(playlistGroups[0].expanded);
+    ASSERT_EQ(currentLibrary.playlists.size(), 2u);
+    EXPECT_EQ(currentLibrary.playlists[1].name, L"Road Trip");
+    EXPECT_EQ(currentLibrary.playlists[1].filePath, list);
+    EXPECT_FALSE(currentLibrary.playlists[1].isModified);
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1);
+    EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded);
     EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"Says", L""})) << "no tags read on import";
 
     // With a playlist selected: Yes adds another of the same name, No appends, Cancel reads nothing.
@@ -194,12 +194,12 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
                                              L"\n\nYes: Add as a new playlist\nNo: Append to the current playlist\n"
                                              L"Cancel: Do nothing");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNOCANCEL));
-    ASSERT_EQ(playlists.size(), 3u);
-    EXPECT_EQ(playlists[2].name, L"Road Trip");
-    EXPECT_EQ(selectedPlaylistIndex, 2);
-    EXPECT_EQ(playlists[2].tracks.size(), 4u) << "No appended the entries to the selected playlist";
-    EXPECT_TRUE(playlists[2].isModified);
-    EXPECT_EQ(playlists[2].filePath, list) << "an append keeps the playlist's own file";
+    ASSERT_EQ(currentLibrary.playlists.size(), 3u);
+    EXPECT_EQ(currentLibrary.playlists[2].name, L"Road Trip");
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 2);
+    EXPECT_EQ(currentLibrary.playlists[2].tracks.size(), 4u) << "No appended the entries to the selected playlist";
+    EXPECT_TRUE(currentLibrary.playlists[2].isModified);
+    EXPECT_EQ(currentLibrary.playlists[2].filePath, list) << "an append keeps the playlist's own file";
 }
 
 TEST_F(TrackImportTest, AFileThatCannotBeReadShowsOnlyTheImportMessage) {
@@ -212,7 +212,7 @@ TEST_F(TrackImportTest, AFileThatCannotBeReadShowsOnlyTheImportMessage) {
     EXPECT_EQ(askedMessageBoxes[1].text,
               L"Failed to load the playlist file.\nThe file must be a readable M3U8 or M3U playlist.");
     EXPECT_EQ(askedMessageBoxes[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_EQ(playlists.size(), 1u);
+    EXPECT_EQ(currentLibrary.playlists.size(), 1u);
 }
 
 POINT CentreOf(HWND child) {
@@ -228,15 +228,15 @@ TEST_F(TrackImportTest, DroppedFilesCountOnlyOnTheTrackList) {
     StartWith(LibraryWithOnePlaylist());
 
     DropFiles({a, b, c}, CentreOf(playlistListView));
-    EXPECT_EQ(playlists[0].tracks.size(), 1u) << "the playlist pane takes no files";
+    EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 1u) << "the playlist pane takes no files";
 
     DropFiles({a, picture, folder_.Path().wstring(), b, c}, CentreOf(trackListView));
-    EXPECT_EQ(PathsOf(playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", a, b, c}));
+    EXPECT_EQ(PathsOf(currentLibrary.playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", a, b, c}));
     EXPECT_EQ(GetListRows(trackListView).size(), 4u);
     EXPECT_TRUE(askedMessageBoxes.empty());
 
     // No playlist selected: told once per drop.
-    selectedPlaylistIndex = -1;
+    currentLibrary.selectedPlaylistIndex = -1;
     DropFiles({a, b, c}, CentreOf(trackListView));
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"No playlist selected. Create a playlist first.");
@@ -248,10 +248,10 @@ TEST_F(TrackImportTest, AudioDroppedAfterANewPlaylistJoinsIt) {
     StartWith(LibraryWithOnePlaylist());
     messageBoxAnswers = {IDYES};
     DropFiles({list, a}, CentreOf(trackListView));
-    ASSERT_EQ(playlists.size(), 2u);
-    EXPECT_EQ(selectedPlaylistIndex, 1);
-    EXPECT_EQ(PathsOf(playlists[1]), (std::vector<std::wstring>{folder_.File(L"one.mp3"), a}));
-    EXPECT_EQ(playlists[0].tracks.size(), 1u);
+    ASSERT_EQ(currentLibrary.playlists.size(), 2u);
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1);
+    EXPECT_EQ(PathsOf(currentLibrary.playlists[1]), (std::vector<std::wstring>{folder_.File(L"one.mp3"), a}));
+    EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 1u);
 }
 
 TEST(PlaylistExportNameTest, NamesAreMadeSafeForWindows) {
@@ -292,13 +292,13 @@ TEST_F(TrackImportTest, ExportProposesTheKnownFileAndRemembersTheChosenOne) {
 
     // A successful export remembers the file and clears the modified mark.
     const std::wstring output = folder_.File(L"road trip.m3u8");
-    playlists[0].isModified = true;
+    currentLibrary.playlists[0].isModified = true;
     dialogAnswers = {{output}};
     SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"The playlist was exported successfully.");
-    EXPECT_EQ(playlists[0].filePath, output);
-    EXPECT_FALSE(playlists[0].isModified);
+    EXPECT_EQ(currentLibrary.playlists[0].filePath, output);
+    EXPECT_FALSE(currentLibrary.playlists[0].isModified);
     EXPECT_NE(ReadFileBytes(output).find("C:\\Music\\Says.flac"), std::string::npos);
     dialogAnswers = {{L"", false, 0}};
     SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
@@ -306,17 +306,17 @@ TEST_F(TrackImportTest, ExportProposesTheKnownFileAndRemembersTheChosenOne) {
 
     // A failed write says so and keeps the playlist as it was.
     askedMessageBoxes.clear();
-    playlists[0].isModified = true;
+    currentLibrary.playlists[0].isModified = true;
     dialogAnswers = {{folder_.File(L"no such folder\\x.m3u8")}};
     SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"Failed to export the m3u8 playlist.");
-    EXPECT_EQ(playlists[0].filePath, output);
-    EXPECT_TRUE(playlists[0].isModified);
+    EXPECT_EQ(currentLibrary.playlists[0].filePath, output);
+    EXPECT_TRUE(currentLibrary.playlists[0].isModified);
 
     // An .M3U8 file is proposed as it is; a name without a file is made safe.
     for (int index : {1, 2}) {
-        selectedPlaylistIndex = index;
+        currentLibrary.selectedPlaylistIndex = index;
         dialogAnswers = {{L"", false, 0}};
         SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
     }
@@ -325,9 +325,9 @@ TEST_F(TrackImportTest, ExportProposesTheKnownFileAndRemembersTheChosenOne) {
 
     // Without a selected playlist, and when the dialog fails.
     askedMessageBoxes.clear();
-    selectedPlaylistIndex = -1;
+    currentLibrary.selectedPlaylistIndex = -1;
     SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
-    selectedPlaylistIndex = 0;
+    currentLibrary.selectedPlaylistIndex = 0;
     dialogAnswers = {{L"", false, CDERR_INITIALIZATION}};
     SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 2u);

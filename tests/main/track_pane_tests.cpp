@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, TheTrackListShowsTheVisibleColumnsOfTheSelectedPlaylist) 
     EXPECT_EQ(GetListItemText(trackListView, 11, 2), L"");
 
     // A cell longer than the list's buffer is cut, never overrun.
-    playlists[0].tracks[0].title = std::wstring(5000, L'x');
+    currentLibrary.playlists[0].tracks[0].title = std::wstring(5000, L'x');
     wchar_t small[8];
     LVITEMW item{};
     item.iSubItem = 3;
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, OnlyExistingFilesAreHandedOn) {
     EXPECT_EQ(GetExistingTrackPaths({0, 1, 2, 3, 4, 0, 9, -1}), (std::vector<std::wstring>{present, present, present}));
     SetTrackRowsSelected({1, 4}, true);
     EXPECT_EQ(GetSelectedExistingTrackPaths(), std::vector<std::wstring>{present});
-    selectedPlaylistIndex = -1;
+    currentLibrary.selectedPlaylistIndex = -1;
     EXPECT_TRUE(GetExistingTrackPaths({0}).empty());
 }
 
@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, TrackMenuItemsFollowTheSelection) {
     }
 
     // With no application registered, "Send to" is gray and a double click sends nothing.
-    sendToApplications.clear();
+    currentLibrary.sendToApplications.clear();
     SetTrackRowsSelected({1}, true);
     openTrackMenu();
     EXPECT_EQ(GetMenuItemCount(trackSendToMenu), 0);

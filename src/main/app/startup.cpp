@@ -155,10 +155,10 @@ bool StartVelmora(HINSTANCE instance, int showCommand) {
         ShowStartupFailure(UiText::WindowClassFailed);
         return false;
     }
-    const int x = hasSavedWindowPosition ? savedWindowX : CW_USEDEFAULT;
-    const int y = hasSavedWindowPosition ? savedWindowY : CW_USEDEFAULT;
-    HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, savedWindowWidth,
-                                  savedWindowHeight, nullptr, nullptr, instance, nullptr);
+    const int x = currentLibrary.hasWindowPosition ? currentLibrary.windowX : CW_USEDEFAULT;
+    const int y = currentLibrary.hasWindowPosition ? currentLibrary.windowY : CW_USEDEFAULT;
+    HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, currentLibrary.windowWidth,
+                                  currentLibrary.windowHeight, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         ShowStartupFailure(UiText::MainWindowFailed);
         return false;

@@ -56,10 +56,9 @@ void ShowAboutBox(HWND window) {
 }
 
 void ChooseLanguage(HWND window, AppLanguage language, UINT command) {
-    if (language == languageSetting) {
+    if (!ChangesLibrary(SetLanguageSetting(currentLibrary, language))) {
         return;
     }
-    languageSetting = language;
     CheckMenuRadioItem(languageMenu, CommandLanguageEnglish, CommandLanguageJapanese, command, MF_BYCOMMAND);
     MarkAppStateDirty();
     if (SaveCurrentAppState()) {
@@ -70,15 +69,11 @@ void ChooseLanguage(HWND window, AppLanguage language, UINT command) {
 }
 
 void ToggleExpandOnlyOneGroup() {
-    expandOnlyOneGroup = !expandOnlyOneGroup;
-    if (expandOnlyOneGroup) {
-        for (PlaylistGroup& group : playlistGroups) {
-            group.expanded = false;
-        }
+    if (SetExpandOnlyOneGroup(currentLibrary, !currentLibrary.expandOnlyOneGroup).groups) {
         RefreshPlaylistList(playlistListView);
     }
     CheckMenuItem(settingsMenu, CommandExpandOnlyOneGroup,
-                  MF_BYCOMMAND | (expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
+                  MF_BYCOMMAND | (currentLibrary.expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
     MarkAppStateDirty();
 }
 
@@ -304,8 +299,8 @@ void FillSendToMenu(HMENU menu, int selectedCount) {
     while (GetMenuItemCount(menu) > 0) {
         DeleteMenu(menu, 0, MF_BYPOSITION);
     }
-    for (std::size_t index = 0; index < sendToApplications.size(); ++index) {
-        const SendToApplication& application = sendToApplications[index];
+    for (std::size_t index = 0; index < currentLibrary.sendToApplications.size(); ++index) {
+        const SendToApplication& application = currentLibrary.sendToApplications[index];
         const bool usable = CanUseSendToApplication(application, selectedCount);
         AppendMenuW(menu, MF_STRING | (usable ? MF_ENABLED : MF_GRAYED),
                     SendToApplicationCommandBase + static_cast<UINT>(index), application.name.c_str());
@@ -337,11 +332,11 @@ void FillMenus(HMENU bar) {
     AppendMenuItems(trackMenu, TrackMenuItems, submenus);
     AppendMenuItems(languageMenu, LanguageMenuItems, submenus);
     CheckMenuRadioItem(languageMenu, CommandLanguageEnglish, CommandLanguageJapanese,
-                       languageSetting == AppLanguage::Japanese ? CommandLanguageJapanese : CommandLanguageEnglish,
+                       currentLibrary.language == AppLanguage::Japanese ? CommandLanguageJapanese : CommandLanguageEnglish,
                        MF_BYCOMMAND);
     AppendMenuItems(settingsMenu, SettingsMenuItems, submenus);
     CheckMenuItem(settingsMenu, CommandExpandOnlyOneGroup,
-                  MF_BYCOMMAND | (expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
+                  MF_BYCOMMAND | (currentLibrary.expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
     AppendMenuItems(helpMenu, HelpMenuItems, submenus);
 
     AppendPopup(bar, fileMenu, UiText::FileMenu);
@@ -389,7 +384,7 @@ CommandState GetCommandState() {
     state.selectedTrackCount =
         trackListView != nullptr ? static_cast<int>(SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0)) : 0;
     state.canUseShellOperations = trackListView != nullptr && CanOperateSelectedTracks(trackListView);
-    for (const SendToApplication& application : sendToApplications) {
+    for (const SendToApplication& application : currentLibrary.sendToApplications) {
         state.anySendToUsable = state.anySendToUsable || CanUseSendToApplication(application, state.selectedTrackCount);
     }
     return state;
@@ -502,7 +497,7 @@ void ShowPlaylistContextMenu(HWND owner, LPARAM lParam) {
     POINT position = PointFromLParam(lParam);
     bool hasTarget = false;
     if (IsKeyboardMenuPoint(position)) {
-        hasTarget = GetRowMenuPoint(playlistListView, FindVisibleRowForPlaylist(selectedPlaylistIndex), position);
+        hasTarget = GetRowMenuPoint(playlistListView, FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex), position);
         if (!hasTarget) {
             position = GetListCornerMenuPoint(playlistListView);
         }

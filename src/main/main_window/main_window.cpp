@@ -64,7 +64,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW& creation) {
     for (HWND list : {playlistListView, trackListView}) {
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     }
-    InsertColumn(playlistListView, 0, T(UiText::PlaylistHeader), splitterX);
+    InsertColumn(playlistListView, 0, T(UiText::PlaylistHeader), currentLibrary.splitterX);
     RefreshPlaylistList(playlistListView);
     RebuildTrackListColumns();
     DragAcceptFiles(window, TRUE);
@@ -86,7 +86,7 @@ bool SelectionBitChanged(UINT oldState, UINT newState) {
 
 // A double-clicked track goes to the first Send To application.
 void SendDoubleClickedTrack(HWND window, const NMITEMACTIVATE& activation) {
-    if (sendToApplications.empty()) {
+    if (currentLibrary.sendToApplications.empty()) {
         return;
     }
     LVHITTESTINFO hit{};
@@ -144,8 +144,7 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
         const bool becameSelected = (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
                                     (change.uOldState & LVIS_SELECTED) == 0;
         if (becameSelected && playlistIndex >= 0) {
-            if (playlistIndex != selectedPlaylistIndex) {
-                selectedPlaylistIndex = playlistIndex;
+            if (ChangesLibrary(SelectPlaylist(currentLibrary, playlistIndex))) {
                 MarkAppStateDirty();
             }
             RefreshSelectedTrackList();
@@ -166,13 +165,10 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
         const int playlistIndex = GetPlaylistIndexFromVisibleRow(edit.item.iItem);
         if (!isRefreshingPlaylistList && playlistIndex >= 0 && edit.item.pszText != nullptr &&
             HasVisibleName(edit.item.pszText)) {
-            Playlist& playlist = playlists[static_cast<std::size_t>(playlistIndex)];
-            playlist.name = edit.item.pszText;
-            playlist.isModified = true;
+            RenamePlaylist(currentLibrary, playlistIndex, edit.item.pszText);
             // A click on another playlist can select it before the edit ends: the renamed one is
             // selected again, and the track list shows it.
-            if (playlistIndex != selectedPlaylistIndex) {
-                selectedPlaylistIndex = playlistIndex;
+            if (SelectPlaylist(currentLibrary, playlistIndex).selection) {
                 RefreshSelectedTrackList();
             }
             MarkAppStateDirty();
@@ -229,26 +225,18 @@ LRESULT OnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void PreparePlaylistLabelEdit(WPARAM playlistIndex) {
     HWND edit = reinterpret_cast<HWND>(SendMessageW(playlistListView, LVM_GETEDITCONTROL, 0, 0));
-    if (edit == nullptr || playlistIndex >= playlists.size()) {
+    if (edit == nullptr || playlistIndex >= currentLibrary.playlists.size()) {
         return;
     }
-    SetWindowTextW(edit, playlists[playlistIndex].name.c_str());
+    SetWindowTextW(edit, currentLibrary.playlists[playlistIndex].name.c_str());
     SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 
 void TogglePlaylistGroup(WPARAM groupIndex) {
-    if (groupIndex >= playlistGroups.size()) {
+    if (groupIndex >= currentLibrary.playlistGroups.size()) {
         return;
     }
-    PlaylistGroup& group = playlistGroups[groupIndex];
-    if (expandOnlyOneGroup && !group.expanded) {
-        for (PlaylistGroup& other : playlistGroups) {
-            other.expanded = false;
-        }
-        group.expanded = true;
-    } else {
-        group.expanded = !group.expanded;
-    }
+    ToggleGroupExpanded(currentLibrary, static_cast<int>(groupIndex));
     MarkAppStateDirty();
     RefreshPlaylistList(playlistListView);
 }
@@ -257,6 +245,7 @@ void OnPaint(HWND window) {
     PAINTSTRUCT paint{};
     HDC context = BeginPaint(window, &paint);
     if (context != nullptr) {
+        const int splitterX = currentLibrary.splitterX;
         const RECT splitter{splitterX, 0, splitterX + SplitterWidth, std::max(0, GetClientHeight(window) - statusHeight)};
         FillRect(context, &splitter, GetSysColorBrush(COLOR_BTNFACE));
         EndPaint(window, &paint);
@@ -276,7 +265,7 @@ bool OnSetCursor(HWND window, LPARAM lParam) {
 }
 
 void EndSplitterDrag() {
-    if (isDraggingSplitter && splitterX != splitterXAtDragStart) {
+    if (isDraggingSplitter && currentLibrary.splitterX != splitterXAtDragStart) {
         MarkAppStateDirty();
     }
     isDraggingSplitter = false;
@@ -290,10 +279,7 @@ void OnMove(HWND window) {
     if (!GetWindowRect(window, &rectangle)) {
         return;
     }
-    if (!hasSavedWindowPosition || rectangle.left != savedWindowX || rectangle.top != savedWindowY) {
-        savedWindowX = rectangle.left;
-        savedWindowY = rectangle.top;
-        hasSavedWindowPosition = true;
+    if (ChangesLibrary(RecordWindowPosition(currentLibrary, rectangle.left, rectangle.top))) {
         MarkAppStateDirty();
     }
 }
@@ -311,9 +297,7 @@ void OnSize(HWND window, WPARAM sizeType) {
     const int width = rectangle.right - rectangle.left;
     const int height = rectangle.bottom - rectangle.top;
     if (width >= MinimumWindowWidth && height >= MinimumWindowHeight &&
-        (width != savedWindowWidth || height != savedWindowHeight)) {
-        savedWindowWidth = width;
-        savedWindowHeight = height;
+        ChangesLibrary(RecordWindowSize(currentLibrary, width, height))) {
         MarkAppStateDirty();
     }
 }
@@ -398,8 +382,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         const POINT point = PointFromLParam(lParam);
         if (IsPointOnSplitter(window, point)) {
             isDraggingSplitter = true;
-            splitterXAtDragStart = splitterX;
-            splitterDragOffset = point.x - splitterX;
+            splitterXAtDragStart = currentLibrary.splitterX;
+            splitterDragOffset = point.x - currentLibrary.splitterX;
             SetCapture(window);
             SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
         }
@@ -407,7 +391,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
     case WM_MOUSEMOVE:
         if (isDraggingSplitter) {
-            splitterX = PointFromLParam(lParam).x - splitterDragOffset;
+            SetSplitterPosition(currentLibrary, PointFromLParam(lParam).x - splitterDragOffset);
             LayoutChildren(window);
         }
         return 0;
@@ -464,16 +448,17 @@ void LayoutChildren(HWND window) {
     const int height = client.bottom;
     const int paneHeight = std::max(0, height - statusHeight);
     if (width >= 2 * MinimumPaneWidth + SplitterWidth) {
-        splitterX = std::clamp(splitterX, MinimumPaneWidth, width - MinimumPaneWidth - SplitterWidth);
+        SetSplitterPosition(currentLibrary, std::clamp(currentLibrary.splitterX, MinimumPaneWidth,
+                                                       width - MinimumPaneWidth - SplitterWidth));
     } else {
-        splitterX = std::max(0, (width - SplitterWidth) / 2);
+        SetSplitterPosition(currentLibrary, std::max(0, (width - SplitterWidth) / 2));
     }
-    const int rightX = std::min(width, splitterX + SplitterWidth);
+    const int rightX = std::min(width, currentLibrary.splitterX + SplitterWidth);
     const int rightWidth = std::max(0, width - rightX);
-    MoveWindow(playlistListView, 0, 0, splitterX, paneHeight, TRUE);
+    MoveWindow(playlistListView, 0, 0, currentLibrary.splitterX, paneHeight, TRUE);
     MoveWindow(trackListView, rightX, 0, rightWidth, paneHeight, TRUE);
     MoveWindow(statusText, 0, paneHeight, width, statusHeight, TRUE);
-    SendMessageW(playlistListView, LVM_SETCOLUMNWIDTH, 0, std::max(0, splitterX - PlaylistColumnMargin));
+    SendMessageW(playlistListView, LVM_SETCOLUMNWIDTH, 0, std::max(0, currentLibrary.splitterX - PlaylistColumnMargin));
     InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -503,6 +488,7 @@ void InitializeStatusFont() {
 }
 
 bool IsPointOnSplitter(HWND window, POINT point) {
+    const int splitterX = currentLibrary.splitterX;
     return point.x >= splitterX && point.x <= splitterX + SplitterWidth - 1 && point.y >= 0 &&
            point.y < GetClientHeight(window) - statusHeight;
 }

@@ -61,32 +61,13 @@ void ShowMetadataStartFailure(HWND owner) {
 // but posted commands still run meanwhile: a playlist that is gone gets nothing, and a row that
 // no longer holds the file that was read keeps its track rather than lose it to another's data.
 bool MergeMetadataJob(MetadataJob& job) {
-    if (!IsIndexIn(job.playlistIndex, playlists.size())) {
+    const LibraryChange change =
+        MergeReadMetadata(currentLibrary, job.playlistIndex, job.trackIndices, job.tracks, job.updatedTracks);
+    if (!ChangesLibrary(change)) {
         return false;
     }
-    Playlist& playlist = playlists[static_cast<std::size_t>(job.playlistIndex)];
-    bool replaced = false;
-    for (std::size_t position = 0; position < job.tracks.size(); ++position) {
-        if (position >= job.updatedTracks.size() || position >= job.trackIndices.size() ||
-            !job.updatedTracks[position]) {
-            continue;
-        }
-        const int row = job.trackIndices[position];
-        if (!IsIndexIn(row, playlist.tracks.size())) {
-            continue;
-        }
-        Track& track = playlist.tracks[static_cast<std::size_t>(row)];
-        if (track.path != job.tracks[position].path) {
-            continue;
-        }
-        track = std::move(job.tracks[position]);
-        replaced = true;
-    }
-    if (replaced) {
-        playlist.isModified = true;
-        MarkAppStateDirty();
-    }
-    return replaced;
+    MarkAppStateDirty();
+    return true;
 }
 
 LRESULT OnProgressWindowCreate(MetadataProgressWindowState& state, HWND window) {
@@ -149,7 +130,7 @@ void GetMetadataForSelectedTracks(HWND owner) {
         if (job.trackIndices.empty()) {
             return;
         }
-        job.playlistIndex = selectedPlaylistIndex;
+        job.playlistIndex = currentLibrary.selectedPlaylistIndex;
         job.request = BuildMetadataRequestFromColumns();
         job.tracks.reserve(job.trackIndices.size());
         for (int row : job.trackIndices) {

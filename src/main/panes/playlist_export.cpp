@@ -49,7 +49,8 @@ std::wstring MakeSafeExportFileName(const std::wstring& playlistName) {
 }
 
 void ExportSelectedPlaylist(HWND window) {
-    Playlist* playlist = GetSelectedPlaylist();
+    const Playlist* playlist = GetSelectedPlaylist();
+    const int playlistIndex = currentLibrary.selectedPlaylistIndex;
     if (playlist == nullptr) {
         ShowMessageBox(window, T(UiText::NoPlaylistSelected), WindowTitle, MB_ICONINFORMATION);
         return;
@@ -69,13 +70,12 @@ void ExportSelectedPlaylist(HWND window) {
     }
     const std::wstring chosen = buffer.data();
     try {
-        SaveM3U8(*playlist, chosen, extinfFormatPreset, customExtinfFormat);
+        SaveM3U8(*playlist, chosen, currentLibrary.extinfFormatPreset, currentLibrary.customExtinfFormat);
     } catch (const std::exception&) {
         ShowMessageBox(window, T(UiText::ExportFailed), WindowTitle, MB_ICONERROR);
         return;
     }
-    playlist->filePath = chosen;
-    playlist->isModified = false;
+    RecordPlaylistExport(currentLibrary, playlistIndex, chosen);
     MarkAppStateDirty();
     ShowMessageBox(window, T(UiText::ExportSucceeded), WindowTitle, MB_ICONINFORMATION);
 }

@@ -10,16 +10,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cwctype>
 
 namespace {
 
 constexpr wchar_t ExpandedMarker[] = L"\u25BC ";
 constexpr wchar_t CollapsedMarker[] = L"\u25B6 ";
-
-bool IsValidPlaylistIndex(int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < playlists.size();
-}
 
 void SetRowState(HWND listView, int row, UINT state, UINT mask) {
     LVITEMW item{};
@@ -37,18 +32,10 @@ void StartEditingPlaylistRow(int playlistIndex) {
     SendMessageW(playlistListView, LVM_EDITLABELW, static_cast<WPARAM>(row), 0);
 }
 
-bool PlaylistNameExists(const std::wstring& name) {
-    return std::any_of(playlists.begin(), playlists.end(),
-                       [&name](const Playlist& playlist) { return playlist.name == name; });
-}
-
 }  // namespace
 
 Playlist* GetSelectedPlaylist() {
-    if (!IsValidPlaylistIndex(selectedPlaylistIndex)) {
-        return nullptr;
-    }
-    return &playlists[static_cast<std::size_t>(selectedPlaylistIndex)];
+    return FindSelectedPlaylist(currentLibrary);
 }
 
 int GetPlaylistIndexFromVisibleRow(int row) {
@@ -86,12 +73,7 @@ std::wstring GetPlaylistDisplayText(const Playlist& playlist) {
 }
 
 bool EnsurePlaylistGroupExpanded(int groupId) {
-    PlaylistGroup* group = FindPlaylistGroupById(playlistGroups, groupId);
-    if (group == nullptr || group->expanded) {
-        return false;
-    }
-    group->expanded = true;
-    return true;
+    return ExpandGroup(currentLibrary, groupId).groups;
 }
 
 void RefreshPlaylistList(HWND listView) {
@@ -102,42 +84,42 @@ void RefreshPlaylistList(HWND listView) {
     SuspendListRedraw(listView);
     SendMessageW(listView, LVM_DELETEALLITEMS, 0, 0);
     visiblePlaylistRows.clear();
-    for (std::size_t groupIndex = 0; groupIndex < playlistGroups.size(); ++groupIndex) {
-        const PlaylistGroup& group = playlistGroups[groupIndex];
+    for (std::size_t groupIndex = 0; groupIndex < currentLibrary.playlistGroups.size(); ++groupIndex) {
+        const PlaylistGroup& group = currentLibrary.playlistGroups[groupIndex];
         visiblePlaylistRows.push_back({PlaylistListRowType::Group, static_cast<int>(groupIndex), -1});
         InsertListItem(listView, static_cast<int>(visiblePlaylistRows.size() - 1), GetGroupDisplayText(group));
         if (!group.expanded) {
             continue;
         }
-        for (std::size_t playlistIndex = 0; playlistIndex < playlists.size(); ++playlistIndex) {
-            if (playlists[playlistIndex].groupId != group.id) {
+        for (std::size_t playlistIndex = 0; playlistIndex < currentLibrary.playlists.size(); ++playlistIndex) {
+            if (currentLibrary.playlists[playlistIndex].groupId != group.id) {
                 continue;
             }
             visiblePlaylistRows.push_back(
                 {PlaylistListRowType::Playlist, static_cast<int>(groupIndex), static_cast<int>(playlistIndex)});
             InsertListItem(listView, static_cast<int>(visiblePlaylistRows.size() - 1),
-                           GetPlaylistDisplayText(playlists[playlistIndex]));
+                           GetPlaylistDisplayText(currentLibrary.playlists[playlistIndex]));
         }
     }
-    if (IsValidPlaylistIndex(selectedPlaylistIndex)) {
-        const int row = FindVisibleRowForPlaylist(selectedPlaylistIndex);
+    if (IsValidPlaylistIndex(currentLibrary, currentLibrary.selectedPlaylistIndex)) {
+        const int row = FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex);
         if (row >= 0) {
             SetRowState(listView, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             SendMessageW(listView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
         }
     } else {
-        selectedPlaylistIndex = -1;
+        ClearInvalidPlaylistSelection(currentLibrary);
     }
     ResumeListRedraw(listView);
     isRefreshingPlaylistList = false;
 }
 
 void SelectPlaylist(int index) {
-    if (!IsValidPlaylistIndex(index)) {
+    const LibraryChange change = SelectPlaylist(currentLibrary, index);
+    if (!change.applied) {
         return;
     }
-    if (index != selectedPlaylistIndex) {
-        selectedPlaylistIndex = index;
+    if (ChangesLibrary(change)) {
         MarkAppStateDirty();
     }
     // -1 addresses every row.
@@ -149,34 +131,17 @@ void SelectPlaylist(int index) {
     RefreshSelectedTrackList();
 }
 
-bool HasVisibleName(const std::wstring& name) {
-    return std::any_of(name.begin(), name.end(), [](wchar_t c) { return !std::iswspace(c); });
-}
-
 std::wstring MakeNewPlaylistName() {
-    if (!PlaylistNameExists(NewPlaylistBaseName)) {
-        return NewPlaylistBaseName;
-    }
-    for (std::size_t number = 2;; ++number) {
-        std::wstring name = std::wstring(NewPlaylistBaseName) + L" " + std::to_wstring(number);
-        if (!PlaylistNameExists(name)) {
-            return name;
-        }
-    }
+    return MakeNewPlaylistName(currentLibrary);
 }
 
 void CreateNewPlaylist() {
-    Playlist playlist;
-    playlist.name = MakeNewPlaylistName();
-    playlist.groupId = 0;
-    playlists.push_back(std::move(playlist));
-    selectedPlaylistIndex = static_cast<int>(playlists.size() - 1);
-    EnsurePlaylistGroupExpanded(0);
+    CreatePlaylist(currentLibrary);
     MarkAppStateDirty();
     RefreshPlaylistList(playlistListView);
     RefreshSelectedTrackList();
     SetFocus(playlistListView);
-    StartEditingPlaylistRow(selectedPlaylistIndex);
+    StartEditingPlaylistRow(currentLibrary.selectedPlaylistIndex);
 }
 
 void RenameSelectedPlaylist() {
@@ -188,7 +153,7 @@ void RenameSelectedPlaylist() {
         MarkAppStateDirty();
         RefreshPlaylistList(playlistListView);
     }
-    StartEditingPlaylistRow(selectedPlaylistIndex);
+    StartEditingPlaylistRow(currentLibrary.selectedPlaylistIndex);
 }
 
 void DeleteSelectedPlaylist(HWND owner) {
@@ -206,36 +171,24 @@ void DeleteSelectedPlaylist(HWND owner) {
             return;
         }
     }
-    playlists.erase(playlists.begin() + selectedPlaylistIndex);
-    if (playlists.empty()) {
-        selectedPlaylistIndex = -1;
-    } else if (static_cast<std::size_t>(selectedPlaylistIndex) >= playlists.size()) {
-        selectedPlaylistIndex = static_cast<int>(playlists.size() - 1);
-    }
+    DeletePlaylist(currentLibrary, currentLibrary.selectedPlaylistIndex);
     MarkAppStateDirty();
     RefreshPlaylistList(playlistListView);
     RefreshSelectedTrackList();
 }
 
 bool MoveSelectedPlaylist(int direction) {
-    if ((direction != -1 && direction != 1) || !IsValidPlaylistIndex(selectedPlaylistIndex)) {
+    if ((direction != -1 && direction != 1) || GetSelectedPlaylist() == nullptr) {
         return false;
     }
     const int selectedRow = static_cast<int>(SendMessageW(playlistListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
                                                           MAKELPARAM(LVNI_SELECTED, 0)));
-    if (selectedRow < 0 || selectedRow != FindVisibleRowForPlaylist(selectedPlaylistIndex)) {
+    if (selectedRow < 0 || selectedRow != FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex)) {
         return false;
     }
-    const int groupId = playlists[static_cast<std::size_t>(selectedPlaylistIndex)].groupId;
-    int destination = selectedPlaylistIndex + direction;
-    while (IsValidPlaylistIndex(destination) && playlists[static_cast<std::size_t>(destination)].groupId != groupId) {
-        destination += direction;
-    }
-    if (!IsValidPlaylistIndex(destination)) {
+    if (!MovePlaylistInGroup(currentLibrary, currentLibrary.selectedPlaylistIndex, direction).applied) {
         return false;
     }
-    std::swap(playlists[static_cast<std::size_t>(selectedPlaylistIndex)], playlists[static_cast<std::size_t>(destination)]);
-    selectedPlaylistIndex = destination;
     RefreshPlaylistList(playlistListView);
     SetFocus(playlistListView);
     MarkAppStateDirty();

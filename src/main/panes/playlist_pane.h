@@ -12,10 +12,7 @@
 // What stands before a playlist's name in its row.
 inline constexpr wchar_t PlaylistIndentation[] = L"    ";
 
-// Named after no interface language: the same text in English and Japanese.
-inline constexpr wchar_t NewPlaylistBaseName[] = L"New Playlist";
-
-// The playlist at selectedPlaylistIndex, or null.
+// The library's selected playlist, or null.
 Playlist* GetSelectedPlaylist();
 
 int GetPlaylistIndexFromVisibleRow(int row);
@@ -33,8 +30,6 @@ bool EnsurePlaylistGroupExpanded(int groupId);
 void RefreshPlaylistList(HWND listView);
 
 void SelectPlaylist(int index);
-
-bool HasVisibleName(const std::wstring& name);
 
 std::wstring MakeNewPlaylistName();
 

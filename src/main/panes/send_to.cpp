@@ -47,7 +47,7 @@ bool ValidateSendToApplication(HWND owner, const SendToApplication& application,
         return ShowValidationMessage(owner, UiText::ArgumentsPlaceholderRequired);
     }
     // Last, so a new record with a fault in its fields reports that fault even when the list is full.
-    if (ignoreIndex < 0 && sendToApplications.size() >= MaximumSendToApplications) {
+    if (ignoreIndex < 0 && currentLibrary.sendToApplications.size() >= MaximumSendToApplications) {
         return ShowValidationMessage(owner, UiText::ApplicationLimit);
     }
     return true;
@@ -83,11 +83,11 @@ void ShowSendToFailure(HWND owner, const SendToApplication& application, const s
 }
 
 bool SendTrackPathsToApplication(HWND owner, const std::vector<std::wstring>& paths, int applicationIndex) {
-    if (applicationIndex < 0 || static_cast<std::size_t>(applicationIndex) >= sendToApplications.size()) {
+    if (applicationIndex < 0 || static_cast<std::size_t>(applicationIndex) >= currentLibrary.sendToApplications.size()) {
         return false;
     }
     // The message boxes below run a nested loop in which the list may change; the launch keeps its own copy.
-    const SendToApplication application = sendToApplications[static_cast<std::size_t>(applicationIndex)];
+    const SendToApplication application = currentLibrary.sendToApplications[static_cast<std::size_t>(applicationIndex)];
     const SendToArgumentMode mode = GetSendToArgumentMode(application.arguments);
     if (mode == SendToArgumentMode::Invalid) {
         ShowSendToFailure(owner, application, T(UiText::ArgumentsPlaceholderRequired));

@@ -80,11 +80,11 @@ bool IsSendToNameAvailable(const std::wstring& name, int ignoreIndex) {
     if (!HasNonWhitespaceText(name)) {
         return false;
     }
-    for (std::size_t index = 0; index < sendToApplications.size(); ++index) {
+    for (std::size_t index = 0; index < currentLibrary.sendToApplications.size(); ++index) {
         if (static_cast<int>(index) == ignoreIndex) {
             continue;
         }
-        const std::wstring& other = sendToApplications[index].name;
+        const std::wstring& other = currentLibrary.sendToApplications[index].name;
         if (CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), other.c_str(),
                                  static_cast<int>(other.size()), TRUE) == CSTR_EQUAL) {
             return false;

@@ -43,12 +43,12 @@ std::wstring JoinFolderAndName(const std::wstring& folder, const std::wstring& n
 }  // namespace
 
 bool AddAudioTrackFromPath(const std::wstring& path) {
-    Playlist* playlist = GetSelectedPlaylist();
-    if (playlist == nullptr || !IsSupportedAudioPath(path)) {
+    if (GetSelectedPlaylist() == nullptr || !IsSupportedAudioPath(path)) {
         return false;
     }
-    AddTrack(*playlist, CreateTrackFromFile(path));
-    return true;
+    std::vector<Track> tracks;
+    tracks.push_back(CreateTrackFromFile(path));
+    return AddTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, std::move(tracks)).applied;
 }
 
 std::vector<std::wstring> SelectAudioFiles(HWND window) {
@@ -136,24 +136,15 @@ void ImportPlaylistFile(HWND window, const std::wstring& filePath) {
         return;
     }
     if (mode == PlaylistLoadMode::NewPlaylist) {
-        loaded.groupId = 0;
-        playlists.push_back(std::move(loaded));
-        selectedPlaylistIndex = static_cast<int>(playlists.size()) - 1;
-        EnsurePlaylistGroupExpanded(0);
+        AddImportedPlaylist(currentLibrary, std::move(loaded));
         MarkAppStateDirty();
         RefreshPlaylistList(playlistListView);
         RefreshSelectedTrackList();
         return;
     }
-    Playlist* playlist = GetSelectedPlaylist();
-    if (playlist == nullptr) {
+    if (!AppendImportedTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, std::move(loaded.tracks)).applied) {
         return;
     }
-    playlist->tracks.reserve(playlist->tracks.size() + loaded.tracks.size());
-    for (Track& track : loaded.tracks) {
-        playlist->tracks.push_back(std::move(track));
-    }
-    playlist->isModified = true;
     MarkAppStateDirty();
     RefreshSelectedTrackList();
 }

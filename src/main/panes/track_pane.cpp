@@ -82,7 +82,7 @@ void ShowStatusSummary(const std::vector<int>* knownSelection) {
 }  // namespace
 
 TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id) {
-    for (TrackColumnConfig& config : trackColumnConfigs) {
+    for (TrackColumnConfig& config : currentLibrary.trackColumns) {
         if (config.id == id) {
             return &config;
         }
@@ -199,10 +199,7 @@ void SaveCurrentTrackColumnWidths() {
     }
     for (std::size_t column = 0; column < visibleTrackColumnIds.size(); ++column) {
         const int width = static_cast<int>(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, column, 0));
-        TrackColumnConfig* config = FindTrackColumnConfig(visibleTrackColumnIds[column]);
-        if (config != nullptr && width >= MinimumTrackColumnWidth && width <= MaximumTrackColumnWidth) {
-            config->width = width;
-        }
+        SetTrackColumnWidth(currentLibrary, visibleTrackColumnIds[column], width);
     }
 }
 
@@ -215,7 +212,7 @@ void RebuildTrackListColumns() {
     while (SendMessageW(trackListView, LVM_DELETECOLUMN, 0, 0)) {
     }
     visibleTrackColumnIds.clear();
-    for (const TrackColumnConfig& config : trackColumnConfigs) {
+    for (const TrackColumnConfig& config : currentLibrary.trackColumns) {
         if (!config.visible) {
             continue;
         }

@@ -37,61 +37,59 @@ void MarkAppStateDirty() {
 
 namespace {
 
-// Everything the state file holds but the playlists.
-AppState CaptureSessionSettings() {
-    SaveCurrentTrackColumnWidths();
-    AppState state;
-    state.playlistGroups = playlistGroups;
-    state.sendToApplications = sendToApplications;
-    state.selectedPlaylistIndex = selectedPlaylistIndex;
-    state.splitterX = splitterX;
-    RECT rectangle{};
-    if (mainWindow != nullptr && !IsIconic(mainWindow) && GetWindowRect(mainWindow, &rectangle)) {
-        state.windowX = rectangle.left;
-        state.windowY = rectangle.top;
-        state.hasWindowPosition = true;
-        state.windowWidth = rectangle.right - rectangle.left;
-        state.windowHeight = rectangle.bottom - rectangle.top;
-    } else {
-        state.windowX = savedWindowX;
-        state.windowY = savedWindowY;
-        state.hasWindowPosition = hasSavedWindowPosition;
-        state.windowWidth = savedWindowWidth;
-        state.windowHeight = savedWindowHeight;
-    }
-    state.trackColumns = trackColumnConfigs;
-    state.extinfFormatPreset = extinfFormatPreset;
-    state.customExtinfFormat = customExtinfFormat;
-    state.language = languageSetting;
-    state.expandOnlyOneGroup = expandOnlyOneGroup;
-    return state;
-}
-
-// Lends the session's playlists to a captured state for as long as it lives, and takes them back
-// even when a save throws. Copying a large library would cost the user more than writing it.
-class LentPlaylists {
+// While a save writes the library, the placement it holds is the main window's own rectangle
+// when the window shows one; a minimized window keeps the last remembered placement. The
+// library's own values come back afterwards, even when a save throws.
+class LivePlacement {
 public:
-    explicit LentPlaylists(AppState& state) : state_(state) { state_.playlists.swap(playlists); }
-    ~LentPlaylists() { state_.playlists.swap(playlists); }
-    LentPlaylists(const LentPlaylists&) = delete;
-    LentPlaylists& operator=(const LentPlaylists&) = delete;
+    explicit LivePlacement(Library& library) : library_(library), saved_(library) {
+        RECT rectangle{};
+        if (mainWindow != nullptr && !IsIconic(mainWindow) && GetWindowRect(mainWindow, &rectangle)) {
+            library_.windowX = rectangle.left;
+            library_.windowY = rectangle.top;
+            library_.hasWindowPosition = true;
+            library_.windowWidth = rectangle.right - rectangle.left;
+            library_.windowHeight = rectangle.bottom - rectangle.top;
+        }
+    }
+    ~LivePlacement() {
+        library_.windowX = saved_.windowX;
+        library_.windowY = saved_.windowY;
+        library_.hasWindowPosition = saved_.hasWindowPosition;
+        library_.windowWidth = saved_.windowWidth;
+        library_.windowHeight = saved_.windowHeight;
+    }
+    LivePlacement(const LivePlacement&) = delete;
+    LivePlacement& operator=(const LivePlacement&) = delete;
 
 private:
-    AppState& state_;
+    struct Placement {
+        explicit Placement(const Library& library)
+            : windowX(library.windowX), windowY(library.windowY), hasWindowPosition(library.hasWindowPosition),
+              windowWidth(library.windowWidth), windowHeight(library.windowHeight) {}
+        int windowX;
+        int windowY;
+        bool hasWindowPosition;
+        int windowWidth;
+        int windowHeight;
+    };
+    Library& library_;
+    Placement saved_;
 };
 
 }  // namespace
 
 AppState CaptureCurrentAppState() {
-    AppState state = CaptureSessionSettings();
-    state.playlists = playlists;
-    return state;
+    SaveCurrentTrackColumnWidths();
+    const LivePlacement placement(currentLibrary);
+    return currentLibrary;
 }
 
 bool WriteCurrentAppState() {
-    AppState state = CaptureSessionSettings();
-    const LentPlaylists lent(state);
-    if (!SaveAppState(state)) {
+    SaveCurrentTrackColumnWidths();
+    // The library is written as it is: copying a large library would cost more than writing it.
+    const LivePlacement placement(currentLibrary);
+    if (!SaveAppState(currentLibrary)) {
         return false;
     }
     appStateDirty = false;
@@ -103,69 +101,38 @@ bool SaveCurrentAppState() {
 }
 
 void ApplyLoadedAppState(AppState state) {
-    playlistGroups = std::move(state.playlistGroups);
-    playlists = std::move(state.playlists);
-    sendToApplications = std::move(state.sendToApplications);
-    NormalizePlaylistGroups(playlistGroups, playlists, nextGroupId);
-    selectedPlaylistIndex = state.selectedPlaylistIndex;
-    splitterX = state.splitterX;
-    savedWindowX = state.windowX;
-    savedWindowY = state.windowY;
-    hasSavedWindowPosition = state.hasWindowPosition;
-    savedWindowWidth = state.windowWidth;
-    savedWindowHeight = state.windowHeight;
-    trackColumnConfigs = std::move(state.trackColumns);
-    extinfFormatPreset = state.extinfFormatPreset;
-    customExtinfFormat = std::move(state.customExtinfFormat);
-    activeLanguage = state.language;
-    languageSetting = state.language;
-    expandOnlyOneGroup = state.expandOnlyOneGroup;
+    currentLibrary = MakeLibraryFromState(std::move(state));
+    activeLanguage = currentLibrary.language;
 }
 
 void ResetToDefaultAppState() {
-    playlistGroups = {PlaylistGroup{0, L"New", true}};
-    nextGroupId = 1;
-    playlists = {Playlist{L"New Playlist", L"", 0, {}, false}};
-    sendToApplications.clear();
-    selectedPlaylistIndex = 0;
-    splitterX = DefaultSplitterX;
-    savedWindowX = 0;
-    savedWindowY = 0;
-    hasSavedWindowPosition = false;
-    savedWindowWidth = DefaultWindowWidth;
-    savedWindowHeight = DefaultWindowHeight;
-    trackColumnConfigs = MakeDefaultTrackColumnConfigs();
-    extinfFormatPreset = ExtinfFormatPreset::ArtistTitle;
-    customExtinfFormat = DefaultCustomExtinfFormat;
-    activeLanguage = AppLanguage::English;
-    languageSetting = AppLanguage::English;
-    expandOnlyOneGroup = false;
+    currentLibrary = MakeFirstRunLibrary();
+    activeLanguage = currentLibrary.language;
     appStateDirty = false;
 }
 
 void KeepSavedWindowPositionOnScreen() {
-    if (!hasSavedWindowPosition) {
+    const Library& library = currentLibrary;
+    if (!library.hasWindowPosition) {
         return;
     }
-    const RECT saved{savedWindowX, savedWindowY, SaturatedSum(savedWindowX, savedWindowWidth),
-                     SaturatedSum(savedWindowY, savedWindowHeight)};
+    const RECT saved{library.windowX, library.windowY, SaturatedSum(library.windowX, library.windowWidth),
+                     SaturatedSum(library.windowY, library.windowHeight)};
     HMONITOR monitor = MonitorFromRect(&saved, MONITOR_DEFAULTTONEAREST);
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) {
-        hasSavedWindowPosition = false;
+        ForgetWindowPosition(currentLibrary);
         return;
     }
     const RECT& work = info.rcWork;
-    const int visibleWidth = std::min(savedWindowWidth, MinimumVisibleTitleWidth);
-    const int x = ClampIntoRange(savedWindowX,
-                                 static_cast<std::int64_t>(work.left) - savedWindowWidth + visibleWidth,
+    const int visibleWidth = std::min(library.windowWidth, MinimumVisibleTitleWidth);
+    const int x = ClampIntoRange(library.windowX,
+                                 static_cast<std::int64_t>(work.left) - library.windowWidth + visibleWidth,
                                  static_cast<std::int64_t>(work.right) - visibleWidth);
-    const int y = ClampIntoRange(savedWindowY, work.top,
+    const int y = ClampIntoRange(library.windowY, work.top,
                                  static_cast<std::int64_t>(work.bottom) - VisibleTitleHeight);
-    if (x != savedWindowX || y != savedWindowY) {
-        savedWindowX = x;
-        savedWindowY = y;
+    if (ChangesLibrary(RecordWindowPosition(currentLibrary, x, y))) {
         // Tracking is not on yet at start-up, so MarkAppStateDirty would not record the move.
         appStateDirty = true;
     }

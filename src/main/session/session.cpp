@@ -1,22 +1,7 @@
 #include "main/session/session.h"
 
-std::vector<PlaylistGroup> playlistGroups{PlaylistGroup{0, L"New", true}};
-int nextGroupId = 1;
-std::vector<Playlist> playlists{Playlist{L"New Playlist", L"", 0, {}, false}};
-int selectedPlaylistIndex = 0;
-std::vector<SendToApplication> sendToApplications;
-std::vector<TrackColumnConfig> trackColumnConfigs = MakeDefaultTrackColumnConfigs();
-ExtinfFormatPreset extinfFormatPreset = ExtinfFormatPreset::ArtistTitle;
-std::wstring customExtinfFormat = DefaultCustomExtinfFormat;
-AppLanguage languageSetting = AppLanguage::English;
+Library currentLibrary = MakeFirstRunLibrary();
 AppLanguage activeLanguage = AppLanguage::English;
-bool expandOnlyOneGroup = false;
-int splitterX = DefaultSplitterX;
-int savedWindowX = 0;
-int savedWindowY = 0;
-bool hasSavedWindowPosition = false;
-int savedWindowWidth = DefaultWindowWidth;
-int savedWindowHeight = DefaultWindowHeight;
 
 HWND mainWindow = nullptr;
 HWND playlistListView = nullptr;

@@ -4,6 +4,7 @@
 // window of the main module reads and writes these by name; nothing here is locked.
 
 #include "app_state/app_state.h"
+#include "library/library.h"
 #include "playlist/playlist.h"
 #include "ui_text/ui_text.h"
 
@@ -33,17 +34,10 @@ inline constexpr int SplitterWidth = 6;
 inline constexpr int MinimumPaneWidth = 120;
 inline constexpr int MinimumWindowWidth = 360;
 inline constexpr int MinimumWindowHeight = 240;
-inline constexpr int DefaultSplitterX = 240;
-inline constexpr int DefaultWindowWidth = 900;
-inline constexpr int DefaultWindowHeight = 600;
 
 // The part of a remembered window that must stay on its monitor.
 inline constexpr int MinimumVisibleTitleWidth = 120;
 inline constexpr int VisibleTitleHeight = 32;
-
-// Track-list column widths outside this range are never stored.
-inline constexpr int MinimumTrackColumnWidth = 24;
-inline constexpr int MaximumTrackColumnWidth = 4096;
 
 inline constexpr UINT_PTR AppStateTimerId = 1;
 inline constexpr UINT AppStateTimerIntervalMs = 60000;
@@ -101,24 +95,11 @@ struct ListTooltipState {
     std::wstring text;
 };
 
-// Model data: what a save captures and a load restores.
-extern std::vector<PlaylistGroup> playlistGroups;
-extern int nextGroupId;
-extern std::vector<Playlist> playlists;
-extern int selectedPlaylistIndex;
-extern std::vector<SendToApplication> sendToApplications;
-extern std::vector<TrackColumnConfig> trackColumnConfigs;
-extern ExtinfFormatPreset extinfFormatPreset;
-extern std::wstring customExtinfFormat;
-extern AppLanguage languageSetting;  // the saved choice; takes effect at the next start
-extern AppLanguage activeLanguage;   // the language of this run
-extern bool expandOnlyOneGroup;
-extern int splitterX;
-extern int savedWindowX;
-extern int savedWindowY;
-extern bool hasSavedWindowPosition;
-extern int savedWindowWidth;
-extern int savedWindowHeight;
+// The library the user works on: what a save writes and a load restores. It stays one global of
+// the user-interface thread because every window shows a part of it and changes it only through
+// the library's operations; nothing else owns it.
+extern Library currentLibrary;
+extern AppLanguage activeLanguage;  // the language of this run; the saved choice is currentLibrary.language
 
 // View and control state of the main window.
 extern HWND mainWindow;

@@ -202,13 +202,13 @@ std::wstring GetTooltipCellText(HWND listView, int row, int column) {
         }
         const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
         if (entry.type == PlaylistListRowType::Group) {
-            if (entry.groupIndex >= 0 && static_cast<std::size_t>(entry.groupIndex) < playlistGroups.size()) {
-                return playlistGroups[static_cast<std::size_t>(entry.groupIndex)].name;
+            if (entry.groupIndex >= 0 && static_cast<std::size_t>(entry.groupIndex) < currentLibrary.playlistGroups.size()) {
+                return currentLibrary.playlistGroups[static_cast<std::size_t>(entry.groupIndex)].name;
             }
             return {};
         }
-        if (entry.playlistIndex >= 0 && static_cast<std::size_t>(entry.playlistIndex) < playlists.size()) {
-            return playlists[static_cast<std::size_t>(entry.playlistIndex)].name;
+        if (entry.playlistIndex >= 0 && static_cast<std::size_t>(entry.playlistIndex) < currentLibrary.playlists.size()) {
+            return currentLibrary.playlists[static_cast<std::size_t>(entry.playlistIndex)].name;
         }
         return {};
     }
@@ -229,8 +229,8 @@ std::wstring GetTooltipMeasurementText(HWND listView, int row, int column, const
         static_cast<std::size_t>(row) < visiblePlaylistRows.size()) {
         const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
         if (entry.type == PlaylistListRowType::Group) {
-            if (entry.groupIndex >= 0 && static_cast<std::size_t>(entry.groupIndex) < playlistGroups.size()) {
-                return GetGroupDisplayText(playlistGroups[static_cast<std::size_t>(entry.groupIndex)]);
+            if (entry.groupIndex >= 0 && static_cast<std::size_t>(entry.groupIndex) < currentLibrary.playlistGroups.size()) {
+                return GetGroupDisplayText(currentLibrary.playlistGroups[static_cast<std::size_t>(entry.groupIndex)]);
             }
         } else {
             return PlaylistIndentation + tooltipText;

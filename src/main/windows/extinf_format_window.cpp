@@ -28,7 +28,7 @@ bool IsPresetRadioId(int id) {
 
 // The radio button shown for the session's preset; a value outside the four reads as Artist - Title.
 int GetCheckedPresetRadioId() {
-    const int id = ExtinfArtistTitleRadioId + static_cast<int>(extinfFormatPreset);
+    const int id = ExtinfArtistTitleRadioId + static_cast<int>(currentLibrary.extinfFormatPreset);
     return IsPresetRadioId(id) ? id : ExtinfArtistTitleRadioId;
 }
 
@@ -48,11 +48,11 @@ const Track* FindPreviewTrack() {
 
 void UpdateControls(const ExtinfFormatWindowState& state) {
     CheckRadioButton(state.window, ExtinfArtistTitleRadioId, ExtinfCustomRadioId, GetCheckedPresetRadioId());
-    SetWindowTextW(state.customText, customExtinfFormat.c_str());
-    EnableWindow(state.editButton, extinfFormatPreset == ExtinfFormatPreset::Custom ? TRUE : FALSE);
+    SetWindowTextW(state.customText, currentLibrary.customExtinfFormat.c_str());
+    EnableWindow(state.editButton, currentLibrary.extinfFormatPreset == ExtinfFormatPreset::Custom ? TRUE : FALSE);
     const Track* track = FindPreviewTrack();
     const std::wstring preview =
-        track != nullptr ? BuildExtinfText(*track, extinfFormatPreset, customExtinfFormat) : std::wstring();
+        track != nullptr ? BuildExtinfText(*track, currentLibrary.extinfFormatPreset, currentLibrary.customExtinfFormat) : std::wstring();
     SetWindowTextW(state.previewText, preview.c_str());
 }
 
@@ -96,8 +96,7 @@ LRESULT OnFormatWindowCreate(ExtinfFormatWindowState& state, HWND window) {
 
 void ChooseExtinfFormatPreset(const ExtinfFormatWindowState& state, int radioId) {
     const auto preset = static_cast<ExtinfFormatPreset>(radioId - ExtinfArtistTitleRadioId);
-    if (preset != extinfFormatPreset) {
-        extinfFormatPreset = preset;
+    if (ChangesLibrary(SetExtinfFormatPreset(currentLibrary, preset))) {
         MarkAppStateDirty();
     }
     UpdateControls(state);
@@ -138,7 +137,7 @@ LRESULT OnEditorCreate(CustomExtinfEditorState& state, HWND window) {
         window,
         {
             {L"Static", std::wstring(T(UiText::FormatColumn)) + L":", 0, 0, 0, {14, 16, 70, 22}, false},
-            {L"Edit", customExtinfFormat, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, CustomExtinfEditId,
+            {L"Edit", currentLibrary.customExtinfFormat, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, CustomExtinfEditId,
              {84, 13, 505, 25}},
             {L"Static", T(UiText::FieldsHelpOne), 0, 0, 0, {14, 51, 575, 22}, false},
             {L"Static", T(UiText::FieldsHelpTwo), 0, 0, 0, {55, 74, 534, 22}, false},
@@ -169,8 +168,7 @@ void AcceptCustomExtinfFormat(const CustomExtinfEditorState& state) {
         }
         return;
     }
-    if (text != customExtinfFormat) {
-        customExtinfFormat = text;
+    if (ChangesLibrary(SetCustomExtinfFormat(currentLibrary, text))) {
         MarkAppStateDirty();
     }
     UpdateExtinfFormatControls();

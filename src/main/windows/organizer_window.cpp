@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -53,11 +52,7 @@ constexpr UINT MaximumCommandId = 0xFFFF;
 HWND organizerLastFocus = nullptr;
 
 bool IsValidGroupIndex(int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < playlistGroups.size();
-}
-
-bool IsValidPlaylistIndex(int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < playlists.size();
+    return ::IsValidGroupIndex(currentLibrary, index);
 }
 
 int GetListRowCount(HWND listView) {
@@ -75,13 +70,11 @@ void SetOnlyColumnWidth(HWND listView, int width) {
     SendMessageW(listView, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(std::max(0, width), 0));
 }
 
-int FindGroupIndexById(int groupId) {
-    for (std::size_t index = 0; index < playlistGroups.size(); ++index) {
-        if (playlistGroups[index].id == groupId) {
-            return static_cast<int>(index);
-        }
-    }
-    return -1;
+// The id of the group whose playlists are shown, or -1.
+int GetShownGroupId() {
+    return IsValidGroupIndex(selectedOrganizerGroupIndex)
+               ? currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id
+               : -1;
 }
 
 // A menu shows "&" as the underline of the next letter; a name keeps its own ampersands.
@@ -199,14 +192,10 @@ LRESULT OnGroupLabelEditEnd(HWND window, const NMLVDISPINFOW& edit) {
     if (isRefreshingOrganizerGroups || row <= 0 || !IsValidGroupIndex(row) || edit.item.pszText == nullptr) {
         return FALSE;
     }
-    const std::wstring name = edit.item.pszText;
-    std::vector<PlaylistGroup> others = playlistGroups;
-    others.erase(others.begin() + row);
-    if (!IsPlaylistGroupNameAvailable(others, name)) {
+    if (!RenameGroup(currentLibrary, row, edit.item.pszText).applied) {
         ShowMessageBox(window, T(UiText::GroupNamesUnique), T(UiText::PlaylistOrganizerTitle), MB_ICONINFORMATION);
         return FALSE;
     }
-    playlistGroups[static_cast<std::size_t>(row)].name = name;
     MarkAppStateDirty();
     return TRUE;
 }
@@ -228,7 +217,7 @@ LRESULT OnGroupListNotify(HWND window, const NMHDR& header) {
         if (key.wVKey == VK_F2) {
             BeginOrganizerGroupRename();
         } else if (key.wVKey == VK_DELETE && IsValidGroupIndex(selectedOrganizerGroupIndex)) {
-            ConfirmAndDeleteOrganizerGroup(window, playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id);
+            ConfirmAndDeleteOrganizerGroup(window, currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id);
         }
         return 0;
     }
@@ -279,11 +268,8 @@ LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// The playlists in their new order, with the main window's selection where its playlist went; the
-// organizer's list shows them and keeps the keyboard.
-void ReplaceOrganizerPlaylists(std::vector<Playlist> reordered, int newSelectedIndex) {
-    playlists = std::move(reordered);
-    selectedPlaylistIndex = newSelectedIndex;
+// After the playlists changed: the organizer's list shows them and keeps the keyboard.
+void ShowChangedOrganizerPlaylists() {
     MarkAppStateDirty();
     RefreshOrganizerPlaylistList({});
     if (organizerPlaylistList != nullptr) {
@@ -304,7 +290,7 @@ void ShowPlaylistOrganizer(HWND owner) {
     }
     selectedOrganizerGroupIndex = 0;
     if (const Playlist* selected = GetSelectedPlaylist()) {
-        selectedOrganizerGroupIndex = std::max(0, FindGroupIndexById(selected->groupId));
+        selectedOrganizerGroupIndex = std::max(0, FindGroupIndexById(currentLibrary, selected->groupId));
     }
     HWND window = CreateCenteredWindow(owner, OrganizerWindowClassName, T(UiText::PlaylistOrganizerTitle),
                                        WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, WS_OVERLAPPEDWINDOW,
@@ -384,7 +370,7 @@ void RefreshOrganizerGroupList() {
     if (organizerWindow == nullptr || organizerGroupList == nullptr) {
         return;
     }
-    const int groupCount = static_cast<int>(playlistGroups.size());
+    const int groupCount = static_cast<int>(currentLibrary.playlistGroups.size());
     selectedOrganizerGroupIndex = std::clamp(selectedOrganizerGroupIndex, 0, std::max(0, groupCount - 1));
     isRefreshingOrganizerGroups = true;
     // The rebuild may give an edited row to another group, so an open rename renames nothing.
@@ -392,7 +378,7 @@ void RefreshOrganizerGroupList() {
     SuspendListRedraw(organizerGroupList);
     SendMessageW(organizerGroupList, LVM_DELETEALLITEMS, 0, 0);
     for (int index = 0; index < groupCount; ++index) {
-        InsertListItem(organizerGroupList, index, playlistGroups[static_cast<std::size_t>(index)].name);
+        InsertListItem(organizerGroupList, index, currentLibrary.playlistGroups[static_cast<std::size_t>(index)].name);
     }
     if (groupCount > 0) {
         SetRowState(organizerGroupList, selectedOrganizerGroupIndex, LVIS_SELECTED | LVIS_FOCUSED,
@@ -427,39 +413,22 @@ void BeginOrganizerGroupRename() {
 }
 
 void CreateOrganizerGroup() {
-    const std::wstring name = GenerateNewGroupName(playlistGroups);
-    if (CreatePlaylistGroup(playlistGroups, nextGroupId, name) < 0) {
+    const LibraryChange change = CreateGroup(currentLibrary);
+    if (!change.applied) {
         return;
     }
-    if (expandOnlyOneGroup) {
-        const bool anotherExpanded = std::any_of(playlistGroups.begin(), std::prev(playlistGroups.end()),
-                                                 [](const PlaylistGroup& group) { return group.expanded; });
-        if (anotherExpanded) {
-            playlistGroups.back().expanded = false;
-        }
-    }
-    selectedOrganizerGroupIndex = static_cast<int>(playlistGroups.size()) - 1;
+    selectedOrganizerGroupIndex = change.groupIndex;
     MarkAppStateDirty();
     RefreshOrganizerGroupList();
     BeginOrganizerGroupRename();
 }
 
-bool IsPlaylistGroupEmpty(int groupId) {
-    return std::none_of(playlists.begin(), playlists.end(),
-                        [groupId](const Playlist& playlist) { return playlist.groupId == groupId; });
-}
-
-bool CanDeletePlaylistGroup(int groupId) {
-    return groupId != 0 && FindPlaylistGroupById(playlistGroups, groupId) != nullptr && IsPlaylistGroupEmpty(groupId);
-}
-
 bool DeletePlaylistGroup(int groupId) {
-    if (!CanDeletePlaylistGroup(groupId)) {
+    const LibraryChange change = DeleteGroup(currentLibrary, groupId);
+    if (!change.applied) {
         return false;
     }
-    const int index = FindGroupIndexById(groupId);
-    playlistGroups.erase(playlistGroups.begin() + index);
-    selectedOrganizerGroupIndex = std::min(index, static_cast<int>(playlistGroups.size()) - 1);
+    selectedOrganizerGroupIndex = change.groupIndex;
     MarkAppStateDirty();
     RefreshOrganizerGroupList();
     if (organizerGroupList != nullptr) {
@@ -469,11 +438,11 @@ bool DeletePlaylistGroup(int groupId) {
 }
 
 void ConfirmAndDeleteOrganizerGroup(HWND window, int groupId) {
-    if (!CanDeletePlaylistGroup(groupId)) {
+    if (!CanDeletePlaylistGroup(currentLibrary, groupId)) {
         return;
     }
     std::wstring question = T(UiText::DeleteGroupQuestionPrefix);
-    question += FindPlaylistGroupById(playlistGroups, groupId)->name;
+    question += FindPlaylistGroupById(currentLibrary.playlistGroups, groupId)->name;
     question += T(UiText::DeleteGroupQuestionSuffix);
     if (ShowMessageBox(window, question, T(UiText::PlaylistOrganizerTitle),
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
@@ -483,16 +452,11 @@ void ConfirmAndDeleteOrganizerGroup(HWND window, int groupId) {
 }
 
 bool MoveOrganizerGroup(int direction) {
-    if (direction != -1 && direction != 1) {
+    const LibraryChange change = MoveGroup(currentLibrary, selectedOrganizerGroupIndex, direction);
+    if (!change.applied) {
         return false;
     }
-    const int source = selectedOrganizerGroupIndex;
-    const int destination = source + direction;
-    if (source <= 0 || !IsValidGroupIndex(source) || destination <= 0 || !IsValidGroupIndex(destination)) {
-        return false;
-    }
-    std::swap(playlistGroups[static_cast<std::size_t>(source)], playlistGroups[static_cast<std::size_t>(destination)]);
-    selectedOrganizerGroupIndex = destination;
+    selectedOrganizerGroupIndex = change.groupIndex;
     MarkAppStateDirty();
     RefreshOrganizerGroupList();
     if (organizerGroupList != nullptr) {
@@ -509,14 +473,14 @@ void RefreshOrganizerPlaylistList(const std::vector<int>& rowsToSelect) {
     SendMessageW(organizerPlaylistList, LVM_DELETEALLITEMS, 0, 0);
     organizerVisiblePlaylistIndices.clear();
     if (IsValidGroupIndex(selectedOrganizerGroupIndex)) {
-        const int groupId = playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
-        for (std::size_t index = 0; index < playlists.size(); ++index) {
-            if (playlists[index].groupId != groupId) {
+        const int groupId = currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
+        for (std::size_t index = 0; index < currentLibrary.playlists.size(); ++index) {
+            if (currentLibrary.playlists[index].groupId != groupId) {
                 continue;
             }
             organizerVisiblePlaylistIndices.push_back(static_cast<int>(index));
             InsertListItem(organizerPlaylistList, static_cast<int>(organizerVisiblePlaylistIndices.size() - 1),
-                           playlists[index].name);
+                           currentLibrary.playlists[index].name);
         }
     }
     const int rowCount = static_cast<int>(organizerVisiblePlaylistIndices.size());
@@ -557,26 +521,10 @@ std::vector<int> GetSelectedOrganizerPlaylistIndices() {
 }
 
 bool DeletePlaylistsByIndices(std::vector<int> playlistIndices) {
-    std::sort(playlistIndices.begin(), playlistIndices.end());
-    playlistIndices.erase(std::unique(playlistIndices.begin(), playlistIndices.end()), playlistIndices.end());
-    if (playlistIndices.empty() || playlistIndices.front() < 0 || !IsValidPlaylistIndex(playlistIndices.back())) {
+    if (!DeletePlaylists(currentLibrary, std::move(playlistIndices)).applied) {
         return false;
     }
-    std::vector<Playlist> kept;
-    kept.reserve(playlists.size() - playlistIndices.size());
-    int newSelectedIndex = -1;
-    auto deleted = playlistIndices.begin();
-    for (std::size_t index = 0; index < playlists.size(); ++index) {
-        if (deleted != playlistIndices.end() && *deleted == static_cast<int>(index)) {
-            ++deleted;
-            continue;
-        }
-        if (static_cast<int>(index) == selectedPlaylistIndex) {
-            newSelectedIndex = static_cast<int>(kept.size());
-        }
-        kept.push_back(std::move(playlists[index]));
-    }
-    ReplaceOrganizerPlaylists(std::move(kept), newSelectedIndex);
+    ShowChangedOrganizerPlaylists();
     return true;
 }
 
@@ -587,11 +535,11 @@ void ConfirmAndDeleteOrganizerPlaylists(HWND window) {
     }
     std::wstring question;
     if (indices.size() == 1) {
-        if (!IsValidPlaylistIndex(indices.front())) {
+        if (!IsValidPlaylistIndex(currentLibrary, indices.front())) {
             return;
         }
         question = T(UiText::DeletePlaylistQuestionPrefix);
-        question += playlists[static_cast<std::size_t>(indices.front())].name;
+        question += currentLibrary.playlists[static_cast<std::size_t>(indices.front())].name;
         question += T(UiText::DeletePlaylistQuestionSuffix);
     } else {
         question = T(UiText::DeletePlaylistsQuestionPrefix);
@@ -608,60 +556,11 @@ void ConfirmAndDeleteOrganizerPlaylists(HWND window) {
 }
 
 bool MoveOrganizerPlaylistsToGroup(const std::vector<int>& selectedIndices, int targetGroupId) {
-    if (FindPlaylistGroupById(playlistGroups, targetGroupId) == nullptr ||
-        !IsValidGroupIndex(selectedOrganizerGroupIndex) ||
-        playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id == targetGroupId ||
-        selectedIndices.empty()) {
+    if (!MovePlaylistsToGroup(currentLibrary, selectedIndices, GetShownGroupId(), targetGroupId).applied) {
         return false;
     }
-    std::vector<bool> isSelected(playlists.size(), false);
-    for (int index : selectedIndices) {
-        if (!IsValidPlaylistIndex(index)) {
-            return false;
-        }
-        isSelected[static_cast<std::size_t>(index)] = true;
-    }
-
-    std::vector<IndexedPlaylist> moving;
-    std::vector<IndexedPlaylist> remaining;
-    for (std::size_t index = 0; index < playlists.size(); ++index) {
-        IndexedPlaylist entry{static_cast<int>(index), std::move(playlists[index])};
-        if (isSelected[index]) {
-            entry.playlist.groupId = targetGroupId;
-            moving.push_back(std::move(entry));
-        } else {
-            remaining.push_back(std::move(entry));
-        }
-    }
-    // Right behind the target group's last playlist, else at the end.
-    std::size_t insertionPoint = remaining.size();
-    for (std::size_t index = remaining.size(); index > 0; --index) {
-        if (remaining[index - 1].playlist.groupId == targetGroupId) {
-            insertionPoint = index;
-            break;
-        }
-    }
-
-    const int previousSelectedIndex = selectedPlaylistIndex;
-    int newSelectedIndex = -1;
-    std::vector<Playlist> reordered;
-    reordered.reserve(moving.size() + remaining.size());
-    const auto append = [&](IndexedPlaylist& entry) {
-        if (previousSelectedIndex >= 0 && entry.originalIndex == previousSelectedIndex) {
-            newSelectedIndex = static_cast<int>(reordered.size());
-        }
-        reordered.push_back(std::move(entry.playlist));
-    };
-    for (std::size_t index = 0; index < insertionPoint; ++index) {
-        append(remaining[index]);
-    }
-    for (IndexedPlaylist& entry : moving) {
-        append(entry);
-    }
-    for (std::size_t index = insertionPoint; index < remaining.size(); ++index) {
-        append(remaining[index]);
-    }
-    ReplaceOrganizerPlaylists(std::move(reordered), newSelectedIndex);
+    // The moved playlists leave the shown group; the group selection stays.
+    ShowChangedOrganizerPlaylists();
     return true;
 }
 
@@ -670,68 +569,13 @@ bool MoveSelectedOrganizerPlaylistsToGroup(int targetGroupId) {
 }
 
 bool MoveOrganizerPlaylists(int direction) {
-    if (direction != -1 && direction != 1) {
+    const LibraryChange change =
+        MovePlaylistRowsInGroup(currentLibrary, GetShownGroupId(), GetSelectedOrganizerPlaylistRows(), direction);
+    if (!change.applied) {
         return false;
-    }
-    const std::vector<int> rows = GetSelectedOrganizerPlaylistRows();
-    if (!AreIndicesContiguous(rows)) {
-        return false;
-    }
-    const int rowCount = static_cast<int>(organizerVisiblePlaylistIndices.size());
-    const int first = rows.front();
-    const int last = rows.back();
-    if ((direction < 0 && first <= 0) || (direction > 0 && last + 1 >= rowCount)) {
-        return false;
-    }
-    if (!std::all_of(organizerVisiblePlaylistIndices.begin(), organizerVisiblePlaylistIndices.end(),
-                     IsValidPlaylistIndex)) {
-        return false;
-    }
-
-    std::vector<Playlist> groupPlaylists;
-    groupPlaylists.reserve(organizerVisiblePlaylistIndices.size());
-    int selectedRow = -1;
-    for (int row = 0; row < rowCount; ++row) {
-        const int index = organizerVisiblePlaylistIndices[static_cast<std::size_t>(row)];
-        if (index == selectedPlaylistIndex) {
-            selectedRow = row;
-        }
-        groupPlaylists.push_back(std::move(playlists[static_cast<std::size_t>(index)]));
-    }
-
-    // The block trades places with its neighbour: the neighbour lands on the block's far end.
-    const auto begin = groupPlaylists.begin();
-    if (direction < 0) {
-        std::rotate(begin + (first - 1), begin + first, begin + (last + 1));
-        if (selectedRow >= first && selectedRow <= last) {
-            selectedRow -= 1;
-        } else if (selectedRow == first - 1) {
-            selectedRow = last;
-        }
-    } else {
-        std::rotate(begin + first, begin + (last + 1), begin + (last + 2));
-        if (selectedRow >= first && selectedRow <= last) {
-            selectedRow += 1;
-        } else if (selectedRow == last + 1) {
-            selectedRow = first;
-        }
-    }
-
-    // Back into the positions the group held, so that other groups' playlists stay where they are.
-    for (int row = 0; row < rowCount; ++row) {
-        const int index = organizerVisiblePlaylistIndices[static_cast<std::size_t>(row)];
-        playlists[static_cast<std::size_t>(index)] = std::move(groupPlaylists[static_cast<std::size_t>(row)]);
-    }
-    if (selectedRow >= 0) {
-        selectedPlaylistIndex = organizerVisiblePlaylistIndices[static_cast<std::size_t>(selectedRow)];
-    }
-
-    std::vector<int> movedRows;
-    for (int row : rows) {
-        movedRows.push_back(row + direction);
     }
     MarkAppStateDirty();
-    RefreshOrganizerPlaylistList(movedRows);
+    RefreshOrganizerPlaylistList(change.rowsToSelect);
     if (organizerPlaylistList != nullptr) {
         SetFocus(organizerPlaylistList);
     }
@@ -744,13 +588,13 @@ void ShowOrganizerGroupContextMenu(HWND window, LPARAM lParam) {
     if (IsKeyboardMenuPoint(position)) {
         if (IsValidGroupIndex(selectedOrganizerGroupIndex) &&
             GetRowMenuPoint(organizerGroupList, selectedOrganizerGroupIndex, position)) {
-            organizerContextGroupId = playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
+            organizerContextGroupId = currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
         }
     } else {
         const int row = HitTestListRow(organizerGroupList, position);
         if (IsValidGroupIndex(row)) {
             SelectOrganizerGroup(row);
-            organizerContextGroupId = playlistGroups[static_cast<std::size_t>(row)].id;
+            organizerContextGroupId = currentLibrary.playlistGroups[static_cast<std::size_t>(row)].id;
         }
     }
     if (IsKeyboardMenuPoint(position)) {
@@ -765,7 +609,7 @@ void ShowOrganizerGroupContextMenu(HWND window, LPARAM lParam) {
     AppendMenuW(menu, MF_STRING, OrganizerCommandNewGroup, T(UiText::NewGroup));
     AppendMenuW(menu, MF_STRING | (canRename ? MF_ENABLED : MF_GRAYED), OrganizerCommandRenameGroup,
                 T(UiText::RenameGroup));
-    AppendMenuW(menu, MF_STRING | (CanDeletePlaylistGroup(organizerContextGroupId) ? MF_ENABLED : MF_GRAYED),
+    AppendMenuW(menu, MF_STRING | (CanDeletePlaylistGroup(currentLibrary, organizerContextGroupId) ? MF_ENABLED : MF_GRAYED),
                 OrganizerCommandDeleteGroup, T(UiText::DeleteGroup));
     ShowPopupMenuForCommand(window, menu, position);
 }
@@ -810,15 +654,15 @@ void ShowOrganizerPlaylistContextMenu(HWND window, LPARAM lParam) {
         return;
     }
     organizerMoveMenuGroupIds.clear();
-    for (std::size_t index = 0; index < playlistGroups.size(); ++index) {
+    for (std::size_t index = 0; index < currentLibrary.playlistGroups.size(); ++index) {
         const UINT command = OrganizerMoveToGroupCommandBase + static_cast<UINT>(index);
         if (command > MaximumCommandId) {
             break;
         }
         const bool isShownGroup = static_cast<int>(index) == selectedOrganizerGroupIndex;
         AppendMenuW(moveMenu, MF_STRING | (isShownGroup ? MF_GRAYED : MF_ENABLED), command,
-                    EscapeMenuText(playlistGroups[index].name).c_str());
-        organizerMoveMenuGroupIds.push_back(playlistGroups[index].id);
+                    EscapeMenuText(currentLibrary.playlistGroups[index].name).c_str());
+        organizerMoveMenuGroupIds.push_back(currentLibrary.playlistGroups[index].id);
     }
     // The submenu belongs to the menu from here on and goes with it.
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(moveMenu), T(UiText::MoveTo));

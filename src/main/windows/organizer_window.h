@@ -2,7 +2,6 @@
 
 // The playlist organizer: the groups, and the playlists of the chosen group.
 
-#include "playlist/playlist.h"
 
 #include <windows.h>
 
@@ -24,12 +23,6 @@ inline constexpr UINT OrganizerMoveToGroupCommandBase = 22000;
 
 inline constexpr int OrganizerWindowWidth = 800;
 inline constexpr int OrganizerWindowHeight = 500;
-
-// A playlist on its way through a move, with its position in playlists before the move.
-struct IndexedPlaylist {
-    int originalIndex = -1;
-    Playlist playlist;
-};
 
 // Null while the organizer is closed.
 extern HWND organizerWindow;
@@ -54,13 +47,12 @@ LRESULT CALLBACK PlaylistOrganizerWindowProcedure(HWND window, UINT message, WPA
 
 void LayoutOrganizerChildren(HWND window);
 
-// Groups. The first group (id 0) is never renamed, moved or deleted, and nothing moves above it.
+// Groups: each applies the library's operation and shows the result. The first group (id 0) is
+// never renamed, moved or deleted, and nothing moves above it.
 void RefreshOrganizerGroupList();
 void SelectOrganizerGroup(int groupIndex);
 void BeginOrganizerGroupRename();
 void CreateOrganizerGroup();
-bool IsPlaylistGroupEmpty(int groupId);
-bool CanDeletePlaylistGroup(int groupId);
 bool DeletePlaylistGroup(int groupId);
 void ConfirmAndDeleteOrganizerGroup(HWND window, int groupId);
 // direction -1 up, +1 down; true when the group moved.

@@ -66,7 +66,7 @@ void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
 }
 
 int GetSendToApplicationCount() {
-    return static_cast<int>(sendToApplications.size());
+    return static_cast<int>(currentLibrary.sendToApplications.size());
 }
 
 // A disabled control cannot keep the focus; it goes to the list so the keyboard still works.
@@ -84,7 +84,7 @@ void UpdateButtons(const SendToSettingsState& state) {
     const int count = GetSendToApplicationCount();
     const int selected = GetFirstSelectedListRow(state.list);
     const bool hasSelection = selected >= 0 && selected < count;
-    SetButtonEnabled(state, state.addButton, sendToApplications.size() < MaximumSendToApplications);
+    SetButtonEnabled(state, state.addButton, currentLibrary.sendToApplications.size() < MaximumSendToApplications);
     SetButtonEnabled(state, state.editButton, hasSelection);
     SetButtonEnabled(state, state.removeButton, hasSelection);
     SetButtonEnabled(state, state.moveUpButton, hasSelection && selected > 0);
@@ -98,7 +98,7 @@ void RefreshList(const SendToSettingsState& state, int rowToSelect) {
     SuspendListRedraw(state.list);
     SendMessageW(state.list, LVM_DELETEALLITEMS, 0, 0);
     for (int index = 0; index < GetSendToApplicationCount(); ++index) {
-        const SendToApplication& application = sendToApplications[static_cast<std::size_t>(index)];
+        const SendToApplication& application = currentLibrary.sendToApplications[static_cast<std::size_t>(index)];
         const int row = InsertListItem(state.list, index, application.name);
         if (row >= 0) {
             SetListItemText(state.list, row, 1, application.executablePath);
@@ -243,7 +243,7 @@ LRESULT OnEditorCreate(SendToEditorState& state, HWND window) {
     state.executable = GetDlgItem(window, SendToEditorExecutableId);
     state.arguments = GetDlgItem(window, SendToEditorArgumentsId);
     if (state.applicationIndex >= 0 && state.applicationIndex < GetSendToApplicationCount()) {
-        const SendToApplication& application = sendToApplications[static_cast<std::size_t>(state.applicationIndex)];
+        const SendToApplication& application = currentLibrary.sendToApplications[static_cast<std::size_t>(state.applicationIndex)];
         SetWindowTextW(state.name, application.name.c_str());
         SetWindowTextW(state.executable, application.executablePath.c_str());
         SetWindowTextW(state.arguments, application.arguments.c_str());
@@ -270,10 +270,10 @@ void AcceptSendToEditor(HWND window) {
     }
     int row = -1;
     if (index < 0) {
-        sendToApplications.push_back(std::move(application));
-        row = GetSendToApplicationCount() - 1;
-    } else if (index < GetSendToApplicationCount()) {
-        sendToApplications[static_cast<std::size_t>(index)] = std::move(application);
+        if (AddSendToApplication(currentLibrary, std::move(application)).applied) {
+            row = GetSendToApplicationCount() - 1;
+        }
+    } else if (ReplaceSendToApplication(currentLibrary, index, std::move(application)).applied) {
         row = index;
     }
     if (row >= 0) {
@@ -363,7 +363,7 @@ void ShowSendToApplicationEditor(int applicationIndex) {
     if (applicationIndex < -1 || applicationIndex >= GetSendToApplicationCount()) {
         return;
     }
-    if (applicationIndex == -1 && sendToApplications.size() >= MaximumSendToApplications) {
+    if (applicationIndex == -1 && currentLibrary.sendToApplications.size() >= MaximumSendToApplications) {
         return;
     }
     SendToSettingsState* settings = FindSendToSettingsWindow();
@@ -460,7 +460,7 @@ void RemoveSelectedSendToApplication(HWND owner) {
     if (index < 0 || index >= GetSendToApplicationCount()) {
         return;
     }
-    const SendToApplication application = sendToApplications[static_cast<std::size_t>(index)];
+    const SendToApplication application = currentLibrary.sendToApplications[static_cast<std::size_t>(index)];
     const std::wstring question =
         std::wstring(T(UiText::RemoveSendToPrefix)) + application.name + T(UiText::RemoveSendToSuffix);
     if (ShowMessageBox(owner, question, T(UiText::SendToWindowTitle), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
@@ -468,10 +468,10 @@ void RemoveSelectedSendToApplication(HWND owner) {
         return;
     }
     // The answer is for the application named in the question; anything else is left alone.
-    if (index >= GetSendToApplicationCount() || sendToApplications[static_cast<std::size_t>(index)] != application) {
+    if (index >= GetSendToApplicationCount() || currentLibrary.sendToApplications[static_cast<std::size_t>(index)] != application) {
         return;
     }
-    sendToApplications.erase(sendToApplications.begin() + index);
+    RemoveSendToApplication(currentLibrary, index);
     MarkAppStateDirty();
     const int count = GetSendToApplicationCount();
     RefreshSendToApplicationsList(count == 0 ? -1 : std::min(index, count - 1));
@@ -487,8 +487,7 @@ void MoveSelectedSendToApplication(int direction) {
         destination >= GetSendToApplicationCount()) {
         return;
     }
-    std::swap(sendToApplications[static_cast<std::size_t>(index)],
-              sendToApplications[static_cast<std::size_t>(destination)]);
+    MoveSendToApplication(currentLibrary, index, direction);
     MarkAppStateDirty();
     RefreshSendToApplicationsList(destination);
 }

@@ -29,7 +29,7 @@ constexpr UINT UncheckedImage = 1;
 constexpr UINT CheckedImage = 2;
 
 int GetConfigCount() {
-    return static_cast<int>(trackColumnConfigs.size());
+    return static_cast<int>(currentLibrary.trackColumns.size());
 }
 
 bool IsConfigRow(int row) {
@@ -75,7 +75,7 @@ void RefreshList(TrackColumnsWindowState& state, int selectedIndex) {
         const ListNotificationGuard guard(state.isRefreshing);
         SendMessageW(state.list, LVM_DELETEALLITEMS, 0, 0);
         for (int row = 0; row < GetConfigCount(); ++row) {
-            const TrackColumnConfig& config = trackColumnConfigs[static_cast<std::size_t>(row)];
+            const TrackColumnConfig& config = currentLibrary.trackColumns[static_cast<std::size_t>(row)];
             const int inserted = InsertListItem(state.list, row, GetTrackColumnName(config.id));
             if (inserted >= 0) {
                 SetRowCheck(state.list, inserted, config.visible);
@@ -95,8 +95,7 @@ void MoveColumn(TrackColumnsWindowState& state, int direction) {
         return;
     }
     SaveCurrentTrackColumnWidths();
-    std::swap(trackColumnConfigs[static_cast<std::size_t>(selected)],
-              trackColumnConfigs[static_cast<std::size_t>(destination)]);
+    MoveTrackColumn(currentLibrary, selected, direction);
     RefreshList(state, destination);
     RebuildTrackListColumns();
     MarkAppStateDirty();
@@ -157,7 +156,7 @@ void OnColumnCheckChanged(TrackColumnsWindowState& state, const NMLISTVIEW& chan
         !IsConfigRow(change.iItem)) {
         return;
     }
-    TrackColumnConfig& config = trackColumnConfigs[static_cast<std::size_t>(change.iItem)];
+    const TrackColumnConfig& config = currentLibrary.trackColumns[static_cast<std::size_t>(change.iItem)];
     const bool checked = IsRowChecked(state.list, change.iItem);
     if (config.id == TrackColumnId::Title && !checked) {
         // The track list always keeps its Title column: the check comes straight back.
@@ -169,7 +168,7 @@ void OnColumnCheckChanged(TrackColumnsWindowState& state, const NMLISTVIEW& chan
         return;
     }
     SaveCurrentTrackColumnWidths();
-    config.visible = checked;
+    SetTrackColumnVisible(currentLibrary, change.iItem, checked);
     RebuildTrackListColumns();
     MarkAppStateDirty();
 }
