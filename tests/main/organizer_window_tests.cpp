@@ -175,6 +175,10 @@ void QueueArrowKey(HWND list, UINT key, bool alt, bool control, bool shift) {
     PostMessageW(list, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? 0x20000001 : 1);
 }
 
+int FocusedRow(HWND list) {
+    return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+}
+
 int GetColumnWidth(HWND list) {
     return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
 }
@@ -812,6 +816,7 @@ TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
             EXPECT_EQ(GetListRows(OrganizerPlaylistList()),
                       (std::vector<std::wstring>{L"1", L"3", L"4", L"2", L"5"}));
             EXPECT_EQ(GetSelectedRows(OrganizerPlaylistList()), (std::vector<int>{1, 2}));
+            EXPECT_EQ(FocusedRow(OrganizerPlaylistList()), 2) << "the focus is on the block's last row";
             EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"1", L"x", L"3", L"4", L"y", L"2", L"5"}))
                 << "other groups' playlists keep their places";
             EXPECT_EQ(SelectedPlaylistName(), L"2") << "the displaced playlist is followed";
@@ -823,6 +828,7 @@ TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
             EXPECT_EQ(GetListRows(OrganizerPlaylistList()),
                       (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5"}));
             EXPECT_EQ(GetSelectedRows(OrganizerPlaylistList()), (std::vector<int>{2, 3}));
+            EXPECT_EQ(FocusedRow(OrganizerPlaylistList()), 3);
             EXPECT_EQ(SelectedPlaylistName(), L"2");
             // The main window's playlist inside the block moves with it.
             SelectListRows(OrganizerPlaylistList(), {1});
