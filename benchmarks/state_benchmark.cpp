@@ -2,8 +2,9 @@
 // 500 tagged tracks each, and sets the load beside RapidJSON and nlohmann/json parsing the same
 // bytes from memory, and beside the floor of reading and decoding the file; the save beside the
 // floor of encoding, writing and flushing the same bytes. Each stage of both is timed on its own.
-// The peak memory of one load and of one save is measured in a child process of this program, so
-// nothing from the earlier phases counts.
+// The load is timed again on a library three times as large, 300,000 tracks in a file beyond
+// 128 MiB. The peak memory of one load of each and of one save is measured in a child process of
+// this program, so nothing from the earlier phases counts.
 
 #include "app_state/app_state.h"
 #include "app_state/json_reader.h"
@@ -33,8 +34,10 @@
 namespace {
 
 constexpr int PlaylistCount = 200;
+constexpr int LargePlaylistCount = 600;
 constexpr int TracksPerPlaylist = 500;
 constexpr wchar_t MeasureLoadPeakArgument[] = L"--measure-load-peak";
+constexpr wchar_t MeasureLargeLoadPeakArgument[] = L"--measure-300k-load-peak";
 constexpr wchar_t MeasureSavePeakArgument[] = L"--measure-save-peak";
 
 double ToMiB(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -129,6 +132,27 @@ void PrintStages(const std::filesystem::path& file, const std::filesystem::path&
     std::printf("bench state_save_stage_write_and_flush_seconds %.3f s\n", writeSeconds);
 }
 
+// The best of the timed loads of file, the first of which must give back library. False, with the
+// reason, when it does not.
+bool TimeCheckedLoads(const std::filesystem::path& file, const AppState& library, double& bestSeconds,
+                      std::string& failureReason) {
+    bestSeconds = 1e9;
+    for (int i = 0; i < Repetitions; ++i) {
+        AppState loaded;
+        const auto start = std::chrono::steady_clock::now();
+        const AppStateLoadResult result = LoadAppStateFromFile(file, loaded, &failureReason);
+        bestSeconds = std::min(bestSeconds, SecondsSince(start));
+        if (i == 0 && result != AppStateLoadResult::Loaded) {
+            return false;
+        }
+        if (i == 0 && !(loaded == library)) {
+            failureReason = "the loaded state differs from the saved one";
+            return false;
+        }
+    }
+    return true;
+}
+
 PROCESS_MEMORY_COUNTERS GetMemoryCounters() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
@@ -164,8 +188,8 @@ MemoryFigures MeasureMemory(Work work) {
             after.PeakWorkingSetSize};
 }
 
-// The child's side: one load in an otherwise idle process.
-int MeasureLoadPeak(const std::filesystem::path& file) {
+// The child's side: one load in an otherwise idle process, its figures named from name.
+int MeasureLoadPeak(const std::filesystem::path& file, const char* name) {
     AppState state;
     AppStateLoadResult result = AppStateLoadResult::Failed;
     const MemoryFigures memory = MeasureMemory([&] { result = LoadAppStateFromFile(file, state); });
@@ -173,11 +197,11 @@ int MeasureLoadPeak(const std::filesystem::path& file) {
         std::fprintf(stderr, "the measured load did not load the state file\n");
         return 1;
     }
-    std::printf("bench state_load_baseline_memory %.1f MiB\n", ToMiB(memory.before));
-    std::printf("bench state_load_peak_memory %.1f MiB\n", ToMiB(memory.peak));
-    std::printf("bench state_load_retained_memory %.1f MiB\n", ToMiB(memory.after));
-    std::printf("bench state_load_peak_working_set %.1f MiB\n", ToMiB(memory.peakWorkingSet));
-    std::printf("bench state_load_peak_to_kept_ratio %.2f x\n",
+    std::printf("bench %s_baseline_memory %.1f MiB\n", name, ToMiB(memory.before));
+    std::printf("bench %s_peak_memory %.1f MiB\n", name, ToMiB(memory.peak));
+    std::printf("bench %s_retained_memory %.1f MiB\n", name, ToMiB(memory.after));
+    std::printf("bench %s_peak_working_set %.1f MiB\n", name, ToMiB(memory.peakWorkingSet));
+    std::printf("bench %s_peak_to_kept_ratio %.2f x\n", name,
                 static_cast<double>(memory.peak - memory.before) / static_cast<double>(memory.after - memory.before));
     std::fflush(stdout);
     return 0;
@@ -271,7 +295,10 @@ std::filesystem::path FindMeasuredFile(const wchar_t* argument) {
 
 int main() {
     if (const std::filesystem::path measured = FindMeasuredFile(MeasureLoadPeakArgument); !measured.empty()) {
-        return MeasureLoadPeak(measured);
+        return MeasureLoadPeak(measured, "state_load");
+    }
+    if (const std::filesystem::path measured = FindMeasuredFile(MeasureLargeLoadPeakArgument); !measured.empty()) {
+        return MeasureLoadPeak(measured, "state_load_300k");
     }
     if (const std::filesystem::path measured = FindMeasuredFile(MeasureSavePeakArgument); !measured.empty()) {
         return MeasureSavePeak(measured);
@@ -302,29 +329,33 @@ int main() {
             return fail("SaveAppStateToFile failed");
         }
         fileSize = std::filesystem::file_size(file);
-
-        bool checked = false;
-        loadSeconds = 1e9;
-        for (int i = 0; i < Repetitions; ++i) {
-            AppState loaded;
-            std::string failureReason;
-            const auto start = std::chrono::steady_clock::now();
-            const AppStateLoadResult result = LoadAppStateFromFile(file, loaded, &failureReason);
-            loadSeconds = std::min(loadSeconds, SecondsSince(start));
-            if (!checked) {
-                if (result != AppStateLoadResult::Loaded) {
-                    return fail("LoadAppStateFromFile did not load the saved state: ", failureReason);
-                }
-                if (!(loaded == library)) {
-                    return fail("the loaded state differs from the saved one");
-                }
-                checked = true;
-            }
+        std::string failureReason;
+        if (!TimeCheckedLoads(file, library, loadSeconds, failureReason)) {
+            return fail("the saved state did not load again: ", failureReason);
         }
     }
     std::printf("bench state_file_size %.1f MiB\n", ToMiB(fileSize));
     std::printf("bench state_save_100k_seconds %.3f s\n", saveSeconds);
     std::printf("bench state_load_100k_seconds %.3f s\n", loadSeconds);
+
+    // Three times the library: a file past 128 MiB, which an older limit refused to load again.
+    const std::filesystem::path largeFile = folder / L"state-300k.json";
+    std::uintmax_t largeFileSize = 0;
+    double largeLoadSeconds = 0;
+    {
+        const AppState library = benchmark_library::MakeLibrary(LargePlaylistCount, TracksPerPlaylist);
+        if (!SaveAppStateToFile(library, largeFile)) {
+            return fail("SaveAppStateToFile failed on 300,000 tracks");
+        }
+        largeFileSize = std::filesystem::file_size(largeFile);
+        std::string failureReason;
+        if (!TimeCheckedLoads(largeFile, library, largeLoadSeconds, failureReason)) {
+            return fail("the saved 300,000 tracks did not load again: ", failureReason);
+        }
+    }
+    std::printf("bench state_file_size_300k %.1f MiB\n", ToMiB(largeFileSize));
+    std::printf("bench state_load_300k_seconds %.3f s\n", largeLoadSeconds);
+    std::printf("bench state_load_300k_to_100k_ratio %.2f x\n", largeLoadSeconds / loadSeconds);
 
     const double floorSeconds = BestSeconds([&] { return DecodeUtf8(ReadWholeFile(file)); });
     const std::filesystem::path floorFile = folder / L"floor.json";
@@ -370,6 +401,9 @@ int main() {
 
     if (!RunPeakChild(MeasureLoadPeakArgument, file)) {
         return fail("the load peak measurement failed");
+    }
+    if (!RunPeakChild(MeasureLargeLoadPeakArgument, largeFile)) {
+        return fail("the 300,000-track load peak measurement failed");
     }
     if (!RunPeakChild(MeasureSavePeakArgument, folder / L"measured-save.json")) {
         return fail("the save peak measurement failed");

@@ -39,6 +39,21 @@ void WriteFileBytes(const fs::path& path, std::string_view bytes) {
     }
 }
 
+void MakeFileOfSize(const fs::path& path, std::uint64_t size) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("cannot create test file");
+    }
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    if (!sized) {
+        throw std::runtime_error("cannot size test file");
+    }
+}
+
 std::string ReadFileBytes(const fs::path& path) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ private:
 };
 
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+// A file of size bytes made by moving its end, so that even gigabytes cost neither time nor disk
+// (the file is sparse where the platform allows it); it reads as zeros.
+void MakeFileOfSize(const std::filesystem::path& path, std::uint64_t size);
 std::string ReadFileBytes(const std::filesystem::path& path);
 
 // The folder of the running test program (fixtures are copied beside it).
