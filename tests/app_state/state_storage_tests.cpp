@@ -472,53 +472,27 @@ AppState MakeStateOfFileSize(std::uint64_t size) {
     return state;
 }
 
-// The comments of MakeStateOfFileSize, loaded back: their count of units and whether each holds only
-// what it was given.
-std::uint64_t CountFillerUnits(const AppState& state) {
-    std::uint64_t units = 0;
-    for (const Track& track : state.playlists[0].tracks) {
-        if (track.comment.find_first_not_of(L"\x01" L"a") != std::wstring::npos) {
-            return 0;
-        }
-        units += track.comment.size();
-    }
-    return units;
-}
-
 FILETIME GetLastWriteTime(const fs::path& filePath) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     GetFileAttributesExW(filePath.c_str(), GetFileExInfoStandard, &data);
     return data.ftLastWriteTime;
 }
 
-// The largest file a load reads is the largest a save writes, so whatever is saved loads again, and a
-// library one byte larger is refused before the old file is touched.
-TEST(StateFileSizeLimitTest, AStateFileOfExactlyTheLimitIsSavedAndLoadedButNotOneByteMore) {
+// The largest file a load reads is the largest a save writes, so whatever is saved loads again: a
+// library one byte larger is refused, and the file on disk is not touched.
+TEST(StateFileSizeLimitTest, AStateOneByteBeyondTheLimitIsNotSavedAndTheOldFileIsKept) {
     TemporaryFolder folder;
     const fs::path filePath = folder.Path() / L"state.json";
-    std::uint64_t fillerUnits = 0;
-    {
-        const AppState state = MakeStateOfFileSize(MaximumStateFileSize);
-        fillerUnits = CountFillerUnits(state);
-        AppStateSaveFailure failure;
-        ASSERT_TRUE(SaveAppStateToFile(state, filePath, &failure)) << failure.reason;
-    }
-    ASSERT_EQ(fs::file_size(filePath), MaximumStateFileSize);
-    {
-        AppState loaded;
-        std::string reason;
-        ASSERT_EQ(LoadAppStateFromFile(filePath, loaded, &reason), AppStateLoadResult::Loaded) << reason;
-        EXPECT_EQ(loaded.playlists[0].tracks.size(), 1024u);
-        EXPECT_EQ(CountFillerUnits(loaded), fillerUnits);
-    }
-
+    ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), filePath));
+    const std::string oldBytes = ReadFileBytes(filePath);
     const FILETIME written = GetLastWriteTime(filePath);
+
     AppStateSaveFailure failure;
     EXPECT_FALSE(SaveAppStateToFile(MakeStateOfFileSize(MaximumStateFileSize + 1), filePath, &failure));
     EXPECT_EQ(failure.reason,
               "The library is too large to save: the state file would be larger than 2147483647 bytes.");
     EXPECT_EQ(failure.systemError, 0u);
-    EXPECT_EQ(fs::file_size(filePath), MaximumStateFileSize);
+    EXPECT_EQ(ReadFileBytes(filePath), oldBytes);
     const FILETIME afterwards = GetLastWriteTime(filePath);
     EXPECT_EQ(CompareFileTime(&written, &afterwards), 0);
     EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});

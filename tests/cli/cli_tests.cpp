@@ -140,7 +140,7 @@ TEST(CliImport, ReaderFailuresPrintTheReaderMessage) {
     // Not "\xFF\xFE": that starts UTF-16.
     WriteFileBytes(folder.File(L"bad.m3u8"), "\xFF\xFF");
     WriteFileBytes(folder.File(L"list.txt"), "a.mp3");
-    WriteFileBytes(folder.File(L"nul.m3u"), std::string("a.mp3\r\nb\0.mp3\r\n", 14));
+    WriteFileBytes(folder.File(L"zero.m3u"), std::string("a.mp3\r\nb\0.mp3\r\n", 14));
     WriteFileBytes(folder.File(L"cut.m3u8"), std::string("\xFF\xFE" "a\0.\0m\0p\0" "3", 9));
     // Sparse: refused by its size, never read.
     MakeFileOfSize(folder.File(L"huge.m3u8"), std::uint64_t{4} << 30);
@@ -151,7 +151,7 @@ TEST(CliImport, ReaderFailuresPrintTheReaderMessage) {
         {folder.File(L"missing.m3u8"), "Failed to open the playlist file.\n"},
         {folder.File(L"bad.m3u8"), "The m3u8 file is not valid UTF-8.\n"},
         {folder.File(L"list.txt"), "The playlist file type is not supported.\n"},
-        {folder.File(L"nul.m3u"), "The playlist file contains a NUL character.\n"},
+        {folder.File(L"zero.m3u"), "The playlist file contains a NUL character.\n"},
         {folder.File(L"cut.m3u8"), "The playlist file is not valid UTF-16.\n"},
         {folder.File(L"huge.m3u8"), "The playlist file is too large.\n"},
     };
