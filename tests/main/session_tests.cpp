@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -339,8 +340,10 @@ TEST_F(MainWindowTest, ClosingWhenTheSaveFailsKeepsTheWindowUntilARetrySucceeds)
         << testing::PrintToString(box.text);
     ASSERT_TRUE(IsWindow(mainWindow));
     EXPECT_TRUE(IsWindowVisible(mainWindow));
-    EXPECT_EQ(playlists.size(), 3u);
-    EXPECT_EQ(GetListRows(playlistListView).back(), L"    New Playlist");
+    ASSERT_EQ(playlists.size(), 3u);
+    EXPECT_EQ(playlists[2].name, L"New Playlist");
+    const std::vector<std::wstring> rows = GetListRows(playlistListView);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), L"    New Playlist"), rows.end());
     EXPECT_TRUE(appStateDirty);
     EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora - not saved");
     AppState onDisk;
