@@ -132,25 +132,41 @@ void PrintStages(const std::filesystem::path& file, const std::filesystem::path&
     std::printf("bench state_save_stage_write_and_flush_seconds %.3f s\n", writeSeconds);
 }
 
-// The best of the timed loads of file, the first of which must give back library. False, with the
-// reason, when it does not.
-bool TimeCheckedLoads(const std::filesystem::path& file, const AppState& library, double& bestSeconds,
-                      std::string& failureReason) {
-    bestSeconds = 1e9;
+// One generated library's file size and its best save and load.
+struct LibraryFigures {
+    std::uintmax_t fileSize = 0;
+    double saveSeconds = 0;
+    double loadSeconds = 0;
+};
+
+// Saves a generated library of playlistCount playlists to file and loads it back, each timed; the
+// first load must give the library back. Empty on success, else what went wrong.
+std::string MeasureLibrary(int playlistCount, const std::filesystem::path& file, LibraryFigures& figures) {
+    const AppState library = benchmark_library::MakeLibrary(playlistCount, TracksPerPlaylist);
+    bool saved = true;
+    figures.saveSeconds = BestSeconds([&] {
+        saved = SaveAppStateToFile(library, file) && saved;
+        return 0;
+    });
+    if (!saved) {
+        return "SaveAppStateToFile failed";
+    }
+    figures.fileSize = std::filesystem::file_size(file);
+    figures.loadSeconds = 1e9;
     for (int i = 0; i < Repetitions; ++i) {
         AppState loaded;
+        std::string failureReason;
         const auto start = std::chrono::steady_clock::now();
         const AppStateLoadResult result = LoadAppStateFromFile(file, loaded, &failureReason);
-        bestSeconds = std::min(bestSeconds, SecondsSince(start));
+        figures.loadSeconds = std::min(figures.loadSeconds, SecondsSince(start));
         if (i == 0 && result != AppStateLoadResult::Loaded) {
-            return false;
+            return "LoadAppStateFromFile did not load the saved state: " + failureReason;
         }
         if (i == 0 && !(loaded == library)) {
-            failureReason = "the loaded state differs from the saved one";
-            return false;
+            return "the loaded state differs from the saved one";
         }
     }
-    return true;
+    return {};
 }
 
 PROCESS_MEMORY_COUNTERS GetMemoryCounters() {
@@ -315,47 +331,27 @@ int main() {
         return 1;
     };
 
-    std::uintmax_t fileSize = 0;
-    double saveSeconds = 0;
-    double loadSeconds = 0;
-    {
-        const AppState library = benchmark_library::MakeLibrary(PlaylistCount, TracksPerPlaylist);
-        bool saved = true;
-        saveSeconds = BestSeconds([&] {
-            saved = SaveAppStateToFile(library, file) && saved;
-            return 0;
-        });
-        if (!saved) {
-            return fail("SaveAppStateToFile failed");
-        }
-        fileSize = std::filesystem::file_size(file);
-        std::string failureReason;
-        if (!TimeCheckedLoads(file, library, loadSeconds, failureReason)) {
-            return fail("the saved state did not load again: ", failureReason);
-        }
+    LibraryFigures figures;
+    if (const std::string failure = MeasureLibrary(PlaylistCount, file, figures); !failure.empty()) {
+        return fail(failure.c_str());
     }
+    const std::uintmax_t fileSize = figures.fileSize;
+    const double saveSeconds = figures.saveSeconds;
+    const double loadSeconds = figures.loadSeconds;
     std::printf("bench state_file_size %.1f MiB\n", ToMiB(fileSize));
     std::printf("bench state_save_100k_seconds %.3f s\n", saveSeconds);
     std::printf("bench state_load_100k_seconds %.3f s\n", loadSeconds);
 
     // Three times the library: a file past 128 MiB, which an older limit refused to load again.
     const std::filesystem::path largeFile = folder / L"state-300k.json";
-    std::uintmax_t largeFileSize = 0;
-    double largeLoadSeconds = 0;
-    {
-        const AppState library = benchmark_library::MakeLibrary(LargePlaylistCount, TracksPerPlaylist);
-        if (!SaveAppStateToFile(library, largeFile)) {
-            return fail("SaveAppStateToFile failed on 300,000 tracks");
-        }
-        largeFileSize = std::filesystem::file_size(largeFile);
-        std::string failureReason;
-        if (!TimeCheckedLoads(largeFile, library, largeLoadSeconds, failureReason)) {
-            return fail("the saved 300,000 tracks did not load again: ", failureReason);
-        }
+    LibraryFigures large;
+    if (const std::string failure = MeasureLibrary(LargePlaylistCount, largeFile, large); !failure.empty()) {
+        return fail("300,000 tracks: ", failure);
     }
-    std::printf("bench state_file_size_300k %.1f MiB\n", ToMiB(largeFileSize));
-    std::printf("bench state_load_300k_seconds %.3f s\n", largeLoadSeconds);
-    std::printf("bench state_load_300k_to_100k_ratio %.2f x\n", largeLoadSeconds / loadSeconds);
+    std::printf("bench state_file_size_300k %.1f MiB\n", ToMiB(large.fileSize));
+    std::printf("bench state_save_300k_seconds %.3f s\n", large.saveSeconds);
+    std::printf("bench state_load_300k_seconds %.3f s\n", large.loadSeconds);
+    std::printf("bench state_load_300k_to_100k_ratio %.2f x\n", large.loadSeconds / loadSeconds);
 
     const double floorSeconds = BestSeconds([&] { return DecodeUtf8(ReadWholeFile(file)); });
     const std::filesystem::path floorFile = folder / L"floor.json";

@@ -97,27 +97,6 @@ std::vector<std::wstring> FileNamesIn(const fs::path& folder) {
     return names;
 }
 
-// Another program's handle on a file, closed when the value goes out of scope.
-class OpenedFile {
-public:
-    OpenedFile(const fs::path& path, DWORD access, DWORD sharing)
-        : handle_(CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~OpenedFile() { Close(); }
-    OpenedFile(const OpenedFile&) = delete;
-    OpenedFile& operator=(const OpenedFile&) = delete;
-
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void Close() {
-        if (IsOpen()) {
-            CloseHandle(handle_);
-            handle_ = INVALID_HANDLE_VALUE;
-        }
-    }
-
-private:
-    HANDLE handle_;
-};
-
 TEST(StateFileTest, RichStateIsAlreadyInLoadedForm) {
     // The other tests compare loads with MakeRichState() directly, which holds only if this does.
     const AppState state = MakeRichState();

@@ -179,11 +179,10 @@ TEST_F(MainWindowTest, AStateFileThatCannotBeCopiedIsReportedAsNotKept) {
     // Held by another program that lets nobody else open it: unreadable, and no copy can be made.
     fs::create_directories(StateFolder());
     WriteFileBytes(StateFilePath(), "{}");
-    const HANDLE holder =
-        CreateFileW(StateFilePath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    OpenedFile holder(StateFilePath(), GENERIC_READ, 0);
+    ASSERT_TRUE(holder.IsOpen()) << GetLastError();
     Start();
-    CloseHandle(holder);
+    holder.Close();
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text,
               L"Saved application state could not be loaded.\nA new session will be started.\n\n"
@@ -281,33 +280,16 @@ TEST_F(MainWindowTest, AMissingStateFileIsNotCopied) {
 
 // Another program holding state.json the way a sync tool or a virus scanner does: it can still be
 // read, but a save cannot replace it until the program lets go.
-class HeldStateFile {
-public:
-    HeldStateFile()
-        : handle_(CreateFileW(StateFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~HeldStateFile() { Release(); }
-    HeldStateFile(const HeldStateFile&) = delete;
-    HeldStateFile& operator=(const HeldStateFile&) = delete;
+OpenedFile HoldStateFile() {
+    return OpenedFile(StateFilePath(), GENERIC_READ, FILE_SHARE_READ);
+}
 
-    bool IsHeld() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void Release() {
-        if (IsHeld()) {
-            CloseHandle(handle_);
-            handle_ = INVALID_HANDLE_VALUE;
-        }
-    }
-
-private:
-    HANDLE handle_;
-};
-
-HeldStateFile* heldForRetry = nullptr;
+OpenedFile* heldForRetry = nullptr;
 
 // The user frees the file while the box is up, then chooses Retry.
 int ReleaseTheFileAndRetry(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
     askedMessageBoxes.push_back({owner, text, caption, style});
-    heldForRetry->Release();
+    heldForRetry->Close();
     return IDRETRY;
 }
 
@@ -321,8 +303,8 @@ void AddPlaylist() {
 TEST_F(MainWindowTest, ClosingWhenTheSaveFailsKeepsTheWindowUntilARetrySucceeds) {
     StartWith(MakeLibrary());
     AddPlaylist();
-    HeldStateFile held;
-    ASSERT_TRUE(held.IsHeld()) << GetLastError();
+    OpenedFile held = HoldStateFile();
+    ASSERT_TRUE(held.IsOpen()) << GetLastError();
 
     // Retry while the file is still held asks again; Cancel keeps the window with the change in it.
     messageBoxAnswers = {IDRETRY, IDCANCEL};
@@ -369,8 +351,8 @@ TEST_F(MainWindowTest, AFailedTimerSaveIsSilentButTheTitleSaysNotSavedUntilASave
     StartWith(library);
     AddPlaylist();
     {
-        HeldStateFile held;
-        ASSERT_TRUE(held.IsHeld()) << GetLastError();
+        OpenedFile held = HoldStateFile();
+        ASSERT_TRUE(held.IsOpen()) << GetLastError();
         SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
         EXPECT_TRUE(askedMessageBoxes.empty());
         EXPECT_TRUE(appStateDirty);

@@ -31,6 +31,24 @@ std::wstring TemporaryFolder::File(std::wstring_view name) const {
     return (path_ / name).wstring();
 }
 
+OpenedFile::OpenedFile(const fs::path& path, unsigned long access, unsigned long sharing)
+    : handle_(CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+
+OpenedFile::~OpenedFile() {
+    Close();
+}
+
+bool OpenedFile::IsOpen() const {
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+void OpenedFile::Close() {
+    if (IsOpen()) {
+        CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+}
+
 void WriteFileBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
