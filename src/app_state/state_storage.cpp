@@ -154,6 +154,7 @@ bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath
         WriteUtf8State(state, [&](std::string_view piece) {
             size += piece.size();
             if (size > MaximumStateFileSize) {
+                static_assert(MaximumStateFileSize == 2147483647, "the sentence names the limit");
                 reason = "The library is too large to save: the state file would be larger than 2147483647 bytes.";
                 return false;
             }

@@ -560,11 +560,11 @@ std::wstring NormalizeImportedPath(std::wstring_view line, std::wstring_view pla
     }
     std::wstring& path = scratch.decoded;
     PercentDecodeUtf8Path(line, scratch, path);
-    // file:///C:/x, file://localhost/C:/x and file://C:/x all name C:\x on this machine.
+    // file:///C:/x, file://localhost/C:/x and file://C:/x all name C:\x on this machine; a fourth
+    // slash starts a share instead.
     const bool isShareUrl = StartsWithAsciiCaseInsensitive(path, L"file:////");
-    const size_t localPrefix = isShareUrl                                                   ? 0
-                               : StartsWithAsciiCaseInsensitive(path, L"file:///")           ? 8
-                               : StartsWithAsciiCaseInsensitive(path, L"file://localhost/") ? 17
+    const size_t localPrefix = StartsWithAsciiCaseInsensitive(path, L"file:///") && !isShareUrl ? 8
+                               : StartsWithAsciiCaseInsensitive(path, L"file://localhost/")     ? 17
                                : StartsWithAsciiCaseInsensitive(path, L"file://") && path.size() >= 9 &&
                                        IsDriveLetter(path[7]) && path[8] == L':'
                                    ? 7
