@@ -322,8 +322,8 @@ TEST_F(MainWindowTest, ClosingWhenTheSaveFailsKeepsTheWindowUntilARetrySucceeds)
         << testing::PrintToString(box.text);
     ASSERT_TRUE(IsWindow(mainWindow));
     EXPECT_TRUE(IsWindowVisible(mainWindow));
-    ASSERT_EQ(playlists.size(), 3u);
-    EXPECT_EQ(playlists[2].name, L"New Playlist");
+    ASSERT_EQ(currentLibrary.playlists.size(), 3u);
+    EXPECT_EQ(currentLibrary.playlists[2].name, L"New Playlist");
     const std::vector<std::wstring> rows = GetListRows(playlistListView);
     EXPECT_NE(std::find(rows.begin(), rows.end(), L"    New Playlist"), rows.end());
     EXPECT_TRUE(appStateDirty);
