@@ -2,8 +2,9 @@
 // 500 tagged tracks each, and sets the load beside RapidJSON and nlohmann/json parsing the same
 // bytes from memory, and beside the floor of reading and decoding the file; the save beside the
 // floor of encoding, writing and flushing the same bytes. Each stage of both is timed on its own.
-// The peak memory of one load and of one save is measured in a child process of this program, so
-// nothing from the earlier phases counts.
+// The load is timed again on a library three times as large, 300,000 tracks in a file beyond
+// 128 MiB. The peak memory of one load of each and of one save is measured in a child process of
+// this program, so nothing from the earlier phases counts.
 
 #include "app_state/app_state.h"
 #include "app_state/json_reader.h"
@@ -33,8 +34,10 @@
 namespace {
 
 constexpr int PlaylistCount = 200;
+constexpr int LargePlaylistCount = 600;
 constexpr int TracksPerPlaylist = 500;
 constexpr wchar_t MeasureLoadPeakArgument[] = L"--measure-load-peak";
+constexpr wchar_t MeasureLargeLoadPeakArgument[] = L"--measure-300k-load-peak";
 constexpr wchar_t MeasureSavePeakArgument[] = L"--measure-save-peak";
 
 double ToMiB(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -129,6 +132,43 @@ void PrintStages(const std::filesystem::path& file, const std::filesystem::path&
     std::printf("bench state_save_stage_write_and_flush_seconds %.3f s\n", writeSeconds);
 }
 
+// One generated library's file size and its best save and load.
+struct LibraryFigures {
+    std::uintmax_t fileSize = 0;
+    double saveSeconds = 0;
+    double loadSeconds = 0;
+};
+
+// Saves a generated library of playlistCount playlists to file and loads it back, each timed; the
+// first load must give the library back. Empty on success, else what went wrong.
+std::string MeasureLibrary(int playlistCount, const std::filesystem::path& file, LibraryFigures& figures) {
+    const AppState library = benchmark_library::MakeLibrary(playlistCount, TracksPerPlaylist);
+    bool saved = true;
+    figures.saveSeconds = BestSeconds([&] {
+        saved = SaveAppStateToFile(library, file) && saved;
+        return 0;
+    });
+    if (!saved) {
+        return "SaveAppStateToFile failed";
+    }
+    figures.fileSize = std::filesystem::file_size(file);
+    figures.loadSeconds = 1e9;
+    for (int i = 0; i < Repetitions; ++i) {
+        AppState loaded;
+        std::string failureReason;
+        const auto start = std::chrono::steady_clock::now();
+        const AppStateLoadResult result = LoadAppStateFromFile(file, loaded, &failureReason);
+        figures.loadSeconds = std::min(figures.loadSeconds, SecondsSince(start));
+        if (i == 0 && result != AppStateLoadResult::Loaded) {
+            return "LoadAppStateFromFile did not load the saved state: " + failureReason;
+        }
+        if (i == 0 && !(loaded == library)) {
+            return "the loaded state differs from the saved one";
+        }
+    }
+    return {};
+}
+
 PROCESS_MEMORY_COUNTERS GetMemoryCounters() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
@@ -164,8 +204,8 @@ MemoryFigures MeasureMemory(Work work) {
             after.PeakWorkingSetSize};
 }
 
-// The child's side: one load in an otherwise idle process.
-int MeasureLoadPeak(const std::filesystem::path& file) {
+// The child's side: one load in an otherwise idle process, its figures named from name.
+int MeasureLoadPeak(const std::filesystem::path& file, const char* name) {
     AppState state;
     AppStateLoadResult result = AppStateLoadResult::Failed;
     const MemoryFigures memory = MeasureMemory([&] { result = LoadAppStateFromFile(file, state); });
@@ -173,11 +213,11 @@ int MeasureLoadPeak(const std::filesystem::path& file) {
         std::fprintf(stderr, "the measured load did not load the state file\n");
         return 1;
     }
-    std::printf("bench state_load_baseline_memory %.1f MiB\n", ToMiB(memory.before));
-    std::printf("bench state_load_peak_memory %.1f MiB\n", ToMiB(memory.peak));
-    std::printf("bench state_load_retained_memory %.1f MiB\n", ToMiB(memory.after));
-    std::printf("bench state_load_peak_working_set %.1f MiB\n", ToMiB(memory.peakWorkingSet));
-    std::printf("bench state_load_peak_to_kept_ratio %.2f x\n",
+    std::printf("bench %s_baseline_memory %.1f MiB\n", name, ToMiB(memory.before));
+    std::printf("bench %s_peak_memory %.1f MiB\n", name, ToMiB(memory.peak));
+    std::printf("bench %s_retained_memory %.1f MiB\n", name, ToMiB(memory.after));
+    std::printf("bench %s_peak_working_set %.1f MiB\n", name, ToMiB(memory.peakWorkingSet));
+    std::printf("bench %s_peak_to_kept_ratio %.2f x\n", name,
                 static_cast<double>(memory.peak - memory.before) / static_cast<double>(memory.after - memory.before));
     std::fflush(stdout);
     return 0;
@@ -271,7 +311,10 @@ std::filesystem::path FindMeasuredFile(const wchar_t* argument) {
 
 int main() {
     if (const std::filesystem::path measured = FindMeasuredFile(MeasureLoadPeakArgument); !measured.empty()) {
-        return MeasureLoadPeak(measured);
+        return MeasureLoadPeak(measured, "state_load");
+    }
+    if (const std::filesystem::path measured = FindMeasuredFile(MeasureLargeLoadPeakArgument); !measured.empty()) {
+        return MeasureLoadPeak(measured, "state_load_300k");
     }
     if (const std::filesystem::path measured = FindMeasuredFile(MeasureSavePeakArgument); !measured.empty()) {
         return MeasureSavePeak(measured);
@@ -288,43 +331,27 @@ int main() {
         return 1;
     };
 
-    std::uintmax_t fileSize = 0;
-    double saveSeconds = 0;
-    double loadSeconds = 0;
-    {
-        const AppState library = benchmark_library::MakeLibrary(PlaylistCount, TracksPerPlaylist);
-        bool saved = true;
-        saveSeconds = BestSeconds([&] {
-            saved = SaveAppStateToFile(library, file) && saved;
-            return 0;
-        });
-        if (!saved) {
-            return fail("SaveAppStateToFile failed");
-        }
-        fileSize = std::filesystem::file_size(file);
-
-        bool checked = false;
-        loadSeconds = 1e9;
-        for (int i = 0; i < Repetitions; ++i) {
-            AppState loaded;
-            std::string failureReason;
-            const auto start = std::chrono::steady_clock::now();
-            const AppStateLoadResult result = LoadAppStateFromFile(file, loaded, &failureReason);
-            loadSeconds = std::min(loadSeconds, SecondsSince(start));
-            if (!checked) {
-                if (result != AppStateLoadResult::Loaded) {
-                    return fail("LoadAppStateFromFile did not load the saved state: ", failureReason);
-                }
-                if (!(loaded == library)) {
-                    return fail("the loaded state differs from the saved one");
-                }
-                checked = true;
-            }
-        }
+    LibraryFigures figures;
+    if (const std::string failure = MeasureLibrary(PlaylistCount, file, figures); !failure.empty()) {
+        return fail(failure.c_str());
     }
+    const std::uintmax_t fileSize = figures.fileSize;
+    const double saveSeconds = figures.saveSeconds;
+    const double loadSeconds = figures.loadSeconds;
     std::printf("bench state_file_size %.1f MiB\n", ToMiB(fileSize));
     std::printf("bench state_save_100k_seconds %.3f s\n", saveSeconds);
     std::printf("bench state_load_100k_seconds %.3f s\n", loadSeconds);
+
+    // Three times the library: a file past 128 MiB, which an older limit refused to load again.
+    const std::filesystem::path largeFile = folder / L"state-300k.json";
+    LibraryFigures large;
+    if (const std::string failure = MeasureLibrary(LargePlaylistCount, largeFile, large); !failure.empty()) {
+        return fail("300,000 tracks: ", failure);
+    }
+    std::printf("bench state_file_size_300k %.1f MiB\n", ToMiB(large.fileSize));
+    std::printf("bench state_save_300k_seconds %.3f s\n", large.saveSeconds);
+    std::printf("bench state_load_300k_seconds %.3f s\n", large.loadSeconds);
+    std::printf("bench state_load_300k_to_100k_ratio %.2f x\n", large.loadSeconds / loadSeconds);
 
     const double floorSeconds = BestSeconds([&] { return DecodeUtf8(ReadWholeFile(file)); });
     const std::filesystem::path floorFile = folder / L"floor.json";
@@ -370,6 +397,9 @@ int main() {
 
     if (!RunPeakChild(MeasureLoadPeakArgument, file)) {
         return fail("the load peak measurement failed");
+    }
+    if (!RunPeakChild(MeasureLargeLoadPeakArgument, largeFile)) {
+        return fail("the 300,000-track load peak measurement failed");
     }
     if (!RunPeakChild(MeasureSavePeakArgument, folder / L"measured-save.json")) {
         return fail("the save peak measurement failed");

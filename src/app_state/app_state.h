@@ -95,15 +95,26 @@ struct AppState {
     bool operator==(const AppState&) const = default;
 };
 
-// The largest state file that is read, in bytes; a file of exactly this size is still read.
-inline constexpr std::uintmax_t MaximumStateFileSize = 134217728;
+// The largest state file that is read, in bytes; a file of exactly this size is still read. It is the
+// most text the platform's conversions take in one piece, and a save never writes more, so every
+// library Velmora saves can be loaded again.
+inline constexpr std::uintmax_t MaximumStateFileSize = 2147483647;
+
+// Why a save failed: a one-line English sentence, and the system's error code when the system
+// refused a step (0 when it did not, as for a state too large to save).
+struct AppStateSaveFailure {
+    std::string reason;
+    std::uint32_t systemError = 0;
+};
 
 // "Velmora\state.json" in the user's local application data folder; empty when that folder is unknown.
 std::filesystem::path GetAppStateFilePath();
 
 // Writes the state beside filePath and then replaces filePath in one step, so the file always holds
-// one complete save. True when filePath now holds state; nothing here throws.
-bool SaveAppStateToFile(const AppState& state, const std::filesystem::path& filePath);
+// one complete save. True when filePath now holds state; on false, filePath is as it was and a
+// failure that is not null learns why. Nothing here throws.
+bool SaveAppStateToFile(const AppState& state, const std::filesystem::path& filePath,
+                        AppStateSaveFailure* failure = nullptr);
 
 // Reads, checks and normalizes a state file. state is replaced only on Loaded. On Failed, a
 // failureReason that is not null receives a one-line English reason (for tools; the window never
@@ -112,5 +123,5 @@ AppStateLoadResult LoadAppStateFromFile(const std::filesystem::path& filePath, A
                                         std::string* failureReason = nullptr);
 
 // The same at GetAppStateFilePath(): false, and Failed, when that path is empty.
-bool SaveAppState(const AppState& state);
-AppStateLoadResult LoadAppState(AppState& state);
+bool SaveAppState(const AppState& state, AppStateSaveFailure* failure = nullptr);
+AppStateLoadResult LoadAppState(AppState& state, std::string* failureReason = nullptr);

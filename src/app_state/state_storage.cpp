@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace {
 
 constexpr DWORD MaximumChunkSize = 1u << 24;
+constexpr char NoLocalAppDataFolder[] = "The local application data folder cannot be determined.";
 
 // Closes a file handle on every way out of the function that opened it.
 struct HandleCloser {
@@ -110,38 +114,78 @@ bool ReadAll(HANDLE file, LoadedBytes& bytes) {
     return true;
 }
 
-bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath) {
+// Records why a save failed; false, for the failing step to return.
+bool ReportSaveFailure(AppStateSaveFailure* failure, std::string reason, std::uint32_t systemError = 0) {
+    if (failure != nullptr) {
+        failure->reason = std::move(reason);
+        failure->systemError = systemError;
+    }
+    return false;
+}
+
+bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath, AppStateSaveFailure* failure) {
     std::error_code error;
     const std::filesystem::path folder = filePath.parent_path();
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, error);
         if (error) {
-            return false;
+            return ReportSaveFailure(failure, "Failed to create the state folder.");
         }
     }
     const std::wstring temporaryPath = filePath.native() + L".tmp";
     const HANDLE opened =
         CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
-        return false;
+        return ReportSaveFailure(failure, "Failed to create the temporary state file.", GetLastError());
     }
     UniqueHandle file(opened);
-    // Written as it is made, so a large library is never held twice in memory during a save.
-    // Flushed to the disk before the rename, so a crash right after it cannot leave an empty file.
-    bool written = false;
+    // Written as it is made, so a large library is never held twice in memory during a save, and
+    // counted as it goes: a file that a load would refuse is never finished, so it never replaces
+    // the old one. Flushed to the disk before the rename, so a crash right after it cannot leave
+    // an empty file.
+    std::string reason;
+    DWORD systemError = 0;
+    const auto noteWriteFailure = [&] {
+        reason = "Failed to write the temporary state file.";
+        systemError = GetLastError();
+    };
     try {
-        WriteUtf8State(state, [&file](std::string_view piece) { return WriteAll(file.get(), piece); });
-        written = FlushFileBuffers(file.get()) != 0;
-    } catch (...) {
-        written = false;
+        std::uint64_t size = 0;
+        WriteUtf8State(state, [&](std::string_view piece) {
+            size += piece.size();
+            if (size > MaximumStateFileSize) {
+                static_assert(MaximumStateFileSize == 2147483647, "the sentence names the limit");
+                reason = "The library is too large to save: the state file would be larger than 2147483647 bytes.";
+                return false;
+            }
+            if (!WriteAll(file.get(), piece)) {
+                noteWriteFailure();
+                return false;
+            }
+            return true;
+        });
+        if (!FlushFileBuffers(file.get())) {
+            noteWriteFailure();
+        }
+    } catch (const std::bad_alloc&) {
+        reason = "Out of memory.";
+    } catch (const std::exception& thrown) {
+        // The writer's own sentence, unless the sink already said why it stopped.
+        if (reason.empty()) {
+            reason = thrown.what();
+        }
     }
-    if (!CloseHandle(file.release()) || !written) {
+    if (!CloseHandle(file.release()) && reason.empty()) {
+        noteWriteFailure();
+    }
+    if (!reason.empty()) {
         DeleteFileW(temporaryPath.c_str());
-        return false;
+        return ReportSaveFailure(failure, std::move(reason), systemError);
     }
     if (!MoveFileExW(temporaryPath.c_str(), filePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD moveError = GetLastError();
         DeleteFileW(temporaryPath.c_str());
-        return false;
+        return ReportSaveFailure(failure, "Failed to replace the state file.", moveError);
     }
     return true;
 }
@@ -161,6 +205,9 @@ AppStateLoadResult ReadStateFile(const std::filesystem::path& filePath, AppState
     }
     if (!exists) {
         return AppStateLoadResult::NotFound;
+    }
+    if (std::filesystem::is_directory(filePath, error)) {
+        return ReportFailure(failureReason, "The state file is a folder.");
     }
     const std::uintmax_t size = std::filesystem::file_size(filePath, error);
     if (error) {
@@ -202,11 +249,13 @@ std::filesystem::path GetAppStateFilePath() {
     return std::filesystem::path(folder) / L"Velmora" / L"state.json";
 }
 
-bool SaveAppStateToFile(const AppState& state, const std::filesystem::path& filePath) {
+bool SaveAppStateToFile(const AppState& state, const std::filesystem::path& filePath, AppStateSaveFailure* failure) {
     try {
-        return WriteStateFile(state, filePath);
+        return WriteStateFile(state, filePath, failure);
+    } catch (const std::bad_alloc&) {
+        return ReportSaveFailure(failure, "Out of memory.");
     } catch (...) {
-        return false;
+        return ReportSaveFailure(failure, "Failed to save the state file.");
     }
 }
 
@@ -226,15 +275,18 @@ AppStateLoadResult LoadAppStateFromFile(const std::filesystem::path& filePath, A
     }
 }
 
-bool SaveAppState(const AppState& state) {
-    const std::filesystem::path filePath = GetAppStateFilePath();
-    return !filePath.empty() && SaveAppStateToFile(state, filePath);
-}
-
-AppStateLoadResult LoadAppState(AppState& state) {
+bool SaveAppState(const AppState& state, AppStateSaveFailure* failure) {
     const std::filesystem::path filePath = GetAppStateFilePath();
     if (filePath.empty()) {
-        return AppStateLoadResult::Failed;
+        return ReportSaveFailure(failure, NoLocalAppDataFolder);
     }
-    return LoadAppStateFromFile(filePath, state);
+    return SaveAppStateToFile(state, filePath, failure);
+}
+
+AppStateLoadResult LoadAppState(AppState& state, std::string* failureReason) {
+    const std::filesystem::path filePath = GetAppStateFilePath();
+    if (filePath.empty()) {
+        return ReportFailure(failureReason, NoLocalAppDataFolder);
+    }
+    return LoadAppStateFromFile(filePath, state, failureReason);
 }

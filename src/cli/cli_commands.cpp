@@ -6,7 +6,10 @@
 #include "cli/json_output.h"
 #include "playlist/playlist.h"
 
+#include <windows.h>
+
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -22,7 +25,8 @@ constexpr char UsageText[] =
     "                    read an .m3u or .m3u8 file and write it as UTF-8 M3U8; #EXTINF titles\n"
     "                    follow the preset (artistTitle unless given) or a custom FORMAT such as\n"
     "                    \"{artist} - {title} - {album}\"; with --tags the titles and lengths\n"
-    "                    come from each file's tags, read first\n"
+    "                    come from each file's tags, read first; files that cannot be read are\n"
+    "                    listed and the exit code is 1\n"
     "  tags FILE...      read the tags and audio properties of audio files and print a JSON array,\n"
     "                    one object per file and line; \"read\" is false for a missing file or a\n"
     "                    folder, and then the exit code is 1\n"
@@ -31,6 +35,12 @@ constexpr char UsageText[] =
     "                    read a state file as Velmora does when it starts and write it as\n"
     "                    Velmora saves it (current version, repaired, fixed layout); a file\n"
     "                    that cannot be read is reported with the reason and exit code 1\n";
+
+// Present and not a folder: a file the tags command counts as read.
+bool IsExistingFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
 
 CliResult Usage() {
     return CliResult{CliExitUsage, {}, UsageText};
@@ -105,13 +115,30 @@ CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
         return Failure(message.c_str());
     }
     Playlist playlist = LoadPlaylist(GetFullPath(options.inputPath));
+    std::string unreadFiles;
     if (options.readTags) {
-        // What adding the files would read: titles and lengths come from the files themselves.
+        // What adding the files would read: titles and lengths come from the files themselves. A stream
+        // address is no file and has nothing to read.
         for (Track& track : playlist.tracks) {
+            if (IsWebAddress(track.path)) {
+                continue;
+            }
+            if (!IsExistingFile(track.path)) {
+                std::string path;
+                TryConvertToUtf8(track.path, path);
+                unreadFiles += path + "\n";
+                continue;
+            }
             UpdateTrackMetadata(track);
         }
     }
     SaveM3U8(playlist, options.outputPath, options.preset, options.customFormat);
+    // Written all the same, as the tags command prints every file; the exit code tells a script.
+    if (!unreadFiles.empty()) {
+        return CliResult{CliExitFailure, {},
+                         "The tags of these files could not be read; they keep the playlist's titles and lengths:\n" +
+                             unreadFiles};
+    }
     return CliResult{};
 }
 

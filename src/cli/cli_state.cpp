@@ -3,6 +3,8 @@
 #include "app_state/app_state.h"
 #include "cli/cli_support.h"
 
+#include <string>
+
 namespace {
 
 CliResult Failure(const std::string& reason) {
@@ -35,8 +37,13 @@ CliResult NormalizeStateFile(const std::wstring& inputPath, const std::wstring& 
         default:
             return Failure(reason.empty() ? "The state file cannot be read." : reason);
     }
-    if (!SaveAppStateToFile(state, GetFullPath(outputPath))) {
-        return Failure("Failed to save the state file.");
+    AppStateSaveFailure failure;
+    if (!SaveAppStateToFile(state, GetFullPath(outputPath), &failure)) {
+        std::string message = failure.reason.empty() ? "Failed to save the state file." : failure.reason;
+        if (failure.systemError != 0) {
+            message += " (Windows error " + std::to_string(failure.systemError) + ")";
+        }
+        return Failure(message);
     }
     return CliResult{};
 }

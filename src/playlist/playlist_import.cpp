@@ -36,6 +36,10 @@ std::wstring LowercaseExtension(const std::wstring& path) {
     return extension;
 }
 
+// The most bytes the decoders take in one piece; a larger file is refused before it is read.
+constexpr unsigned long long MaximumPlaylistFileSize = INT_MAX;
+constexpr char PlaylistTooLarge[] = "The playlist file is too large.";
+
 std::string ReadPlaylistBytes(const std::wstring& filePath) {
     // A folder cannot be opened without backup semantics, so it fails here like a missing file.
     FileHandle file(CreateFileW(filePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -45,13 +49,19 @@ std::string ReadPlaylistBytes(const std::wstring& filePath) {
     }
     std::string bytes;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 &&
-        static_cast<unsigned long long>(size.QuadPart) < bytes.max_size()) {
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) {
+        if (static_cast<unsigned long long>(size.QuadPart) > MaximumPlaylistFileSize) {
+            throw std::runtime_error(PlaylistTooLarge);
+        }
         bytes.reserve(static_cast<size_t>(size.QuadPart) + 1);  // room to see the end without growing
     }
-    // Reads to the end whatever the size said: the file may grow while it is read.
+    // Reads to the end whatever the size said: the file may grow while it is read, though never
+    // past what the decoders take.
     for (;;) {
         const size_t offset = bytes.size();
+        if (offset > MaximumPlaylistFileSize) {
+            throw std::runtime_error(PlaylistTooLarge);
+        }
         const size_t chunk = bytes.capacity() > offset ? bytes.capacity() - offset : ReadChunkSize;
         bytes.resize(offset + std::min<size_t>(chunk, UINT_MAX / 2));
         DWORD read = 0;
@@ -92,9 +102,8 @@ std::wstring DecodeCodePage(const std::string& bytes, UINT codePage) {
 
 constexpr UINT JapaneseCodePage = 932;
 
-// The failure text of a file whose bytes are no text of the encoding they claim.
-[[noreturn]] void ThrowInvalidEncoding(bool isM3U8) {
-    throw std::runtime_error(isM3U8 ? "The m3u8 file is not valid UTF-8." : "The playlist encoding is invalid.");
+[[noreturn]] void ThrowInvalidUtf16() {
+    throw std::runtime_error("The playlist file is not valid UTF-16.");
 }
 
 // FF FE: UTF-16LE, FE FF: UTF-16BE (Notepad's "Unicode", PowerShell's Out-File).
@@ -109,9 +118,9 @@ bool HasUtf16Bom(const std::string& bytes, bool& bigEndian) {
 }
 
 // Strict: an odd length or an unpaired surrogate fails.
-std::wstring DecodeUtf16(const std::string& bytes, bool bigEndian, bool isM3U8) {
+std::wstring DecodeUtf16(const std::string& bytes, bool bigEndian) {
     if (bytes.size() % 2 != 0) {
-        ThrowInvalidEncoding(isM3U8);
+        ThrowInvalidUtf16();
     }
     std::wstring text;
     text.reserve(bytes.size() / 2 - 1);
@@ -126,7 +135,7 @@ std::wstring DecodeUtf16(const std::string& bytes, bool bigEndian, bool isM3U8) 
         if (pairStart && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            ThrowInvalidEncoding(isM3U8);
+            ThrowInvalidUtf16();
         }
     }
     return text;
@@ -196,7 +205,7 @@ std::wstring DecodeLegacyPlaylistText(const std::string& bytes, UINT ansiCodePag
 std::wstring DecodePlaylistBytes(const std::string& bytes, bool isM3U8, bool isM3U, UINT ansiCodePage) {
     bool bigEndian = false;
     if ((isM3U8 || isM3U) && HasUtf16Bom(bytes, bigEndian)) {
-        return DecodeUtf16(bytes, bigEndian, isM3U8);
+        return DecodeUtf16(bytes, bigEndian);
     }
     if (isM3U8 || HasUtf8Bom(bytes)) {
         return DecodeUtf8(bytes);
@@ -219,7 +228,7 @@ std::wstring ReadPlaylistText(const std::wstring& filePath, UINT ansiCodePage) {
     std::wstring text = DecodePlaylistBytes(bytes, isM3U8, isM3U, ansiCodePage);
     // UTF-16 without a byte-order mark read as bytes: refused rather than tracks full of NULs.
     if (text.find(L'\0') != std::wstring::npos) {
-        ThrowInvalidEncoding(isM3U8);
+        throw std::runtime_error("The playlist file contains a NUL character.");
     }
     return text;
 }
@@ -551,9 +560,11 @@ std::wstring NormalizeImportedPath(std::wstring_view line, std::wstring_view pla
     }
     std::wstring& path = scratch.decoded;
     PercentDecodeUtf8Path(line, scratch, path);
-    // file:///C:/x, file://localhost/C:/x and file://C:/x all name C:\x on this machine.
-    const size_t localPrefix = StartsWithAsciiCaseInsensitive(path, L"file:///")           ? 8
-                               : StartsWithAsciiCaseInsensitive(path, L"file://localhost/") ? 17
+    // file:///C:/x, file://localhost/C:/x and file://C:/x all name C:\x on this machine; a fourth
+    // slash starts a share instead.
+    const bool isShareUrl = StartsWithAsciiCaseInsensitive(path, L"file:////");
+    const size_t localPrefix = StartsWithAsciiCaseInsensitive(path, L"file:///") && !isShareUrl ? 8
+                               : StartsWithAsciiCaseInsensitive(path, L"file://localhost/")     ? 17
                                : StartsWithAsciiCaseInsensitive(path, L"file://") && path.size() >= 9 &&
                                        IsDriveLetter(path[7]) && path[8] == L':'
                                    ? 7
@@ -562,7 +573,10 @@ std::wstring NormalizeImportedPath(std::wstring_view line, std::wstring_view pla
         path.erase(0, localPrefix);
         std::replace(path.begin(), path.end(), L'/', L'\\');
     } else if (StartsWithAsciiCaseInsensitive(path, L"file://")) {
-        path.replace(0, 7, L"\\\\");
+        // Any other host is a network share, named with two slashes or, as some programs write it, four
+        // or more: file://server/share/x and file:////server/share/x are both \\server\share\x.
+        const size_t hostStart = path.find_first_not_of(L'/', 5);
+        path.replace(0, hostStart == std::wstring::npos ? path.size() : hostStart, L"\\\\");
         std::replace(path.begin(), path.end(), L'/', L'\\');
     }
     return NormalizeLexically(ResolveAgainstFolder(path, playlistFolder, scratch.joined));

@@ -179,6 +179,20 @@ constexpr Translation Translations[] = {
     {L"Alt", L"Alt"},
     {L"Enter", L"Enter"},
     {L"Del", L"Del"},
+    // Before the file module's own English sentence, which is shown as it is in both languages.
+    {L"\n\nReason: ", L"\n\n理由: "},
+    // Around the state file's path when a folder stands in its place: no save can replace a folder.
+    {L"Velmora cannot use its state file, because a folder has the same name:\n",
+     L"状態ファイルと同じ名前のフォルダーがあるため、状態ファイルを使用できません:\n"},
+    {L"\n\nA new session will be started, but nothing can be saved until that folder is moved or removed.",
+     L"\n\n新しいセッションを開始しますが、このフォルダーを移動または削除するまで何も保存できません。"},
+    // Ends the box shown when the save at closing fails; its buttons are Retry and Cancel.
+    {L"\n\nRetry saves again. Cancel keeps Velmora open with all your changes, so that you can free disk "
+     L"space or close the program that holds the file first.",
+     L"\n\n[再試行] でもう一度保存します。[キャンセル] を選ぶと、変更をすべて残したまま Velmora を開いておきます。"
+     L"先にディスクの空き領域を増やすか、ファイルを使用しているプログラムを閉じてください。"},
+    // Added to the main window's caption while the library on disk is behind the window.
+    {L" - not saved", L" - 未保存"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

@@ -157,6 +157,11 @@ enum class UiText : std::int32_t {
     AltKey,
     EnterKey,
     DeleteKey,
+    FailureReasonPrefix,
+    StateFolderInTheWayPrefix,
+    StateFolderInTheWaySuffix,
+    StateSaveRetryOrCancel,
+    NotSavedTitleSuffix,
     Count,  // number of texts, not a text
 };
 

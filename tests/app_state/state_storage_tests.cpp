@@ -1,6 +1,7 @@
 #include "app_state/app_state.h"
 #include "app_state/state_file.h"
 #include "support/test_files.h"
+#include "support/test_tracks.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,7 +11,6 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,27 +97,6 @@ std::vector<std::wstring> FileNamesIn(const fs::path& folder) {
     return names;
 }
 
-// Another program's handle on a file, closed when the value goes out of scope.
-class OpenedFile {
-public:
-    OpenedFile(const fs::path& path, DWORD access, DWORD sharing)
-        : handle_(CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~OpenedFile() { Close(); }
-    OpenedFile(const OpenedFile&) = delete;
-    OpenedFile& operator=(const OpenedFile&) = delete;
-
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void Close() {
-        if (IsOpen()) {
-            CloseHandle(handle_);
-            handle_ = INVALID_HANDLE_VALUE;
-        }
-    }
-
-private:
-    HANDLE handle_;
-};
-
 TEST(StateFileTest, RichStateIsAlreadyInLoadedForm) {
     // The other tests compare loads with MakeRichState() directly, which holds only if this does.
     const AppState state = MakeRichState();
@@ -172,7 +151,10 @@ TEST(StateFileSaveTest, RefusedReplacementKeepsTheOldFile) {
 
         OpenedFile reader(filePath, GENERIC_READ, sharing);
         ASSERT_TRUE(reader.IsOpen()) << GetLastError();
-        EXPECT_FALSE(SaveAppStateToFile(next, filePath));
+        AppStateSaveFailure failure;
+        EXPECT_FALSE(SaveAppStateToFile(next, filePath, &failure));
+        EXPECT_EQ(failure.reason, "Failed to replace the state file.");
+        EXPECT_NE(failure.systemError, 0u);
         EXPECT_EQ(ReadFileBytes(filePath), oldBytes);
         EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
 
@@ -194,7 +176,10 @@ TEST(StateFileSaveTest, FailuresBeforeTheRenameLeaveEverythingAsItWas) {
         WriteFileBytes(folder.File(L"state.json.tmp"), "someone else's");
         OpenedFile holder(folder.File(L"state.json.tmp"), GENERIC_READ, 0);
         ASSERT_TRUE(holder.IsOpen()) << GetLastError();
-        EXPECT_FALSE(SaveAppStateToFile(state, filePath));
+        AppStateSaveFailure failure;
+        EXPECT_FALSE(SaveAppStateToFile(state, filePath, &failure));
+        EXPECT_EQ(failure.reason, "Failed to create the temporary state file.");
+        EXPECT_EQ(failure.systemError, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
         EXPECT_EQ(ReadFileBytes(filePath), "old");
         holder.Close();
         EXPECT_EQ(ReadFileBytes(folder.File(L"state.json.tmp")), "someone else's");
@@ -205,7 +190,10 @@ TEST(StateFileSaveTest, FailuresBeforeTheRenameLeaveEverythingAsItWas) {
         const fs::path filePath = folder.Path() / L"state.json";
         fs::create_directory(filePath);
         WriteFileBytes(filePath / L"inside.txt", "kept");
-        EXPECT_FALSE(SaveAppStateToFile(state, filePath));
+        AppStateSaveFailure failure;
+        EXPECT_FALSE(SaveAppStateToFile(state, filePath, &failure));
+        EXPECT_EQ(failure.reason, "Failed to replace the state file.");
+        EXPECT_NE(failure.systemError, 0u);
         EXPECT_TRUE(fs::is_directory(filePath));
         EXPECT_EQ(ReadFileBytes(filePath / L"inside.txt"), "kept");
         EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
@@ -214,7 +202,9 @@ TEST(StateFileSaveTest, FailuresBeforeTheRenameLeaveEverythingAsItWas) {
         // A file stands where a folder would have to be created.
         TemporaryFolder folder;
         WriteFileBytes(folder.File(L"Velmora"), "a file");
-        EXPECT_FALSE(SaveAppStateToFile(state, folder.Path() / L"Velmora" / L"state.json"));
+        AppStateSaveFailure failure;
+        EXPECT_FALSE(SaveAppStateToFile(state, folder.Path() / L"Velmora" / L"state.json", &failure));
+        EXPECT_EQ(failure.reason, "Failed to create the state folder.");
         EXPECT_EQ(ReadFileBytes(folder.File(L"Velmora")), "a file");
         EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"Velmora"});
     }
@@ -265,7 +255,10 @@ TEST(StateFileSaveTest, UnpairedSurrogateAnywhereWritesNothing) {
             SCOPED_TRACE(testing::PrintToString(text));
             AppState state = MakeRichState();
             place.damage(state, text);
-            EXPECT_FALSE(SaveAppStateToFile(state, existing));
+            AppStateSaveFailure failure;
+            EXPECT_FALSE(SaveAppStateToFile(state, existing, &failure));
+            EXPECT_EQ(failure.reason, "State contains invalid Unicode.");
+            EXPECT_EQ(failure.systemError, 0u);
             EXPECT_FALSE(SaveAppStateToFile(state, fresh));
             EXPECT_EQ(ReadFileBytes(existing), oldBytes);
             EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
@@ -388,13 +381,20 @@ TEST(StateFileLoadTest, FolderOrLockedFileFailsAndTouchesNothing) {
     OpenedFile lock(lockedPath, GENERIC_READ | GENERIC_WRITE, 0);
     ASSERT_TRUE(lock.IsOpen()) << GetLastError();
 
-    for (const fs::path& filePath : {folderPath, lockedPath}) {
-        SCOPED_TRACE(filePath.string());
+    const struct {
+        fs::path filePath;
+        const char* reason;
+    } cases[] = {
+        {folderPath, "The state file is a folder."},
+        {lockedPath, "Failed to open the state file."},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.filePath.string());
         AppState state = previous;
         std::string reason;
-        EXPECT_EQ(LoadAppStateFromFile(filePath, state, &reason), AppStateLoadResult::Failed);
+        EXPECT_EQ(LoadAppStateFromFile(testCase.filePath, state, &reason), AppStateLoadResult::Failed);
         EXPECT_EQ(state, previous);
-        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(reason, testCase.reason);
     }
 }
 
@@ -416,45 +416,81 @@ TEST(StateFileLoadTest, LoadedReplacesTheWholeTarget) {
     EXPECT_EQ(state, expected);
 }
 
-// Writes the bytes and then blanks up to size bytes in large blocks, without the whole file in memory.
-void WritePaddedFile(const fs::path& path, const std::string& document, std::uintmax_t size) {
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(document.data(), static_cast<std::streamsize>(document.size()));
-    std::string block;
-    while (block.size() < (std::size_t{8} << 20)) {
-        block += "        \r\n\t";
-    }
-    std::uintmax_t remaining = size - document.size();
-    while (remaining > 0) {
-        const std::size_t count = static_cast<std::size_t>(std::min<std::uintmax_t>(remaining, block.size()));
-        stream.write(block.data(), static_cast<std::streamsize>(count));
-        remaining -= count;
-    }
-    ASSERT_TRUE(stream.flush());
-}
-
-TEST(StateFileLoadTest, ReadsAFileOfExactlyTheSizeLimitButNotOneByteMore) {
+// A library past the old 128 MiB read limit, as about 200,000 tracks make it: saved by the writer,
+// it must load again, or the next start would lose it.
+TEST(StateFileSizeLimitTest, ALibraryLargerThan128MiBIsSavedAndLoadedAgain) {
     TemporaryFolder folder;
     const fs::path filePath = folder.Path() / L"state.json";
-    const AppState saved = MakeRichState();
-    WritePaddedFile(filePath, StateBytes(saved), MaximumStateFileSize);
-    ASSERT_EQ(fs::file_size(filePath), MaximumStateFileSize);
+    AppState saved = MakeRichState();
+    saved.playlists[0].tracks = MakeLibraryTracks(200000);
+    ASSERT_TRUE(SaveAppStateToFile(saved, filePath));
+    EXPECT_GT(fs::file_size(filePath), std::uintmax_t{128} << 20);
 
-    AppState state;
+    AppState loaded;
     std::string reason;
-    EXPECT_EQ(LoadAppStateFromFile(filePath, state, &reason), AppStateLoadResult::Loaded) << reason;
-    EXPECT_EQ(state, saved);
+    ASSERT_EQ(LoadAppStateFromFile(filePath, loaded, &reason), AppStateLoadResult::Loaded) << reason;
+    EXPECT_TRUE(loaded == saved);
+}
 
-    {
-        std::ofstream stream(filePath, std::ios::binary | std::ios::app);
-        stream << ' ';
+// The rich state with 1024 tracks whose comments fill its file to exactly size bytes. U+0001 is
+// written as an escape of six bytes, so even a file at the limit takes a third of its size in memory.
+AppState MakeStateOfFileSize(std::uint64_t size) {
+    AppState state = MakeRichState();
+    state.playlists[0].tracks.resize(1024, state.playlists[0].tracks[0]);
+    for (Track& track : state.playlists[0].tracks) {
+        track.comment.clear();
     }
-    ASSERT_EQ(fs::file_size(filePath), MaximumStateFileSize + 1);
-    AppState untouched;
-    EXPECT_EQ(LoadAppStateFromFile(filePath, untouched, &reason), AppStateLoadResult::Failed);
-    EXPECT_EQ(reason, "State file is too large.");
-    EXPECT_EQ(untouched, AppState{});
-    fs::remove(filePath);
+    const std::uint64_t missing = size - SerializeUtf8State(state).size();
+    const std::uint64_t escapes = missing / 6;
+    std::vector<Track>& tracks = state.playlists[0].tracks;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        tracks[i].comment.assign(static_cast<std::size_t>(escapes / tracks.size() + (i < escapes % tracks.size())),
+                                 L'\x01');
+    }
+    tracks[0].comment.append(static_cast<std::size_t>(missing % 6), L'a');
+    return state;
+}
+
+FILETIME GetLastWriteTime(const fs::path& filePath) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(filePath.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+// The largest file a load reads is the largest a save writes, so whatever is saved loads again: a
+// library one byte larger is refused, and the file on disk is not touched.
+TEST(StateFileSizeLimitTest, AStateOneByteBeyondTheLimitIsNotSavedAndTheOldFileIsKept) {
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), filePath));
+    const std::string oldBytes = ReadFileBytes(filePath);
+    const FILETIME written = GetLastWriteTime(filePath);
+
+    AppStateSaveFailure failure;
+    EXPECT_FALSE(SaveAppStateToFile(MakeStateOfFileSize(MaximumStateFileSize + 1), filePath, &failure));
+    EXPECT_EQ(failure.reason,
+              "The library is too large to save: the state file would be larger than 2147483647 bytes.");
+    EXPECT_EQ(failure.systemError, 0u);
+    EXPECT_EQ(ReadFileBytes(filePath), oldBytes);
+    const FILETIME afterwards = GetLastWriteTime(filePath);
+    EXPECT_EQ(CompareFileTime(&written, &afterwards), 0);
+    EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+}
+
+// A file beyond the limit is refused by its size, before a byte of it is read; the files are sparse,
+// so they cost nothing unless a load reads them.
+TEST(StateFileSizeLimitTest, AFileBeyondTheLimitIsRefusedWithoutReadingIt) {
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    for (const std::uint64_t size : {std::uint64_t{MaximumStateFileSize} + 1, std::uint64_t{4} << 30}) {
+        SCOPED_TRACE(size);
+        MakeFileOfSize(filePath, size);
+        AppState state = MakeRichState();
+        std::string reason;
+        EXPECT_EQ(LoadAppStateFromFile(filePath, state, &reason), AppStateLoadResult::Failed);
+        EXPECT_EQ(reason, "State file is too large.");
+        EXPECT_EQ(state, MakeRichState());
+    }
 }
 
 std::wstring KnownLocalAppDataFolder() {

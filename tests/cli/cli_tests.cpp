@@ -3,10 +3,12 @@
 #include "cli/cli_commands.h"
 #include "playlist/playlist.h"
 #include "support/test_files.h"
+#include "support/test_tracks.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,6 +140,10 @@ TEST(CliImport, ReaderFailuresPrintTheReaderMessage) {
     // Not "\xFF\xFE": that starts UTF-16.
     WriteFileBytes(folder.File(L"bad.m3u8"), "\xFF\xFF");
     WriteFileBytes(folder.File(L"list.txt"), "a.mp3");
+    WriteFileBytes(folder.File(L"zero.m3u"), std::string("a.mp3\r\nb\0.mp3\r\n", 14));
+    WriteFileBytes(folder.File(L"cut.m3u8"), std::string("\xFF\xFE" "a\0.\0m\0p\0" "3", 9));
+    // Sparse: refused by its size, never read.
+    MakeFileOfSize(folder.File(L"huge.m3u8"), std::uint64_t{4} << 30);
     const struct {
         std::wstring path;
         const char* message;
@@ -145,6 +151,9 @@ TEST(CliImport, ReaderFailuresPrintTheReaderMessage) {
         {folder.File(L"missing.m3u8"), "Failed to open the playlist file.\n"},
         {folder.File(L"bad.m3u8"), "The m3u8 file is not valid UTF-8.\n"},
         {folder.File(L"list.txt"), "The playlist file type is not supported.\n"},
+        {folder.File(L"zero.m3u"), "The playlist file contains a NUL character.\n"},
+        {folder.File(L"cut.m3u8"), "The playlist file is not valid UTF-16.\n"},
+        {folder.File(L"huge.m3u8"), "The playlist file is too large.\n"},
     };
     for (const auto& testCase : cases) {
         const CliResult result = RunCliCommand({L"import", testCase.path});
@@ -375,7 +384,13 @@ TEST(CliConvert, WithTagsTakesTitlesAndLengthsFromTheFiles) {
                    "#EXTINF:77,Gone\nmissing.flac\n");
     const std::wstring output = folder.File(L"out.m3u8");
     const CliResult result = RunCliCommand({L"convert", L"--tags", input, output});
-    ASSERT_EQ(result.exitCode, CliExitSuccess) << result.error;
+    // The playlist is written all the same; the file whose tags could not be read is named, and the
+    // exit code says so, as the tags command does.
+    EXPECT_EQ(result.exitCode, CliExitFailure);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error,
+              "The tags of these files could not be read; they keep the playlist's titles and lengths:\n" +
+                  Narrow(folder.File(L"missing.flac")) + "\n");
     // A file without tags keeps the playlist's title but gets its real length; a missing file keeps both.
     EXPECT_EQ(ReadFileBytes(output),
               "#EXTM3U\r\n"
@@ -385,6 +400,12 @@ TEST(CliConvert, WithTagsTakesTitlesAndLengthsFromTheFiles) {
     // The audio files themselves are never written.
     EXPECT_EQ(ReadFileBytes(folder.File(L"tagged.mp3")),
               ReadFileBytes(ExecutableFolder() / L"fixtures" / L"audio" / L"tagged.mp3"));
+
+    // Every file read, and a stream, which is no file to read: success.
+    WriteFileBytes(input, "tagged.mp3\nuntagged.ogg\nhttp://radio.example.com/stream\n");
+    const CliResult allRead = RunCliCommand({L"convert", L"--tags", input, output});
+    EXPECT_EQ(allRead.exitCode, CliExitSuccess) << allRead.error;
+    EXPECT_EQ(allRead.error, "");
 }
 
 TEST(CliTags, WithoutFilesPrintsTheUsage) {
@@ -533,7 +554,7 @@ TEST(CliState, NormalizeFailuresReportTheReasonAndLeaveTheOutputAlone) {
     std::filesystem::create_directory(folderOutput);
     const CliResult result = RunCliCommand({L"state", L"normalize", valid, folderOutput.wstring()});
     EXPECT_EQ(result.exitCode, CliExitFailure);
-    EXPECT_EQ(result.error, "Failed to save the state file.\n");
+    EXPECT_EQ(result.error.rfind("Failed to replace the state file. (Windows error ", 0), 0u) << result.error;
     EXPECT_TRUE(std::filesystem::is_empty(folderOutput));
     EXPECT_FALSE(std::filesystem::exists(folderOutput.wstring() + L".tmp"));
 
@@ -542,6 +563,26 @@ TEST(CliState, NormalizeFailuresReportTheReasonAndLeaveTheOutputAlone) {
     EXPECT_EQ(process.exitCode, 1u);
     EXPECT_EQ(process.error, "Unsupported or incomplete state file.\n");
     EXPECT_EQ(process.output, "");
+}
+
+// A library past the old 128 MiB read limit, saved as the program saves it: normalize reads it and
+// writes the same bytes, where it once refused its own output.
+TEST(CliState, NormalizeTakesALibraryLargerThan128MiB) {
+    TemporaryFolder folder;
+    const std::wstring input = folder.File(L"state.json");
+    {
+        AppState library;
+        library.playlists.push_back(Playlist{L"All", L"", 0, MakeLibraryTracks(200000), false});
+        library.selectedPlaylistIndex = 0;
+        ASSERT_TRUE(SaveAppStateToFile(library, input));
+    }
+    ASSERT_GT(std::filesystem::file_size(input), std::uintmax_t{128} << 20);
+    const std::wstring output = folder.File(L"normalized.json");
+
+    const CliResult result = RunCliCommand({L"state", L"normalize", input, output});
+    EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(ReadFileBytes(output) == ReadFileBytes(input));
 }
 
 TEST(CliState, WrongArgumentsPrintTheUsageAndExitWithTwo) {

@@ -130,6 +130,10 @@ TEST_F(EndToEnd, UnreadableStateIsKeptAsideAndReportedBeforeTheMainWindow) {
         SCOPED_TRACE(start.name);
         WriteFileBytes(StatePath(), start.bytes);
         const fs::path copy = StateFolder() / start.copyName;
+        // The warning gives the reader's own sentence.
+        AppState unused;
+        std::string reason;
+        ASSERT_EQ(LoadAppStateFromFile(StatePath(), unused, &reason), AppStateLoadResult::Failed);
 
         ChildProcess velmora(VelmoraProgram());
         ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
@@ -144,7 +148,7 @@ TEST_F(EndToEnd, UnreadableStateIsKeptAsideAndReportedBeforeTheMainWindow) {
         const MessageBoxView view = ReadMessageBox(box);
         EXPECT_EQ(view.caption, "Velmora");
         EXPECT_EQ(view.text, "Saved application state could not be loaded.\nA new session will be started."
-                             "\n\nThe unreadable file was kept as:\n" +
+                             "\n\nReason: " + reason + "\n\nThe unreadable file was kept as:\n" +
                                  ToUtf8(copy.wstring()) +
                                  "\nIt can be repaired with \"velmora-cli state normalize\" or restored by hand.");
         // A warning to acknowledge, not a question.

@@ -332,7 +332,7 @@ TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
     EXPECT_EQ(currentLibrary.playlists, before);
 }
 
-TEST_F(MainWindowTest, ClosingWarnsWhenTheSaveFailsAndClosesAnyway) {
+TEST_F(MainWindowTest, ExitWhenTheSaveFailsAsksAndCancelKeepsTheWindowUntilASaveSucceeds) {
     Start();
     SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
@@ -340,18 +340,30 @@ TEST_F(MainWindowTest, ClosingWarnsWhenTheSaveFailsAndClosesAnyway) {
     HANDLE lock = LockStateFile();
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     HWND window = mainWindow;
+    messageBoxAnswers = {IDCANCEL};
     SendMessageW(window, WM_COMMAND, CommandExit, 0);
     CloseHandle(lock);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].owner, window);
-    EXPECT_EQ(askedMessageBoxes[0].text, L"The application state could not be saved.");
+    EXPECT_TRUE(askedMessageBoxes[0].text.starts_with(L"The application state could not be saved.\n\nReason: "))
+        << testing::PrintToString(askedMessageBoxes[0].text);
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
-    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONWARNING | MB_RETRYCANCEL));
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(mainWindow, window);
+    EXPECT_TRUE(appStateDirty);
+
+    // Once the file is free, Exit saves and closes without asking.
+    SendMessageW(window, WM_COMMAND, CommandExit, 0);
+    EXPECT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(mainWindow, nullptr);
     EXPECT_EQ(fileMenu, nullptr);
     EXPECT_EQ(playlistTooltip, nullptr);
     EXPECT_EQ(statusFont, nullptr);
+    AppState saved;
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    EXPECT_FALSE(saved.expandOnlyOneGroup);
 }
 
 TEST_F(MainWindowTest, ClosingEndsTheMessageLoopWithExitCodeZero) {

@@ -2,11 +2,14 @@
 
 #include "main/session/app_session.h"
 #include "main/panes/playlist_pane.h"
+#include "main/panes/send_to.h"
 #include "main/app/startup.h"
+#include "main/win32/ui_seam.h"
 #include "support/test_files.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,6 +111,7 @@ TEST_F(MainWindowTest, AnUnreadableStateFileIsKeptAsideBeforeTheSessionStartsAfr
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONWARNING));
     EXPECT_EQ(askedMessageBoxes[0].text,
               L"Saved application state could not be loaded.\nA new session will be started.\n\n"
+              L"Reason: Unterminated JSON string.\n\n"
               L"The unreadable file was kept as:\n" +
                   copy.wstring() +
                   L"\nIt can be repaired with \"velmora-cli state normalize\" or restored by hand.");
@@ -140,29 +144,114 @@ TEST_F(MainWindowTest, EachUnreadableStartKeepsItsOwnCopy) {
     EXPECT_NE(askedMessageBoxes[0].text.find(L"state-unreadable-2.json"), std::wstring::npos);
 }
 
-TEST_F(MainWindowTest, AStateFileThatCannotBeCopiedIsReportedAsNotKept) {
-    // A folder where the file should be: unreadable, and not a file that can be copied.
-    fs::create_directories(StateFilePath());
+// Starts the program again in the same test, as a user does after closing it.
+void RestartProgram() {
+    UnregisterWindowClasses(GetModuleHandleW(nullptr));
+    ResetSessionForTest();
+    ASSERT_TRUE(StartVelmora(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
+    PumpMessages();
+}
+
+TEST_F(MainWindowTest, AnUnreadableFileAlreadyKeptIsNotCopiedAgain) {
+    fs::create_directories(StateFolder());
+    WriteFileBytes(StateFilePath(), "damage");
     Start();
+    Close();
+    // Nothing changed, so nothing replaced the file: the same bytes at every start are kept once.
+    const std::wstring firstCopy = (StateFolder() / L"state-unreadable-1.json").wstring();
+    for (int start = 0; start < 2; ++start) {
+        RestartProgram();
+        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+        EXPECT_NE(askedMessageBoxes[0].text.find(L"The unreadable file was kept as:\n" + firstCopy + L"\n"),
+                  std::wstring::npos)
+            << testing::PrintToString(askedMessageBoxes[0].text);
+        Close();
+    }
+    EXPECT_FALSE(FileExists(StateFolder() / L"state-unreadable-2.json"));
+    // Other bytes of the same length are another file.
+    WriteFileBytes(StateFilePath(), "damagE");
+    RestartProgram();
+    EXPECT_EQ(ReadFileBytes(StateFolder() / L"state-unreadable-2.json"), "damagE");
+    EXPECT_EQ(ReadFileBytes(StateFolder() / L"state-unreadable-1.json"), "damage");
+}
+
+TEST_F(MainWindowTest, AStateFileThatCannotBeCopiedIsReportedAsNotKept) {
+    // Held by another program that lets nobody else open it: unreadable, and no copy can be made.
+    fs::create_directories(StateFolder());
+    WriteFileBytes(StateFilePath(), "{}");
+    OpenedFile holder(StateFilePath(), GENERIC_READ, 0);
+    ASSERT_TRUE(holder.IsOpen()) << GetLastError();
+    Start();
+    holder.Close();
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text,
               L"Saved application state could not be loaded.\nA new session will be started.\n\n"
+              L"Reason: Failed to open the state file.\n\n"
               L"The unreadable file could not be kept; the next save will replace it.");
     EXPECT_FALSE(FileExists(StateFolder() / L"state-unreadable-1.json"));
 }
 
-TEST(StateLoadFailedMessageTest, NamesTheKeptCopyInBothLanguages) {
+TEST_F(MainWindowTest, AFolderInPlaceOfTheStateFileIsReportedAsBlockingEverySave) {
+    fs::create_directories(StateFilePath());
+    Start();
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].owner, nullptr);
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(askedMessageBoxes[0].text,
+              L"Velmora cannot use its state file, because a folder has the same name:\n" + StateFilePath().wstring() +
+                  L"\n\nA new session will be started, but nothing can be saved until that folder is moved or "
+                  L"removed.");
+    EXPECT_FALSE(FileExists(StateFolder() / L"state-unreadable-1.json"));
+    EXPECT_TRUE(fs::is_directory(StateFilePath()));
+}
+
+TEST(StateLoadFailedMessageTest, NamesTheReasonAndTheKeptCopyInBothLanguages) {
     ResetSessionForTest();
     const fs::path copy = L"C:\\Users\\me\\AppData\\Local\\Velmora\\state-unreadable-3.json";
+    EXPECT_EQ(FormatStateLoadFailedMessage("Track state is incomplete.", copy),
+              L"Saved application state could not be loaded.\nA new session will be started.\n\n"
+              L"Reason: Track state is incomplete.\n\n"
+              L"The unreadable file was kept as:\n"
+              L"C:\\Users\\me\\AppData\\Local\\Velmora\\state-unreadable-3.json\n"
+              L"It can be repaired with \"velmora-cli state normalize\" or restored by hand.");
     activeLanguage = AppLanguage::Japanese;
-    EXPECT_EQ(FormatStateLoadFailedMessage(copy),
+    // The reason is the reader's own English sentence in both languages.
+    EXPECT_EQ(FormatStateLoadFailedMessage("Track state is incomplete.", copy),
               L"保存されたアプリの状態を読み込めませんでした。\n新しいセッションを開始します。\n\n"
+              L"理由: Track state is incomplete.\n\n"
               L"読み込めなかったファイルは次の名前で保管しました:\n"
               L"C:\\Users\\me\\AppData\\Local\\Velmora\\state-unreadable-3.json\n"
               L"\"velmora-cli state normalize\" で修復するか、手作業で元に戻せます。");
-    EXPECT_EQ(FormatStateLoadFailedMessage({}),
+    EXPECT_EQ(FormatStateLoadFailedMessage("", {}),
               L"保存されたアプリの状態を読み込めませんでした。\n新しいセッションを開始します。\n\n"
               L"読み込めなかったファイルを保管できませんでした。次の保存で置き換えられます。");
+    EXPECT_EQ(FormatStateFolderInTheWayMessage(L"C:\\Velmora\\state.json"),
+              L"状態ファイルと同じ名前のフォルダーがあるため、状態ファイルを使用できません:\n"
+              L"C:\\Velmora\\state.json\n\n"
+              L"新しいセッションを開始しますが、このフォルダーを移動または削除するまで何も保存できません。");
+    ResetSessionForTest();
+}
+
+TEST(StateSaveFailedMessageTest, SaysWhyInTheSystemsWordsAndWhatTheButtonsDoInBothLanguages) {
+    ResetSessionForTest();
+    const AppStateSaveFailure diskFull{"Failed to write the temporary state file.", ERROR_DISK_FULL};
+    const std::wstring systemText = GetWindowsErrorMessage(ERROR_DISK_FULL);
+    ASSERT_FALSE(systemText.empty());
+    EXPECT_EQ(FormatStateSaveFailedMessage(diskFull),
+              L"The application state could not be saved.\n\n"
+              L"Reason: Failed to write the temporary state file.\n" +
+                  systemText +
+                  L"\n\nRetry saves again. Cancel keeps Velmora open with all your changes, so that you can free "
+                  L"disk space or close the program that holds the file first.");
+    activeLanguage = AppLanguage::Japanese;
+    // Without a system error code there is nothing of the system's to add.
+    const AppStateSaveFailure tooLarge{
+        "The library is too large to save: the state file would be larger than 2147483647 bytes.", 0};
+    EXPECT_EQ(FormatStateSaveFailedMessage(tooLarge),
+              L"アプリの状態を保存できませんでした。\n\n"
+              L"理由: The library is too large to save: the state file would be larger than 2147483647 bytes.\n\n"
+              L"[再試行] でもう一度保存します。[キャンセル] を選ぶと、変更をすべて残したまま Velmora を開いておきます。"
+              L"先にディスクの空き領域を増やすか、ファイルを使用しているプログラムを閉じてください。");
     ResetSessionForTest();
 }
 
@@ -187,6 +276,98 @@ TEST_F(MainWindowTest, AMissingStateFileIsNotCopied) {
     Close();
     std::error_code error;
     EXPECT_FALSE(FileExists(StateFolder() / L"state-unreadable-1.json"));
+}
+
+// Another program holding state.json the way a sync tool or a virus scanner does: it can still be
+// read, but a save cannot replace it until the program lets go.
+OpenedFile HoldStateFile() {
+    return OpenedFile(StateFilePath(), GENERIC_READ, FILE_SHARE_READ);
+}
+
+OpenedFile* heldForRetry = nullptr;
+
+// The user frees the file while the box is up, then chooses Retry.
+int ReleaseTheFileAndRetry(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
+    askedMessageBoxes.push_back({owner, text, caption, style});
+    heldForRetry->Close();
+    return IDRETRY;
+}
+
+// A change the user made: a new playlist, its proposed name kept.
+void AddPlaylist() {
+    SendMessageW(mainWindow, WM_COMMAND, CommandNewPlaylist, 0);
+    SendMessageW(playlistListView, LVM_CANCELEDITLABEL, 0, 0);
+    PumpMessages();
+}
+
+TEST_F(MainWindowTest, ClosingWhenTheSaveFailsKeepsTheWindowUntilARetrySucceeds) {
+    StartWith(MakeLibrary());
+    AddPlaylist();
+    OpenedFile held = HoldStateFile();
+    ASSERT_TRUE(held.IsOpen()) << GetLastError();
+
+    // Retry while the file is still held asks again; Cancel keeps the window with the change in it.
+    messageBoxAnswers = {IDRETRY, IDCANCEL};
+    Close();
+    ASSERT_EQ(askedMessageBoxes.size(), 2u);
+    const AskedMessageBox& box = askedMessageBoxes[0];
+    EXPECT_EQ(box.owner, mainWindow);
+    EXPECT_EQ(box.caption, L"Velmora");
+    EXPECT_EQ(box.style, static_cast<UINT>(MB_ICONWARNING | MB_RETRYCANCEL));
+    EXPECT_TRUE(box.text.starts_with(L"The application state could not be saved.\n\n"
+                                     L"Reason: Failed to replace the state file.\n"))
+        << testing::PrintToString(box.text);
+    EXPECT_TRUE(box.text.ends_with(L"\n\nRetry saves again. Cancel keeps Velmora open with all your changes, so "
+                                   L"that you can free disk space or close the program that holds the file first."))
+        << testing::PrintToString(box.text);
+    ASSERT_TRUE(IsWindow(mainWindow));
+    EXPECT_TRUE(IsWindowVisible(mainWindow));
+    ASSERT_EQ(currentLibrary.playlists.size(), 3u);
+    EXPECT_EQ(currentLibrary.playlists[2].name, L"New Playlist");
+    const std::vector<std::wstring> rows = GetListRows(playlistListView);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), L"    New Playlist"), rows.end());
+    EXPECT_TRUE(appStateDirty);
+    EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora - not saved");
+    AppState onDisk;
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), onDisk), AppStateLoadResult::Loaded);
+    EXPECT_EQ(onDisk.playlists.size(), 2u);
+
+    // The cause goes away while the box is up; Retry then saves and the window closes.
+    askedMessageBoxes.clear();
+    heldForRetry = &held;
+    uiSeam.showMessageBox = ReleaseTheFileAndRetry;
+    Close();
+    heldForRetry = nullptr;
+    EXPECT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(mainWindow, nullptr);
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), onDisk), AppStateLoadResult::Loaded);
+    ASSERT_EQ(onDisk.playlists.size(), 3u);
+    EXPECT_EQ(onDisk.playlists[2].name, L"New Playlist");
+}
+
+TEST_F(MainWindowTest, AFailedTimerSaveIsSilentButTheTitleSaysNotSavedUntilASaveSucceeds) {
+    AppState library = MakeLibrary();
+    library.language = AppLanguage::Japanese;
+    StartWith(library);
+    AddPlaylist();
+    {
+        OpenedFile held = HoldStateFile();
+        ASSERT_TRUE(held.IsOpen()) << GetLastError();
+        SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+        EXPECT_TRUE(askedMessageBoxes.empty());
+        EXPECT_TRUE(appStateDirty);
+        EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora - 未保存");
+        // The next tick tries again, and stays silent.
+        SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+        EXPECT_TRUE(askedMessageBoxes.empty());
+        EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora - 未保存");
+    }
+    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    EXPECT_FALSE(appStateDirty);
+    EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora");
+    AppState onDisk;
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), onDisk), AppStateLoadResult::Loaded);
+    EXPECT_EQ(onDisk.playlists.size(), 3u);
 }
 
 }  // namespace

@@ -154,13 +154,16 @@ TEST(ForeignPlaylistTest, IllFormedUtf16AndTextWithNulsAreRefused) {
     struct Case {
         const wchar_t* name;
         std::string bytes;
+        const char* message;  // the same for both extensions: it names what is wrong
     };
+    constexpr char NotUtf16[] = "The playlist file is not valid UTF-16.";
     const Case cases[] = {
-        {L"odd", std::string("\xFF\xFE" "a\0.\0m\0p\0" "3", 9)},
-        {L"lone-high", std::string("\xFF\xFE" "a\0\x3D\xD8.\0", 8)},
-        {L"lone-low-be", std::string("\xFE\xFF\xDE\x00\x00" "a", 6)},
+        {L"odd", std::string("\xFF\xFE" "a\0.\0m\0p\0" "3", 9), NotUtf16},
+        {L"lone-high", std::string("\xFF\xFE" "a\0\x3D\xD8.\0", 8), NotUtf16},
+        {L"lone-low-be", std::string("\xFE\xFF\xDE\x00\x00" "a", 6), NotUtf16},
         // UTF-16 without a byte-order mark: bytes full of NULs.
-        {L"no-bom", std::string("a\0.\0m\0p\0" "3\0", 10)},
+        {L"no-bom", std::string("a\0.\0m\0p\0" "3\0", 10), "The playlist file contains a NUL character."},
+        {L"one-nul", std::string("a.mp3\r\nb\0.mp3\r\n", 14), "The playlist file contains a NUL character."},
     };
     for (const Case& c : cases) {
         for (unsigned codePage : BothSystems) {
@@ -169,8 +172,8 @@ TEST(ForeignPlaylistTest, IllFormedUtf16AndTextWithNulsAreRefused) {
             const std::wstring m3u = folder.File(std::wstring(c.name) + L".m3u");
             WriteFileBytes(m3u8, c.bytes);
             WriteFileBytes(m3u, c.bytes);
-            EXPECT_EQ(FailureOf(m3u8, codePage), "The m3u8 file is not valid UTF-8.");
-            EXPECT_EQ(FailureOf(m3u, codePage), "The playlist encoding is invalid.");
+            EXPECT_EQ(FailureOf(m3u8, codePage), c.message);
+            EXPECT_EQ(FailureOf(m3u, codePage), c.message);
         }
     }
     // A byte-order mark alone is an empty playlist.

@@ -234,16 +234,20 @@ TEST(LoadPlaylistFuzzTest, AnyBytesLoadOrFailWithAKnownSentence) {
             if (unsupported) {
                 EXPECT_EQ(message, "The playlist file type is not supported.");
             } else if (utf16) {
-                EXPECT_TRUE(message == "The m3u8 file is not valid UTF-8." || message == "The playlist encoding is invalid.")
+                EXPECT_TRUE(message == "The playlist file is not valid UTF-16." ||
+                            message == "The playlist file contains a NUL character.")
                     << message;
+            } else if (validUtf8 && hasNul) {
+                EXPECT_EQ(message, "The playlist file contains a NUL character.");
             } else if (utf8Only) {
-                EXPECT_TRUE(!validUtf8 || hasNul) << message;
+                EXPECT_FALSE(validUtf8) << message;
                 EXPECT_TRUE(message == "The m3u8 file is not valid UTF-8." || message == "Failed to decode the m3u8 file.")
                     << message;
             } else {
-                EXPECT_TRUE(!validUtf8 || hasNul) << "a .m3u file in valid UTF-8 failed: " << message;
+                EXPECT_FALSE(validUtf8) << "a .m3u file in valid UTF-8 failed: " << message;
                 EXPECT_TRUE(message == "The playlist encoding is invalid." ||
-                            message == "Failed to decode the playlist file.")
+                            message == "Failed to decode the playlist file." ||
+                            message == "The playlist file contains a NUL character.")
                     << message;
             }
         } catch (const std::exception& error) {

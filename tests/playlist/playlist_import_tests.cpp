@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -298,6 +300,20 @@ TEST_F(LoadPlaylistTest, ReportsFilesThatCannotBeOpened) {
     }
 }
 
+// A file larger than the decoders take is refused by its size, before any of it is read: reading a
+// 4 GB playlist took half a minute and as much memory. The files are sparse, so making them costs
+// nothing; reading them would be seen.
+TEST_F(LoadPlaylistTest, RefusesFilesTooLargeToDecodeBeforeReadingThem) {
+    for (const wchar_t* name : {L"huge.m3u8", L"huge.m3u"}) {
+        for (const std::uint64_t size : {std::uint64_t{INT_MAX} + 1, std::uint64_t{4} << 30}) {
+            SCOPED_TRACE(::testing::PrintToString(std::wstring(name)) + " of " + std::to_string(size) + " bytes");
+            const std::wstring path = temporary_.File(name);
+            MakeFileOfSize(path, size);
+            EXPECT_EQ(FailureOf(path), "The playlist file is too large.");
+        }
+    }
+}
+
 TEST_F(LoadPlaylistTest, SplitsLinesAtEveryLineEnd) {
     struct Case {
         const char* description;
@@ -491,6 +507,12 @@ TEST_F(LoadPlaylistTest, ConvertsFileUrls) {
         {"file://server/share/Caf%C3%A9.mp3", L"\\\\server\\share\\Caf\u00E9.mp3"},
         {"file%3A%2F%2F%2FC:/x.mp3", L"C:\\x.mp3"},  // the prefix may itself be escaped
         {"file:///sub/a.mp3", InFolder(L"sub\\a.mp3")},  // no drive left: relative
+        // Four or more slashes before a host name a share too, as some programs write it.
+        {"file:////server/share/f.mp3", L"\\\\server\\share\\f.mp3"},
+        {"FILE://///nas/music/Caf%C3%A9.flac", L"\\\\nas\\music\\Caf\u00E9.flac"},
+        {"file:////server/share/dir/../f.mp3", L"\\\\server\\share\\f.mp3"},
+        {"file:////server/share/../../f.mp3", L"\\\\server\\share\\f.mp3"},  // never above the share
+        {"file://server/share/f.mp3", L"\\\\server\\share\\f.mp3"},
     });
 }
 

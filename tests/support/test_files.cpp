@@ -31,11 +31,44 @@ std::wstring TemporaryFolder::File(std::wstring_view name) const {
     return (path_ / name).wstring();
 }
 
+OpenedFile::OpenedFile(const fs::path& path, unsigned long access, unsigned long sharing)
+    : handle_(CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+
+OpenedFile::~OpenedFile() {
+    Close();
+}
+
+bool OpenedFile::IsOpen() const {
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+void OpenedFile::Close() {
+    if (IsOpen()) {
+        CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+}
+
 void WriteFileBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!stream.flush()) {
         throw std::runtime_error("cannot write test file");
+    }
+}
+
+void MakeFileOfSize(const fs::path& path, std::uint64_t size) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("cannot create test file");
+    }
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    if (!sized) {
+        throw std::runtime_error("cannot size test file");
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,7 +23,26 @@ private:
     std::filesystem::path path_;
 };
 
+// Another program's handle on an existing file, as a sync tool or a virus scanner holds one; closed
+// when the value goes out of scope.
+class OpenedFile {
+public:
+    OpenedFile(const std::filesystem::path& path, unsigned long access, unsigned long sharing);
+    ~OpenedFile();
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    bool IsOpen() const;
+    void Close();
+
+private:
+    void* handle_;
+};
+
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+// A file of size bytes made by moving its end, so that even gigabytes cost neither time nor disk
+// (the file is sparse where the platform allows it); it reads as zeros.
+void MakeFileOfSize(const std::filesystem::path& path, std::uint64_t size);
 std::string ReadFileBytes(const std::filesystem::path& path);
 
 // The folder of the running test program (fixtures are copied beside it).

@@ -16,6 +16,9 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -67,15 +70,24 @@ void ShowStartupFailure(UiText text) {
 
 void LoadSession() {
     AppState state;
-    switch (LoadAppState(state)) {
+    std::string reason;
+    switch (LoadAppState(state, &reason)) {
     case AppStateLoadResult::Loaded:
         ApplyLoadedAppState(std::move(state));
         break;
     case AppStateLoadResult::Failed: {
+        const std::filesystem::path stateFilePath = GetAppStateFilePath();
+        std::error_code error;
+        if (!stateFilePath.empty() && std::filesystem::is_directory(stateFilePath, error)) {
+            // No save can replace a folder, so the user has to be told to move it.
+            ResetToDefaultAppState();
+            ShowMessageBox(nullptr, FormatStateFolderInTheWayMessage(stateFilePath), WindowTitle, MB_ICONWARNING);
+            break;
+        }
         // Kept aside before anything can save over it: one damaged byte must not cost the library.
-        const std::filesystem::path keptCopy = KeepUnreadableStateFile(GetAppStateFilePath());
+        const std::filesystem::path keptCopy = KeepUnreadableStateFile(stateFilePath);
         ResetToDefaultAppState();
-        ShowMessageBox(nullptr, FormatStateLoadFailedMessage(keptCopy), WindowTitle, MB_ICONWARNING);
+        ShowMessageBox(nullptr, FormatStateLoadFailedMessage(reason, keptCopy), WindowTitle, MB_ICONWARNING);
         break;
     }
     case AppStateLoadResult::NotFound:

@@ -302,9 +302,18 @@ void OnSize(HWND window, WPARAM sizeType) {
     }
 }
 
+// Closing never drops unsaved changes: when the save fails, the user retries once the disk has room
+// or the program holding the file lets go, or cancels and keeps the window with everything in it.
 void OnClose(HWND window) {
-    if (appStateDirty && !SaveCurrentAppState()) {
-        ShowMessageBox(window, T(UiText::StateSaveFailed), WindowTitle, MB_ICONWARNING);
+    while (appStateDirty) {
+        AppStateSaveFailure failure;
+        if (WriteCurrentAppState(&failure)) {
+            break;
+        }
+        if (ShowMessageBox(window, FormatStateSaveFailedMessage(failure), WindowTitle,
+                           MB_ICONWARNING | MB_RETRYCANCEL) != IDRETRY) {
+            return;
+        }
     }
     DestroyWindow(window);
 }

@@ -1,12 +1,16 @@
 #include "main/session/app_session.h"
 
-#include "main/session/session.h"
+#include "main/panes/send_to.h"
 #include "main/panes/track_pane.h"
+#include "main/session/session.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,55 @@ int ClampIntoRange(int value, std::int64_t low, std::int64_t high) {
                                                       std::numeric_limits<int>::max()));
 }
 
+// The reasons of the state file module are fixed English sentences, so plain ASCII.
+std::wstring WidenAscii(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+UniqueHandle OpenForReading(const std::filesystem::path& path) {
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// Whether two files hold the same bytes, compared a piece at a time: a damaged state file may be as
+// large as the state file gets.
+bool HaveSameBytes(const std::filesystem::path& first, const std::filesystem::path& second) {
+    WIN32_FILE_ATTRIBUTE_DATA firstData{};
+    WIN32_FILE_ATTRIBUTE_DATA secondData{};
+    if (!GetFileAttributesExW(first.c_str(), GetFileExInfoStandard, &firstData) ||
+        !GetFileAttributesExW(second.c_str(), GetFileExInfoStandard, &secondData) ||
+        ((firstData.dwFileAttributes | secondData.dwFileAttributes) & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        firstData.nFileSizeHigh != secondData.nFileSizeHigh || firstData.nFileSizeLow != secondData.nFileSizeLow) {
+        return false;
+    }
+    const UniqueHandle firstFile = OpenForReading(first);
+    const UniqueHandle secondFile = OpenForReading(second);
+    if (!firstFile || !secondFile) {
+        return false;
+    }
+    constexpr DWORD PieceSize = 1u << 20;
+    std::vector<char> firstPiece(PieceSize);
+    std::vector<char> secondPiece(PieceSize);
+    for (;;) {
+        DWORD firstRead = 0;
+        DWORD secondRead = 0;
+        if (!ReadFile(firstFile.get(), firstPiece.data(), PieceSize, &firstRead, nullptr) ||
+            !ReadFile(secondFile.get(), secondPiece.data(), PieceSize, &secondRead, nullptr) ||
+            firstRead != secondRead || std::memcmp(firstPiece.data(), secondPiece.data(), firstRead) != 0) {
+            return false;
+        }
+        if (firstRead == 0) {
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 void MarkAppStateDirty() {
@@ -36,6 +89,19 @@ void MarkAppStateDirty() {
 }
 
 namespace {
+
+// The timer saves silently, so the caption tells the user when the library on disk is behind the
+// window, until a save succeeds.
+void ShowWhetherSaved(bool saved) {
+    if (mainWindow == nullptr) {
+        return;
+    }
+    std::wstring title = WindowTitle;
+    if (!saved) {
+        title += T(UiText::NotSavedTitleSuffix);
+    }
+    SetWindowTextW(mainWindow, title.c_str());
+}
 
 // While a save writes the library, the placement it holds is the main window's own rectangle
 // when the window shows one; a minimized window keeps the last remembered placement. The
@@ -85,15 +151,20 @@ AppState CaptureCurrentAppState() {
     return currentLibrary;
 }
 
-bool WriteCurrentAppState() {
+bool WriteCurrentAppState(AppStateSaveFailure* failure) {
     SaveCurrentTrackColumnWidths();
-    // The library is written as it is: copying a large library would cost more than writing it.
-    const LivePlacement placement(currentLibrary);
-    if (!SaveAppState(currentLibrary)) {
-        return false;
+    bool saved = false;
+    {
+        // The library is written as it is: copying a large library would cost more than writing it.
+        const LivePlacement placement(currentLibrary);
+        saved = SaveAppState(currentLibrary, failure);
     }
-    appStateDirty = false;
-    return true;
+    // A session without changes is on disk already, whatever became of this save.
+    ShowWhetherSaved(saved || !appStateDirty);
+    if (saved) {
+        appStateDirty = false;
+    }
+    return saved;
 }
 
 bool SaveCurrentAppState() {
@@ -146,6 +217,10 @@ std::filesystem::path KeepUnreadableStateFile(const std::filesystem::path& state
     for (int number = 1; number <= MaximumUnreadableCopies; ++number) {
         const std::filesystem::path copy = folder / (L"state-unreadable-" + std::to_wstring(number) + L".json");
         if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            // The same damaged file at every start would otherwise fill the disk with copies of it.
+            if (HaveSameBytes(stateFilePath, copy)) {
+                return copy;
+            }
             continue;
         }
         // Refusing to overwrite keeps an earlier copy even if one appears between the test and the copy.
@@ -159,8 +234,12 @@ std::filesystem::path KeepUnreadableStateFile(const std::filesystem::path& state
     return {};
 }
 
-std::wstring FormatStateLoadFailedMessage(const std::filesystem::path& keptCopy) {
+std::wstring FormatStateLoadFailedMessage(const std::string& reason, const std::filesystem::path& keptCopy) {
     std::wstring text = T(UiText::StateLoadFailed);
+    if (!reason.empty()) {
+        text += T(UiText::FailureReasonPrefix);
+        text += WidenAscii(reason);
+    }
     if (keptCopy.empty()) {
         text += T(UiText::UnreadableStateNotKept);
     } else {
@@ -168,5 +247,31 @@ std::wstring FormatStateLoadFailedMessage(const std::filesystem::path& keptCopy)
         text += keptCopy.wstring();
         text += T(UiText::UnreadableStateKeptSuffix);
     }
+    return text;
+}
+
+std::wstring FormatStateFolderInTheWayMessage(const std::filesystem::path& stateFilePath) {
+    std::wstring text = T(UiText::StateFolderInTheWayPrefix);
+    text += stateFilePath.wstring();
+    text += T(UiText::StateFolderInTheWaySuffix);
+    return text;
+}
+
+std::wstring FormatStateSaveFailedMessage(const AppStateSaveFailure& failure) {
+    std::wstring text = T(UiText::StateSaveFailed);
+    if (!failure.reason.empty()) {
+        text += T(UiText::FailureReasonPrefix);
+        text += WidenAscii(failure.reason);
+    }
+    if (failure.systemError != 0) {
+        // The system's own words (a full disk, a file in use) in the system's language.
+        std::wstring detail = GetWindowsErrorMessage(failure.systemError);
+        if (detail.empty()) {
+            detail = T(UiText::WindowsErrorPrefix) + std::to_wstring(failure.systemError) + L".";
+        }
+        text += L"\n";
+        text += detail;
+    }
+    text += T(UiText::StateSaveRetryOrCancel);
     return text;
 }
