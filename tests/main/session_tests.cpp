@@ -37,28 +37,28 @@ bool FileExists(const fs::path& path) {
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultSessionAndWritesNothingWhenClosedUnchanged) {
     Start();
     EXPECT_TRUE(askedMessageBoxes.empty());
-    EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora");
-    EXPECT_EQ(GetListRows(playlistListView), (std::vector<std::wstring>{L"\u25BC New", L"    New Playlist"}));
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{1});
+    EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora");
+    EXPECT_EQ(GetListRows(GetPlaylistListView()), (std::vector<std::wstring>{L"\u25BC New", L"    New Playlist"}));
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{1});
     RECT window{};
-    GetWindowRect(mainWindow, &window);
+    GetWindowRect(GetMainWindow(), &window);
     EXPECT_EQ(window.right - window.left, 900);
     EXPECT_EQ(window.bottom - window.top, 600);
     EXPECT_TRUE(appStateTrackingEnabled);
     EXPECT_FALSE(appStateDirty) << "sizing and moving during creation must not count as changes";
-    EXPECT_EQ(GetMenuItemText(GetMenu(mainWindow), 0, MF_BYPOSITION), L"&File");
+    EXPECT_EQ(GetMenuItemText(GetMenu(GetMainWindow()), 0, MF_BYPOSITION), L"&File");
 
     Close();
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(GetMainWindow(), nullptr);
     EXPECT_FALSE(FileExists(StateFilePath()));
 }
 
 TEST_F(MainWindowTest, ClosingAfterAChangeWritesTheSessionOnce) {
     Start();
-    SendMessageW(mainWindow, WM_COMMAND, CommandNewPlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
     PumpMessages();
     EXPECT_TRUE(appStateDirty);
-    SendMessageW(playlistListView, LVM_CANCELEDITLABEL, 0, 0);
+    SendMessageW(GetPlaylistListView(), LVM_CANCELEDITLABEL, 0, 0);
     Close();
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
@@ -78,22 +78,22 @@ TEST_F(MainWindowTest, ALoadedStateBecomesTheSession) {
     EXPECT_TRUE(askedMessageBoxes.empty());
     EXPECT_EQ(activeLanguage, AppLanguage::Japanese);
     EXPECT_EQ(currentLibrary.nextGroupId, 5);
-    EXPECT_EQ(GetListRows(playlistListView),
+    EXPECT_EQ(GetListRows(GetPlaylistListView()),
               (std::vector<std::wstring>{L"\u25B6 New", L"\u25BC Evening", L"    Late"}));
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{2});
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{2});
     EXPECT_EQ(currentLibrary.splitterX, 300);
-    EXPECT_EQ(GetChildRect(playlistListView).right, 300);
+    EXPECT_EQ(GetChildRect(GetPlaylistListView()).right, 300);
     EXPECT_FALSE(appStateDirty);
 
-    HMENU bar = GetMenu(mainWindow);
+    HMENU bar = GetMenu(GetMainWindow());
     EXPECT_EQ(GetMenuItemText(bar, 0, MF_BYPOSITION), L"ファイル");
     EXPECT_EQ(GetMenuItemText(bar, 4, MF_BYPOSITION), L"ヘルプ");
-    EXPECT_EQ(GetMenuItemText(fileMenu, CommandExit, MF_BYCOMMAND), L"終了");
-    EXPECT_TRUE(IsMenuItemChecked(languageMenu, CommandLanguageJapanese, MF_BYCOMMAND));
-    EXPECT_FALSE(IsMenuItemChecked(languageMenu, CommandLanguageEnglish, MF_BYCOMMAND));
-    EXPECT_TRUE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
-    EXPECT_EQ(GetWindowTextOf(statusText), L"選択: 0曲 / 00:00:00 | プレイリスト: 1曲 / 00:03:20  ");
-    EXPECT_EQ(GetListItemText(trackListView, 0, 0), L"Nightfall");
+    EXPECT_EQ(GetMenuItemText(GetFileMenu(), CommandExit, MF_BYCOMMAND), L"終了");
+    EXPECT_TRUE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageJapanese, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageEnglish, MF_BYCOMMAND));
+    EXPECT_TRUE(IsMenuItemChecked(GetSettingsMenu(), CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"選択: 0曲 / 00:00:00 | プレイリスト: 1曲 / 00:03:20  ");
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 0, 0), L"Nightfall");
 }
 
 TEST_F(MainWindowTest, AnUnreadableStateFileIsKeptAsideBeforeTheSessionStartsAfresh) {
@@ -113,13 +113,13 @@ TEST_F(MainWindowTest, AnUnreadableStateFileIsKeptAsideBeforeTheSessionStartsAfr
                   L"\nIt can be repaired with \"velmora-cli state normalize\" or restored by hand.");
     EXPECT_EQ(ReadFileBytes(copy), CorruptBytes);
     EXPECT_EQ(ReadFileBytes(StateFilePath()), CorruptBytes) << "nothing may replace the file before a change";
-    EXPECT_EQ(GetListRows(playlistListView), (std::vector<std::wstring>{L"\u25BC New", L"    New Playlist"}));
+    EXPECT_EQ(GetListRows(GetPlaylistListView()), (std::vector<std::wstring>{L"\u25BC New", L"    New Playlist"}));
     EXPECT_FALSE(appStateDirty);
 
     // The first save after a change replaces state.json; the copy stays as it was.
-    SendMessageW(mainWindow, WM_COMMAND, CommandNewPlaylist, 0);
-    SendMessageW(playlistListView, LVM_CANCELEDITLABEL, 0, 0);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
+    SendMessageW(GetPlaylistListView(), LVM_CANCELEDITLABEL, 0, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     AppState saved;
     EXPECT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_EQ(ReadFileBytes(copy), CorruptBytes);
@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, AStartUpFailureIsReportedInTheLoadedLanguageAndShowsNoWin
     // The class is taken already, so registering it fails.
     ASSERT_TRUE(RegisterWindowClasses(GetModuleHandleW(nullptr)));
     EXPECT_FALSE(StartVelmora(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(GetMainWindow(), nullptr);
     EXPECT_EQ(FindWindowW(WindowClassName, nullptr), nullptr);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"ウィンドウクラスを登録できませんでした。");

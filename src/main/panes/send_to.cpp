@@ -1,8 +1,8 @@
 #include "main/panes/send_to.h"
 
 #include "main/panes/send_to_rules.h"
-#include "main/session/session.h"
 #include "main/panes/track_pane.h"
+#include "main/session/session.h"
 #include "main/win32/ui_seam.h"
 
 #include <cstddef>
@@ -148,6 +148,6 @@ bool SendTracksToApplication(HWND owner, const std::vector<int>& trackIndices, i
     return SendTrackPathsToApplication(owner, GetExistingTrackPaths(trackIndices), applicationIndex);
 }
 
-bool SendSelectedTracksToApplication(HWND owner, int applicationIndex) {
-    return SendTracksToApplication(owner, GetSelectedTrackIndices(trackListView), applicationIndex);
+bool SendSelectedTracksToApplication(const MainWindowState& state, int applicationIndex) {
+    return SendTracksToApplication(state.window, GetSelectedTrackIndices(state.trackPane.list), applicationIndex);
 }

@@ -4,6 +4,7 @@
 // the program once with a command line built from its argument template.
 
 #include "app_state/app_state.h"
+#include "main/panes/main_window_state.h"
 
 #include <windows.h>
 
@@ -29,4 +30,4 @@ bool SendTrackPathsToApplication(HWND owner, const std::vector<std::wstring>& pa
 
 // trackIndices are rows of the selected playlist; tracks whose files are missing are left out.
 bool SendTracksToApplication(HWND owner, const std::vector<int>& trackIndices, int applicationIndex);
-bool SendSelectedTracksToApplication(HWND owner, int applicationIndex);
+bool SendSelectedTracksToApplication(const MainWindowState& state, int applicationIndex);

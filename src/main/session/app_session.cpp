@@ -1,7 +1,7 @@
 #include "main/session/app_session.h"
 
 #include "main/session/session.h"
-#include "main/panes/track_pane.h"
+#include "main/win32/secondary_window.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,7 +42,7 @@ namespace {
 // library's own values come back afterwards, even when a save throws.
 class LivePlacement {
 public:
-    explicit LivePlacement(Library& library) : library_(library), saved_(library) {
+    LivePlacement(Library& library, HWND mainWindow) : library_(library), saved_(library) {
         RECT rectangle{};
         if (mainWindow != nullptr && !IsIconic(mainWindow) && GetWindowRect(mainWindow, &rectangle)) {
             library_.windowX = rectangle.left;
@@ -77,18 +77,26 @@ private:
     Placement saved_;
 };
 
+// The main window of this thread, after it has written its layout into the library; null when
+// there is none.
+HWND StoreMainWindowLayout() {
+    HWND mainWindow = FindThreadWindow(WindowClassName);
+    if (mainWindow != nullptr) {
+        SendMessageW(mainWindow, MessageStoreWindowLayout, 0, 0);
+    }
+    return mainWindow;
+}
+
 }  // namespace
 
 AppState CaptureCurrentAppState() {
-    SaveCurrentTrackColumnWidths();
-    const LivePlacement placement(currentLibrary);
+    const LivePlacement placement(currentLibrary, StoreMainWindowLayout());
     return currentLibrary;
 }
 
 bool WriteCurrentAppState() {
-    SaveCurrentTrackColumnWidths();
     // The library is written as it is: copying a large library would cost more than writing it.
-    const LivePlacement placement(currentLibrary);
+    const LivePlacement placement(currentLibrary, StoreMainWindowLayout());
     if (!SaveAppState(currentLibrary)) {
         return false;
     }

@@ -3,7 +3,7 @@
 #include "app_state/app_state.h"
 #include "main/session/app_session.h"
 #include "main/win32/list_view.h"
-#include "main/main_window/main_window.h"
+#include "main/win32/popup_menu.h"
 #include "main/panes/playlist_pane.h"
 #include "main/win32/secondary_window.h"
 #include "main/session/session.h"
@@ -162,11 +162,10 @@ void OnDestroy(HWND window) {
     organizerLastFocus = nullptr;
     isRefreshingOrganizerGroups = false;
     // The main window's panes were left alone while the organizer changed the lists under them.
-    if (playlistListView != nullptr) {
-        RefreshPlaylistList(playlistListView);
-        RefreshSelectedTrackList();
+    if (MainWindowState* mainState = FindMainWindowState()) {
+        RefreshPanes(*mainState);
     }
-    ReturnToOwnerWindow(owner != nullptr ? owner : mainWindow);
+    ReturnToOwnerWindow(owner != nullptr ? owner : FindThreadWindow(WindowClassName));
 }
 
 void OnActivate(HWND window, WPARAM wParam) {
