@@ -8,10 +8,10 @@
 #include "app_state/app_state.h"
 #include "app_state/state_file.h"
 #include "benchmark_library.h"
+#include "benchmark_main_window.h"
 #include "benchmark_session.h"
 #include "benchmark_timing.h"
 #include "main/main_window/main_window.h"
-#include "main/panes/main_window_state.h"
 #include "main/session/app_session.h"
 #include "main/panes/playlist_pane.h"
 #include "main/session/session.h"
@@ -165,23 +165,6 @@ void MeasureProcess(const std::filesystem::path& stateFile) {
     PrintMiB("library_working_set_100k", workingSet);
     PrintMiB("library_peak_working_set_100k", peakWorkingSet);
     PrintMiB("library_private_bytes_100k", privateBytes);
-}
-
-// The shown main window's record, which the program keeps with the window. It is looked up once
-// when the window has opened, so that no measurement includes the lookup.
-MainWindowState* shownWindow = nullptr;
-
-MainWindowState& ShownWindow() {
-    Require(shownWindow != nullptr, "the main window is not shown");
-    return *shownWindow;
-}
-
-HWND PlaylistList() {
-    return ShownWindow().playlistPane.list;
-}
-
-HWND TrackList() {
-    return ShownWindow().trackPane.list;
 }
 
 // Clicks the playlist's row, as a user switching playlists does.
@@ -372,7 +355,7 @@ void Run(HINSTANCE instance) {
     ResetToDefaultAppState();
     uiSeam.showMessageBox = AnswerMessageBox;
     Require(StartVelmora(instance, SW_SHOWNORMAL), "StartVelmora failed");
-    shownWindow = FindMainWindowState();
+    NoteShownWindow();
     PumpMessages();
     Require(currentLibrary.playlists.size() == PlaylistCount, "the library was not loaded");
     MeasurePlaylistSwitch();

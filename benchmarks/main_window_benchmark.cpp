@@ -8,9 +8,9 @@
 #include "app_state/app_state.h"
 #include "benchmark_audio_files.h"
 #include "benchmark_library.h"
+#include "benchmark_main_window.h"
 #include "benchmark_session.h"
 #include "benchmark_timing.h"
-#include "main/panes/main_window_state.h"
 #include "main/session/app_session.h"
 #include "main/panes/playlist_pane.h"
 #include "main/session/session.h"
@@ -46,19 +46,6 @@ using namespace benchmark_session;
 constexpr int TrackCount = 100000;
 // An expanded group, so the playlist is also selected in the playlist pane.
 constexpr int ShownGroupId = 1;
-
-// The shown main window's record, which the program keeps with the window. It is looked up once
-// when the window has opened, so that no measurement includes the lookup.
-MainWindowState* shownWindow = nullptr;
-
-MainWindowState& ShownWindow() {
-    Require(shownWindow != nullptr, "the main window is not shown");
-    return *shownWindow;
-}
-
-HWND TrackList() {
-    return ShownWindow().trackPane.list;
-}
 
 // Back to a first start. Destroying the main window has cleared its handles and view state already.
 void ResetSession() {
@@ -151,8 +138,7 @@ const Playlist& RequireShownPlaylist() {
 
 void StartMainWindow(HINSTANCE instance) {
     Require(StartVelmora(instance, SW_SHOWNORMAL), "StartVelmora failed");
-    shownWindow = FindMainWindowState();
-    Require(shownWindow != nullptr && IsWindowVisible(shownWindow->window), "StartVelmora did not show the main window");
+    NoteShownWindow();
 }
 
 // Start-up beside the load it begins with, in turns, so both see the same machine.

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "secondary_window_access.h"
 
 #include "main/windows/organizer_window.h"
 #include "main/panes/playlist_pane.h"
@@ -81,25 +82,25 @@ OrganizerRun organizerRun;
 void CALLBACK RunNextOrganizerStep(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     organizerRun.stepTimer = 0;
-    if (organizerWindow == nullptr) {
+    if (OrganizerWindow() == nullptr) {
         return;
     }
     if (organizerRun.nextStep < organizerRun.steps.size() && !::testing::Test::HasFatalFailure()) {
         organizerRun.steps[organizerRun.nextStep++]();
-        if (organizerWindow != nullptr) {
+        if (OrganizerWindow() != nullptr) {
             organizerRun.stepTimer = SetTimer(nullptr, 0, StepDelayMs, RunNextOrganizerStep);
         }
         return;
     }
-    SendMessageW(organizerWindow, WM_CLOSE, 0, 0);
+    SendMessageW(OrganizerWindow(), WM_CLOSE, 0, 0);
 }
 
 void CALLBACK EndHangingOrganizer(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     organizerRun.timedOut = true;
     EndMenu();
-    if (organizerWindow != nullptr) {
-        DestroyWindow(organizerWindow);
+    if (OrganizerWindow() != nullptr) {
+        DestroyWindow(OrganizerWindow());
     }
 }
 
@@ -137,7 +138,7 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 MenuReading ShowContextMenu(HWND list, POINT screen) {
     menuReading = {};
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadOpenMenu);
-    SendMessageW(organizerWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(screen.x, screen.y));
+    SendMessageW(OrganizerWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(screen.x, screen.y));
     KillTimer(nullptr, timer);
     PumpMessages();
     return menuReading;
@@ -145,7 +146,7 @@ MenuReading ShowContextMenu(HWND list, POINT screen) {
 
 // The command of a menu item, as choosing it delivers it.
 void ChooseCommand(UINT command) {
-    SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    SendMessageW(OrganizerWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
     PumpMessages();
 }
 
@@ -174,6 +175,10 @@ void QueueArrowKey(HWND list, UINT key, bool alt, bool control, bool shift) {
     PostMessageW(list, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? 0x20000001 : 1);
 }
 
+int FocusedRow(HWND list) {
+    return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+}
+
 int GetColumnWidth(HWND list) {
     return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
 }
@@ -197,15 +202,6 @@ Box BoxOf(const RECT& rectangle) {
 
 class OrganizerTest : public MainWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        selectedOrganizerGroupIndex = 0;
-        organizerContextGroupId = -1;
-        isRefreshingOrganizerGroups = false;
-        organizerVisiblePlaylistIndices.clear();
-        organizerMoveMenuGroupIds.clear();
-    }
-
     void TearDown() override {
         SetModifierKeys(false, false, false);
         MainWindowTest::TearDown();
@@ -226,7 +222,7 @@ protected:
         SetModifierKeys(false, false, false);
         EXPECT_FALSE(organizerRun.timedOut) << "the organizer did not close";
         EXPECT_EQ(organizerRun.nextStep, organizerRun.steps.size()) << "steps left unrun";
-        EXPECT_EQ(organizerWindow, nullptr);
+        EXPECT_EQ(OrganizerWindow(), nullptr);
         PumpMessages();
     }
 };
@@ -236,61 +232,61 @@ TEST_F(OrganizerTest, OpensOnTheGroupOfTheMainWindowsPlaylistWithItsControls) {
     library.selectedPlaylistIndex = 5;  // F, of the third group
     StartWith(library);
     RunOrganizer({[&] {
-        ExpectModalOverMainWindow(organizerWindow, L"Playlist Organizer", 800, 500);
-        const LONG_PTR extended = GetWindowLongPtrW(organizerWindow, GWL_EXSTYLE);
+        ExpectModalOverMainWindow(OrganizerWindow(), L"Playlist Organizer", 800, 500);
+        const LONG_PTR extended = GetWindowLongPtrW(OrganizerWindow(), GWL_EXSTYLE);
         EXPECT_EQ(extended & (WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME), WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME);
-        EXPECT_EQ(GetWindowLongPtrW(organizerWindow, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+        EXPECT_EQ(GetWindowLongPtrW(OrganizerWindow(), GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
 
-        EXPECT_EQ(GetWindowTextOf(GetDlgItem(organizerWindow, 2201)), L"Groups");
-        EXPECT_EQ(GetWindowTextOf(GetDlgItem(organizerWindow, 2202)), L"Playlists");
-        EXPECT_EQ(GetDlgItem(organizerWindow, 2001), organizerGroupList);
-        EXPECT_EQ(GetDlgItem(organizerWindow, 2002), organizerPlaylistList);
-        EXPECT_EQ(GetDlgItem(organizerWindow, 2003), organizerNewGroupButton);
-        EXPECT_EQ(GetDlgItem(organizerWindow, 2004), organizerCloseButton);
-        EXPECT_EQ(GetWindowTextOf(organizerNewGroupButton), L"New Group");
-        EXPECT_EQ(GetWindowTextOf(organizerCloseButton), L"Close");
-        EXPECT_EQ(GetWindowLongPtrW(organizerCloseButton, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
-        EXPECT_EQ(GetColumnHeadings(organizerGroupList), std::vector<std::wstring>{L"Group"});
-        EXPECT_EQ(GetColumnHeadings(organizerPlaylistList), std::vector<std::wstring>{L"Playlist"});
-        EXPECT_NE(GetWindowLongPtrW(organizerGroupList, GWL_STYLE) & LVS_SINGLESEL, 0);
-        EXPECT_EQ(GetWindowLongPtrW(organizerPlaylistList, GWL_STYLE) & LVS_SINGLESEL, 0);
+        EXPECT_EQ(GetWindowTextOf(GetDlgItem(OrganizerWindow(), 2201)), L"Groups");
+        EXPECT_EQ(GetWindowTextOf(GetDlgItem(OrganizerWindow(), 2202)), L"Playlists");
+        EXPECT_EQ(GetDlgItem(OrganizerWindow(), 2001), OrganizerGroupList());
+        EXPECT_EQ(GetDlgItem(OrganizerWindow(), 2002), OrganizerPlaylistList());
+        EXPECT_EQ(GetDlgItem(OrganizerWindow(), 2003), OrganizerNewGroupButton());
+        EXPECT_EQ(GetDlgItem(OrganizerWindow(), 2004), OrganizerCloseButton());
+        EXPECT_EQ(GetWindowTextOf(OrganizerNewGroupButton()), L"New Group");
+        EXPECT_EQ(GetWindowTextOf(OrganizerCloseButton()), L"Close");
+        EXPECT_EQ(GetWindowLongPtrW(OrganizerCloseButton(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+        EXPECT_EQ(GetColumnHeadings(OrganizerGroupList()), std::vector<std::wstring>{L"Group"});
+        EXPECT_EQ(GetColumnHeadings(OrganizerPlaylistList()), std::vector<std::wstring>{L"Playlist"});
+        EXPECT_NE(GetWindowLongPtrW(OrganizerGroupList(), GWL_STYLE) & LVS_SINGLESEL, 0);
+        EXPECT_EQ(GetWindowLongPtrW(OrganizerPlaylistList(), GWL_STYLE) & LVS_SINGLESEL, 0);
 
-        EXPECT_EQ(GetListRows(organizerGroupList),
+        EXPECT_EQ(GetListRows(OrganizerGroupList()),
                   (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}));
-        EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{2});
-        EXPECT_EQ(selectedOrganizerGroupIndex, 2);
-        EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"E", L"F"}));
-        EXPECT_EQ(organizerVisiblePlaylistIndices, (std::vector<int>{2, 5}));
-        EXPECT_TRUE(GetSelectedRows(organizerPlaylistList).empty());
+        EXPECT_EQ(GetSelectedRows(OrganizerGroupList()), std::vector<int>{2});
+        EXPECT_EQ(OrganizerSelectedGroupIndex(), 2);
+        EXPECT_EQ(GetListRows(OrganizerPlaylistList()), (std::vector<std::wstring>{L"E", L"F"}));
+        EXPECT_EQ(OrganizerVisiblePlaylistIndices(), (std::vector<int>{2, 5}));
+        EXPECT_TRUE(GetSelectedRows(OrganizerPlaylistList()).empty());
     }});
 
     EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
-    EXPECT_EQ(organizerGroupList, nullptr);
-    EXPECT_EQ(organizerPlaylistList, nullptr);
-    EXPECT_EQ(organizerNewGroupButton, nullptr);
-    EXPECT_EQ(organizerCloseButton, nullptr);
+    EXPECT_EQ(OrganizerGroupList(), nullptr);
+    EXPECT_EQ(OrganizerPlaylistList(), nullptr);
+    EXPECT_EQ(OrganizerNewGroupButton(), nullptr);
+    EXPECT_EQ(OrganizerCloseButton(), nullptr);
 }
 
 TEST_F(OrganizerTest, ChoosingAGroupShowsItsPlaylistsInTheirOrder) {
     StartWith(MakeLibrary());
     RunOrganizer({[] {
-        EXPECT_EQ(selectedOrganizerGroupIndex, 0) << "the main window's playlist is in the first group";
-        EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"A", L"C"}));
+        EXPECT_EQ(OrganizerSelectedGroupIndex(), 0) << "the main window's playlist is in the first group";
+        EXPECT_EQ(GetListRows(OrganizerPlaylistList()), (std::vector<std::wstring>{L"A", L"C"}));
         const struct {
             int row;
             std::vector<std::wstring> playlists;
         } cases[] = {{1, {L"B", L"D"}}, {3, {}}, {2, {L"E", L"F"}}, {0, {L"A", L"C"}}};
         for (const auto& c : cases) {
-            SelectListRow(organizerGroupList, c.row);
-            EXPECT_EQ(selectedOrganizerGroupIndex, c.row);
-            EXPECT_EQ(GetListRows(organizerPlaylistList), c.playlists) << c.row;
+            SelectListRow(OrganizerGroupList(), c.row);
+            EXPECT_EQ(OrganizerSelectedGroupIndex(), c.row);
+            EXPECT_EQ(GetListRows(OrganizerPlaylistList()), c.playlists) << c.row;
         }
         // A click on a playlist row selects it; a Ctrl+click adds the next one.
-        SelectListRow(organizerGroupList, 2);
-        ClickListRow(organizerPlaylistList, 1);
-        EXPECT_EQ(GetSelectedRows(organizerPlaylistList), std::vector<int>{1});
-        SelectListRows(organizerPlaylistList, {0, 1});
-        EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{0, 1}));
+        SelectListRow(OrganizerGroupList(), 2);
+        ClickListRow(OrganizerPlaylistList(), 1);
+        EXPECT_EQ(GetSelectedRows(OrganizerPlaylistList()), std::vector<int>{1});
+        SelectListRows(OrganizerPlaylistList(), {0, 1});
+        EXPECT_EQ(GetSelectedRows(OrganizerPlaylistList()), (std::vector<int>{0, 1}));
     }});
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0) << "browsing changes nothing in the main window";
     EXPECT_FALSE(appStateDirty);
@@ -299,13 +295,13 @@ TEST_F(OrganizerTest, ChoosingAGroupShowsItsPlaylistsInTheirOrder) {
 TEST_F(OrganizerTest, ClosesWithTheCloseButtonOrEscape) {
     Start();
     for (const auto& close : std::vector<std::function<void()>>{
-             [] { SendMessageW(organizerCloseButton, BM_CLICK, 0, 0); },
-             [] { SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); },
+             [] { SendMessageW(OrganizerCloseButton(), BM_CLICK, 0, 0); },
+             [] { SendMessageW(OrganizerWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); },
          }) {
         bool closedByStep = false;
         RunOrganizer({[&] {
             close();
-            closedByStep = organizerWindow == nullptr;
+            closedByStep = OrganizerWindow() == nullptr;
         }});
         EXPECT_TRUE(closedByStep);
         EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
@@ -320,10 +316,10 @@ TEST_F(OrganizerTest, TheLayoutFollowsTheClientSize) {
     } sizes[] = {{784, 462}, {1000, 600}, {400, 300}, {150, 60}, {0, 0}};
     RunOrganizer({[&] {
         for (const auto& size : sizes) {
-            ResizeClientArea(organizerWindow, size.width, size.height);
+            ResizeClientArea(OrganizerWindow(), size.width, size.height);
             PumpMessages();
             RECT client{};
-            GetClientRect(organizerWindow, &client);
+            GetClientRect(OrganizerWindow(), &client);
             if (client.right != size.width || client.bottom != size.height) {
                 continue;  // smaller than the frame allows
             }
@@ -333,16 +329,16 @@ TEST_F(OrganizerTest, TheLayoutFollowsTheClientSize) {
             const int right = std::max(0, w - left - 34);
             const int listHeight = std::max(0, h - 86);
             const std::string where = std::to_string(w) + "x" + std::to_string(h);
-            EXPECT_EQ(BoxOf(GetChildRect(GetDlgItem(organizerWindow, 2201))), (Box{12, 12, 12 + left, 32})) << where;
-            EXPECT_EQ(BoxOf(GetChildRect(GetDlgItem(organizerWindow, 2202))), (Box{left + 22, 12, left + 22 + right, 32}))
+            EXPECT_EQ(BoxOf(GetChildRect(GetDlgItem(OrganizerWindow(), 2201))), (Box{12, 12, 12 + left, 32})) << where;
+            EXPECT_EQ(BoxOf(GetChildRect(GetDlgItem(OrganizerWindow(), 2202))), (Box{left + 22, 12, left + 22 + right, 32}))
                 << where;
-            EXPECT_EQ(BoxOf(GetChildRect(organizerGroupList)), (Box{12, 32, 12 + left, 32 + listHeight})) << where;
-            EXPECT_EQ(BoxOf(GetChildRect(organizerPlaylistList)), (Box{left + 22, 32, left + 22 + right, 32 + listHeight}))
+            EXPECT_EQ(BoxOf(GetChildRect(OrganizerGroupList())), (Box{12, 32, 12 + left, 32 + listHeight})) << where;
+            EXPECT_EQ(BoxOf(GetChildRect(OrganizerPlaylistList())), (Box{left + 22, 32, left + 22 + right, 32 + listHeight}))
                 << where;
-            EXPECT_EQ(BoxOf(GetChildRect(organizerNewGroupButton)), (Box{12, h - 42, 122, h - 12})) << where;
-            EXPECT_EQ(BoxOf(GetChildRect(organizerCloseButton)), (Box{w - 102, h - 42, w - 12, h - 12})) << where;
-            EXPECT_EQ(GetColumnWidth(organizerGroupList), left - 4) << where;
-            EXPECT_EQ(GetColumnWidth(organizerPlaylistList), std::max(0, right - 4)) << where;
+            EXPECT_EQ(BoxOf(GetChildRect(OrganizerNewGroupButton())), (Box{12, h - 42, 122, h - 12})) << where;
+            EXPECT_EQ(BoxOf(GetChildRect(OrganizerCloseButton())), (Box{w - 102, h - 42, w - 12, h - 12})) << where;
+            EXPECT_EQ(GetColumnWidth(OrganizerGroupList()), left - 4) << where;
+            EXPECT_EQ(GetColumnWidth(OrganizerPlaylistList()), std::max(0, right - 4)) << where;
         }
     }});
 }
@@ -383,7 +379,7 @@ TEST_F(OrganizerTest, AFailedSaveWarnsAndTheOrganizerStillOpens) {
 
     bool opened = false;
     RunOrganizer({[&] {
-        opened = organizerWindow != nullptr;
+        opened = OrganizerWindow() != nullptr;
         ASSERT_EQ(askedMessageBoxes.size(), 1u);
         EXPECT_EQ(askedMessageBoxes[0].owner, GetMainWindow());
         EXPECT_EQ(askedMessageBoxes[0].text, L"The application state could not be saved.");
@@ -400,33 +396,33 @@ TEST_F(OrganizerTest, ANewGroupIsAddedLastSelectedAndRenamedInPlace) {
     StartWith(MakeLibrary());
     RunOrganizer({
         [] {
-            SendMessageW(organizerNewGroupButton, BM_CLICK, 0, 0);
+            SendMessageW(OrganizerNewGroupButton(), BM_CLICK, 0, 0);
             PumpMessages();
             ASSERT_EQ(currentLibrary.playlistGroups.size(), 5u);
             EXPECT_EQ(currentLibrary.playlistGroups[4].name, L"New Group");
             EXPECT_TRUE(currentLibrary.playlistGroups[4].expanded);
             EXPECT_GT(currentLibrary.playlistGroups[4].id, EmptyGroupId);
             EXPECT_TRUE(appStateDirty);
-            EXPECT_EQ(selectedOrganizerGroupIndex, 4);
-            EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{4});
-            EXPECT_TRUE(GetListRows(organizerPlaylistList).empty());
-            HWND edit = LabelEditBox(organizerGroupList);
+            EXPECT_EQ(OrganizerSelectedGroupIndex(), 4);
+            EXPECT_EQ(GetSelectedRows(OrganizerGroupList()), std::vector<int>{4});
+            EXPECT_TRUE(GetListRows(OrganizerPlaylistList()).empty());
+            HWND edit = LabelEditBox(OrganizerGroupList());
             ASSERT_NE(edit, nullptr) << "the new group's name is open for editing";
             EXPECT_EQ(GetWindowTextOf(edit), L"New Group");
-            TypeLabelAndPressEnter(organizerGroupList, L"Jazz");
+            TypeLabelAndPressEnter(OrganizerGroupList(), L"Jazz");
             EXPECT_EQ(currentLibrary.playlistGroups[4].name, L"Jazz");
-            EXPECT_EQ(GetListRows(organizerGroupList)[4], L"Jazz");
+            EXPECT_EQ(GetListRows(OrganizerGroupList())[4], L"Jazz");
         },
         [] {
             // The group context menu's command does the same; the next free name is taken.
             ChooseCommand(OrganizerCommandNewGroup);
             ASSERT_EQ(currentLibrary.playlistGroups.size(), 6u);
             EXPECT_EQ(currentLibrary.playlistGroups[5].name, L"New Group");
-            TypeLabelAndPressEnter(organizerGroupList, L"New Group");
+            TypeLabelAndPressEnter(OrganizerGroupList(), L"New Group");
             ChooseCommand(OrganizerCommandNewGroup);
             ASSERT_EQ(currentLibrary.playlistGroups.size(), 7u);
             EXPECT_EQ(currentLibrary.playlistGroups[6].name, L"New Group 2");
-            SendMessageW(LabelEditBox(organizerGroupList), WM_KEYDOWN, VK_ESCAPE, 1);
+            SendMessageW(LabelEditBox(OrganizerGroupList()), WM_KEYDOWN, VK_ESCAPE, 1);
             PumpMessages();
             EXPECT_EQ(currentLibrary.playlistGroups[6].name, L"New Group 2") << "a cancelled rename keeps the generated name";
         },
@@ -451,7 +447,7 @@ TEST_F(OrganizerTest, ANewGroupIsCollapsedWhenOnlyOneGroupMayBeExpandedAndAnothe
         currentLibrary.playlistGroups[1].expanded = c.anotherExpanded;
         currentLibrary.expandOnlyOneGroup = c.onlyOne;
         RunOrganizer({[] {
-            SendMessageW(organizerNewGroupButton, BM_CLICK, 0, 0);
+            SendMessageW(OrganizerNewGroupButton(), BM_CLICK, 0, 0);
             PumpMessages();
         }});
         ASSERT_EQ(currentLibrary.playlistGroups.size(), 5u);
@@ -464,14 +460,14 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
     StartWith(MakeLibrary());
     RunOrganizer({[] {
         // The first group's name cannot be edited at all.
-        SetFocus(organizerGroupList);
-        PressKey(organizerGroupList, VK_F2);
-        EXPECT_EQ(LabelEditBox(organizerGroupList), nullptr);
-        EXPECT_EQ(SendMessageW(organizerGroupList, LVM_EDITLABELW, 0, 0), 0);
+        SetFocus(OrganizerGroupList());
+        PressKey(OrganizerGroupList(), VK_F2);
+        EXPECT_EQ(LabelEditBox(OrganizerGroupList()), nullptr);
+        EXPECT_EQ(SendMessageW(OrganizerGroupList(), LVM_EDITLABELW, 0, 0), 0);
         ChooseCommand(OrganizerCommandRenameGroup);
-        EXPECT_EQ(LabelEditBox(organizerGroupList), nullptr);
+        EXPECT_EQ(LabelEditBox(OrganizerGroupList()), nullptr);
 
-        SelectListRow(organizerGroupList, 1);
+        SelectListRow(OrganizerGroupList(), 1);
         const struct {
             const wchar_t* typed;
             bool accepted;
@@ -482,38 +478,38 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
         std::wstring current = L"Evening";
         for (const auto& c : cases) {
             askedMessageBoxes.clear();
-            SetFocus(organizerGroupList);
-            PressKey(organizerGroupList, VK_F2);
-            ASSERT_NE(LabelEditBox(organizerGroupList), nullptr) << c.typed;
-            TypeLabelAndPressEnter(organizerGroupList, c.typed);
+            SetFocus(OrganizerGroupList());
+            PressKey(OrganizerGroupList(), VK_F2);
+            ASSERT_NE(LabelEditBox(OrganizerGroupList()), nullptr) << c.typed;
+            TypeLabelAndPressEnter(OrganizerGroupList(), c.typed);
             if (c.accepted) {
                 current = c.typed;
                 EXPECT_TRUE(askedMessageBoxes.empty()) << c.typed;
             } else {
                 ASSERT_EQ(askedMessageBoxes.size(), 1u) << c.typed;
-                EXPECT_EQ(askedMessageBoxes[0].owner, organizerWindow);
+                EXPECT_EQ(askedMessageBoxes[0].owner, OrganizerWindow());
                 EXPECT_EQ(askedMessageBoxes[0].text, L"Group names must be non-empty and unique.");
                 EXPECT_EQ(askedMessageBoxes[0].caption, L"Playlist Organizer");
                 EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
             }
             EXPECT_EQ(currentLibrary.playlistGroups[1].name, current) << c.typed;
-            EXPECT_EQ(GetListRows(organizerGroupList)[1], current) << c.typed;
+            EXPECT_EQ(GetListRows(OrganizerGroupList())[1], current) << c.typed;
         }
         EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L" Late ", L"Road", L"Quiet"}));
 
         // An emptied name is refused too (Wine's list view reports it as a cancelled edit, so
         // whether a message explains it depends on the platform).
         ChooseCommand(OrganizerCommandRenameGroup);
-        TypeLabelAndPressEnter(organizerGroupList, L"");
+        TypeLabelAndPressEnter(OrganizerGroupList(), L"");
         EXPECT_EQ(currentLibrary.playlistGroups[1].name, L" Late ");
-        EXPECT_EQ(GetListRows(organizerGroupList)[1], L" Late ");
+        EXPECT_EQ(GetListRows(OrganizerGroupList())[1], L" Late ");
 
         // Escape leaves the name without a question.
         askedMessageBoxes.clear();
         ChooseCommand(OrganizerCommandRenameGroup);
-        ASSERT_NE(LabelEditBox(organizerGroupList), nullptr);
-        SetWindowTextW(LabelEditBox(organizerGroupList), L"");
-        SendMessageW(LabelEditBox(organizerGroupList), WM_KEYDOWN, VK_ESCAPE, 1);
+        ASSERT_NE(LabelEditBox(OrganizerGroupList()), nullptr);
+        SetWindowTextW(LabelEditBox(OrganizerGroupList()), L"");
+        SendMessageW(LabelEditBox(OrganizerGroupList()), WM_KEYDOWN, VK_ESCAPE, 1);
         PumpMessages();
         EXPECT_TRUE(askedMessageBoxes.empty());
         EXPECT_EQ(currentLibrary.playlistGroups[1].name, L" Late ");
@@ -525,45 +521,45 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
 TEST_F(OrganizerTest, GroupsMoveWithAltArrowsButNeverAboveTheFirstGroup) {
     StartWith(MakeLibrary());
     RunOrganizer({
-        [] { QueueArrowKey(organizerGroupList, VK_DOWN, true, false, false); },
+        [] { QueueArrowKey(OrganizerGroupList(), VK_DOWN, true, false, false); },
         [] {
             EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}))
                 << "the first group stays first";
             EXPECT_FALSE(appStateDirty);
-            SelectListRow(organizerGroupList, 1);
-            QueueArrowKey(organizerGroupList, VK_UP, true, false, false);
+            SelectListRow(OrganizerGroupList(), 1);
+            QueueArrowKey(OrganizerGroupList(), VK_UP, true, false, false);
         },
         [] {
             EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}))
                 << "nothing moves above the first group";
-            QueueArrowKey(organizerGroupList, VK_DOWN, true, false, false);
+            QueueArrowKey(OrganizerGroupList(), VK_DOWN, true, false, false);
         },
         [] {
             EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Road", L"Evening", L"Quiet"}));
-            EXPECT_EQ(selectedOrganizerGroupIndex, 2);
-            EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{2});
-            EXPECT_EQ(GetListRows(organizerGroupList), GroupNames());
-            EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"B", L"D"}));
-            EXPECT_EQ(GetFocus(), organizerGroupList);
+            EXPECT_EQ(OrganizerSelectedGroupIndex(), 2);
+            EXPECT_EQ(GetSelectedRows(OrganizerGroupList()), std::vector<int>{2});
+            EXPECT_EQ(GetListRows(OrganizerGroupList()), GroupNames());
+            EXPECT_EQ(GetListRows(OrganizerPlaylistList()), (std::vector<std::wstring>{L"B", L"D"}));
+            EXPECT_EQ(GetFocus(), OrganizerGroupList());
             EXPECT_TRUE(appStateDirty);
-            QueueArrowKey(organizerGroupList, VK_DOWN, true, true, false);
+            QueueArrowKey(OrganizerGroupList(), VK_DOWN, true, true, false);
         },
         [] {
             EXPECT_EQ(GroupNames()[2], L"Evening") << "Ctrl+Alt+Down is no move";
-            QueueArrowKey(organizerGroupList, VK_DOWN, true, false, true);
+            QueueArrowKey(OrganizerGroupList(), VK_DOWN, true, false, true);
         },
         [] {
             EXPECT_EQ(GroupNames()[2], L"Evening") << "Shift+Alt+Down is no move";
-            SelectListRow(organizerGroupList, 2);
-            QueueArrowKey(organizerGroupList, VK_DOWN, true, false, false);
+            SelectListRow(OrganizerGroupList(), 2);
+            QueueArrowKey(OrganizerGroupList(), VK_DOWN, true, false, false);
         },
         [] {
-            QueueArrowKey(organizerGroupList, VK_DOWN, true, false, false);
+            QueueArrowKey(OrganizerGroupList(), VK_DOWN, true, false, false);
         },
         [] {
             EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Road", L"Quiet", L"Evening"}))
                 << "the last group stays last";
-            EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{3});
+            EXPECT_EQ(GetSelectedRows(OrganizerGroupList()), std::vector<int>{3});
         },
     });
     EXPECT_EQ(GetListRows(GetPlaylistListView())[0], L"\u25BC New");
@@ -580,24 +576,24 @@ TEST_F(OrganizerTest, TheGroupMenuOffersDeleteOnlyForEmptyGroupsOtherThanTheFirs
             bool deletable;
         } cases[] = {{0, false, false}, {1, true, false}, {3, true, true}, {2, true, false}};
         for (const auto& c : cases) {
-            MenuReading menu = ShowContextMenu(organizerGroupList, RowCentreOnScreen(organizerGroupList, c.row));
+            MenuReading menu = ShowContextMenu(OrganizerGroupList(), RowCentreOnScreen(OrganizerGroupList(), c.row));
             ASSERT_TRUE(menu.found) << c.row;
             EXPECT_EQ(menu.texts, texts);
             EXPECT_EQ(menu.enabled, (std::vector<bool>{true, c.renamable, c.deletable})) << c.row;
-            EXPECT_EQ(selectedOrganizerGroupIndex, c.row) << "a right click selects the group";
-            EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{c.row});
-            EXPECT_EQ(organizerContextGroupId, currentLibrary.playlistGroups[static_cast<std::size_t>(c.row)].id);
+            EXPECT_EQ(OrganizerSelectedGroupIndex(), c.row) << "a right click selects the group";
+            EXPECT_EQ(GetSelectedRows(OrganizerGroupList()), std::vector<int>{c.row});
+            EXPECT_EQ(OrganizerContextGroupId(), currentLibrary.playlistGroups[static_cast<std::size_t>(c.row)].id);
         }
         // Below the rows only a new group can be made; from the keyboard the selected group counts.
-        MenuReading outside = ShowContextMenu(organizerGroupList, BelowLastRowOnScreen(organizerGroupList));
+        MenuReading outside = ShowContextMenu(OrganizerGroupList(), BelowLastRowOnScreen(OrganizerGroupList()));
         ASSERT_TRUE(outside.found);
         EXPECT_EQ(outside.enabled, (std::vector<bool>{true, false, false}));
-        EXPECT_EQ(organizerContextGroupId, -1);
-        SelectListRow(organizerGroupList, 3);
-        MenuReading keyboard = ShowContextMenu(organizerGroupList, POINT{-1, -1});
+        EXPECT_EQ(OrganizerContextGroupId(), -1);
+        SelectListRow(OrganizerGroupList(), 3);
+        MenuReading keyboard = ShowContextMenu(OrganizerGroupList(), POINT{-1, -1});
         ASSERT_TRUE(keyboard.found);
         EXPECT_EQ(keyboard.enabled, (std::vector<bool>{true, true, true}));
-        EXPECT_EQ(organizerContextGroupId, EmptyGroupId);
+        EXPECT_EQ(OrganizerContextGroupId(), EmptyGroupId);
     }});
 }
 
@@ -607,21 +603,21 @@ TEST_F(OrganizerTest, DeletingAGroupAsksAndThenSelectsTheGroupInItsPlace) {
     StartWith(library);  // New, Evening, Spare, Road, Quiet
     RunOrganizer({[] {
         // A group holding playlists is never deleted, whatever is asked.
-        SelectListRow(organizerGroupList, 1);
-        organizerContextGroupId = EveningGroupId;
+        SelectListRow(OrganizerGroupList(), 1);
+        SetOrganizerContextGroupId(EveningGroupId);
         ChooseCommand(OrganizerCommandDeleteGroup);
         EXPECT_TRUE(askedMessageBoxes.empty());
-        organizerContextGroupId = 0;
+        SetOrganizerContextGroupId(0);
         ChooseCommand(OrganizerCommandDeleteGroup);
         EXPECT_TRUE(askedMessageBoxes.empty());
         EXPECT_EQ(currentLibrary.playlistGroups.size(), 5u);
 
         // No keeps the group.
-        ShowContextMenu(organizerGroupList, RowCentreOnScreen(organizerGroupList, 2));
+        ShowContextMenu(OrganizerGroupList(), RowCentreOnScreen(OrganizerGroupList(), 2));
         messageBoxAnswers = {IDNO};
         ChooseCommand(OrganizerCommandDeleteGroup);
         ASSERT_EQ(askedMessageBoxes.size(), 1u);
-        EXPECT_EQ(askedMessageBoxes[0].owner, organizerWindow);
+        EXPECT_EQ(askedMessageBoxes[0].owner, OrganizerWindow());
         EXPECT_EQ(askedMessageBoxes[0].text, L"Delete group \"Spare\"?");
         EXPECT_EQ(askedMessageBoxes[0].caption, L"Playlist Organizer");
         EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
@@ -632,22 +628,22 @@ TEST_F(OrganizerTest, DeletingAGroupAsksAndThenSelectsTheGroupInItsPlace) {
         messageBoxAnswers = {IDYES};
         ChooseCommand(OrganizerCommandDeleteGroup);
         EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}));
-        EXPECT_EQ(selectedOrganizerGroupIndex, 2);
-        EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{2});
-        EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"E", L"F"}));
-        EXPECT_EQ(GetFocus(), organizerGroupList);
+        EXPECT_EQ(OrganizerSelectedGroupIndex(), 2);
+        EXPECT_EQ(GetSelectedRows(OrganizerGroupList()), std::vector<int>{2});
+        EXPECT_EQ(GetListRows(OrganizerPlaylistList()), (std::vector<std::wstring>{L"E", L"F"}));
+        EXPECT_EQ(GetFocus(), OrganizerGroupList());
         EXPECT_TRUE(appStateDirty);
 
         // Deleting the last group selects the new last one; the Delete key asks the same question.
-        SelectListRow(organizerGroupList, 3);
+        SelectListRow(OrganizerGroupList(), 3);
         messageBoxAnswers = {IDYES};
         askedMessageBoxes.clear();
-        PressKey(organizerGroupList, VK_DELETE);
+        PressKey(OrganizerGroupList(), VK_DELETE);
         ASSERT_EQ(askedMessageBoxes.size(), 1u);
         EXPECT_EQ(askedMessageBoxes[0].text, L"Delete group \"Quiet\"?");
         EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road"}));
-        EXPECT_EQ(selectedOrganizerGroupIndex, 2);
-        EXPECT_EQ(GetSelectedRows(organizerGroupList), std::vector<int>{2});
+        EXPECT_EQ(OrganizerSelectedGroupIndex(), 2);
+        EXPECT_EQ(GetSelectedRows(OrganizerGroupList()), std::vector<int>{2});
     }});
     EXPECT_EQ(GetListRows(GetPlaylistListView()).back(), L"\u25B6 Road");
 }
@@ -659,21 +655,21 @@ TEST_F(OrganizerTest, ARenameLeftOpenWhenTheGroupListIsRebuiltRenamesNoOtherGrou
     library.playlistGroups.insert(library.playlistGroups.begin() + 2, PlaylistGroup{11, L"Spare", true});
     StartWith(library);  // New, Evening, Spare, Road, Quiet
     RunOrganizer({[] {
-        SelectListRow(organizerGroupList, 2);
-        SetFocus(organizerGroupList);
-        ASSERT_NE(SendMessageW(organizerGroupList, LVM_EDITLABELW, 2, 0), 0);
-        ASSERT_NE(LabelEditBox(organizerGroupList), nullptr);
-        SetWindowTextW(LabelEditBox(organizerGroupList), L"Typed");
+        SelectListRow(OrganizerGroupList(), 2);
+        SetFocus(OrganizerGroupList());
+        ASSERT_NE(SendMessageW(OrganizerGroupList(), LVM_EDITLABELW, 2, 0), 0);
+        ASSERT_NE(LabelEditBox(OrganizerGroupList()), nullptr);
+        SetWindowTextW(LabelEditBox(OrganizerGroupList()), L"Typed");
         // Spare goes; Road moves up onto the edited row.
-        organizerContextGroupId = 11;
+        SetOrganizerContextGroupId(11);
         messageBoxAnswers = {IDYES};
         ChooseCommand(OrganizerCommandDeleteGroup);
-        EXPECT_EQ(LabelEditBox(organizerGroupList), nullptr) << "the rebuilt list has no edit open";
+        EXPECT_EQ(LabelEditBox(OrganizerGroupList()), nullptr) << "the rebuilt list has no edit open";
         // Whatever is still open ends as the user leaves it.
-        SetFocus(organizerPlaylistList);
+        SetFocus(OrganizerPlaylistList());
         PumpMessages();
         EXPECT_EQ(GroupNames(), (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}));
-        EXPECT_EQ(GetListRows(organizerGroupList), GroupNames());
+        EXPECT_EQ(GetListRows(OrganizerGroupList()), GroupNames());
     }});
 }
 
@@ -682,19 +678,19 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
     library.selectedPlaylistIndex = 5;  // F
     StartWith(library);
     RunOrganizer({[] {
-        SelectListRow(organizerGroupList, 0);
-        SelectListRows(organizerPlaylistList, {1});
+        SelectListRow(OrganizerGroupList(), 0);
+        SelectListRows(OrganizerPlaylistList(), {1});
         messageBoxAnswers = {IDNO};
         ChooseCommand(OrganizerCommandDeletePlaylists);
         ASSERT_EQ(askedMessageBoxes.size(), 1u);
-        EXPECT_EQ(askedMessageBoxes[0].owner, organizerWindow);
+        EXPECT_EQ(askedMessageBoxes[0].owner, OrganizerWindow());
         EXPECT_EQ(askedMessageBoxes[0].text, L"Delete playlist \"C\"?\n\nAudio files will not be deleted.");
         EXPECT_EQ(askedMessageBoxes[0].caption, L"Playlist Organizer");
         EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
         EXPECT_EQ(currentLibrary.playlists.size(), 6u);
 
         // One question for both; the main window's F moves up two places.
-        SelectListRows(organizerPlaylistList, {0, 1});
+        SelectListRows(OrganizerPlaylistList(), {0, 1});
         messageBoxAnswers = {IDYES};
         askedMessageBoxes.clear();
         ChooseCommand(OrganizerCommandDeletePlaylists);
@@ -703,24 +699,24 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"E", L"D", L"F"}));
         EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3);
         EXPECT_EQ(SelectedPlaylistName(), L"F");
-        EXPECT_TRUE(GetListRows(organizerPlaylistList).empty());
-        EXPECT_EQ(GetFocus(), organizerPlaylistList);
+        EXPECT_TRUE(GetListRows(OrganizerPlaylistList()).empty());
+        EXPECT_EQ(GetFocus(), OrganizerPlaylistList());
         EXPECT_TRUE(appStateDirty);
 
         // Deleting the main window's playlist leaves it without a selection.
-        SelectListRow(organizerGroupList, 2);
-        SelectListRows(organizerPlaylistList, {1});
+        SelectListRow(OrganizerGroupList(), 2);
+        SelectListRows(OrganizerPlaylistList(), {1});
         messageBoxAnswers = {IDYES};
         askedMessageBoxes.clear();
-        PressKey(organizerPlaylistList, VK_DELETE);
+        PressKey(OrganizerPlaylistList(), VK_DELETE);
         ASSERT_EQ(askedMessageBoxes.size(), 1u);
         EXPECT_EQ(askedMessageBoxes[0].text, L"Delete playlist \"F\"?\n\nAudio files will not be deleted.");
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"E", L"D"}));
         EXPECT_EQ(currentLibrary.selectedPlaylistIndex, -1);
-        EXPECT_EQ(GetListRows(organizerPlaylistList), std::vector<std::wstring>{L"E"});
+        EXPECT_EQ(GetListRows(OrganizerPlaylistList()), std::vector<std::wstring>{L"E"});
 
         // With nothing selected nothing is asked.
-        SelectListRows(organizerPlaylistList, {});
+        SelectListRows(OrganizerPlaylistList(), {});
         askedMessageBoxes.clear();
         ChooseCommand(OrganizerCommandDeletePlaylists);
         EXPECT_TRUE(askedMessageBoxes.empty());
@@ -732,25 +728,25 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
 TEST_F(OrganizerTest, ThePlaylistMenuListsEveryGroupAndGreysTheShownOne) {
     StartWith(MakeLibrary());
     RunOrganizer({[] {
-        SelectListRow(organizerGroupList, 1);
+        SelectListRow(OrganizerGroupList(), 1);
         // Nowhere to act: below the rows and, from the keyboard, without a selection.
-        EXPECT_FALSE(ShowContextMenu(organizerPlaylistList, BelowLastRowOnScreen(organizerPlaylistList)).found);
-        EXPECT_FALSE(ShowContextMenu(organizerPlaylistList, POINT{-1, -1}).found);
+        EXPECT_FALSE(ShowContextMenu(OrganizerPlaylistList(), BelowLastRowOnScreen(OrganizerPlaylistList())).found);
+        EXPECT_FALSE(ShowContextMenu(OrganizerPlaylistList(), POINT{-1, -1}).found);
 
-        MenuReading menu = ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 1));
+        MenuReading menu = ShowContextMenu(OrganizerPlaylistList(), RowCentreOnScreen(OrganizerPlaylistList(), 1));
         ASSERT_TRUE(menu.found);
         EXPECT_EQ(menu.texts, (std::vector<std::wstring>{L"Move to", L"", L"Delete Playlist"}));
         EXPECT_EQ(menu.subTexts, (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}));
         EXPECT_EQ(menu.subEnabled, (std::vector<bool>{true, false, true, true}));
-        EXPECT_EQ(organizerMoveMenuGroupIds, (std::vector<int>{0, EveningGroupId, RoadGroupId, EmptyGroupId}));
-        EXPECT_EQ(GetSelectedRows(organizerPlaylistList), std::vector<int>{1}) << "the clicked row is selected";
-        EXPECT_EQ(GetFocus(), organizerPlaylistList);
+        EXPECT_EQ(OrganizerMoveMenuGroupIds(), (std::vector<int>{0, EveningGroupId, RoadGroupId, EmptyGroupId}));
+        EXPECT_EQ(GetSelectedRows(OrganizerPlaylistList()), std::vector<int>{1}) << "the clicked row is selected";
+        EXPECT_EQ(GetFocus(), OrganizerPlaylistList());
 
         // A right click on a selected row keeps the whole selection.
-        SelectListRows(organizerPlaylistList, {0, 1});
-        ASSERT_TRUE(ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0)).found);
-        EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{0, 1}));
-        EXPECT_EQ(ShowContextMenu(organizerPlaylistList, POINT{-1, -1}).texts.back(), L"Delete Playlist");
+        SelectListRows(OrganizerPlaylistList(), {0, 1});
+        ASSERT_TRUE(ShowContextMenu(OrganizerPlaylistList(), RowCentreOnScreen(OrganizerPlaylistList(), 0)).found);
+        EXPECT_EQ(GetSelectedRows(OrganizerPlaylistList()), (std::vector<int>{0, 1}));
+        EXPECT_EQ(ShowContextMenu(OrganizerPlaylistList(), POINT{-1, -1}).texts.back(), L"Delete Playlist");
     }});
 }
 
@@ -760,33 +756,33 @@ TEST_F(OrganizerTest, MovedPlaylistsGoRightAfterTheTargetGroupsLastOneInTheirOrd
     StartWith(library);
     RunOrganizer({[] {
         // Evening's B and D go to New, whose playlists A and C lie before them.
-        SelectListRow(organizerGroupList, 1);
-        SelectListRows(organizerPlaylistList, {0, 1});
-        ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
+        SelectListRow(OrganizerGroupList(), 1);
+        SelectListRows(OrganizerPlaylistList(), {0, 1});
+        ShowContextMenu(OrganizerPlaylistList(), RowCentreOnScreen(OrganizerPlaylistList(), 0));
         ChooseCommand(OrganizerMoveToGroupCommandBase + 0);
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"E", L"C", L"B", L"D", L"F"}));
         EXPECT_EQ(currentLibrary.playlists[3].groupId, 0);
         EXPECT_EQ(currentLibrary.playlists[4].groupId, 0);
         EXPECT_EQ(SelectedPlaylistName(), L"D") << "the main window's playlist is followed";
         EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 4);
-        EXPECT_TRUE(GetListRows(organizerPlaylistList).empty()) << "they left the shown group";
-        EXPECT_EQ(selectedOrganizerGroupIndex, 1) << "the shown group stays";
-        EXPECT_EQ(GetFocus(), organizerPlaylistList);
+        EXPECT_TRUE(GetListRows(OrganizerPlaylistList()).empty()) << "they left the shown group";
+        EXPECT_EQ(OrganizerSelectedGroupIndex(), 1) << "the shown group stays";
+        EXPECT_EQ(GetFocus(), OrganizerPlaylistList());
         EXPECT_TRUE(appStateDirty);
 
         // To an empty group: at the end of all playlists.
-        SelectListRow(organizerGroupList, 0);
-        EXPECT_EQ(GetListRows(organizerPlaylistList), (std::vector<std::wstring>{L"A", L"C", L"B", L"D"}));
-        SelectListRows(organizerPlaylistList, {0});
-        ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
+        SelectListRow(OrganizerGroupList(), 0);
+        EXPECT_EQ(GetListRows(OrganizerPlaylistList()), (std::vector<std::wstring>{L"A", L"C", L"B", L"D"}));
+        SelectListRows(OrganizerPlaylistList(), {0});
+        ShowContextMenu(OrganizerPlaylistList(), RowCentreOnScreen(OrganizerPlaylistList(), 0));
         ChooseCommand(OrganizerMoveToGroupCommandBase + 3);
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"E", L"C", L"B", L"D", L"F", L"A"}));
         EXPECT_EQ(currentLibrary.playlists[5].groupId, EmptyGroupId);
         EXPECT_EQ(SelectedPlaylistName(), L"D") << "followed though it stayed";
 
         // The shown group's own item, or a command past the menu's items, moves nothing.
-        SelectListRows(organizerPlaylistList, {0});
-        ShowContextMenu(organizerPlaylistList, RowCentreOnScreen(organizerPlaylistList, 0));
+        SelectListRows(OrganizerPlaylistList(), {0});
+        ShowContextMenu(OrganizerPlaylistList(), RowCentreOnScreen(OrganizerPlaylistList(), 0));
         ChooseCommand(OrganizerMoveToGroupCommandBase + 0);
         ChooseCommand(OrganizerMoveToGroupCommandBase + 4);
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"E", L"C", L"B", L"D", L"F", L"A"}));
@@ -810,61 +806,63 @@ TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
     StartWith(library);
     RunOrganizer({
         [] {
-            SelectListRow(organizerGroupList, 1);
-            ASSERT_EQ(GetListRows(organizerPlaylistList),
+            SelectListRow(OrganizerGroupList(), 1);
+            ASSERT_EQ(GetListRows(OrganizerPlaylistList()),
                       (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5"}));
-            SelectListRows(organizerPlaylistList, {2, 3});
-            QueueArrowKey(organizerPlaylistList, VK_UP, true, false, false);
+            SelectListRows(OrganizerPlaylistList(), {2, 3});
+            QueueArrowKey(OrganizerPlaylistList(), VK_UP, true, false, false);
         },
         [] {
-            EXPECT_EQ(GetListRows(organizerPlaylistList),
+            EXPECT_EQ(GetListRows(OrganizerPlaylistList()),
                       (std::vector<std::wstring>{L"1", L"3", L"4", L"2", L"5"}));
-            EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{1, 2}));
+            EXPECT_EQ(GetSelectedRows(OrganizerPlaylistList()), (std::vector<int>{1, 2}));
+            EXPECT_EQ(FocusedRow(OrganizerPlaylistList()), 2) << "the focus is on the block's last row";
             EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"1", L"x", L"3", L"4", L"y", L"2", L"5"}))
                 << "other groups' playlists keep their places";
             EXPECT_EQ(SelectedPlaylistName(), L"2") << "the displaced playlist is followed";
-            EXPECT_EQ(GetFocus(), organizerPlaylistList);
+            EXPECT_EQ(GetFocus(), OrganizerPlaylistList());
             EXPECT_TRUE(appStateDirty);
-            QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
+            QueueArrowKey(OrganizerPlaylistList(), VK_DOWN, true, false, false);
         },
         [] {
-            EXPECT_EQ(GetListRows(organizerPlaylistList),
+            EXPECT_EQ(GetListRows(OrganizerPlaylistList()),
                       (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5"}));
-            EXPECT_EQ(GetSelectedRows(organizerPlaylistList), (std::vector<int>{2, 3}));
+            EXPECT_EQ(GetSelectedRows(OrganizerPlaylistList()), (std::vector<int>{2, 3}));
+            EXPECT_EQ(FocusedRow(OrganizerPlaylistList()), 3);
             EXPECT_EQ(SelectedPlaylistName(), L"2");
             // The main window's playlist inside the block moves with it.
-            SelectListRows(organizerPlaylistList, {1});
-            QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
+            SelectListRows(OrganizerPlaylistList(), {1});
+            QueueArrowKey(OrganizerPlaylistList(), VK_DOWN, true, false, false);
         },
         [] {
-            EXPECT_EQ(GetListRows(organizerPlaylistList),
+            EXPECT_EQ(GetListRows(OrganizerPlaylistList()),
                       (std::vector<std::wstring>{L"1", L"3", L"2", L"4", L"5"}));
             EXPECT_EQ(SelectedPlaylistName(), L"2");
             EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3);
             // A selection with a gap does not move; nor does the top row up or the bottom row down.
-            SelectListRows(organizerPlaylistList, {0, 2});
-            QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
+            SelectListRows(OrganizerPlaylistList(), {0, 2});
+            QueueArrowKey(OrganizerPlaylistList(), VK_DOWN, true, false, false);
         },
         [] {
-            SelectListRows(organizerPlaylistList, {0});
-            QueueArrowKey(organizerPlaylistList, VK_UP, true, false, false);
+            SelectListRows(OrganizerPlaylistList(), {0});
+            QueueArrowKey(OrganizerPlaylistList(), VK_UP, true, false, false);
         },
         [] {
-            SelectListRows(organizerPlaylistList, {3, 4});
-            QueueArrowKey(organizerPlaylistList, VK_DOWN, true, false, false);
+            SelectListRows(OrganizerPlaylistList(), {3, 4});
+            QueueArrowKey(OrganizerPlaylistList(), VK_DOWN, true, false, false);
         },
         [] {
             // Ctrl or Shift with Alt is not a move.
-            SelectListRows(organizerPlaylistList, {1});
-            QueueArrowKey(organizerPlaylistList, VK_UP, true, true, false);
+            SelectListRows(OrganizerPlaylistList(), {1});
+            QueueArrowKey(OrganizerPlaylistList(), VK_UP, true, true, false);
         },
         [] {
-            EXPECT_EQ(GetListRows(organizerPlaylistList)[0], L"1") << "Ctrl+Alt+Up is no move";
-            SelectListRows(organizerPlaylistList, {1});
-            QueueArrowKey(organizerPlaylistList, VK_UP, true, false, true);
+            EXPECT_EQ(GetListRows(OrganizerPlaylistList())[0], L"1") << "Ctrl+Alt+Up is no move";
+            SelectListRows(OrganizerPlaylistList(), {1});
+            QueueArrowKey(OrganizerPlaylistList(), VK_UP, true, false, true);
         },
         [] {
-            EXPECT_EQ(GetListRows(organizerPlaylistList),
+            EXPECT_EQ(GetListRows(OrganizerPlaylistList()),
                       (std::vector<std::wstring>{L"1", L"3", L"2", L"4", L"5"}));
             EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"1", L"x", L"3", L"2", L"y", L"4", L"5"}));
         },

@@ -190,7 +190,7 @@ const char* AnswerName(int answer) {
 }
 
 HWND TopSecondaryWindow() {
-    for (HWND window : {SendToEditorWindow(), SendToSettingsWindow(), organizerWindow, TrackColumnsWindow()}) {
+    for (HWND window : {SendToEditorWindow(), SendToSettingsWindow(), OrganizerWindow(), TrackColumnsWindow()}) {
         if (window != nullptr && IsWindow(window)) {
             return window;
         }
@@ -532,22 +532,23 @@ void CheckMainWindow() {
 
 void CheckOrganizer() {
     CheckModel();
-    if (organizerWindow == nullptr || LabelEditBox(organizerGroupList) != nullptr) {
+    if (OrganizerWindow() == nullptr || LabelEditBox(OrganizerGroupList()) != nullptr) {
         return;
     }
     std::vector<std::wstring> names;
     for (const PlaylistGroup& group : currentLibrary.playlistGroups) {
         names.push_back(group.name);
     }
-    if (GetListRows(organizerGroupList) != names) {
+    if (GetListRows(OrganizerGroupList()) != names) {
         Fail("the organizer's groups are not those of the model");
         return;
     }
-    if (selectedOrganizerGroupIndex < 0 || selectedOrganizerGroupIndex >= static_cast<int>(currentLibrary.playlistGroups.size())) {
-        Fail("the organizer shows group " + std::to_string(selectedOrganizerGroupIndex));
+    const int shownGroup = OrganizerSelectedGroupIndex();
+    if (shownGroup < 0 || shownGroup >= static_cast<int>(currentLibrary.playlistGroups.size())) {
+        Fail("the organizer shows group " + std::to_string(shownGroup));
         return;
     }
-    const int groupId = currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
+    const int groupId = currentLibrary.playlistGroups[static_cast<std::size_t>(shownGroup)].id;
     std::vector<std::wstring> playlistNames;
     std::vector<int> indices;
     for (std::size_t index = 0; index < currentLibrary.playlists.size(); ++index) {
@@ -556,7 +557,7 @@ void CheckOrganizer() {
             indices.push_back(static_cast<int>(index));
         }
     }
-    if (GetListRows(organizerPlaylistList) != playlistNames || organizerVisiblePlaylistIndices != indices) {
+    if (GetListRows(OrganizerPlaylistList()) != playlistNames || OrganizerVisiblePlaylistIndices() != indices) {
         Fail("the organizer's playlists are not those of the shown group");
     }
 }
@@ -1314,7 +1315,7 @@ struct WindowSession {
 WindowSession windowSession;
 
 void CheckWindowOnTop(HWND top) {
-    if (top == organizerWindow) {
+    if (top == OrganizerWindow()) {
         CheckOrganizer();
     } else if (top == SendToSettingsWindow() || top == SendToEditorWindow()) {
         CheckSendToWindow();
@@ -1368,14 +1369,14 @@ void CheckSelectionFollowed() {
 }
 
 void PlayOrganizerOperation() {
-    const int groupCount = RowCount(organizerGroupList);
+    const int groupCount = RowCount(OrganizerGroupList());
     switch (Pick(11)) {
     case 0:
     case 1: {
         BeginAction("organizer: choose group");
         const int row = Pick(groupCount);
         Note("row " + std::to_string(row));
-        SelectListRow(organizerGroupList, row);
+        SelectListRow(OrganizerGroupList(), row);
         break;
     }
     case 2: {
@@ -1385,37 +1386,37 @@ void PlayOrganizerOperation() {
             break;
         }
         if (Chance(50)) {
-            SendMessageW(organizerNewGroupButton, BM_CLICK, 0, 0);
+            SendMessageW(OrganizerNewGroupButton(), BM_CLICK, 0, 0);
         } else {
-            SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(OrganizerCommandNewGroup, 0), 0);
+            SendMessageW(OrganizerWindow(), WM_COMMAND, MAKEWPARAM(OrganizerCommandNewGroup, 0), 0);
         }
-        AnswerLabelEdit(organizerGroupList);
+        AnswerLabelEdit(OrganizerGroupList());
         break;
     }
     case 3:
         BeginAction("organizer: rename group (F2)");
-        SetFocus(organizerGroupList);
-        PressKey(organizerGroupList, VK_F2);
-        AnswerLabelEdit(organizerGroupList);
+        SetFocus(OrganizerGroupList());
+        PressKey(OrganizerGroupList(), VK_F2);
+        AnswerLabelEdit(OrganizerGroupList());
         break;
     case 4:
         BeginAction("organizer: delete group (Delete key)");
-        SetFocus(organizerGroupList);
-        PressKey(organizerGroupList, VK_DELETE);
+        SetFocus(OrganizerGroupList());
+        PressKey(OrganizerGroupList(), VK_DELETE);
         break;
     case 5:
     case 6: {
         BeginAction("organizer: select playlists");
-        const std::vector<int> rows = RandomRows(RowCount(organizerPlaylistList));
+        const std::vector<int> rows = RandomRows(RowCount(OrganizerPlaylistList()));
         Note(RowsText(rows));
-        SelectListRows(organizerPlaylistList, rows);
+        SelectListRows(OrganizerPlaylistList(), rows);
         break;
     }
     case 7: {
         BeginAction("organizer: move to group");
-        const PopupReading menu = ReadContextMenu(organizerWindow, organizerPlaylistList, MAKELPARAM(-1, -1));
+        const PopupReading menu = ReadContextMenu(OrganizerWindow(), OrganizerPlaylistList(), MAKELPARAM(-1, -1));
         std::vector<UINT> allowed;
-        for (std::size_t i = 0; i < organizerMoveMenuGroupIds.size(); ++i) {
+        for (std::size_t i = 0; i < OrganizerMoveMenuGroupIds().size(); ++i) {
             allowed.push_back(OrganizerMoveToGroupCommandBase + static_cast<UINT>(i));
         }
         const UINT command = PickEnabledCommand(menu.submenuCommands, menu.submenuEnabled, allowed);
@@ -1424,24 +1425,24 @@ void PlayOrganizerOperation() {
             break;
         }
         Note("to group item " + std::to_string(command - OrganizerMoveToGroupCommandBase));
-        SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        SendMessageW(OrganizerWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
         PumpMessages();
         break;
     }
     case 8:
         BeginAction("organizer: delete playlists (Delete key)");
-        Note(RowsText(GetSelectedRows(organizerPlaylistList)));
-        SetFocus(organizerPlaylistList);
-        PressKey(organizerPlaylistList, VK_DELETE);
+        Note(RowsText(GetSelectedRows(OrganizerPlaylistList())));
+        SetFocus(OrganizerPlaylistList());
+        PressKey(OrganizerPlaylistList(), VK_DELETE);
         break;
     case 9:
         BeginAction("organizer: move group");
-        PostAltArrow(organizerGroupList);
+        PostAltArrow(OrganizerGroupList());
         break;
     default:
         BeginAction("organizer: move playlists");
-        Note(RowsText(GetSelectedRows(organizerPlaylistList)));
-        PostAltArrow(organizerPlaylistList);
+        Note(RowsText(GetSelectedRows(OrganizerPlaylistList())));
+        PostAltArrow(OrganizerPlaylistList());
         break;
     }
 }
@@ -1576,12 +1577,12 @@ void CloseWindowAsUser(HWND top) {
     } else if (top == SendToSettingsWindow()) {
         BeginAction("Send To: Close");
         SendMessageW(SendToCloseButton(), BM_CLICK, 0, 0);
-    } else if (top == organizerWindow) {
+    } else if (top == OrganizerWindow()) {
         BeginAction("organizer: close");
         if (Chance(50)) {
-            SendMessageW(organizerWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+            SendMessageW(OrganizerWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
         } else {
-            SendMessageW(organizerCloseButton, BM_CLICK, 0, 0);
+            SendMessageW(OrganizerCloseButton(), BM_CLICK, 0, 0);
         }
     } else if (top == TrackColumnsWindow()) {
         BeginAction("columns: Close");
@@ -1613,7 +1614,7 @@ void CALLBACK PlayWindowSessionTick(HWND, UINT, UINT_PTR, DWORD) {
         CloseWindowAsUser(top);
     } else {
         --windowSession.operationsLeft;
-        if (top == organizerWindow) {
+        if (top == OrganizerWindow()) {
             PlayOrganizerOperation();
         } else if (top == SendToSettingsWindow()) {
             PlaySendToSettingsOperation();

@@ -2,6 +2,7 @@
 
 #include "main/panes/metadata_job.h"
 #include "main/windows/extinf_format_window.h"
+#include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
 #include "main/windows/track_columns_window.h"
 
@@ -14,6 +15,38 @@ HWND Member(State* state, HWND State::*member) {
 }
 
 }  // namespace
+
+HWND OrganizerWindow() { return Member(FindOrganizerWindow(), &OrganizerWindowState::window); }
+HWND OrganizerGroupList() { return Member(FindOrganizerWindow(), &OrganizerWindowState::groupList); }
+HWND OrganizerPlaylistList() { return Member(FindOrganizerWindow(), &OrganizerWindowState::playlistList); }
+HWND OrganizerNewGroupButton() { return Member(FindOrganizerWindow(), &OrganizerWindowState::newGroupButton); }
+HWND OrganizerCloseButton() { return Member(FindOrganizerWindow(), &OrganizerWindowState::closeButton); }
+
+int OrganizerSelectedGroupIndex() {
+    const OrganizerWindowState* state = FindOrganizerWindow();
+    return state != nullptr ? state->selectedGroupIndex : -1;
+}
+
+int OrganizerContextGroupId() {
+    const OrganizerWindowState* state = FindOrganizerWindow();
+    return state != nullptr ? state->contextGroupId : -1;
+}
+
+void SetOrganizerContextGroupId(int groupId) {
+    if (OrganizerWindowState* state = FindOrganizerWindow(); state != nullptr) {
+        state->contextGroupId = groupId;
+    }
+}
+
+std::vector<int> OrganizerVisiblePlaylistIndices() {
+    const OrganizerWindowState* state = FindOrganizerWindow();
+    return state != nullptr ? state->visiblePlaylistIndices : std::vector<int>{};
+}
+
+std::vector<int> OrganizerMoveMenuGroupIds() {
+    const OrganizerWindowState* state = FindOrganizerWindow();
+    return state != nullptr ? state->moveMenuGroupIds : std::vector<int>{};
+}
 
 HWND SendToSettingsWindow() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::window); }
 HWND SendToList() { return Member(FindSendToSettingsWindow(), &SendToSettingsState::list); }

@@ -5,6 +5,22 @@
 
 #include <windows.h>
 
+#include <vector>
+
+HWND OrganizerWindow();
+HWND OrganizerGroupList();
+HWND OrganizerPlaylistList();
+HWND OrganizerNewGroupButton();
+HWND OrganizerCloseButton();
+// The group shown on the right, the group of the last group menu and the rows' and last "Move to"
+// menu's targets; -1 and empty while the organizer is closed.
+int OrganizerSelectedGroupIndex();
+int OrganizerContextGroupId();
+// As though the group menu had been opened on that group.
+void SetOrganizerContextGroupId(int groupId);
+std::vector<int> OrganizerVisiblePlaylistIndices();
+std::vector<int> OrganizerMoveMenuGroupIds();
+
 HWND SendToSettingsWindow();
 HWND SendToList();
 HWND SendToAddButton();

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -525,7 +526,7 @@ void ShowPlaylistContextMenu(MainWindowState& window, LPARAM lParam) {
     CommandState state = GetCommandState(window);
     state.hasPlaylist = hasTarget;
     ApplyCommandState(menu.Get(), state, nullptr);
-    ShowPopupMenuForCommand(window.window, menu.Release(), position);
+    ShowCommandPopupMenu(window.window, std::move(menu), position);
 }
 
 void ShowTrackContextMenu(MainWindowState& window, LPARAM lParam) {
@@ -552,7 +553,7 @@ void ShowTrackContextMenu(MainWindowState& window, LPARAM lParam) {
     // Attached, the submenu goes with the menu.
     HMENU sendTo = sendToMenu.Release();
     ApplyCommandState(menu.Get(), GetCommandState(window), sendTo);
-    ShowPopupMenuForCommand(window.window, menu.Release(), position);
+    ShowCommandPopupMenu(window.window, std::move(menu), position);
 }
 
 bool RunMainWindowCommand(MainWindowState& state, WPARAM wParam) {

@@ -1,9 +1,12 @@
 #pragma once
 
-// Pop-up menus whose choice goes to their owner as a command.
+// A context menu that answers with a command: the one path every pop-up menu of the program takes
+// to end in WM_COMMAND, as the menu bar's items do.
+
+#include "main/win32/handle_owners.h"
 
 #include <windows.h>
 
-// Shows the pop-up menu at position (screen coordinates) for owner, destroys it with its attached
-// submenus, and sends the chosen command to owner as WM_COMMAND, as the menu bar would.
-void ShowPopupMenuForCommand(HWND owner, HMENU menu, POINT position);
+// Shows menu at a screen position for owner and waits for the user; a chosen item is sent to owner
+// as WM_COMMAND with its id. The menu is destroyed when this returns.
+void ShowCommandPopupMenu(HWND owner, MenuOwner menu, POINT position);

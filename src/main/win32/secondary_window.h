@@ -128,15 +128,17 @@ HWND CreateSecondaryWindow(HWND owner, const SecondaryWindowSpec& spec, std::uni
 }
 
 // Opens the window once: while one of its class is open on this thread, that one comes to the
-// front instead. Returns when the window is gone.
+// front instead. Returns when the window is gone. filter sees the loop's messages first, as in
+// RunModalLoop.
 template <typename State>
-void ShowModalWindow(HWND owner, const SecondaryWindowSpec& spec, std::unique_ptr<State> state) {
+void ShowModalWindow(HWND owner, const SecondaryWindowSpec& spec, std::unique_ptr<State> state,
+                     bool (*filter)(const MSG& message) = nullptr) {
     if (HWND open = FindThreadWindow(spec.className); open != nullptr) {
         SetForegroundWindow(open);
         return;
     }
     if (HWND window = CreateSecondaryWindow(owner, spec, std::move(state)); window != nullptr) {
-        RunModalWindowLoop(owner, window);
+        RunModalWindowLoop(owner, window, filter);
     }
 }
 

@@ -1,33 +1,26 @@
 #include "main/windows/organizer_window.h"
 
-#include "app_state/app_state.h"
+#include "library/library.h"
+#include "main/panes/playlist_pane.h"
+#include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
+#include "main/session/session.h"
+#include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
 #include "main/win32/popup_menu.h"
-#include "main/panes/playlist_pane.h"
 #include "main/win32/secondary_window.h"
-#include "main/session/session.h"
-#include "main/panes/track_pane.h"
-#include "main/panes/track_text.h"
 #include "main/win32/ui_seam.h"
+#include "ui_text/ui_text.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
-
-HWND organizerWindow = nullptr;
-HWND organizerGroupList = nullptr;
-HWND organizerPlaylistList = nullptr;
-HWND organizerNewGroupButton = nullptr;
-HWND organizerCloseButton = nullptr;
-int selectedOrganizerGroupIndex = 0;
-int organizerContextGroupId = -1;
-bool isRefreshingOrganizerGroups = false;
-std::vector<int> organizerVisiblePlaylistIndices;
-std::vector<int> organizerMoveMenuGroupIds;
 
 namespace {
 
@@ -48,33 +41,33 @@ constexpr int InitialPlaylistColumnWidth = 480;
 // A command id is 16 bits in WM_COMMAND.
 constexpr UINT MaximumCommandId = 0xFFFF;
 
-// The control that had the focus when the organizer was last deactivated; it gets it back.
-HWND organizerLastFocus = nullptr;
+using State = OrganizerWindowState;
 
 bool IsValidGroupIndex(int index) {
     return ::IsValidGroupIndex(currentLibrary, index);
 }
 
-int GetListRowCount(HWND listView) {
-    return static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+int GetGroupId(int groupIndex) {
+    return currentLibrary.playlistGroups[static_cast<std::size_t>(groupIndex)].id;
 }
 
-void SetRowState(HWND listView, int row, UINT state, UINT mask) {
+// The id of the group whose playlists are shown, or -1.
+int GetShownGroupId(const State& state) {
+    return IsValidGroupIndex(state.selectedGroupIndex) ? GetGroupId(state.selectedGroupIndex) : -1;
+}
+
+// Selects and focuses a row the user clicked, alone. The row is where the user sees it, so unlike
+// SelectOnlyListRows this does not scroll a row that shows only in part.
+void SelectOnlyClickedRow(HWND listView, int row) {
     LVITEMW item{};
-    item.stateMask = mask;
-    item.state = state;
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 void SetOnlyColumnWidth(HWND listView, int width) {
     SendMessageW(listView, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(std::max(0, width), 0));
-}
-
-// The id of the group whose playlists are shown, or -1.
-int GetShownGroupId() {
-    return IsValidGroupIndex(selectedOrganizerGroupIndex)
-               ? currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id
-               : -1;
 }
 
 // A menu shows "&" as the underline of the next letter; a name keeps its own ampersands.
@@ -90,445 +83,227 @@ std::wstring EscapeMenuText(const std::wstring& text) {
     return escaped;
 }
 
-// Alt+Up and Alt+Down move the selected group or playlists; they never reach the lists themselves.
-bool HandleOrganizerAltArrowKey(const MSG& message) {
-    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
-        return false;
-    }
-    if (message.wParam != VK_UP && message.wParam != VK_DOWN) {
-        return false;
-    }
-    const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
-    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    if (!alt || control || shift) {
-        return false;
-    }
-    const int direction = message.wParam == VK_UP ? -1 : 1;
-    HWND focus = GetFocus();
-    if (focus == nullptr) {
-        return false;
-    }
-    if (focus == organizerGroupList) {
-        MoveOrganizerGroup(direction);
-        return true;
-    }
-    if (focus == organizerPlaylistList) {
-        MoveOrganizerPlaylists(direction);
-        return true;
-    }
-    return false;
+// The context menus as tables: each item's command, text and when it can be chosen.
+enum class OrganizerMenuItemKind : std::int32_t {
+    Command = 0,
+    MoveToSubmenu = 1,  // the groups to move the selected playlists to
+    Separator = 2,
+};
+
+struct OrganizerMenuItem {
+    OrganizerMenuItemKind kind;
+    UINT command;
+    UiText text;
+    bool (*isEnabled)(const State& state);  // null: always
+};
+
+bool CanRenameContextGroup(const State& state) {
+    return state.contextGroupId != -1 && state.contextGroupId != 0;
 }
 
-HWND CreateOrganizerList(HWND window, DWORD style, int id, UiText heading, int width) {
-    // Tab stops too, so the keyboard reaches the lists and not only the buttons.
-    HWND list = CreateChildControl(window, WC_LISTVIEWW, L"", WS_EX_CLIENTEDGE,
-                                   WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, id);
-    if (list != nullptr) {
-        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-        InsertColumn(list, 0, T(heading), width);
-    }
-    return list;
+bool CanDeleteContextGroup(const State& state) {
+    return CanDeletePlaylistGroup(currentLibrary, state.contextGroupId);
 }
 
-LRESULT OnCreate(HWND window) {
-    // Set first: the refresh at the end of creation works only while the organizer exists.
-    organizerWindow = window;
-    CreateChildControl(window, L"Static", T(UiText::GroupsLabel), 0, 0, OrganizerGroupsLabelId);
-    CreateChildControl(window, L"Static", T(UiText::PlaylistsLabel), 0, 0, OrganizerPlaylistsLabelId);
-    organizerGroupList = CreateOrganizerList(window, LVS_SINGLESEL | LVS_EDITLABELS, OrganizerGroupListId,
-                                             UiText::GroupHeader, InitialGroupColumnWidth);
-    organizerPlaylistList = CreateOrganizerList(window, 0, OrganizerPlaylistListId, UiText::PlaylistHeader,
-                                                InitialPlaylistColumnWidth);
-    organizerNewGroupButton =
-        CreateChildControl(window, L"Button", T(UiText::NewGroup), 0, WS_TABSTOP, OrganizerNewGroupButtonId);
-    organizerCloseButton = CreateChildControl(window, L"Button", T(UiText::Close), 0, WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                              OrganizerCloseButtonId);
-    if (organizerGroupList == nullptr || organizerPlaylistList == nullptr || organizerNewGroupButton == nullptr ||
-        organizerCloseButton == nullptr) {
-        return -1;
-    }
-    RefreshOrganizerGroupList();
-    return 0;
-}
+constexpr OrganizerMenuItem GroupMenuItems[] = {
+    {OrganizerMenuItemKind::Command, OrganizerCommandNewGroup, UiText::NewGroup, nullptr},
+    {OrganizerMenuItemKind::Command, OrganizerCommandRenameGroup, UiText::RenameGroup, CanRenameContextGroup},
+    {OrganizerMenuItemKind::Command, OrganizerCommandDeleteGroup, UiText::DeleteGroup, CanDeleteContextGroup},
+};
 
-void OnDestroy(HWND window) {
-    HWND owner = GetWindow(window, GW_OWNER);
-    organizerWindow = nullptr;
-    organizerGroupList = nullptr;
-    organizerPlaylistList = nullptr;
-    organizerNewGroupButton = nullptr;
-    organizerCloseButton = nullptr;
-    organizerLastFocus = nullptr;
-    isRefreshingOrganizerGroups = false;
-    // The main window's panes were left alone while the organizer changed the lists under them.
-    if (MainWindowState* mainState = FindMainWindowState()) {
-        RefreshPanes(*mainState);
-    }
-    ReturnToOwnerWindow(owner != nullptr ? owner : FindThreadWindow(WindowClassName));
-}
+// Delete Playlist reads the same for one playlist or several.
+constexpr OrganizerMenuItem PlaylistMenuItems[] = {
+    {OrganizerMenuItemKind::MoveToSubmenu, 0, UiText::MoveTo, nullptr},
+    {OrganizerMenuItemKind::Separator, 0, UiText::MoveTo, nullptr},  // a separator shows no text
+    {OrganizerMenuItemKind::Command, OrganizerCommandDeletePlaylists, UiText::DeletePlaylist, nullptr},
+};
 
-void OnActivate(HWND window, WPARAM wParam) {
-    if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(window, focus)) {
-            organizerLastFocus = focus;
+// Fills the "Move to" submenu with every group, the shown one greyed, and remembers each item's group.
+void FillMoveToMenu(State& state, HMENU menu) {
+    state.moveMenuGroupIds.clear();
+    for (std::size_t index = 0; index < currentLibrary.playlistGroups.size(); ++index) {
+        const UINT command = OrganizerMoveToGroupCommandBase + static_cast<UINT>(index);
+        if (command > MaximumCommandId) {
+            break;
         }
+        const bool isShownGroup = static_cast<int>(index) == state.selectedGroupIndex;
+        AppendMenuW(menu, MF_STRING | (isShownGroup ? MF_GRAYED : MF_ENABLED), command,
+                    EscapeMenuText(currentLibrary.playlistGroups[index].name).c_str());
+        state.moveMenuGroupIds.push_back(currentLibrary.playlistGroups[index].id);
+    }
+}
+
+// Builds a context menu from its table and lets the user choose; the choice reaches the window as
+// WM_COMMAND.
+void ShowOrganizerMenu(State& state, std::span<const OrganizerMenuItem> items, POINT position) {
+    MenuOwner menu(CreatePopupMenu());
+    if (menu.Get() == nullptr) {
         return;
     }
-    if (HIWORD(wParam) != 0) {
-        return;  // minimized
-    }
-    HWND target = organizerLastFocus;
-    if (target == nullptr || !IsWindow(target) || !IsChild(window, target)) {
-        target = organizerGroupList;
-    }
-    SetFocus(target);
-}
-
-LRESULT OnGroupLabelEditEnd(HWND window, const NMLVDISPINFOW& edit) {
-    const int row = edit.item.iItem;
-    if (isRefreshingOrganizerGroups || row <= 0 || !IsValidGroupIndex(row) || edit.item.pszText == nullptr) {
-        return FALSE;
-    }
-    if (!RenameGroup(currentLibrary, row, edit.item.pszText).applied) {
-        ShowMessageBox(window, T(UiText::GroupNamesUnique), T(UiText::PlaylistOrganizerTitle), MB_ICONINFORMATION);
-        return FALSE;
-    }
-    MarkAppStateDirty();
-    return TRUE;
-}
-
-LRESULT OnGroupListNotify(HWND window, const NMHDR& header) {
-    switch (header.code) {
-    case LVN_ITEMCHANGED: {
-        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        if (!isRefreshingOrganizerGroups && (change.uChanged & LVIF_STATE) != 0 &&
-            (change.uNewState & LVIS_SELECTED) != 0 && (change.uOldState & LVIS_SELECTED) == 0 &&
-            IsValidGroupIndex(change.iItem)) {
-            selectedOrganizerGroupIndex = change.iItem;
-            RefreshOrganizerPlaylistList({});
+    for (const OrganizerMenuItem& item : items) {
+        switch (item.kind) {
+        case OrganizerMenuItemKind::Command: {
+            const bool enabled = item.isEnabled == nullptr || item.isEnabled(state);
+            AppendMenuW(menu.Get(), MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), item.command, T(item.text));
+            break;
         }
-        return 0;
-    }
-    case LVN_KEYDOWN: {
-        const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
-        if (key.wVKey == VK_F2) {
-            BeginOrganizerGroupRename();
-        } else if (key.wVKey == VK_DELETE && IsValidGroupIndex(selectedOrganizerGroupIndex)) {
-            ConfirmAndDeleteOrganizerGroup(window, currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id);
+        case OrganizerMenuItemKind::MoveToSubmenu: {
+            MenuOwner submenu(CreatePopupMenu());
+            if (submenu.Get() == nullptr) {
+                return;
+            }
+            FillMoveToMenu(state, submenu.Get());
+            // Attached, the submenu goes with the menu.
+            AppendMenuW(menu.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(submenu.Release()), T(item.text));
+            break;
         }
-        return 0;
+        case OrganizerMenuItemKind::Separator:
+            AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+            break;
+        }
     }
-    case LVN_BEGINLABELEDITW:
-        // The first group's name is fixed.
-        return reinterpret_cast<const NMLVDISPINFOW&>(header).item.iItem <= 0 ? TRUE : FALSE;
-    case LVN_ENDLABELEDITW:
-        return OnGroupLabelEditEnd(window, reinterpret_cast<const NMLVDISPINFOW&>(header));
-    default:
-        return 0;
-    }
+    ShowCommandPopupMenu(state.window, std::move(menu), position);
 }
 
-LRESULT OnPlaylistListNotify(HWND window, const NMHDR& header) {
-    if (header.code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {
-        ConfirmAndDeleteOrganizerPlaylists(window);
-    }
-    return 0;
-}
-
-LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const UINT command = LOWORD(wParam);
-    if (command >= OrganizerMoveToGroupCommandBase &&
-        command - OrganizerMoveToGroupCommandBase < organizerMoveMenuGroupIds.size()) {
-        MoveSelectedOrganizerPlaylistsToGroup(organizerMoveMenuGroupIds[command - OrganizerMoveToGroupCommandBase]);
-        return 0;
-    }
-    switch (command) {
-    case OrganizerNewGroupButtonId:
-    case OrganizerCommandNewGroup:
-        CreateOrganizerGroup();
-        return 0;
-    case OrganizerCloseButtonId:
-    case IDCANCEL:  // Esc
-        SendMessageW(window, WM_CLOSE, 0, 0);
-        return 0;
-    case OrganizerCommandRenameGroup:
-        BeginOrganizerGroupRename();
-        return 0;
-    case OrganizerCommandDeleteGroup:
-        ConfirmAndDeleteOrganizerGroup(window, organizerContextGroupId);
-        return 0;
-    case OrganizerCommandDeletePlaylists:
-        ConfirmAndDeleteOrganizerPlaylists(window);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
-// After the playlists changed: the organizer's list shows them and keeps the keyboard.
-void ShowChangedOrganizerPlaylists() {
-    MarkAppStateDirty();
-    RefreshOrganizerPlaylistList({});
-    if (organizerPlaylistList != nullptr) {
-        SetFocus(organizerPlaylistList);
-    }
-}
-
-}  // namespace
-
-void ShowPlaylistOrganizer(HWND owner) {
-    if (organizerWindow != nullptr && IsWindow(organizerWindow)) {
-        SetForegroundWindow(organizerWindow);
+void RefreshOrganizerPlaylistList(State& state, const std::vector<int>& rowsToSelect) {
+    if (state.window == nullptr || state.playlistList == nullptr) {
         return;
     }
-    // Whatever the organizer does afterwards, the state as it was before is on disk.
-    if (!WriteCurrentAppState()) {
-        ShowMessageBox(owner, T(UiText::StateSaveFailed), WindowTitle, MB_ICONWARNING);
+    SuspendListRedraw(state.playlistList);
+    SendMessageW(state.playlistList, LVM_DELETEALLITEMS, 0, 0);
+    state.visiblePlaylistIndices.clear();
+    const int groupId = GetShownGroupId(state);
+    if (groupId >= 0) {
+        state.visiblePlaylistIndices = GetGroupPlaylistIndices(currentLibrary, groupId);
+        for (std::size_t row = 0; row < state.visiblePlaylistIndices.size(); ++row) {
+            InsertListItem(state.playlistList, static_cast<int>(row),
+                           currentLibrary.playlists[static_cast<std::size_t>(state.visiblePlaylistIndices[row])].name);
+        }
     }
-    selectedOrganizerGroupIndex = 0;
-    if (const Playlist* selected = GetSelectedPlaylist()) {
-        selectedOrganizerGroupIndex = std::max(0, FindGroupIndexById(currentLibrary, selected->groupId));
+    SelectOnlyListRows(state.playlistList, rowsToSelect);
+    // The focus stays where giving it to each moved row in turn would leave it: on the last, in view.
+    if (const std::vector<int> selected = GetSelectedListRows(state.playlistList); selected.size() > 1) {
+        LVITEMW item{};
+        item.stateMask = LVIS_FOCUSED;
+        item.state = LVIS_FOCUSED;
+        SendMessageW(state.playlistList, LVM_SETITEMSTATE, static_cast<WPARAM>(selected.back()),
+                     reinterpret_cast<LPARAM>(&item));
+        SendMessageW(state.playlistList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected.back()), FALSE);
     }
-    HWND window = CreateCenteredWindow(owner, OrganizerWindowClassName, T(UiText::PlaylistOrganizerTitle),
-                                       WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, WS_OVERLAPPEDWINDOW,
-                                       OrganizerWindowWidth, OrganizerWindowHeight);
-    if (window == nullptr) {
-        return;
-    }
-    RunModalWindowLoop(owner, window, HandleOrganizerAltArrowKey);
+    ResumeListRedraw(state.playlistList);
 }
 
-LRESULT CALLBACK PlaylistOrganizerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE:
-        return OnCreate(window);
-    case WM_SIZE:
-        LayoutOrganizerChildren(window);
-        return 0;
-    case WM_ACTIVATE:
-        OnActivate(window, wParam);
-        return 0;
-    case WM_NOTIFY: {
-        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-        if (header.hwndFrom != nullptr && header.hwndFrom == organizerGroupList) {
-            return OnGroupListNotify(window, header);
-        }
-        if (header.hwndFrom != nullptr && header.hwndFrom == organizerPlaylistList) {
-            return OnPlaylistListNotify(window, header);
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    case WM_CONTEXTMENU: {
-        const auto source = reinterpret_cast<HWND>(wParam);
-        if (source != nullptr && source == organizerGroupList) {
-            ShowOrganizerGroupContextMenu(window, lParam);
-            return 0;
-        }
-        if (source != nullptr && source == organizerPlaylistList) {
-            ShowOrganizerPlaylistContextMenu(window, lParam);
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    case WM_COMMAND:
-        return OnCommand(window, message, wParam, lParam);
-    case WM_CLOSE:
-        CloseSecondaryWindow(window);
-        return 0;
-    case WM_DESTROY:
-        OnDestroy(window);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
-void LayoutOrganizerChildren(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    const int width = std::max(0, static_cast<int>(client.right - client.left));
-    const int height = std::max(0, static_cast<int>(client.bottom - client.top));
-    const int leftWidth = std::max(MinimumGroupListWidth, (width - 2 * Margin - Gap) / 3);
-    const int rightX = Margin + leftWidth + Gap;
-    const int rightWidth = std::max(0, width - leftWidth - 2 * Margin - Gap);
-    const int listHeight = std::max(0, height - ListTop - ListBottomSpace);
-    const int buttonY = height - Margin - ButtonHeight;
-    MoveWindow(GetDlgItem(window, OrganizerGroupsLabelId), Margin, Margin, leftWidth, LabelHeight, TRUE);
-    MoveWindow(GetDlgItem(window, OrganizerPlaylistsLabelId), rightX, Margin, rightWidth, LabelHeight, TRUE);
-    MoveWindow(organizerGroupList, Margin, ListTop, leftWidth, listHeight, TRUE);
-    MoveWindow(organizerPlaylistList, rightX, ListTop, rightWidth, listHeight, TRUE);
-    MoveWindow(organizerNewGroupButton, Margin, buttonY, NewGroupButtonWidth, ButtonHeight, TRUE);
-    MoveWindow(organizerCloseButton, width - Margin - CloseButtonWidth, buttonY, CloseButtonWidth, ButtonHeight, TRUE);
-    SetOnlyColumnWidth(organizerGroupList, leftWidth - ColumnInset);
-    SetOnlyColumnWidth(organizerPlaylistList, rightWidth - ColumnInset);
-}
-
-void RefreshOrganizerGroupList() {
-    if (organizerWindow == nullptr || organizerGroupList == nullptr) {
+void RefreshOrganizerGroupList(State& state) {
+    if (state.window == nullptr || state.groupList == nullptr) {
         return;
     }
     const int groupCount = static_cast<int>(currentLibrary.playlistGroups.size());
-    selectedOrganizerGroupIndex = std::clamp(selectedOrganizerGroupIndex, 0, std::max(0, groupCount - 1));
-    isRefreshingOrganizerGroups = true;
-    // The rebuild may give an edited row to another group, so an open rename renames nothing.
-    CancelListLabelEdit(organizerGroupList);
-    SuspendListRedraw(organizerGroupList);
-    SendMessageW(organizerGroupList, LVM_DELETEALLITEMS, 0, 0);
-    for (int index = 0; index < groupCount; ++index) {
-        InsertListItem(organizerGroupList, index, currentLibrary.playlistGroups[static_cast<std::size_t>(index)].name);
+    state.selectedGroupIndex = std::clamp(state.selectedGroupIndex, 0, std::max(0, groupCount - 1));
+    {
+        const ListNotificationGuard guard(state.isRefreshingGroups);
+        // The rebuild may give an edited row to another group, so an open rename renames nothing.
+        CancelListLabelEdit(state.groupList);
+        SuspendListRedraw(state.groupList);
+        SendMessageW(state.groupList, LVM_DELETEALLITEMS, 0, 0);
+        for (int index = 0; index < groupCount; ++index) {
+            InsertListItem(state.groupList, index, currentLibrary.playlistGroups[static_cast<std::size_t>(index)].name);
+        }
+        if (groupCount > 0) {
+            SelectOnlyListRows(state.groupList, {state.selectedGroupIndex});
+        }
+        ResumeListRedraw(state.groupList);
     }
-    if (groupCount > 0) {
-        SetRowState(organizerGroupList, selectedOrganizerGroupIndex, LVIS_SELECTED | LVIS_FOCUSED,
-                    LVIS_SELECTED | LVIS_FOCUSED);
-        SendMessageW(organizerGroupList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selectedOrganizerGroupIndex), FALSE);
-    }
-    ResumeListRedraw(organizerGroupList);
-    isRefreshingOrganizerGroups = false;
-    RefreshOrganizerPlaylistList({});
+    RefreshOrganizerPlaylistList(state, {});
 }
 
-void SelectOrganizerGroup(int groupIndex) {
-    if (organizerGroupList == nullptr || !IsValidGroupIndex(groupIndex)) {
+// The group a right click landed on.
+void SelectClickedOrganizerGroup(State& state, int groupIndex) {
+    if (state.groupList == nullptr || !IsValidGroupIndex(groupIndex)) {
         return;
     }
-    selectedOrganizerGroupIndex = groupIndex;
-    // The playlist list is refreshed once below, not again for each change notification.
-    isRefreshingOrganizerGroups = true;
-    SetRowState(organizerGroupList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    SetRowState(organizerGroupList, groupIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    isRefreshingOrganizerGroups = false;
-    RefreshOrganizerPlaylistList({});
+    state.selectedGroupIndex = groupIndex;
+    {
+        // The playlist list is refreshed once below, not again for each change notification.
+        const ListNotificationGuard guard(state.isRefreshingGroups);
+        SelectOnlyClickedRow(state.groupList, groupIndex);
+    }
+    RefreshOrganizerPlaylistList(state, {});
 }
 
-void BeginOrganizerGroupRename() {
-    if (organizerGroupList == nullptr || selectedOrganizerGroupIndex <= 0 ||
-        !IsValidGroupIndex(selectedOrganizerGroupIndex)) {
+void BeginOrganizerGroupRename(const State& state) {
+    if (state.groupList == nullptr || state.selectedGroupIndex <= 0 || !IsValidGroupIndex(state.selectedGroupIndex)) {
         return;
     }
-    SetFocus(organizerGroupList);
-    SendMessageW(organizerGroupList, LVM_EDITLABELW, static_cast<WPARAM>(selectedOrganizerGroupIndex), 0);
+    SetFocus(state.groupList);
+    SendMessageW(state.groupList, LVM_EDITLABELW, static_cast<WPARAM>(state.selectedGroupIndex), 0);
 }
 
-void CreateOrganizerGroup() {
+// After a group operation: the group list shows the result and keeps the keyboard.
+void ShowChangedOrganizerGroups(State& state, int groupIndexToShow) {
+    state.selectedGroupIndex = groupIndexToShow;
+    MarkAppStateDirty();
+    RefreshOrganizerGroupList(state);
+    if (state.groupList != nullptr) {
+        SetFocus(state.groupList);
+    }
+}
+
+// After a playlist operation: the playlist list shows the result and keeps the keyboard.
+void ShowChangedOrganizerPlaylists(State& state, const std::vector<int>& rowsToSelect) {
+    MarkAppStateDirty();
+    RefreshOrganizerPlaylistList(state, rowsToSelect);
+    if (state.playlistList != nullptr) {
+        SetFocus(state.playlistList);
+    }
+}
+
+void CreateOrganizerGroup(State& state) {
     const LibraryChange change = CreateGroup(currentLibrary);
     if (!change.applied) {
         return;
     }
-    selectedOrganizerGroupIndex = change.groupIndex;
+    state.selectedGroupIndex = change.groupIndex;
     MarkAppStateDirty();
-    RefreshOrganizerGroupList();
-    BeginOrganizerGroupRename();
+    RefreshOrganizerGroupList(state);
+    BeginOrganizerGroupRename(state);
 }
 
-bool DeletePlaylistGroup(int groupId) {
-    const LibraryChange change = DeleteGroup(currentLibrary, groupId);
-    if (!change.applied) {
-        return false;
-    }
-    selectedOrganizerGroupIndex = change.groupIndex;
-    MarkAppStateDirty();
-    RefreshOrganizerGroupList();
-    if (organizerGroupList != nullptr) {
-        SetFocus(organizerGroupList);
-    }
-    return true;
-}
-
-void ConfirmAndDeleteOrganizerGroup(HWND window, int groupId) {
+void ConfirmAndDeleteOrganizerGroup(State& state, int groupId) {
     if (!CanDeletePlaylistGroup(currentLibrary, groupId)) {
         return;
     }
     std::wstring question = T(UiText::DeleteGroupQuestionPrefix);
     question += FindPlaylistGroupById(currentLibrary.playlistGroups, groupId)->name;
     question += T(UiText::DeleteGroupQuestionSuffix);
-    if (ShowMessageBox(window, question, T(UiText::PlaylistOrganizerTitle),
+    if (ShowMessageBox(state.window, question, T(UiText::PlaylistOrganizerTitle),
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         return;
     }
-    DeletePlaylistGroup(groupId);
+    if (const LibraryChange change = DeleteGroup(currentLibrary, groupId); change.applied) {
+        ShowChangedOrganizerGroups(state, change.groupIndex);
+    }
 }
 
-bool MoveOrganizerGroup(int direction) {
-    const LibraryChange change = MoveGroup(currentLibrary, selectedOrganizerGroupIndex, direction);
-    if (!change.applied) {
-        return false;
+// direction -1 up, +1 down.
+void MoveOrganizerGroup(State& state, int direction) {
+    if (const LibraryChange change = MoveGroup(currentLibrary, state.selectedGroupIndex, direction); change.applied) {
+        ShowChangedOrganizerGroups(state, change.groupIndex);
     }
-    selectedOrganizerGroupIndex = change.groupIndex;
-    MarkAppStateDirty();
-    RefreshOrganizerGroupList();
-    if (organizerGroupList != nullptr) {
-        SetFocus(organizerGroupList);
-    }
-    return true;
 }
 
-void RefreshOrganizerPlaylistList(const std::vector<int>& rowsToSelect) {
-    if (organizerWindow == nullptr || organizerPlaylistList == nullptr) {
-        return;
-    }
-    SuspendListRedraw(organizerPlaylistList);
-    SendMessageW(organizerPlaylistList, LVM_DELETEALLITEMS, 0, 0);
-    organizerVisiblePlaylistIndices.clear();
-    if (IsValidGroupIndex(selectedOrganizerGroupIndex)) {
-        const int groupId = currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
-        for (std::size_t index = 0; index < currentLibrary.playlists.size(); ++index) {
-            if (currentLibrary.playlists[index].groupId != groupId) {
-                continue;
-            }
-            organizerVisiblePlaylistIndices.push_back(static_cast<int>(index));
-            InsertListItem(organizerPlaylistList, static_cast<int>(organizerVisiblePlaylistIndices.size() - 1),
-                           currentLibrary.playlists[index].name);
-        }
-    }
-    const int rowCount = static_cast<int>(organizerVisiblePlaylistIndices.size());
-    for (int row : rowsToSelect) {
-        if (row >= 0 && row < rowCount) {
-            SetRowState(organizerPlaylistList, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            SendMessageW(organizerPlaylistList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
-        }
-    }
-    ResumeListRedraw(organizerPlaylistList);
-}
-
-std::vector<int> GetSelectedOrganizerPlaylistRows() {
-    std::vector<int> rows;
-    if (organizerPlaylistList == nullptr) {
-        return rows;
-    }
-    for (int row = -1;;) {
-        row = static_cast<int>(SendMessageW(organizerPlaylistList, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
-                                            MAKELPARAM(LVNI_SELECTED, 0)));
-        if (row < 0) {
-            break;
-        }
-        rows.push_back(row);
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-std::vector<int> GetSelectedOrganizerPlaylistIndices() {
+// The positions in playlists of the selected rows; rows outside the list are dropped.
+std::vector<int> GetSelectedOrganizerPlaylistIndices(const State& state) {
     std::vector<int> indices;
-    for (int row : GetSelectedOrganizerPlaylistRows()) {
-        if (row >= 0 && static_cast<std::size_t>(row) < organizerVisiblePlaylistIndices.size()) {
-            indices.push_back(organizerVisiblePlaylistIndices[static_cast<std::size_t>(row)]);
+    for (int row : GetSelectedListRows(state.playlistList)) {
+        if (row >= 0 && static_cast<std::size_t>(row) < state.visiblePlaylistIndices.size()) {
+            indices.push_back(state.visiblePlaylistIndices[static_cast<std::size_t>(row)]);
         }
     }
     return indices;
 }
 
-bool DeletePlaylistsByIndices(std::vector<int> playlistIndices) {
-    if (!DeletePlaylists(currentLibrary, std::move(playlistIndices)).applied) {
-        return false;
-    }
-    ShowChangedOrganizerPlaylists();
-    return true;
-}
-
-void ConfirmAndDeleteOrganizerPlaylists(HWND window) {
-    const std::vector<int> indices = GetSelectedOrganizerPlaylistIndices();
+void ConfirmAndDeleteOrganizerPlaylists(State& state) {
+    const std::vector<int> indices = GetSelectedOrganizerPlaylistIndices(state);
     if (indices.empty()) {
         return;
     }
@@ -547,125 +322,347 @@ void ConfirmAndDeleteOrganizerPlaylists(HWND window) {
     }
     question += L"\n\n";
     question += T(UiText::AudioFilesNotDeleted);
-    if (ShowMessageBox(window, question, T(UiText::PlaylistOrganizerTitle),
+    if (ShowMessageBox(state.window, question, T(UiText::PlaylistOrganizerTitle),
                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
         return;
     }
-    DeletePlaylistsByIndices(indices);
+    if (DeletePlaylists(currentLibrary, indices).applied) {
+        ShowChangedOrganizerPlaylists(state, {});
+    }
 }
 
-bool MoveOrganizerPlaylistsToGroup(const std::vector<int>& selectedIndices, int targetGroupId) {
-    if (!MovePlaylistsToGroup(currentLibrary, selectedIndices, GetShownGroupId(), targetGroupId).applied) {
-        return false;
-    }
+void MoveSelectedOrganizerPlaylistsToGroup(State& state, int targetGroupId) {
     // The moved playlists leave the shown group; the group selection stays.
-    ShowChangedOrganizerPlaylists();
-    return true;
-}
-
-bool MoveSelectedOrganizerPlaylistsToGroup(int targetGroupId) {
-    return MoveOrganizerPlaylistsToGroup(GetSelectedOrganizerPlaylistIndices(), targetGroupId);
-}
-
-bool MoveOrganizerPlaylists(int direction) {
-    const LibraryChange change =
-        MovePlaylistRowsInGroup(currentLibrary, GetShownGroupId(), GetSelectedOrganizerPlaylistRows(), direction);
-    if (!change.applied) {
-        return false;
+    if (MovePlaylistsToGroup(currentLibrary, GetSelectedOrganizerPlaylistIndices(state), GetShownGroupId(state),
+                             targetGroupId)
+            .applied) {
+        ShowChangedOrganizerPlaylists(state, {});
     }
-    MarkAppStateDirty();
-    RefreshOrganizerPlaylistList(change.rowsToSelect);
-    if (organizerPlaylistList != nullptr) {
-        SetFocus(organizerPlaylistList);
-    }
-    return true;
 }
 
-void ShowOrganizerGroupContextMenu(HWND window, LPARAM lParam) {
-    organizerContextGroupId = -1;
+// Moves the selected consecutive rows one row up (-1) or down (+1) within the shown group.
+void MoveOrganizerPlaylists(State& state, int direction) {
+    const LibraryChange change = MovePlaylistRowsInGroup(currentLibrary, GetShownGroupId(state),
+                                                         GetSelectedListRows(state.playlistList), direction);
+    if (change.applied) {
+        ShowChangedOrganizerPlaylists(state, change.rowsToSelect);
+    }
+}
+
+// lParam as WM_CONTEXTMENU gives it: the cursor in screen coordinates, or (-1, -1) from the keyboard.
+void ShowOrganizerGroupContextMenu(State& state, LPARAM lParam) {
+    state.contextGroupId = -1;
     POINT position = PointFromLParam(lParam);
     if (IsKeyboardMenuPoint(position)) {
-        if (IsValidGroupIndex(selectedOrganizerGroupIndex) &&
-            GetRowMenuPoint(organizerGroupList, selectedOrganizerGroupIndex, position)) {
-            organizerContextGroupId = currentLibrary.playlistGroups[static_cast<std::size_t>(selectedOrganizerGroupIndex)].id;
+        if (IsValidGroupIndex(state.selectedGroupIndex) &&
+            GetRowMenuPoint(state.groupList, state.selectedGroupIndex, position)) {
+            state.contextGroupId = GetGroupId(state.selectedGroupIndex);
         }
     } else {
-        const int row = HitTestListRow(organizerGroupList, position);
+        const int row = HitTestListRow(state.groupList, position);
         if (IsValidGroupIndex(row)) {
-            SelectOrganizerGroup(row);
-            organizerContextGroupId = currentLibrary.playlistGroups[static_cast<std::size_t>(row)].id;
+            SelectClickedOrganizerGroup(state, row);
+            state.contextGroupId = GetGroupId(row);
         }
     }
     if (IsKeyboardMenuPoint(position)) {
         GetCursorPos(&position);
     }
-
-    HMENU menu = CreatePopupMenu();
-    if (menu == nullptr) {
-        return;
-    }
-    const bool canRename = organizerContextGroupId != -1 && organizerContextGroupId != 0;
-    AppendMenuW(menu, MF_STRING, OrganizerCommandNewGroup, T(UiText::NewGroup));
-    AppendMenuW(menu, MF_STRING | (canRename ? MF_ENABLED : MF_GRAYED), OrganizerCommandRenameGroup,
-                T(UiText::RenameGroup));
-    AppendMenuW(menu, MF_STRING | (CanDeletePlaylistGroup(currentLibrary, organizerContextGroupId) ? MF_ENABLED : MF_GRAYED),
-                OrganizerCommandDeleteGroup, T(UiText::DeleteGroup));
-    ShowPopupMenuForCommand(window, menu, position);
+    ShowOrganizerMenu(state, GroupMenuItems, position);
 }
 
-void ShowOrganizerPlaylistContextMenu(HWND window, LPARAM lParam) {
+void ShowOrganizerPlaylistContextMenu(State& state, LPARAM lParam) {
+    HWND list = state.playlistList;
     POINT position = PointFromLParam(lParam);
     if (IsKeyboardMenuPoint(position)) {
-        const int first = static_cast<int>(SendMessageW(organizerPlaylistList, LVM_GETNEXTITEM,
-                                                        static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+        const int first = GetFirstSelectedListRow(list);
         if (first < 0) {
             return;
         }
-        if (!GetRowMenuPoint(organizerPlaylistList, first, position)) {
+        if (!GetRowMenuPoint(list, first, position)) {
             GetCursorPos(&position);
         }
     } else {
-        const int row = HitTestListRow(organizerPlaylistList, position);
-        if (row < 0 || row >= GetListRowCount(organizerPlaylistList)) {
+        const int row = HitTestListRow(list, position);
+        if (row < 0 || row >= static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0))) {
             return;
         }
-        const UINT state = static_cast<UINT>(
-            SendMessageW(organizerPlaylistList, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED));
-        if ((state & LVIS_SELECTED) == 0) {
-            SetRowState(organizerPlaylistList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-            SetRowState(organizerPlaylistList, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        // A right click on a row outside the selection makes that row the selection.
+        if ((SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED) == 0) {
+            SelectOnlyClickedRow(list, row);
         }
     }
-    if (GetSelectedOrganizerPlaylistRows().empty()) {
+    if (GetFirstSelectedListRow(list) < 0) {
         return;
     }
-    SetFocus(organizerPlaylistList);
+    SetFocus(list);
+    ShowOrganizerMenu(state, PlaylistMenuItems, position);
+}
 
-    HMENU moveMenu = CreatePopupMenu();
-    HMENU menu = CreatePopupMenu();
-    if (moveMenu == nullptr || menu == nullptr) {
-        if (moveMenu != nullptr) {
-            DestroyMenu(moveMenu);
+// Alt+Up and Alt+Down move the selected group or playlists; they never reach the lists themselves.
+bool HandleOrganizerAltArrowKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
+        return false;
+    }
+    if (message.wParam != VK_UP && message.wParam != VK_DOWN) {
+        return false;
+    }
+    const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (!alt || control || shift) {
+        return false;
+    }
+    State* state = FindOrganizerWindow();
+    HWND focus = GetFocus();
+    if (state == nullptr || focus == nullptr) {
+        return false;
+    }
+    const int direction = message.wParam == VK_UP ? -1 : 1;
+    if (focus == state->groupList) {
+        MoveOrganizerGroup(*state, direction);
+        return true;
+    }
+    if (focus == state->playlistList) {
+        MoveOrganizerPlaylists(*state, direction);
+        return true;
+    }
+    return false;
+}
+
+// The keyboard starts in the group list.
+HWND GetOrganizerFirstFocus(HWND window) {
+    return GetDlgItem(window, OrganizerGroupListId);
+}
+
+LRESULT OnCreate(State& state, HWND window) {
+    // Set first: the refresh at the end of creation works only while the organizer exists.
+    state.window = window;
+    // Tab stops on the lists too, so the keyboard reaches them and not only the buttons.
+    const DWORD listStyle = WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+    const bool created = CreateControls(
+        window, {
+                    {L"Static", T(UiText::GroupsLabel), 0, 0, OrganizerGroupsLabelId, {}, false},
+                    {L"Static", T(UiText::PlaylistsLabel), 0, 0, OrganizerPlaylistsLabelId, {}, false},
+                    {WC_LISTVIEWW, L"", listStyle | LVS_SINGLESEL | LVS_EDITLABELS, WS_EX_CLIENTEDGE,
+                     OrganizerGroupListId},
+                    {WC_LISTVIEWW, L"", listStyle, WS_EX_CLIENTEDGE, OrganizerPlaylistListId},
+                    {L"Button", T(UiText::NewGroup), WS_TABSTOP, 0, OrganizerNewGroupButtonId},
+                    {L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, OrganizerCloseButtonId},
+                });
+    if (!created) {
+        return -1;
+    }
+    state.groupList = GetDlgItem(window, OrganizerGroupListId);
+    state.playlistList = GetDlgItem(window, OrganizerPlaylistListId);
+    state.newGroupButton = GetDlgItem(window, OrganizerNewGroupButtonId);
+    state.closeButton = GetDlgItem(window, OrganizerCloseButtonId);
+    const struct {
+        HWND list;
+        UiText heading;
+        int width;
+    } lists[] = {{state.groupList, UiText::GroupHeader, InitialGroupColumnWidth},
+                 {state.playlistList, UiText::PlaylistHeader, InitialPlaylistColumnWidth}};
+    for (const auto& list : lists) {
+        SendMessageW(list.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+        InsertColumn(list.list, 0, T(list.heading), list.width);
+    }
+    RefreshOrganizerGroupList(state);
+    return 0;
+}
+
+void OnDestroy(State& state) {
+    // The lists go after this; whatever they still report is for a window that is closing.
+    state.window = nullptr;
+    state.groupList = nullptr;
+    state.playlistList = nullptr;
+    state.newGroupButton = nullptr;
+    state.closeButton = nullptr;
+    state.isRefreshingGroups = false;
+    // The main window's panes were left alone while the organizer changed the lists under them.
+    if (MainWindowState* mainState = FindMainWindowState()) {
+        RefreshPanes(*mainState);
+    }
+}
+
+LRESULT OnGroupLabelEditEnd(const State& state, const NMLVDISPINFOW& edit) {
+    const int row = edit.item.iItem;
+    if (state.isRefreshingGroups || row <= 0 || !IsValidGroupIndex(row) || edit.item.pszText == nullptr) {
+        return FALSE;
+    }
+    if (!RenameGroup(currentLibrary, row, edit.item.pszText).applied) {
+        ShowMessageBox(state.window, T(UiText::GroupNamesUnique), T(UiText::PlaylistOrganizerTitle),
+                       MB_ICONINFORMATION);
+        return FALSE;
+    }
+    MarkAppStateDirty();
+    return TRUE;
+}
+
+LRESULT OnGroupListNotify(State& state, const NMHDR& header) {
+    switch (header.code) {
+    case LVN_ITEMCHANGED: {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (!state.isRefreshingGroups && (change.uChanged & LVIF_STATE) != 0 &&
+            (change.uNewState & LVIS_SELECTED) != 0 && (change.uOldState & LVIS_SELECTED) == 0 &&
+            IsValidGroupIndex(change.iItem)) {
+            state.selectedGroupIndex = change.iItem;
+            RefreshOrganizerPlaylistList(state, {});
         }
-        if (menu != nullptr) {
-            DestroyMenu(menu);
+        return 0;
+    }
+    case LVN_KEYDOWN: {
+        const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+        if (key.wVKey == VK_F2) {
+            BeginOrganizerGroupRename(state);
+        } else if (key.wVKey == VK_DELETE && IsValidGroupIndex(state.selectedGroupIndex)) {
+            ConfirmAndDeleteOrganizerGroup(state, GetGroupId(state.selectedGroupIndex));
         }
+        return 0;
+    }
+    case LVN_BEGINLABELEDITW:
+        // The first group's name is fixed.
+        return reinterpret_cast<const NMLVDISPINFOW&>(header).item.iItem <= 0 ? TRUE : FALSE;
+    case LVN_ENDLABELEDITW:
+        return OnGroupLabelEditEnd(state, reinterpret_cast<const NMLVDISPINFOW&>(header));
+    default:
+        return 0;
+    }
+}
+
+LRESULT OnPlaylistListNotify(State& state, const NMHDR& header) {
+    if (header.code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {
+        ConfirmAndDeleteOrganizerPlaylists(state);
+    }
+    return 0;
+}
+
+LRESULT OnNotify(State& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+    if (header.hwndFrom != nullptr && header.hwndFrom == state.groupList) {
+        return OnGroupListNotify(state, header);
+    }
+    if (header.hwndFrom != nullptr && header.hwndFrom == state.playlistList) {
+        return OnPlaylistListNotify(state, header);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT OnContextMenu(State& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto source = reinterpret_cast<HWND>(wParam);
+    if (source != nullptr && source == state.groupList) {
+        ShowOrganizerGroupContextMenu(state, lParam);
+        return 0;
+    }
+    if (source != nullptr && source == state.playlistList) {
+        ShowOrganizerPlaylistContextMenu(state, lParam);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT OnCommand(State& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const UINT command = LOWORD(wParam);
+    if (command >= OrganizerMoveToGroupCommandBase &&
+        command - OrganizerMoveToGroupCommandBase < state.moveMenuGroupIds.size()) {
+        MoveSelectedOrganizerPlaylistsToGroup(state, state.moveMenuGroupIds[command - OrganizerMoveToGroupCommandBase]);
+        return 0;
+    }
+    switch (command) {
+    case OrganizerNewGroupButtonId:
+    case OrganizerCommandNewGroup:
+        CreateOrganizerGroup(state);
+        return 0;
+    case OrganizerCloseButtonId:
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    case OrganizerCommandRenameGroup:
+        BeginOrganizerGroupRename(state);
+        return 0;
+    case OrganizerCommandDeleteGroup:
+        ConfirmAndDeleteOrganizerGroup(state, state.contextGroupId);
+        return 0;
+    case OrganizerCommandDeletePlaylists:
+        ConfirmAndDeleteOrganizerPlaylists(state);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT HandleOrganizerMessage(State& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate(state, window);
+    case WM_SIZE:
+        LayoutOrganizerChildren(window);
+        return 0;
+    case WM_NOTIFY:
+        return OnNotify(state, window, message, wParam, lParam);
+    case WM_CONTEXTMENU:
+        return OnContextMenu(state, window, message, wParam, lParam);
+    case WM_COMMAND:
+        return OnCommand(state, window, message, wParam, lParam);
+    case WM_DESTROY:
+        OnDestroy(state);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+OrganizerWindowState* FindOrganizerWindow() {
+    return FindWindowState<OrganizerWindowState>(OrganizerWindowClassName);
+}
+
+void ShowPlaylistOrganizer(HWND owner) {
+    if (HWND open = FindThreadWindow(OrganizerWindowClassName); open != nullptr) {
+        SetForegroundWindow(open);
         return;
     }
-    organizerMoveMenuGroupIds.clear();
-    for (std::size_t index = 0; index < currentLibrary.playlistGroups.size(); ++index) {
-        const UINT command = OrganizerMoveToGroupCommandBase + static_cast<UINT>(index);
-        if (command > MaximumCommandId) {
-            break;
-        }
-        const bool isShownGroup = static_cast<int>(index) == selectedOrganizerGroupIndex;
-        AppendMenuW(moveMenu, MF_STRING | (isShownGroup ? MF_GRAYED : MF_ENABLED), command,
-                    EscapeMenuText(currentLibrary.playlistGroups[index].name).c_str());
-        organizerMoveMenuGroupIds.push_back(currentLibrary.playlistGroups[index].id);
+    // Whatever the organizer does afterwards, the state as it was before is on disk.
+    if (!WriteCurrentAppState()) {
+        ShowMessageBox(owner, T(UiText::StateSaveFailed), WindowTitle, MB_ICONWARNING);
     }
-    // The submenu belongs to the menu from here on and goes with it.
-    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(moveMenu), T(UiText::MoveTo));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, OrganizerCommandDeletePlaylists, T(UiText::DeletePlaylist));
-    ShowPopupMenuForCommand(window, menu, position);
+    auto state = std::make_unique<OrganizerWindowState>();
+    if (const Playlist* selected = FindSelectedPlaylist(currentLibrary)) {
+        state->selectedGroupIndex = std::max(0, FindGroupIndexById(currentLibrary, selected->groupId));
+    }
+    // Enter has no button to press (it ends a rename in place); Esc closes.
+    state->frame.firstFocus = GetOrganizerFirstFocus;
+    ShowModalWindow(owner,
+                    {OrganizerWindowClassName, T(UiText::PlaylistOrganizerTitle),
+                     WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, WS_OVERLAPPEDWINDOW, OrganizerWindowWidth,
+                     OrganizerWindowHeight},
+                    std::move(state), HandleOrganizerAltArrowKey);
+}
+
+LRESULT CALLBACK PlaylistOrganizerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DispatchSecondaryWindowMessage<OrganizerWindowState>(window, message, wParam, lParam,
+                                                                HandleOrganizerMessage);
+}
+
+void LayoutOrganizerChildren(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = std::max(0, static_cast<int>(client.right - client.left));
+    const int height = std::max(0, static_cast<int>(client.bottom - client.top));
+    const int leftWidth = std::max(MinimumGroupListWidth, (width - 2 * Margin - Gap) / 3);
+    const int rightX = Margin + leftWidth + Gap;
+    const int rightWidth = std::max(0, width - leftWidth - 2 * Margin - Gap);
+    const int listHeight = std::max(0, height - ListTop - ListBottomSpace);
+    const int buttonY = height - Margin - ButtonHeight;
+    HWND groupList = GetDlgItem(window, OrganizerGroupListId);
+    HWND playlistList = GetDlgItem(window, OrganizerPlaylistListId);
+    MoveWindow(GetDlgItem(window, OrganizerGroupsLabelId), Margin, Margin, leftWidth, LabelHeight, TRUE);
+    MoveWindow(GetDlgItem(window, OrganizerPlaylistsLabelId), rightX, Margin, rightWidth, LabelHeight, TRUE);
+    MoveWindow(groupList, Margin, ListTop, leftWidth, listHeight, TRUE);
+    MoveWindow(playlistList, rightX, ListTop, rightWidth, listHeight, TRUE);
+    MoveWindow(GetDlgItem(window, OrganizerNewGroupButtonId), Margin, buttonY, NewGroupButtonWidth, ButtonHeight, TRUE);
+    MoveWindow(GetDlgItem(window, OrganizerCloseButtonId), width - Margin - CloseButtonWidth, buttonY,
+               CloseButtonWidth, ButtonHeight, TRUE);
+    SetOnlyColumnWidth(groupList, leftWidth - ColumnInset);
+    SetOnlyColumnWidth(playlistList, rightWidth - ColumnInset);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// The playlist organizer: the groups, and the playlists of the chosen group.
+// The playlist organizer: the groups, and the playlists of the chosen group. Each change is an
+// operation of the library, made at once; the main window's panes show it when the organizer closes.
 
+#include "main/win32/secondary_window.h"
 
 #include <windows.h>
 
@@ -24,51 +26,33 @@ inline constexpr UINT OrganizerMoveToGroupCommandBase = 22000;
 inline constexpr int OrganizerWindowWidth = 800;
 inline constexpr int OrganizerWindowHeight = 500;
 
-// Null while the organizer is closed.
-extern HWND organizerWindow;
-extern HWND organizerGroupList;
-extern HWND organizerPlaylistList;
-extern HWND organizerNewGroupButton;
-extern HWND organizerCloseButton;
+// The open organizer's own state.
+struct OrganizerWindowState {
+    SecondaryWindowFrame frame;
+    HWND window = nullptr;
+    HWND groupList = nullptr;
+    HWND playlistList = nullptr;
+    HWND newGroupButton = nullptr;
+    HWND closeButton = nullptr;
+    // Index into the library's groups of the group whose playlists are shown.
+    int selectedGroupIndex = 0;
+    // The group the group context menu was opened on; -1 for none.
+    int contextGroupId = -1;
+    // Set while the program itself rebuilds or selects rows of the group list, so that their
+    // notifications are not taken for the user's choice.
+    bool isRefreshingGroups = false;
+    // Row i of the playlist list shows playlists[visiblePlaylistIndices[i]].
+    std::vector<int> visiblePlaylistIndices;
+    // Item i of the last "Move to" submenu moves to the group with id moveMenuGroupIds[i].
+    std::vector<int> moveMenuGroupIds;
+};
 
-// Index into playlistGroups of the group whose playlists are shown.
-extern int selectedOrganizerGroupIndex;
-// The group the group context menu was opened on; -1 for none.
-extern int organizerContextGroupId;
-extern bool isRefreshingOrganizerGroups;
-// Row i of the playlist list shows playlists[organizerVisiblePlaylistIndices[i]].
-extern std::vector<int> organizerVisiblePlaylistIndices;
-// Item i of the last "Move to" submenu moves to the group with id organizerMoveMenuGroupIds[i].
-extern std::vector<int> organizerMoveMenuGroupIds;
+// The state of the organizer open on this thread, or null.
+OrganizerWindowState* FindOrganizerWindow();
 
-// Saves the session, then opens the organizer over owner; returns when it is closed.
+// Saves the session, then opens the organizer over owner on the group of the main window's
+// playlist; returns when it is closed. An open organizer only comes to the front.
 void ShowPlaylistOrganizer(HWND owner);
 LRESULT CALLBACK PlaylistOrganizerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 void LayoutOrganizerChildren(HWND window);
-
-// Groups: each applies the library's operation and shows the result. The first group (id 0) is
-// never renamed, moved or deleted, and nothing moves above it.
-void RefreshOrganizerGroupList();
-void SelectOrganizerGroup(int groupIndex);
-void BeginOrganizerGroupRename();
-void CreateOrganizerGroup();
-bool DeletePlaylistGroup(int groupId);
-void ConfirmAndDeleteOrganizerGroup(HWND window, int groupId);
-// direction -1 up, +1 down; true when the group moved.
-bool MoveOrganizerGroup(int direction);
-
-// Playlists of the shown group.
-void RefreshOrganizerPlaylistList(const std::vector<int>& rowsToSelect);
-std::vector<int> GetSelectedOrganizerPlaylistRows();
-std::vector<int> GetSelectedOrganizerPlaylistIndices();
-bool DeletePlaylistsByIndices(std::vector<int> playlistIndices);
-void ConfirmAndDeleteOrganizerPlaylists(HWND window);
-bool MoveOrganizerPlaylistsToGroup(const std::vector<int>& selectedIndices, int targetGroupId);
-bool MoveSelectedOrganizerPlaylistsToGroup(int targetGroupId);
-// Moves the selected consecutive rows one row up (-1) or down (+1) within the group.
-bool MoveOrganizerPlaylists(int direction);
-
-// lParam as WM_CONTEXTMENU gives it: the cursor in screen coordinates, or (-1, -1) from the keyboard.
-void ShowOrganizerGroupContextMenu(HWND window, LPARAM lParam);
-void ShowOrganizerPlaylistContextMenu(HWND window, LPARAM lParam);
