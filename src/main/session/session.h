@@ -10,7 +10,6 @@
 
 #include <windows.h>
 
-
 // Main window caption and the caption of the program's message boxes; never translated.
 inline constexpr wchar_t WindowTitle[] = L"Velmora";
 
