@@ -8,8 +8,10 @@
 #include "app_state/app_state.h"
 #include "app_state/state_file.h"
 #include "benchmark_library.h"
+#include "benchmark_main_window.h"
 #include "benchmark_session.h"
 #include "benchmark_timing.h"
+#include "main/main_window/main_window.h"
 #include "main/session/app_session.h"
 #include "main/panes/playlist_pane.h"
 #include "main/session/session.h"
@@ -170,20 +172,20 @@ void ChoosePlaylistRow(int row) {
     LVITEMW item{};
     item.state = LVIS_SELECTED | LVIS_FOCUSED;
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(playlistListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(PlaylistList(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 // Lets the window paint what a switch changed. UpdateWindow paints at once what the queue would
 // paint at its next idle moment.
 void PaintMainWindow() {
-    RedrawWindow(mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(ShownWindow().window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpMessages();
 }
 
 void MeasurePlaylistSwitch() {
     std::vector<int> rows;
     for (int index = 0; index < static_cast<int>(currentLibrary.playlists.size()) && rows.size() < SwitchCount; ++index) {
-        const int row = FindVisibleRowForPlaylist(index);
+        const int row = FindVisibleRowForPlaylist(ShownWindow().playlistPane, index);
         if (row >= 0 && index != currentLibrary.selectedPlaylistIndex) {
             rows.push_back(row);
         }
@@ -197,9 +199,9 @@ void MeasurePlaylistSwitch() {
         switches.push_back(SecondsSince(start));
         PaintMainWindow();
         times.push_back(SecondsSince(start));
-        const int index = GetPlaylistIndexFromVisibleRow(row);
+        const int index = GetPlaylistIndexFromVisibleRow(ShownWindow().playlistPane, row);
         Require(currentLibrary.selectedPlaylistIndex == index, "the click did not select the playlist");
-        Require(static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0)) ==
+        Require(static_cast<int>(SendMessageW(TrackList(), LVM_GETITEMCOUNT, 0, 0)) ==
                     static_cast<int>(currentLibrary.playlists[static_cast<std::size_t>(index)].tracks.size()),
                 "the track list does not show the chosen playlist");
     }
@@ -246,9 +248,9 @@ LRESULT CALLBACK BareFrameProcedure(HWND window, UINT message, WPARAM wParam, LP
 // Repainting the whole track list, beside a list view of Wine's own with the same size, font,
 // columns, styles and texts and nothing of Velmora's behind it: the least any program pays.
 void MeasureTrackListPainting(HINSTANCE instance) {
-    const HWND header = reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0));
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(TrackList(), LVM_GETHEADER, 0, 0));
     const int columnCount = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    const int rowCount = static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0));
+    const int rowCount = static_cast<int>(SendMessageW(TrackList(), LVM_GETITEMCOUNT, 0, 0));
     bareListCells.assign(static_cast<std::size_t>(rowCount), {});
     for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < columnCount; ++column) {
@@ -257,13 +259,13 @@ void MeasureTrackListPainting(HINSTANCE instance) {
             item.iSubItem = column;
             item.pszText = text;
             item.cchTextMax = 512;
-            SendMessageW(trackListView, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            SendMessageW(TrackList(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
             bareListCells[static_cast<std::size_t>(row)].push_back(text);
         }
     }
 
     RECT listRectangle{};
-    GetWindowRect(trackListView, &listRectangle);
+    GetWindowRect(TrackList(), &listRectangle);
     const int width = listRectangle.right - listRectangle.left;
     const int height = listRectangle.bottom - listRectangle.top;
     HWND frame = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, listRectangle.left, listRectangle.top, width,
@@ -275,16 +277,16 @@ void MeasureTrackListPainting(HINSTANCE instance) {
                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0, width,
                                 height, frame, nullptr, instance, nullptr);
     Require(list != nullptr, "the bare list view could not be created");
-    SendMessageW(list, WM_SETFONT, SendMessageW(trackListView, WM_GETFONT, 0, 0), FALSE);
+    SendMessageW(list, WM_SETFONT, SendMessageW(TrackList(), WM_GETFONT, 0, 0), FALSE);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 SendMessageW(trackListView, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+                 SendMessageW(TrackList(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
     for (int column = 0; column < columnCount; ++column) {
         wchar_t text[256]{};
         LVCOLUMNW copied{};
         copied.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_FMT;
         copied.pszText = text;
         copied.cchTextMax = 256;
-        SendMessageW(trackListView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&copied));
+        SendMessageW(TrackList(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&copied));
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&copied));
     }
     SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rowCount), 0);
@@ -296,7 +298,7 @@ void MeasureTrackListPainting(HINSTANCE instance) {
             return UpdateWindow(window);
         };
     };
-    const double trackList = BestSeconds(repaint(trackListView));
+    const double trackList = BestSeconds(repaint(TrackList()));
     const double bareList = BestSeconds(repaint(list));
     DestroyWindow(frame);
     PumpMessages();
@@ -311,7 +313,7 @@ void MeasureAutosave(const std::filesystem::path& stateFile) {
         MarkAppStateDirty();
         Require(appStateDirty, "the state could not be marked changed");
         const auto start = std::chrono::steady_clock::now();
-        SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+        SendMessageW(ShownWindow().window, WM_TIMER, AppStateTimerId, 0);
         pauses.push_back(SecondsSince(start));
         Require(!appStateDirty, "the timer did not save the state");
     }
@@ -353,12 +355,14 @@ void Run(HINSTANCE instance) {
     ResetToDefaultAppState();
     uiSeam.showMessageBox = AnswerMessageBox;
     Require(StartVelmora(instance, SW_SHOWNORMAL), "StartVelmora failed");
+    NoteShownWindow();
     PumpMessages();
     Require(currentLibrary.playlists.size() == PlaylistCount, "the library was not loaded");
     MeasurePlaylistSwitch();
     MeasureTrackListPainting(instance);
     MeasureAutosave(stateFile);
-    DestroyWindow(mainWindow);
+    DestroyWindow(ShownWindow().window);
+    shownWindow = nullptr;
     PumpMessages();
 
     RequireNoMessageBoxes();

@@ -8,6 +8,7 @@
 #include "app_state/app_state.h"
 #include "benchmark_audio_files.h"
 #include "benchmark_library.h"
+#include "benchmark_main_window.h"
 #include "benchmark_session.h"
 #include "benchmark_timing.h"
 #include "main/session/app_session.h"
@@ -18,6 +19,8 @@
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
 #include "main/panes/track_text.h"
+#include "main/win32/list_view.h"
+#include "main/win32/secondary_window.h"
 #include "main/win32/ui_seam.h"
 
 #include <windows.h>
@@ -53,9 +56,10 @@ void ResetSession() {
 
 void CloseMainWindow(HINSTANCE instance) {
     PumpMessages();
-    if (mainWindow != nullptr) {
-        DestroyWindow(mainWindow);
+    if (HWND window = FindThreadWindow(WindowClassName)) {
+        DestroyWindow(window);
     }
+    shownWindow = nullptr;
     PumpMessages();
     UnregisterWindowClasses(instance);
     ResetSession();
@@ -82,16 +86,16 @@ double BestSecondsAfter(Prepare prepare, Work work) {
 }
 
 int GetTrackRowCount() {
-    return static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0));
+    return static_cast<int>(SendMessageW(TrackList(), LVM_GETITEMCOUNT, 0, 0));
 }
 
 int GetSelectedTrackRowCount() {
-    return static_cast<int>(SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0));
+    return static_cast<int>(SendMessageW(TrackList(), LVM_GETSELECTEDCOUNT, 0, 0));
 }
 
 std::wstring GetStatusText() {
     wchar_t buffer[1024]{};
-    GetWindowTextW(statusText, buffer, 1024);
+    GetWindowTextW(ShownWindow().statusLine.text, buffer, 1024);
     return buffer;
 }
 
@@ -100,32 +104,31 @@ void SetAllTrackRowStates(UINT state, UINT mask) {
     LVITEMW item{};
     item.state = state;
     item.stateMask = mask;
-    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(TrackList(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
 }
 
 // Runs work with the track list's notifications ignored, as the program does while it rebuilds the list.
 template <typename Work>
 auto WithoutTrackListNotifications(Work work) {
-    isRefreshingTrackList = true;
-    auto result = work();
-    isRefreshingTrackList = false;
-    return result;
+    const ListNotificationGuard ignoring(ShownWindow().trackPane.isRefreshing);
+    return work();
 }
 
 // Every row selected at the least cost, for setting up a measurement: without repainting row by row
 // and without the status line, which the measured work then brings up to date.
 void SelectAllQuietly() {
-    SendMessageW(trackListView, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(TrackList(), WM_SETREDRAW, FALSE, 0);
     WithoutTrackListNotifications([] {
         SetAllTrackRowStates(LVIS_SELECTED, LVIS_SELECTED);
         return 0;
     });
-    SendMessageW(trackListView, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(trackListView, nullptr, TRUE);
+    SendMessageW(TrackList(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(TrackList(), nullptr, TRUE);
 }
 
 const Playlist& RequireShownPlaylist() {
-    Require(mainWindow != nullptr && trackListView != nullptr && statusText != nullptr, "the main window is not shown");
+    Require(shownWindow != nullptr && TrackList() != nullptr && shownWindow->statusLine.text != nullptr,
+            "the main window is not shown");
     const Playlist* playlist = GetSelectedPlaylist();
     Require(playlist != nullptr && playlist->tracks.size() == TrackCount,
             "the selected playlist does not hold the 100,000 tracks of the state file");
@@ -135,7 +138,7 @@ const Playlist& RequireShownPlaylist() {
 
 void StartMainWindow(HINSTANCE instance) {
     Require(StartVelmora(instance, SW_SHOWNORMAL), "StartVelmora failed");
-    Require(mainWindow != nullptr && IsWindowVisible(mainWindow), "StartVelmora did not show the main window");
+    NoteShownWindow();
 }
 
 // Start-up beside the load it begins with, in turns, so both see the same machine.
@@ -165,7 +168,7 @@ void MeasureStartup(HINSTANCE instance) {
 
 void MeasureRefresh() {
     const double refresh = BestSecondsAfter(PumpMessages, [] {
-        RefreshSelectedTrackList();
+        RefreshSelectedTrackList(ShownWindow());
         return 0;
     });
     RequireShownPlaylist();
@@ -175,7 +178,7 @@ void MeasureRefresh() {
 
     // The status line alone, with nothing selected.
     const double status = BestSecondsAfter(PumpMessages, [] {
-        RefreshStatusBar();
+        RefreshStatusBar(ShownWindow());
         return 0;
     });
     PrintMilliseconds("main_status_line_none_selected_100k", status);
@@ -188,7 +191,7 @@ void MeasureRefresh() {
             Require(GetSelectedTrackRowCount() == TrackCount, "select-all did not select 100,000 rows");
         },
         [] {
-            RefreshSelectedTrackList();
+            RefreshSelectedTrackList(ShownWindow());
             return 0;
         });
     Require(GetSelectedTrackRowCount() == 0, "the refresh left rows selected");
@@ -204,10 +207,10 @@ void MeasureSelectAll(const Playlist& playlist) {
             "the summary of the playlist reads \"" + Narrow(expectedSelected) + "\"");
     const auto deselectAll = [] {
         // Untimed; repainting is held back only to keep it short, the window is still notified.
-        SendMessageW(trackListView, WM_SETREDRAW, FALSE, 0);
+        SendMessageW(TrackList(), WM_SETREDRAW, FALSE, 0);
         SetAllTrackRowStates(0, LVIS_SELECTED);
-        SendMessageW(trackListView, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(trackListView, nullptr, TRUE);
+        SendMessageW(TrackList(), WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(TrackList(), nullptr, TRUE);
         PumpMessages();
         Require(GetSelectedTrackRowCount() == 0, "deselecting every row left some selected");
         Require(GetStatusText().rfind(L"Selected: 0 tracks / ", 0) == 0,
@@ -243,17 +246,17 @@ void MeasureSelectAll(const Playlist& playlist) {
         LVITEMW item{};
         item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(trackListView, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
-        SendMessageW(trackListView, LVM_SETSELECTIONMARK, 0, 0);
+        SendMessageW(TrackList(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(TrackList(), LVM_SETSELECTIONMARK, 0, 0);
         PumpMessages();
-        SetFocus(trackListView);
+        SetFocus(TrackList());
     };
     const auto pressShiftEnd = [] {
         BYTE keys[256]{};
         GetKeyboardState(keys);
         keys[VK_SHIFT] = 0x80;
         SetKeyboardState(keys);
-        SendMessageW(trackListView, WM_KEYDOWN, VK_END, 1);
+        SendMessageW(TrackList(), WM_KEYDOWN, VK_END, 1);
         keys[VK_SHIFT] = 0;
         SetKeyboardState(keys);
         return 0;
@@ -271,18 +274,18 @@ void MeasureSelectAll(const Playlist& playlist) {
 
     // The status line's part, with every row selected, and the calls it is made of.
     const double status = BestSecondsAfter(PumpMessages, [] {
-        RefreshStatusBar();
+        RefreshStatusBar(ShownWindow());
         return 0;
     });
     requireAllSelected();
     const double selectedIndices =
-        BestSecondsAfter(PumpMessages, [] { return GetSelectedTrackIndices(trackListView); });
-    const std::vector<int> rows = GetSelectedTrackIndices(trackListView);
+        BestSecondsAfter(PumpMessages, [] { return GetSelectedTrackIndices(TrackList()); });
+    const std::vector<int> rows = GetSelectedTrackIndices(TrackList());
     Require(rows.size() == TrackCount, "GetSelectedTrackIndices did not return 100,000 rows");
     const double summarizeSelected = BestSeconds([&] { return SummarizeTracks(playlist, &rows); });
     const double summarizeWhole = BestSeconds([&] { return SummarizeTracks(playlist, nullptr); });
     const std::wstring text = GetStatusText();
-    const double setText = BestSecondsAfter(PumpMessages, [&text] { return SetWindowTextW(statusText, text.c_str()); });
+    const double setText = BestSecondsAfter(PumpMessages, [&text] { return SetWindowTextW(ShownWindow().statusLine.text, text.c_str()); });
     PrintMilliseconds("main_status_line_all_selected_100k", status);
     PrintMilliseconds("main_get_selected_track_indices_100k", selectedIndices);
     PrintMilliseconds("main_summarize_selected_100k", summarizeSelected);
@@ -350,7 +353,7 @@ void MeasureBareListView(HINSTANCE instance) {
     Require(allSelected, "select-all on the bare list view did not select 100,000 rows");
 
     PrintMilliseconds("main_select_all_100k_bare_list_floor", selectAll);
-    std::printf("bench main_track_list_message_cost %.2f us\n", MicrosecondsPerMessage(trackListView));
+    std::printf("bench main_track_list_message_cost %.2f us\n", MicrosecondsPerMessage(TrackList()));
     std::printf("bench main_bare_list_message_cost %.2f us\n", bareMessage);
     std::fflush(stdout);
 }
@@ -358,11 +361,11 @@ void MeasureBareListView(HINSTANCE instance) {
 // Rows of the track list selected exactly as given, the rest not, without timing the list's own
 // notifications for each row.
 void SelectTrackRowsQuietly(const std::vector<int>& rows) {
-    SendMessageW(trackListView, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(TrackList(), WM_SETREDRAW, FALSE, 0);
     SetAllTrackRowStates(0, LVIS_SELECTED);
-    RestoreTrackSelection(rows);
-    SendMessageW(trackListView, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(trackListView, nullptr, TRUE);
+    RestoreTrackSelection(ShownWindow(), rows);
+    SendMessageW(TrackList(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(TrackList(), nullptr, TRUE);
     PumpMessages();
     Require(GetSelectedTrackRowCount() == static_cast<int>(rows.size()), "the rows to work on could not be selected");
 }
@@ -372,7 +375,7 @@ void RestorePlaylist(const std::vector<Track>& tracks) {
     Playlist* playlist = GetSelectedPlaylist();
     Require(playlist != nullptr, "no playlist is selected");
     playlist->tracks = tracks;
-    RefreshSelectedTrackList();
+    RefreshSelectedTrackList(ShownWindow());
     PumpMessages();
 }
 
@@ -424,17 +427,17 @@ void MeasureTrackCommands() {
             RestorePlaylist(original);
             SelectTrackRowsQuietly(block);
         },
-        [] { return MoveSelectedTracks(1); });
+        [] { return MoveSelectedTracks(ShownWindow(), 1); });
     {
         const Playlist& playlist = *GetSelectedPlaylist();
         Require(playlist.tracks[BlockStart].path == original[BlockStart + BlockSize].path &&
                     playlist.tracks[BlockStart + 1].path == original[BlockStart].path,
                 "the block did not move one row down");
         Require(GetSelectedTrackRowCount() == BlockSize &&
-                    GetSelectedTrackIndices(trackListView).front() == BlockStart + 1,
+                    GetSelectedTrackIndices(TrackList()).front() == BlockStart + 1,
                 "the moved block is not selected where it went");
-        const auto top = static_cast<int>(SendMessageW(trackListView, LVM_GETTOPINDEX, 0, 0));
-        const auto perPage = static_cast<int>(SendMessageW(trackListView, LVM_GETCOUNTPERPAGE, 0, 0));
+        const auto top = static_cast<int>(SendMessageW(TrackList(), LVM_GETTOPINDEX, 0, 0));
+        const auto perPage = static_cast<int>(SendMessageW(TrackList(), LVM_GETCOUNTPERPAGE, 0, 0));
         Require(top <= BlockStart + 1 && BlockStart + 1 < top + perPage, "the moved block is not scrolled into view");
     }
     PrintMilliseconds("track_move_block_1000_of_100k", move);
@@ -450,7 +453,7 @@ void MeasureTrackCommands() {
             SelectTrackRowsQuietly(scattered);
         },
         [] {
-            DeleteSelectedTracks();
+            DeleteSelectedTracks(ShownWindow());
             return 0;
         });
     Require(GetSelectedPlaylist()->tracks.size() == TrackCount - scattered.size() &&
@@ -464,7 +467,7 @@ void MeasureTrackCommands() {
     uiSeam.getCommonDialogError = AnswerNoDialogError;
     const double add = BestSecondsAfter([&] { RestorePlaylist(original); },
                                         [] {
-                                            OpenAudioFiles(mainWindow);
+                                            OpenAudioFiles(ShownWindow());
                                             return 0;
                                         });
     const std::size_t added = GetSelectedPlaylist()->tracks.size() - original.size();
@@ -509,7 +512,7 @@ int main() {
         Run(instance);
         return 0;
     } catch (const std::exception& error) {
-        if (mainWindow != nullptr) {
+        if (shownWindow != nullptr) {
             CloseMainWindow(instance);
         }
         std::fprintf(stderr, "main_window_benchmark failed: %s\n", error.what());

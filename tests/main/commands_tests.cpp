@@ -238,14 +238,14 @@ TEST_F(ShortcutKeysTest, EachShortcutDoesItsCommand) {
         std::vector<WORD> modifiers;
         std::function<void()> check;
     };
-    const auto playlistList = [] { return playlistListView; };
-    const auto trackList = [] { return trackListView; };
+    const auto playlistList = [] { return GetPlaylistListView(); };
+    const auto trackList = [] { return GetTrackListView(); };
     const Case cases[] = {
         {"Ctrl+N makes a playlist and opens its name for editing", trackList, {}, 'N', {VK_CONTROL},
          [] {
              EXPECT_EQ(PlaylistNames().back(), L"New Playlist");
              EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3);
-             EXPECT_NE(LabelEditBox(playlistListView), nullptr);
+             EXPECT_NE(LabelEditBox(GetPlaylistListView()), nullptr);
          }},
         {"Ctrl+O asks for audio files", playlistList, {}, 'O', {VK_CONTROL},
          [] {
@@ -277,12 +277,12 @@ TEST_F(ShortcutKeysTest, EachShortcutDoesItsCommand) {
          }},
         {"F2 in the playlist list renames the selected playlist", playlistList, {}, VK_F2, {},
          [] {
-             HWND edit = LabelEditBox(playlistListView);
+             HWND edit = LabelEditBox(GetPlaylistListView());
              ASSERT_NE(edit, nullptr);
              EXPECT_EQ(GetWindowTextOf(edit), L"Morning");
          }},
         {"F2 in the track list does nothing", trackList, {0}, VK_F2, {},
-         [] { EXPECT_EQ(LabelEditBox(playlistListView), nullptr); }},
+         [] { EXPECT_EQ(LabelEditBox(GetPlaylistListView()), nullptr); }},
         {"Delete in the track list deletes the selected tracks", trackList, {1, 2}, VK_DELETE, {},
          [] {
              EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 2u);
@@ -295,30 +295,30 @@ TEST_F(ShortcutKeysTest, EachShortcutDoesItsCommand) {
          }},
         {"Ctrl+A in the track list selects every track", trackList, {2}, 'A', {VK_CONTROL},
          [] {
-             EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{0, 1, 2, 3}));
-             EXPECT_EQ(GetWindowTextOf(statusText),
+             EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{0, 1, 2, 3}));
+             EXPECT_EQ(GetWindowTextOf(GetStatusText()),
                        L"Selected: 4 tracks / 00:04:00 | Playlist: 4 tracks / 00:04:00  ");
          }},
         {"Ctrl+A in the playlist list selects no track", playlistList, {2}, 'A', {VK_CONTROL},
-         [] { EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{2}); }},
+         [] { EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{2}); }},
     };
     StartWithLibrary();
     const std::vector<Playlist> start = currentLibrary.playlists;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (HWND edit = LabelEditBox(playlistListView)) {
+        if (HWND edit = LabelEditBox(GetPlaylistListView())) {
             SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
             PumpMessages();
         }
         currentLibrary.playlists = start;
         currentLibrary.selectedPlaylistIndex = 0;
-        RefreshPlaylistList(playlistListView);
-        RefreshSelectedTrackList();
+        RefreshPlaylistList(GetPlaylistPane());
+        RefreshSelectedTrackList(GetMainWindowParts());
         askedDialogs.clear();
         propertiesRequests.clear();
         askedMessageBoxes.clear();
         messageBoxAnswers = {IDYES};
-        SelectListRows(trackListView, c.selectedTracks);
+        SelectListRows(GetTrackListView(), c.selectedTracks);
         ASSERT_TRUE(FocusForRealKeys(c.focus()));
         PressRealKey(c.key, c.modifiers);
         c.check();
@@ -328,9 +328,9 @@ TEST_F(ShortcutKeysTest, EachShortcutDoesItsCommand) {
 TEST_F(ShortcutKeysTest, AShortcutForAGrayedCommandDoesNothing) {
     StartWithLibrary();
     currentLibrary.selectedPlaylistIndex = -1;
-    RefreshPlaylistList(playlistListView);
-    RefreshSelectedTrackList();
-    ASSERT_TRUE(FocusForRealKeys(trackListView));
+    RefreshPlaylistList(GetPlaylistPane());
+    RefreshSelectedTrackList(GetMainWindowParts());
+    ASSERT_TRUE(FocusForRealKeys(GetTrackListView()));
     for (WORD key : {'E', 'M'}) {
         PressRealKey(key, {VK_CONTROL});
     }
@@ -344,9 +344,9 @@ TEST_F(ShortcutKeysTest, AShortcutForAGrayedCommandDoesNothing) {
 // playlists or the tracks.
 TEST_F(ShortcutKeysTest, TheRenameBoxKeepsItsOwnKeys) {
     StartWithLibrary();
-    ASSERT_TRUE(FocusForRealKeys(playlistListView));
+    ASSERT_TRUE(FocusForRealKeys(GetPlaylistListView()));
     PressRealKey(VK_F2);
-    HWND edit = LabelEditBox(playlistListView);
+    HWND edit = LabelEditBox(GetPlaylistListView());
     ASSERT_NE(edit, nullptr);
     ASSERT_EQ(GetFocus(), edit);
     const std::vector<std::wstring> names = PlaylistNames();
@@ -359,7 +359,7 @@ TEST_F(ShortcutKeysTest, TheRenameBoxKeepsItsOwnKeys) {
     // Windows' edit box selects the whole name; Wine's leaves the caret. Either way it is the box's.
     EXPECT_TRUE((start == 0 && end == 7) || (start == 2 && end == 2)) << start << ".." << end;
     EXPECT_EQ(GetWindowTextOf(edit), L"Morning");
-    EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{}) << "no track is selected";
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{}) << "no track is selected";
 
     SendMessageW(edit, EM_SETSEL, 0, 0);
     PressRealKey(VK_DELETE);
@@ -372,7 +372,7 @@ TEST_F(ShortcutKeysTest, TheRenameBoxKeepsItsOwnKeys) {
     PressRealKey(VK_DOWN, {VK_MENU});
     EXPECT_EQ(PlaylistNames(), names);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0);
-    EXPECT_EQ(LabelEditBox(playlistListView), edit) << "the edit goes on";
+    EXPECT_EQ(LabelEditBox(GetPlaylistListView()), edit) << "the edit goes on";
 
     PressRealKey(VK_RETURN);
     EXPECT_EQ(currentLibrary.playlists[0].name, L"orning");
@@ -394,8 +394,8 @@ TEST_F(ShortcutKeysTest, AfterAltArrowsMoveRowsTheNextArrowMovesInTheListNotInTh
     const auto restart = [&start] {
         currentLibrary.playlists = start;
         currentLibrary.selectedPlaylistIndex = 0;
-        RefreshPlaylistList(playlistListView);
-        RefreshSelectedTrackList();
+        RefreshPlaylistList(GetPlaylistPane());
+        RefreshSelectedTrackList(GetMainWindowParts());
     };
 
     for (const auto* keys : {&twoMovesWhileAltRepeats, &oneMoveAltReleasedFirst}) {
@@ -403,28 +403,28 @@ TEST_F(ShortcutKeysTest, AfterAltArrowsMoveRowsTheNextArrowMovesInTheListNotInTh
         SCOPED_TRACE(moves == 2 ? "Alt held across two moves" : "Alt released before the arrow");
 
         restart();
-        ASSERT_TRUE(FocusForRealKeys(playlistListView));
+        ASSERT_TRUE(FocusForRealKeys(GetPlaylistListView()));
         PlayRealKeys(*keys);
         EXPECT_EQ(PlaylistNames()[static_cast<std::size_t>(moves)], L"Morning");
         EXPECT_EQ(currentLibrary.selectedPlaylistIndex, moves);
         PressRealKey(VK_UP);
         EXPECT_EQ(currentLibrary.selectedPlaylistIndex, moves - 1) << "the arrow moved to the playlist above";
-        EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{moves});
+        EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{moves});
 
         restart();
-        SelectListRows(trackListView, {0});
-        ASSERT_TRUE(FocusForRealKeys(trackListView));
+        SelectListRows(GetTrackListView(), {0});
+        ASSERT_TRUE(FocusForRealKeys(GetTrackListView()));
         PlayRealKeys(*keys);
         EXPECT_EQ(currentLibrary.playlists[0].tracks[static_cast<std::size_t>(moves)].title, L"Track 0");
         PressRealKey(VK_DOWN);
-        EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{moves + 1}) << "the arrow moved to the next track";
+        EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{moves + 1}) << "the arrow moved to the next track";
     }
 
     // Alt+Enter is taken the same way.
     PressRealKey(VK_RETURN, {VK_MENU});
     EXPECT_EQ(propertiesRequests.size(), 1u);
     PressRealKey(VK_UP);
-    EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{1});
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{1});
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(ExtinfFormatWindowTest, TheWindowOpensOverTheDisabledMainWindowWithItsCon
 
             // Asked again while open, the window only comes to the front; a second one would block here.
             HWND open = ExtinfFormatWindow();
-            ShowExtinfFormatSettings(mainWindow);
+            ShowExtinfFormatSettings(GetMainWindow());
             EXPECT_EQ(ExtinfFormatWindow(), open);
         },
         CloseFormatWindow,
@@ -135,7 +135,7 @@ TEST_F(ExtinfFormatWindowTest, TheWindowOpensOverTheDisabledMainWindowWithItsCon
     EXPECT_EQ(ExtinfCustomText(), nullptr);
     EXPECT_EQ(ExtinfEditButton(), nullptr);
     EXPECT_EQ(ExtinfPreviewText(), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
     EXPECT_FALSE(appStateDirty);
 }
 
@@ -217,14 +217,14 @@ TEST_F(ExtinfFormatWindowTest, ThePreviewShowsTheFirstSelectedTrackElseTheFirstT
         {"no playlist selected",
          [] {
              currentLibrary.selectedPlaylistIndex = -1;
-             RefreshSelectedTrackList();
+             RefreshSelectedTrackList(GetMainWindowParts());
          },
          L""},
-        {"an empty playlist", [] { SelectListRow(playlistListView, 2); }, L""},
-        {"no track selected", [] { SelectListRow(playlistListView, 1); }, L"Ann - One"},
-        {"two tracks selected", [] { SelectListRows(trackListView, {2, 1}); }, L"Bob - Two"},
+        {"an empty playlist", [] { SelectListRow(GetPlaylistListView(), 2); }, L""},
+        {"no track selected", [] { SelectListRow(GetPlaylistListView(), 1); }, L"Ann - One"},
+        {"two tracks selected", [] { SelectListRows(GetTrackListView(), {2, 1}); }, L"Bob - Two"},
         // Without a title the file name stands in.
-        {"the third track selected", [] { SelectListRows(trackListView, {2}); }, L"Cy - three"},
+        {"the third track selected", [] { SelectListRows(GetTrackListView(), {2}); }, L"Cy - three"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

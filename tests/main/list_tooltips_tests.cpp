@@ -136,7 +136,7 @@ std::wstring TooltipText(const ListTooltipState& state) {
     wchar_t buffer[INFOTIPSIZE]{};
     TTTOOLINFOW info{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = mainWindow;
+    info.hwnd = GetMainWindow();
     info.uId = reinterpret_cast<UINT_PTR>(state.listView);
     info.lpszText = buffer;
     SendMessageW(state.tooltip, TTM_GETTEXTW, INFOTIPSIZE, reinterpret_cast<LPARAM>(&info));
@@ -189,7 +189,7 @@ protected:
     void StartLibrary() {
         StartWith(MakeLibrary());
         SetClientSize(900, 600);
-        ASSERT_EQ(GetListRows(trackListView, 1),
+        ASSERT_EQ(GetListRows(GetTrackListView(), 1),
                   (std::vector<std::wstring>{LongArtist, OtherArtist, OtherArtist, L""}));
     }
 };
@@ -207,37 +207,37 @@ TEST_F(ListTooltipTest, ATrackCellShowsItsWholeTextOnlyWhenItsColumnCutsItOff) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "column " << c.column << ", spare width " << c.spareWidth);
-        SendMessageW(trackListView, WM_MOUSELEAVE, 0, 0);
-        SetColumnWidth(trackListView, c.column, TextWidth(trackListView, c.text) + c.spareWidth);
+        SendMessageW(GetTrackListView(), WM_MOUSELEAVE, 0, 0);
+        SetColumnWidth(GetTrackListView(), c.column, TextWidth(GetTrackListView(), c.text) + c.spareWidth);
         // Column 0's bounds span the whole row, which has room for the text; only the column counts.
-        const RECT row = CellBounds(trackListView, 0, 0);
-        ASSERT_GE(row.right - row.left, TextWidth(trackListView, c.text) + HorizontalCellPadding);
-        const POINT cursor = PointInCell(trackListView, 0, c.column);
-        MoveMouse(trackListView, cursor);
+        const RECT row = CellBounds(GetTrackListView(), 0, 0);
+        ASSERT_GE(row.right - row.left, TextWidth(GetTrackListView(), c.text) + HorizontalCellPadding);
+        const POINT cursor = PointInCell(GetTrackListView(), 0, c.column);
+        MoveMouse(GetTrackListView(), cursor);
         if (c.shown) {
-            ExpectShownAt(trackTooltipState, c.text, ExpectedCorner(trackListView, cursor));
-            EXPECT_EQ(trackTooltipState.row, 0);
-            EXPECT_EQ(trackTooltipState.column, c.column);
+            ExpectShownAt(GetTrackTooltipState(), c.text, ExpectedCorner(GetTrackListView(), cursor));
+            EXPECT_EQ(GetTrackTooltipState().row, 0);
+            EXPECT_EQ(GetTrackTooltipState().column, c.column);
         } else {
-            ExpectHidden(trackTooltipState);
+            ExpectHidden(GetTrackTooltipState());
         }
     }
 }
 
 TEST_F(ListTooltipTest, TheTooltipStaysPutInItsCellAndFollowsToTheNextCutCell) {
     StartLibrary();
-    SetColumnWidth(trackListView, 0, 60);
-    SetColumnWidth(trackListView, 1, 60);
+    SetColumnWidth(GetTrackListView(), 0, 60);
+    SetColumnWidth(GetTrackListView(), 1, 60);
 
-    const POINT first = PointInCell(trackListView, 0, 1);
-    MoveMouse(trackListView, first);
-    ExpectShownAt(trackTooltipState, LongArtist, ExpectedCorner(trackListView, first));
+    const POINT first = PointInCell(GetTrackListView(), 0, 1);
+    MoveMouse(GetTrackListView(), first);
+    ExpectShownAt(GetTrackTooltipState(), LongArtist, ExpectedCorner(GetTrackListView(), first));
 
     // Small moves within the cell leave it where it first appeared.
-    MoveMouse(trackListView, POINT{first.x + 6, first.y + 2});
-    ExpectShownAt(trackTooltipState, LongArtist, ExpectedCorner(trackListView, first));
-    MoveMouse(trackListView, POINT{first.x + 30, first.y - 2});
-    ExpectShownAt(trackTooltipState, LongArtist, ExpectedCorner(trackListView, first));
+    MoveMouse(GetTrackListView(), POINT{first.x + 6, first.y + 2});
+    ExpectShownAt(GetTrackTooltipState(), LongArtist, ExpectedCorner(GetTrackListView(), first));
+    MoveMouse(GetTrackListView(), POINT{first.x + 30, first.y - 2});
+    ExpectShownAt(GetTrackTooltipState(), LongArtist, ExpectedCorner(GetTrackListView(), first));
 
     // Each new cell brings the tooltip to the cursor, even with the same text as the last one.
     const struct {
@@ -247,26 +247,26 @@ TEST_F(ListTooltipTest, TheTooltipStaysPutInItsCellAndFollowsToTheNextCutCell) {
     } cells[] = {{1, 1, OtherArtist}, {2, 1, OtherArtist}, {2, 0, LongTitle}, {1, 0, OtherTitle}};
     for (const auto& cell : cells) {
         SCOPED_TRACE(::testing::Message() << "row " << cell.row << ", column " << cell.column);
-        const POINT cursor = PointInCell(trackListView, cell.row, cell.column);
-        MoveMouse(trackListView, cursor);
-        ExpectShownAt(trackTooltipState, cell.text, ExpectedCorner(trackListView, cursor));
-        EXPECT_EQ(trackTooltipState.row, cell.row);
-        EXPECT_EQ(trackTooltipState.column, cell.column);
+        const POINT cursor = PointInCell(GetTrackListView(), cell.row, cell.column);
+        MoveMouse(GetTrackListView(), cursor);
+        ExpectShownAt(GetTrackTooltipState(), cell.text, ExpectedCorner(GetTrackListView(), cursor));
+        EXPECT_EQ(GetTrackTooltipState().row, cell.row);
+        EXPECT_EQ(GetTrackTooltipState().column, cell.column);
     }
 }
 
 TEST_F(ListTooltipTest, ButtonsLeavingTheListAndCellsThatFitHideTheTooltip) {
     StartLibrary();
     // So narrow that every artist but the empty one is cut off.
-    SetColumnWidth(trackListView, 1, 10);
-    const POINT cut = PointInCell(trackListView, 0, 1);
+    SetColumnWidth(GetTrackListView(), 1, 10);
+    const POINT cut = PointInCell(GetTrackListView(), 0, 1);
     RECT lastRow{};
     lastRow.left = LVIR_BOUNDS;
-    SendMessageW(trackListView, LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&lastRow));
+    SendMessageW(GetTrackListView(), LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&lastRow));
     // The Duration cell fits its column.
-    ASSERT_EQ(GetListItemText(trackListView, 0, 3), L"03:20");
+    ASSERT_EQ(GetListItemText(GetTrackListView(), 0, 3), L"03:20");
     const auto pressOnCut = [&cut](UINT down, UINT up, WPARAM keys) {
-        EXPECT_FALSE(PressButton(trackListView, down, up, keys, cut, trackTooltipState)) << "while the button is down";
+        EXPECT_FALSE(PressButton(GetTrackListView(), down, up, keys, cut, GetTrackTooltipState())) << "while the button is down";
     };
 
     const struct {
@@ -278,24 +278,24 @@ TEST_F(ListTooltipTest, ButtonsLeavingTheListAndCellsThatFitHideTheTooltip) {
         {"middle button", [&] { pressOnCut(WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON); }},
         {"leaving the list",
          [&] {
-             SendMessageW(trackListView, WM_MOUSELEAVE, 0, 0);
+             SendMessageW(GetTrackListView(), WM_MOUSELEAVE, 0, 0);
              PumpMessages();
          }},
-        {"a cell that fits", [&] { MoveMouse(trackListView, PointInCell(trackListView, 0, 3)); }},
-        {"below the rows", [&] { MoveMouse(trackListView, POINT{cut.x, lastRow.bottom + 20}); }},
-        {"an empty cell", [&] { MoveMouse(trackListView, PointInCell(trackListView, 3, 1)); }},
+        {"a cell that fits", [&] { MoveMouse(GetTrackListView(), PointInCell(GetTrackListView(), 0, 3)); }},
+        {"below the rows", [&] { MoveMouse(GetTrackListView(), POINT{cut.x, lastRow.bottom + 20}); }},
+        {"an empty cell", [&] { MoveMouse(GetTrackListView(), PointInCell(GetTrackListView(), 3, 1)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        MoveMouse(trackListView, cut);
-        ASSERT_TRUE(TooltipShown(trackTooltipState));
+        MoveMouse(GetTrackListView(), cut);
+        ASSERT_TRUE(TooltipShown(GetTrackTooltipState()));
         c.act();
-        ExpectHidden(trackTooltipState);
+        ExpectHidden(GetTrackTooltipState());
     }
 
     // Nor does an empty cell show one when nothing was shown before.
-    MoveMouse(trackListView, PointInCell(trackListView, 3, 1));
-    ExpectHidden(trackTooltipState);
+    MoveMouse(GetTrackListView(), PointInCell(GetTrackListView(), 3, 1));
+    ExpectHidden(GetTrackTooltipState());
 }
 
 TEST_F(ListTooltipTest, PlaylistRowsAreMeasuredAsShownAndTheTooltipShowsTheBareName) {
@@ -319,34 +319,34 @@ TEST_F(ListTooltipTest, PlaylistRowsAreMeasuredAsShownAndTheTooltipShowsTheBareN
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << "row " << r.row);
-        ASSERT_EQ(GetListItemText(playlistListView, r.row, 0), r.shown);
-        const POINT cursor = PointInCell(playlistListView, r.row, 0);
+        ASSERT_EQ(GetListItemText(GetPlaylistListView(), r.row, 0), r.shown);
+        const POINT cursor = PointInCell(GetPlaylistListView(), r.row, 0);
 
         // Wide enough for the bare name, not for the indentation or marker in front of it.
-        SendMessageW(playlistListView, WM_MOUSELEAVE, 0, 0);
-        SetColumnWidth(playlistListView, 0, TextWidth(playlistListView, r.bare) + HorizontalCellPadding);
-        MoveMouse(playlistListView, cursor);
-        ExpectShownAt(playlistTooltipState, r.bare, ExpectedCorner(playlistListView, cursor));
-        EXPECT_EQ(playlistTooltipState.row, r.row);
+        SendMessageW(GetPlaylistListView(), WM_MOUSELEAVE, 0, 0);
+        SetColumnWidth(GetPlaylistListView(), 0, TextWidth(GetPlaylistListView(), r.bare) + HorizontalCellPadding);
+        MoveMouse(GetPlaylistListView(), cursor);
+        ExpectShownAt(GetPlaylistTooltipState(), r.bare, ExpectedCorner(GetPlaylistListView(), cursor));
+        EXPECT_EQ(GetPlaylistTooltipState().row, r.row);
 
         // Wide enough for the row as shown: nothing is cut off.
-        SetColumnWidth(playlistListView, 0, TextWidth(playlistListView, r.shown) + HorizontalCellPadding);
-        MoveMouse(playlistListView, cursor);
-        ExpectHidden(playlistTooltipState);
+        SetColumnWidth(GetPlaylistListView(), 0, TextWidth(GetPlaylistListView(), r.shown) + HorizontalCellPadding);
+        MoveMouse(GetPlaylistListView(), cursor);
+        ExpectHidden(GetPlaylistTooltipState());
     }
 }
 
 TEST_F(ListTooltipTest, RebuildingAListOrOpeningAContextMenuHidesTheTooltip) {
     StartLibrary();
-    SetColumnWidth(trackListView, 1, 60);
-    SetColumnWidth(playlistListView, 0, 20);
-    ASSERT_EQ(GetListRows(playlistListView), (std::vector<std::wstring>{L"\u25BC New", L"    Long", L"    Other"}));
+    SetColumnWidth(GetTrackListView(), 1, 60);
+    SetColumnWidth(GetPlaylistListView(), 0, 20);
+    ASSERT_EQ(GetListRows(GetPlaylistListView()), (std::vector<std::wstring>{L"\u25BC New", L"    Long", L"    Other"}));
 
     // A right click on the status line reaches the main window as a context menu request.
     RECT status{};
-    GetWindowRect(statusText, &status);
+    GetWindowRect(GetStatusText(), &status);
     const auto contextMenuOnStatusLine = [&status] {
-        SendMessageW(mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(statusText),
+        SendMessageW(GetMainWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetStatusText()),
                      MAKELPARAM((status.left + status.right) / 2, (status.top + status.bottom) / 2));
         PumpMessages();
     };
@@ -358,27 +358,27 @@ TEST_F(ListTooltipTest, RebuildingAListOrOpeningAContextMenuHidesTheTooltip) {
         int column;
         std::function<void()> act;
     } cases[] = {
-        {"another playlist chosen", trackListView, trackTooltipState, 0, 1,
+        {"another playlist chosen", GetTrackListView(), GetTrackTooltipState(), 0, 1,
          [] {
-             SelectListRow(playlistListView, 2);
-             ASSERT_EQ(GetListRows(trackListView), std::vector<std::wstring>{LongTitle});
+             SelectListRow(GetPlaylistListView(), 2);
+             ASSERT_EQ(GetListRows(GetTrackListView()), std::vector<std::wstring>{LongTitle});
          }},
         // The selected playlist, Other, is renamed in place; the list is then rebuilt.
-        {"a playlist renamed", playlistListView, playlistTooltipState, 1, 0,
+        {"a playlist renamed", GetPlaylistListView(), GetPlaylistTooltipState(), 1, 0,
          [] {
-             SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
+             SendMessageW(GetMainWindow(), WM_COMMAND, CommandRenamePlaylist, 0);
              PumpMessages();
-             HWND edit = reinterpret_cast<HWND>(SendMessageW(playlistListView, LVM_GETEDITCONTROL, 0, 0));
+             HWND edit = reinterpret_cast<HWND>(SendMessageW(GetPlaylistListView(), LVM_GETEDITCONTROL, 0, 0));
              ASSERT_NE(edit, nullptr);
              SetWindowTextW(edit, L"Renamed");
              SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
              PumpMessages();
-             ASSERT_EQ(GetListRows(playlistListView),
+             ASSERT_EQ(GetListRows(GetPlaylistListView()),
                        (std::vector<std::wstring>{L"\u25BC New", L"    Long", L"    Renamed"}));
          }},
-        {"context menu while the track list shows one", trackListView, trackTooltipState, 0, 1,
+        {"context menu while the track list shows one", GetTrackListView(), GetTrackTooltipState(), 0, 1,
          contextMenuOnStatusLine},
-        {"context menu while the playlist list shows one", playlistListView, playlistTooltipState, 1, 0,
+        {"context menu while the playlist list shows one", GetPlaylistListView(), GetPlaylistTooltipState(), 1, 0,
          contextMenuOnStatusLine},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,6 @@
 #include "main_window_fixture.h"
 
 #include "main/session/app_session.h"
-#include "main/main_window/commands.h"
-#include "main/main_window/main_window.h"
 #include "main/app/startup.h"
 #include "main/win32/ui_seam.h"
 #include "support/test_input.h"
@@ -49,24 +47,6 @@ std::wstring ReadMenuString(HMENU menu, UINT item, UINT flags) {
 
 void ResetSessionForTest() {
     ResetToDefaultAppState();
-    mainWindow = nullptr;
-    playlistListView = nullptr;
-    trackListView = nullptr;
-    statusText = nullptr;
-    playlistTooltip = nullptr;
-    trackTooltip = nullptr;
-    ForgetMainMenus();
-    statusFont = nullptr;
-    statusHeight = 32;
-    isDraggingSplitter = false;
-    splitterDragOffset = 0;
-    splitterXAtDragStart = DefaultSplitterX;
-    visiblePlaylistRows.clear();
-    visibleTrackColumnIds.clear();
-    playlistTooltipState = ListTooltipState{};
-    trackTooltipState = ListTooltipState{};
-    isRefreshingPlaylistList = false;
-    isRefreshingTrackList = false;
     appStateDirty = false;
     appStateTrackingEnabled = false;
     askedMessageBoxes.clear();
@@ -76,6 +56,96 @@ void ResetSessionForTest() {
     uiSeam.openFolderAndSelectItems = RefuseOpenFolder;
     uiSeam.shellExecuteEx = RefuseShellExecute;
     oleDragDropAvailable = false;
+}
+
+HWND GetMainWindow() {
+    return GetMainWindowParts().window;
+}
+
+MainWindowState& GetMainWindowParts() {
+    static MainWindowState noWindow;
+    MainWindowState* state = FindMainWindowState();
+    return state != nullptr ? *state : noWindow;
+}
+
+PlaylistPane& GetPlaylistPane() {
+    return GetMainWindowParts().playlistPane;
+}
+
+TrackPane& GetTrackPane() {
+    return GetMainWindowParts().trackPane;
+}
+
+HWND GetPlaylistListView() {
+    return GetPlaylistPane().list;
+}
+
+HWND GetTrackListView() {
+    return GetTrackPane().list;
+}
+
+HWND GetStatusText() {
+    return GetMainWindowParts().statusLine.text;
+}
+
+int GetStatusHeight() {
+    return GetMainWindowParts().statusLine.height;
+}
+
+HFONT GetStatusFont() {
+    return GetMainWindowParts().statusLine.font.Get();
+}
+
+ListTooltipState& GetPlaylistTooltipState() {
+    return GetPlaylistPane().tooltip;
+}
+
+ListTooltipState& GetTrackTooltipState() {
+    return GetTrackPane().tooltip;
+}
+
+HWND GetPlaylistTooltip() {
+    return GetPlaylistTooltipState().tooltip;
+}
+
+HMENU GetFileMenu() {
+    return GetMainWindowParts().menus.file;
+}
+
+HMENU GetPlaylistMenu() {
+    return GetMainWindowParts().menus.playlist;
+}
+
+HMENU GetTrackMenu() {
+    return GetMainWindowParts().menus.track;
+}
+
+HMENU GetTrackSendToMenu() {
+    return GetMainWindowParts().menus.trackSendTo;
+}
+
+HMENU GetSettingsMenu() {
+    return GetMainWindowParts().menus.settings;
+}
+
+HMENU GetHelpMenu() {
+    return GetMainWindowParts().menus.help;
+}
+
+HMENU GetLanguageMenu() {
+    return GetMainWindowParts().menus.language;
+}
+
+bool IsDraggingSplitter() {
+    return GetMainWindowParts().splitter.isDragging;
+}
+
+const std::vector<PlaylistListRow>& GetVisiblePlaylistRows() {
+    return GetPlaylistPane().rows;
+}
+
+const std::vector<TrackColumnId>& GetVisibleTrackColumnIds() {
+    return GetTrackPane().columns;
 }
 
 void PumpMessages() {
@@ -258,7 +328,7 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 OpenMenuReading ShowContextMenu(HWND listView, LPARAM position) {
     openMenuReading = {};
     SetTimer(nullptr, 0, 50, ReadOpenMenu);
-    SendMessageW(mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(listView), position);
+    SendMessageW(GetMainWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(listView), position);
     PumpMessages();
     return openMenuReading;
 }
@@ -283,12 +353,12 @@ void SetModifierKeys(bool alt, bool control, bool shift) {
 }
 
 bool FocusForRealKeys(HWND control) {
-    for (int attempt = 0; attempt < 100 && GetForegroundWindow() != mainWindow; ++attempt) {
-        SetForegroundWindow(mainWindow);
+    for (int attempt = 0; attempt < 100 && GetForegroundWindow() != GetMainWindow(); ++attempt) {
+        SetForegroundWindow(GetMainWindow());
         RunMessageLoopUntilIdle();
     }
     SetFocus(control);
-    return GetForegroundWindow() == mainWindow && GetFocus() == control;
+    return GetForegroundWindow() == GetMainWindow() && GetFocus() == control;
 }
 
 void RunMessageLoopUntilIdle() {
@@ -364,8 +434,8 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
-    if (mainWindow != nullptr) {
-        DestroyWindow(mainWindow);
+    if (GetMainWindow() != nullptr) {
+        DestroyWindow(GetMainWindow());
     }
     PumpMessages();
     UnregisterWindowClasses(GetModuleHandleW(nullptr));
@@ -379,17 +449,17 @@ void MainWindowTest::Start(const AppState* state) {
         ASSERT_TRUE(SaveAppStateToFile(*state, StateFilePath()));
     }
     ASSERT_TRUE(StartVelmora(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
-    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_NE(GetMainWindow(), nullptr);
     PumpMessages();
 }
 
 void MainWindowTest::Close() {
-    SendMessageW(mainWindow, WM_CLOSE, 0, 0);
+    SendMessageW(GetMainWindow(), WM_CLOSE, 0, 0);
     PumpMessages();
 }
 
 void MainWindowTest::SetClientSize(int width, int height) {
-    ResizeClientArea(mainWindow, width, height);
+    ResizeClientArea(GetMainWindow(), width, height);
     PumpMessages();
 }
 
@@ -436,10 +506,10 @@ void Click(HWND button) {
 void ExpectModalOverMainWindow(HWND window, const std::wstring& title, int width, int height) {
     EXPECT_EQ(GetWindowTextOf(window), title);
     EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_EQ(GetWindow(window, GW_OWNER), mainWindow);
-    EXPECT_FALSE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), GetMainWindow());
+    EXPECT_FALSE(IsWindowEnabled(GetMainWindow()));
     RECT mainRect{};
-    GetWindowRect(mainWindow, &mainRect);
+    GetWindowRect(GetMainWindow(), &mainRect);
     RECT rect{};
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.right - rect.left, width);
@@ -455,7 +525,7 @@ void RunModalScript(UINT command, std::vector<std::function<void()>> steps, HWND
     scriptLeftWindowOpen = false;
     const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, PlayNextScriptStep);
     ASSERT_NE(timer, 0u);
-    SendMessageW(mainWindow, WM_COMMAND, command, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, command, 0);
     KillTimer(nullptr, timer);
     EXPECT_TRUE(scriptSteps.empty()) << scriptSteps.size() << " steps were left when the window closed";
     EXPECT_FALSE(scriptLeftWindowOpen) << "a window was still open after the last step";
@@ -517,6 +587,6 @@ void DropFiles(const std::vector<std::wstring>& paths, POINT point) {
     }
     GlobalUnlock(block);
     // The window frees the drop with DragFinish.
-    SendMessageW(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    SendMessageW(GetMainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
     PumpMessages();
 }

@@ -5,6 +5,9 @@
 // and the window is driven with the messages a user's actions produce.
 
 #include "app_state/app_state.h"
+#include "main/main_window/commands.h"
+#include "main/main_window/main_window.h"
+#include "main/panes/main_window_state.h"
 #include "main/session/session.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,32 @@ extern std::deque<int> messageBoxAnswers;
 
 // Puts the session back to a process's start values and answers message boxes by script.
 void ResetSessionForTest();
+
+// The open main window of this thread and its parts, found as the program finds them: the one
+// place the tests know where the window keeps them. While no main window is open the handles are
+// null, and the records an empty stand-in.
+HWND GetMainWindow();
+MainWindowState& GetMainWindowParts();
+PlaylistPane& GetPlaylistPane();
+TrackPane& GetTrackPane();
+HWND GetPlaylistListView();
+HWND GetTrackListView();
+HWND GetStatusText();
+int GetStatusHeight();
+HFONT GetStatusFont();
+ListTooltipState& GetPlaylistTooltipState();
+ListTooltipState& GetTrackTooltipState();
+HWND GetPlaylistTooltip();
+HMENU GetFileMenu();
+HMENU GetPlaylistMenu();
+HMENU GetTrackMenu();
+HMENU GetTrackSendToMenu();
+HMENU GetSettingsMenu();
+HMENU GetHelpMenu();
+HMENU GetLanguageMenu();
+bool IsDraggingSplitter();
+const std::vector<PlaylistListRow>& GetVisiblePlaylistRows();
+const std::vector<TrackColumnId>& GetVisibleTrackColumnIds();
 
 // Dispatches everything queued for this thread, except a quit.
 void PumpMessages();

@@ -2,6 +2,7 @@
 
 #include "main/session/app_session.h"
 #include "main/main_window/main_window.h"
+#include "main/panes/track_pane.h"
 #include "main/app/startup.h"
 #include "support/test_files.h"
 
@@ -21,13 +22,13 @@ namespace fs = std::filesystem;
 // A pop-up frame without a sizing border: Windows then lets it be smaller than the tracking
 // minimum, which is how a test reaches client widths around 245 pixels.
 void AllowAnySize() {
-    SetWindowLongPtrW(mainWindow, GWL_STYLE, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
-    SetWindowPos(mainWindow, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    SetWindowLongPtrW(GetMainWindow(), GWL_STYLE, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    SetWindowPos(GetMainWindow(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
 }
 
 int ClientWidth() {
     RECT client{};
-    GetClientRect(mainWindow, &client);
+    GetClientRect(GetMainWindow(), &client);
     return client.right;
 }
 
@@ -37,8 +38,8 @@ HANDLE LockStateFile() {
 }
 
 void DragSplitter(int fromX, int toX) {
-    SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(fromX, 50));
-    SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX, 50));
+    SendMessageW(GetMainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(fromX, 50));
+    SendMessageW(GetMainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX, 50));
 }
 
 TEST_F(MainWindowTest, TheLayoutKeepsBothPanesAtLeast120PixelsWhileThereIsRoom) {
@@ -63,19 +64,19 @@ TEST_F(MainWindowTest, TheLayoutKeepsBothPanesAtLeast120PixelsWhileThereIsRoom) 
         SetClientSize(c.clientWidth, 400);
         ASSERT_EQ(ClientWidth(), c.clientWidth);
         EXPECT_EQ(currentLibrary.splitterX, c.splitter) << c.clientWidth;
-        const RECT left = GetChildRect(playlistListView);
-        const RECT right = GetChildRect(trackListView);
-        const RECT status = GetChildRect(statusText);
+        const RECT left = GetChildRect(GetPlaylistListView());
+        const RECT right = GetChildRect(GetTrackListView());
+        const RECT status = GetChildRect(GetStatusText());
         EXPECT_EQ(left.right - left.left, c.splitter) << c.clientWidth;
         EXPECT_EQ(right.left, std::min(c.clientWidth, c.splitter + 6)) << c.clientWidth;
         EXPECT_EQ(right.right, c.clientWidth) << c.clientWidth;
         EXPECT_EQ(left.bottom, status.top);
-        EXPECT_EQ(status.bottom - status.top, statusHeight);
-        EXPECT_EQ(SendMessageW(playlistListView, LVM_GETCOLUMNWIDTH, 0, 0), std::max(0, c.splitter - 4)) << c.clientWidth;
+        EXPECT_EQ(status.bottom - status.top, GetStatusHeight());
+        EXPECT_EQ(SendMessageW(GetPlaylistListView(), LVM_GETCOLUMNWIDTH, 0, 0), std::max(0, c.splitter - 4)) << c.clientWidth;
     }
     SetClientSize(245, 400);
-    EXPECT_EQ(GetChildRect(trackListView).left, 125);
-    EXPECT_EQ(GetChildRect(trackListView).right - GetChildRect(trackListView).left, 120);
+    EXPECT_EQ(GetChildRect(GetTrackListView()).left, 125);
+    EXPECT_EQ(GetChildRect(GetTrackListView()).right - GetChildRect(GetTrackListView()).left, 120);
 }
 
 TEST_F(MainWindowTest, TheSplitterIsDraggedWithinItsLimits) {
@@ -83,38 +84,38 @@ TEST_F(MainWindowTest, TheSplitterIsDraggedWithinItsLimits) {
     SetClientSize(800, 500);
     ASSERT_EQ(currentLibrary.splitterX, 240);
     appStateDirty = false;
-    EXPECT_TRUE(IsPointOnSplitter(mainWindow, POINT{240, 10}));
-    EXPECT_TRUE(IsPointOnSplitter(mainWindow, POINT{245, 10}));
-    EXPECT_FALSE(IsPointOnSplitter(mainWindow, POINT{246, 10}));
-    EXPECT_FALSE(IsPointOnSplitter(mainWindow, POINT{239, 10}));
-    EXPECT_FALSE(IsPointOnSplitter(mainWindow, POINT{242, 500 - statusHeight})) << "the status line is no splitter";
+    EXPECT_TRUE(IsPointOnSplitter(GetMainWindow(), POINT{240, 10}));
+    EXPECT_TRUE(IsPointOnSplitter(GetMainWindow(), POINT{245, 10}));
+    EXPECT_FALSE(IsPointOnSplitter(GetMainWindow(), POINT{246, 10}));
+    EXPECT_FALSE(IsPointOnSplitter(GetMainWindow(), POINT{239, 10}));
+    EXPECT_FALSE(IsPointOnSplitter(GetMainWindow(), POINT{242, 500 - GetStatusHeight()})) << "the status line is no splitter";
 
     // Far left stops at 120, far right at the width less 126; the playlist column follows live.
     DragSplitter(243, -500);
-    EXPECT_TRUE(isDraggingSplitter);
-    EXPECT_EQ(GetCapture(), mainWindow);
+    EXPECT_TRUE(IsDraggingSplitter());
+    EXPECT_EQ(GetCapture(), GetMainWindow());
     EXPECT_EQ(currentLibrary.splitterX, 120);
-    SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2000, 50));
+    SendMessageW(GetMainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2000, 50));
     EXPECT_EQ(currentLibrary.splitterX, 674);
-    SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(403, 50));
+    SendMessageW(GetMainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(403, 50));
     EXPECT_EQ(currentLibrary.splitterX, 400) << "the grip point stays under the cursor";
-    EXPECT_EQ(SendMessageW(playlistListView, LVM_GETCOLUMNWIDTH, 0, 0), 396);
+    EXPECT_EQ(SendMessageW(GetPlaylistListView(), LVM_GETCOLUMNWIDTH, 0, 0), 396);
     EXPECT_FALSE(appStateDirty) << "not before the drag ends";
-    SendMessageW(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(403, 50));
-    EXPECT_FALSE(isDraggingSplitter);
+    SendMessageW(GetMainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(403, 50));
+    EXPECT_FALSE(IsDraggingSplitter());
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_TRUE(appStateDirty);
 
     // Released where it started: no change to save.
     appStateDirty = false;
     DragSplitter(401, 480);
-    SendMessageW(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(401, 50));
-    SendMessageW(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(401, 50));
+    SendMessageW(GetMainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(401, 50));
+    SendMessageW(GetMainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(401, 50));
     EXPECT_FALSE(appStateDirty);
 
     // A click beside the splitter starts nothing.
-    SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 50));
-    EXPECT_FALSE(isDraggingSplitter);
+    SendMessageW(GetMainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 50));
+    EXPECT_FALSE(IsDraggingSplitter());
 }
 
 TEST_F(MainWindowTest, LosingTheMouseMidDragEndsTheDrag) {
@@ -124,18 +125,18 @@ TEST_F(MainWindowTest, LosingTheMouseMidDragEndsTheDrag) {
         appStateDirty = false;
         const int start = currentLibrary.splitterX;
         DragSplitter(start + 1, start + 51);
-        SendMessageW(mainWindow, loss, 0, 0);
-        EXPECT_FALSE(isDraggingSplitter) << loss;
+        SendMessageW(GetMainWindow(), loss, 0, 0);
+        EXPECT_FALSE(IsDraggingSplitter()) << loss;
         EXPECT_EQ(currentLibrary.splitterX, start + 50) << loss;
         EXPECT_TRUE(appStateDirty) << loss;
-        if (GetCapture() == mainWindow) {
+        if (GetCapture() == GetMainWindow()) {
             ReleaseCapture();
         }
-        SendMessageW(mainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(10, 50));
+        SendMessageW(GetMainWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 50));
         EXPECT_EQ(currentLibrary.splitterX, start + 50) << "no longer dragging";
     }
     DragSplitter(currentLibrary.splitterX + 1, currentLibrary.splitterX + 1);
-    SendMessageW(mainWindow, WM_CANCELMODE, 0, 0);
+    SendMessageW(GetMainWindow(), WM_CANCELMODE, 0, 0);
     EXPECT_EQ(GetCapture(), nullptr) << "cancelling releases the capture";
 }
 
@@ -144,7 +145,7 @@ TEST_F(MainWindowTest, TheSplitterShowsTheSizingCursor) {
     SetClientSize(800, 500);
     HCURSOR sizing = LoadCursorW(nullptr, IDC_SIZEWE);
     POINT onSplitter{currentLibrary.splitterX + 2, 100};
-    ClientToScreen(mainWindow, &onSplitter);
+    ClientToScreen(GetMainWindow(), &onSplitter);
     SetCursorPos(onSplitter.x, onSplitter.y);
     POINT actual{};
     GetCursorPos(&actual);
@@ -152,7 +153,7 @@ TEST_F(MainWindowTest, TheSplitterShowsTheSizingCursor) {
         GTEST_SKIP() << "the display does not let the test place the cursor";
     }
     SetCursor(nullptr);
-    EXPECT_EQ(SendMessageW(mainWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(mainWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+    EXPECT_EQ(SendMessageW(GetMainWindow(), WM_SETCURSOR, reinterpret_cast<WPARAM>(GetMainWindow()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
               TRUE);
     EXPECT_EQ(GetCursor(), sizing);
 }
@@ -166,37 +167,37 @@ TEST_F(MainWindowTest, GeometryChangesCountOnlyOnceTheWindowIsShown) {
     library.windowHeight = 500;
     StartWith(library);
     RECT window{};
-    GetWindowRect(mainWindow, &window);
+    GetWindowRect(GetMainWindow(), &window);
     EXPECT_EQ(window.left, 40);
     EXPECT_EQ(window.top, 30);
     EXPECT_EQ(window.right - window.left, 700);
     EXPECT_FALSE(appStateDirty);
 
-    SetWindowPos(mainWindow, nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(GetMainWindow(), nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     EXPECT_EQ(currentLibrary.windowX, 60);
     EXPECT_EQ(currentLibrary.windowY, 70);
     EXPECT_TRUE(appStateDirty);
 
     appStateDirty = false;
-    SetWindowPos(mainWindow, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(GetMainWindow(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(currentLibrary.windowWidth, 640);
     EXPECT_EQ(currentLibrary.windowHeight, 480);
     EXPECT_TRUE(appStateDirty);
 
     MINMAXINFO limits{};
-    SendMessageW(mainWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    SendMessageW(GetMainWindow(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     EXPECT_EQ(limits.ptMinTrackSize.x, 360);
     EXPECT_EQ(limits.ptMinTrackSize.y, 240);
 }
 
 TEST_F(MainWindowTest, MinimizingKeepsTheRememberedGeometryAndTheSplitter) {
     Start();
-    SetWindowPos(mainWindow, nullptr, 50, 60, 800, 500, SWP_NOZORDER);
+    SetWindowPos(GetMainWindow(), nullptr, 50, 60, 800, 500, SWP_NOZORDER);
     currentLibrary.splitterX = 300;
-    LayoutChildren(mainWindow);
-    ShowWindow(mainWindow, SW_MINIMIZE);
+    LayoutChildren(GetMainWindow());
+    ShowWindow(GetMainWindow(), SW_MINIMIZE);
     PumpMessages();
-    ASSERT_TRUE(IsIconic(mainWindow));
+    ASSERT_TRUE(IsIconic(GetMainWindow()));
     EXPECT_EQ(currentLibrary.windowWidth, 800);
     EXPECT_EQ(currentLibrary.windowHeight, 500);
     EXPECT_EQ(currentLibrary.windowX, 50);
@@ -207,14 +208,14 @@ TEST_F(MainWindowTest, MinimizingKeepsTheRememberedGeometryAndTheSplitter) {
     EXPECT_EQ(captured.windowHeight, 500);
     EXPECT_TRUE(captured.hasWindowPosition);
 
-    ShowWindow(mainWindow, SW_RESTORE);
+    ShowWindow(GetMainWindow(), SW_RESTORE);
     PumpMessages();
     EXPECT_EQ(currentLibrary.splitterX, 300) << "minimizing must not cost the user's splitter";
 
-    ShowWindow(mainWindow, SW_MAXIMIZE);
+    ShowWindow(GetMainWindow(), SW_MAXIMIZE);
     PumpMessages();
     RECT maximized{};
-    GetWindowRect(mainWindow, &maximized);
+    GetWindowRect(GetMainWindow(), &maximized);
     EXPECT_EQ(currentLibrary.windowWidth, maximized.right - maximized.left) << "a maximized size is remembered";
     EXPECT_EQ(CaptureCurrentAppState().windowWidth, maximized.right - maximized.left);
 }
@@ -265,37 +266,37 @@ TEST_F(MainWindowTest, ACorrectedPositionIsSavedByTheNextTimerTick) {
     library.windowY = 40;
     StartWith(library);
     EXPECT_TRUE(appStateDirty);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     EXPECT_FALSE(appStateDirty);
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_LT(saved.windowX, 30000);
     RECT window{};
-    GetWindowRect(mainWindow, &window);
+    GetWindowRect(GetMainWindow(), &window);
     EXPECT_EQ(saved.windowX, window.left);
 }
 
 TEST_F(MainWindowTest, TheTimerSavesOnlyAChangedSessionAndRetriesAfterAFailure) {
     Start();
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     EXPECT_FALSE(fs::exists(StateFilePath())) << "nothing changed, nothing written";
 
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId + 1, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId + 1, 0);
     EXPECT_FALSE(fs::exists(StateFilePath())) << "another timer saves nothing";
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     EXPECT_FALSE(appStateDirty);
     const std::string first = ReadFileBytes(StateFilePath());
 
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     HANDLE lock = LockStateFile();
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     EXPECT_TRUE(appStateDirty) << "a failed save keeps the changes for the next tick";
     EXPECT_TRUE(askedMessageBoxes.empty()) << "the timer saves silently";
     CloseHandle(lock);
     EXPECT_EQ(ReadFileBytes(StateFilePath()), first);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     EXPECT_FALSE(appStateDirty);
     EXPECT_NE(ReadFileBytes(StateFilePath()), first);
 }
@@ -314,8 +315,8 @@ TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
     StartWith(library);
     const std::vector<Playlist> before = currentLibrary.playlists;
 
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     EXPECT_FALSE(appStateDirty);
     EXPECT_EQ(currentLibrary.playlists, before);
     AppState saved;
@@ -323,10 +324,10 @@ TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
     EXPECT_EQ(saved.playlists, before);
 
     // A save that fails gives them back too.
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     HANDLE lock = LockStateFile();
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     CloseHandle(lock);
     EXPECT_TRUE(appStateDirty);
     EXPECT_EQ(currentLibrary.playlists, before);
@@ -334,12 +335,16 @@ TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
 
 TEST_F(MainWindowTest, ExitWhenTheSaveFailsAsksAndCancelKeepsTheWindowUntilASaveSucceeds) {
     Start();
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     HANDLE lock = LockStateFile();
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    HWND window = mainWindow;
+    HWND window = GetMainWindow();
+    HWND tooltip = GetPlaylistTooltip();
+    HFONT font = GetStatusFont();
+    ASSERT_TRUE(IsWindow(tooltip));
+    ASSERT_NE(font, nullptr);
     messageBoxAnswers = {IDCANCEL};
     SendMessageW(window, WM_COMMAND, CommandExit, 0);
     CloseHandle(lock);
@@ -350,17 +355,20 @@ TEST_F(MainWindowTest, ExitWhenTheSaveFailsAsksAndCancelKeepsTheWindowUntilASave
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONWARNING | MB_RETRYCANCEL));
     EXPECT_TRUE(IsWindow(window));
-    EXPECT_EQ(mainWindow, window);
+    EXPECT_EQ(GetMainWindow(), window);
     EXPECT_TRUE(appStateDirty);
 
     // Once the file is free, Exit saves and closes without asking.
     SendMessageW(window, WM_COMMAND, CommandExit, 0);
     EXPECT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(mainWindow, nullptr);
-    EXPECT_EQ(fileMenu, nullptr);
-    EXPECT_EQ(playlistTooltip, nullptr);
-    EXPECT_EQ(statusFont, nullptr);
+    EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_EQ(GetFileMenu(), nullptr);
+    EXPECT_EQ(GetPlaylistTooltip(), nullptr);
+    EXPECT_EQ(GetStatusFont(), nullptr);
+    // The window's own tooltip and font go with it.
+    EXPECT_FALSE(IsWindow(tooltip));
+    EXPECT_EQ(GetObjectType(font), 0u);
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_FALSE(saved.expandOnlyOneGroup);
@@ -368,24 +376,24 @@ TEST_F(MainWindowTest, ExitWhenTheSaveFailsAsksAndCancelKeepsTheWindowUntilASave
 
 TEST_F(MainWindowTest, ClosingEndsTheMessageLoopWithExitCodeZero) {
     Start();
-    PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+    PostMessageW(GetMainWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(RunMessageLoop(), 0);
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(GetMainWindow(), nullptr);
 }
 
 TEST_F(MainWindowTest, ChoosingTheOtherLanguageSavesItAtOnceForTheNextStart) {
     Start();
-    SendMessageW(mainWindow, WM_COMMAND, CommandLanguageJapanese, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandLanguageJapanese, 0);
     EXPECT_EQ(currentLibrary.language, AppLanguage::Japanese);
     EXPECT_EQ(activeLanguage, AppLanguage::English) << "this run keeps its texts";
-    EXPECT_TRUE(IsMenuItemChecked(languageMenu, CommandLanguageJapanese, MF_BYCOMMAND));
-    EXPECT_FALSE(IsMenuItemChecked(languageMenu, CommandLanguageEnglish, MF_BYCOMMAND));
-    EXPECT_EQ(GetMenuItemText(GetMenu(mainWindow), 0, MF_BYPOSITION), L"&File");
+    EXPECT_TRUE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageJapanese, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageEnglish, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuItemText(GetMenu(GetMainWindow()), 0, MF_BYPOSITION), L"&File");
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text,
               L"Language setting saved.\nThe new language will be used after restarting Velmora.");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
-    EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+    EXPECT_EQ(askedMessageBoxes[0].owner, GetMainWindow());
     EXPECT_FALSE(appStateDirty);
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
@@ -393,7 +401,7 @@ TEST_F(MainWindowTest, ChoosingTheOtherLanguageSavesItAtOnceForTheNextStart) {
 
     // The same choice again: no message, no save.
     const std::string bytes = ReadFileBytes(StateFilePath());
-    SendMessageW(mainWindow, WM_COMMAND, CommandLanguageJapanese, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandLanguageJapanese, 0);
     EXPECT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(ReadFileBytes(StateFilePath()), bytes);
 }
@@ -404,14 +412,14 @@ TEST_F(MainWindowTest, AFailedLanguageSaveIsReportedAndRetriedLater) {
     StartWith(library);
     HANDLE lock = LockStateFile();
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    SendMessageW(mainWindow, WM_COMMAND, CommandLanguageEnglish, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandLanguageEnglish, 0);
     CloseHandle(lock);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"言語設定を保存できませんでした。") << "told in the language of this run";
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
     EXPECT_TRUE(appStateDirty);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_EQ(saved.language, AppLanguage::English);
@@ -419,36 +427,36 @@ TEST_F(MainWindowTest, AFailedLanguageSaveIsReportedAndRetriedLater) {
 
 TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {
     Start();
-    SendMessageW(mainWindow, WM_COMMAND, CommandAbout, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandAbout, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"Velmora\n\nVersion 1.03\n\nA playlist management application for Windows.");
     EXPECT_EQ(askedMessageBoxes[0].caption, L"About Velmora");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
-    EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+    EXPECT_EQ(askedMessageBoxes[0].owner, GetMainWindow());
 }
 
 TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
     Start();
-    HMENU bar = GetMenu(mainWindow);
+    HMENU bar = GetMenu(GetMainWindow());
     ASSERT_EQ(GetMenuItemCount(bar), 5);
     const struct {
         HMENU menu;
         std::vector<std::wstring> texts;
         std::vector<UINT> ids;
     } menus[] = {
-        {fileMenu, {L"Open Audio Files...\tCtrl+O", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E", L"", L"Exit"}, {1009, 1010, 1004, 0, 1011}},
-        {playlistMenu, {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"", L"Organize Playlists..."}, {1001, 1002, 1003, 0, 1012}},
-        {trackMenu, {L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter", L"Send to", L"", L"Delete\tDel"}, {1005, 1007, 1008, static_cast<UINT>(-1), 0, 1006}},
-        {settingsMenu, {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Expand Only One Group"}, {static_cast<UINT>(-1), 1013, 1014, 1015, 1020}},
-        {helpMenu, {L"Online Manual...", L"About Velmora..."}, {1019, 1016}},
-        {languageMenu, {L"English", L"日本語"}, {1017, 1018}},
+        {GetFileMenu(), {L"Open Audio Files...\tCtrl+O", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E", L"", L"Exit"}, {1009, 1010, 1004, 0, 1011}},
+        {GetPlaylistMenu(), {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"", L"Organize Playlists..."}, {1001, 1002, 1003, 0, 1012}},
+        {GetTrackMenu(), {L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter", L"Send to", L"", L"Delete\tDel"}, {1005, 1007, 1008, static_cast<UINT>(-1), 0, 1006}},
+        {GetSettingsMenu(), {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Expand Only One Group"}, {static_cast<UINT>(-1), 1013, 1014, 1015, 1020}},
+        {GetHelpMenu(), {L"Online Manual...", L"About Velmora..."}, {1019, 1016}},
+        {GetLanguageMenu(), {L"English", L"日本語"}, {1017, 1018}},
     };
-    const HMENU popups[] = {fileMenu, playlistMenu, trackMenu, settingsMenu, helpMenu};
+    const HMENU popups[] = {GetFileMenu(), GetPlaylistMenu(), GetTrackMenu(), GetSettingsMenu(), GetHelpMenu()};
     for (int position = 0; position < 5; ++position) {
         EXPECT_EQ(GetSubMenu(bar, position), popups[position]);
     }
-    EXPECT_EQ(GetSubMenu(trackMenu, 3), trackSendToMenu);
-    EXPECT_EQ(GetSubMenu(settingsMenu, 0), languageMenu);
+    EXPECT_EQ(GetSubMenu(GetTrackMenu(), 3), GetTrackSendToMenu());
+    EXPECT_EQ(GetSubMenu(GetSettingsMenu(), 0), GetLanguageMenu());
     for (const auto& m : menus) {
         ASSERT_EQ(GetMenuItemCount(m.menu), static_cast<int>(m.texts.size()));
         for (std::size_t position = 0; position < m.texts.size(); ++position) {
@@ -456,19 +464,19 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
             EXPECT_EQ(GetMenuItemID(m.menu, static_cast<int>(position)), m.ids[position]) << m.texts[position];
         }
     }
-    EXPECT_TRUE(IsMenuItemChecked(languageMenu, CommandLanguageEnglish, MF_BYCOMMAND));
-    EXPECT_FALSE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+    EXPECT_TRUE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageEnglish, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemChecked(GetSettingsMenu(), CommandExpandOnlyOneGroup, MF_BYCOMMAND));
 }
 
 TEST_F(MainWindowTest, OnlyTheTrackListTakesDroppedFiles) {
     Start();
     SetClientSize(800, 500);
-    const RECT tracks = GetChildRect(trackListView);
-    EXPECT_TRUE(IsPointInTrackPane(mainWindow, POINT{tracks.left, tracks.top}));
-    EXPECT_TRUE(IsPointInTrackPane(mainWindow, POINT{tracks.right - 1, tracks.bottom - 1}));
-    EXPECT_FALSE(IsPointInTrackPane(mainWindow, POINT{tracks.right, tracks.top}));
-    EXPECT_FALSE(IsPointInTrackPane(mainWindow, POINT{10, 10}));
-    EXPECT_FALSE(IsPointInTrackPane(mainWindow, POINT{tracks.left, tracks.bottom + 2}));
+    const RECT tracks = GetChildRect(GetTrackListView());
+    EXPECT_TRUE(IsPointInTrackPane(GetMainWindowParts(), POINT{tracks.left, tracks.top}));
+    EXPECT_TRUE(IsPointInTrackPane(GetMainWindowParts(), POINT{tracks.right - 1, tracks.bottom - 1}));
+    EXPECT_FALSE(IsPointInTrackPane(GetMainWindowParts(), POINT{tracks.right, tracks.top}));
+    EXPECT_FALSE(IsPointInTrackPane(GetMainWindowParts(), POINT{10, 10}));
+    EXPECT_FALSE(IsPointInTrackPane(GetMainWindowParts(), POINT{tracks.left, tracks.bottom + 2}));
 }
 
 }  // namespace

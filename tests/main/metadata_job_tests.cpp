@@ -57,7 +57,7 @@ Track ReadAsRequested(Track track, const MetadataRequest& request) {
 }
 
 void SelectAllTrackRows() {
-    SelectListRows(trackListView, {-1});
+    SelectListRows(GetTrackListView(), {-1});
 }
 
 void ShowOnlyTrackColumns(const std::vector<TrackColumnId>& columns) {
@@ -67,12 +67,12 @@ void ShowOnlyTrackColumns(const std::vector<TrackColumnId>& columns) {
             config.visible = config.visible || config.id == id;
         }
     }
-    RebuildTrackListColumns();
+    RebuildTrackListColumns(GetMainWindowParts());
 }
 
 int ColumnOf(TrackColumnId id) {
-    for (std::size_t column = 0; column < visibleTrackColumnIds.size(); ++column) {
-        if (visibleTrackColumnIds[column] == id) {
+    for (std::size_t column = 0; column < GetVisibleTrackColumnIds().size(); ++column) {
+        if (GetVisibleTrackColumnIds()[column] == id) {
             return static_cast<int>(column);
         }
     }
@@ -108,7 +108,7 @@ LRESULT CALLBACK WatchProgressWindow(int code, WPARAM wParam, LPARAM lParam) {
             const std::wstring text = reinterpret_cast<const wchar_t*>(call.lParam);
             if (activeRecord->counterTexts.empty() || activeRecord->counterTexts.back() != text) {
                 activeRecord->counterTexts.push_back(text);
-                activeRecord->ownerEnabledAtCounter.push_back(IsWindowEnabled(mainWindow) != FALSE);
+                activeRecord->ownerEnabledAtCounter.push_back(IsWindowEnabled(GetMainWindow()) != FALSE);
             }
         } else if (call.message == WM_DESTROY && MetadataProgressWindow() != nullptr &&
                    call.hwnd == MetadataProgressWindow()) {
@@ -193,7 +193,7 @@ protected:
     void ChooseGetMetadata() {
         record = ProgressRecord{};
         const UINT_PTR limit = SetTimer(nullptr, 0, JobTimeLimitMs, EndOverlongJob);
-        SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(CommandGetTrackMetadata, 0), 0);
+        SendMessageW(GetMainWindow(), WM_COMMAND, MAKEWPARAM(CommandGetTrackMetadata, 0), 0);
         KillTimer(nullptr, limit);
         probeActions.clear();
     }
@@ -205,9 +205,9 @@ protected:
 TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow) {
     StartWith(MakeLibrary({MakePlaylist(L"Tagged", 0, StaleFixtureTracks(FiveTaggedFiles))}));
     // An owner whose size minus the window's is odd: the centring divides with truncation.
-    SetWindowPos(mainWindow, nullptr, 41, 29, 901, 603, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(GetMainWindow(), nullptr, 41, 29, 901, 603, SWP_NOZORDER | SWP_NOACTIVATE);
     PumpMessages();
-    SelectListRows(trackListView, {0, 1, 2, 3, 4});
+    SelectListRows(GetTrackListView(), {0, 1, 2, 3, 4});
 
     bool sawWindow = false;
     AtJobStart([&sawWindow] {
@@ -217,7 +217,7 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
         EXPECT_EQ(ClassNameOf(window), MetadataProgressWindowClassName);
         EXPECT_EQ(GetWindowTextOf(window), L"Get Metadata");
         EXPECT_TRUE(IsWindowVisible(window));
-        EXPECT_EQ(GetWindow(window, GW_OWNER), mainWindow);
+        EXPECT_EQ(GetWindow(window, GW_OWNER), GetMainWindow());
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
         EXPECT_NE(style & WS_POPUP, 0u);
         EXPECT_EQ(style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
@@ -226,7 +226,7 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
 
         RECT owner{};
         RECT own{};
-        GetWindowRect(mainWindow, &owner);
+        GetWindowRect(GetMainWindow(), &owner);
         GetWindowRect(window, &own);
         EXPECT_EQ(own.right - own.left, 300);
         EXPECT_EQ(own.bottom - own.top, 145);
@@ -258,7 +258,7 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
             EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), guiFont);
         }
         EXPECT_EQ(GetDlgItem(window, MetadataProgressCountId), MetadataProgressCount());
-        EXPECT_FALSE(IsWindowEnabled(mainWindow));
+        EXPECT_FALSE(IsWindowEnabled(GetMainWindow()));
     });
     ChooseGetMetadata();
 
@@ -276,9 +276,9 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
     // selected in the track list, which has the keyboard focus.
     EXPECT_EQ(MetadataProgressWindow(), nullptr);
     EXPECT_EQ(MetadataProgressCount(), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
-    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(GetFocus(), trackListView);
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(GetFocus(), GetTrackListView());
     EXPECT_TRUE(askedMessageBoxes.empty());
     MSG quit{};
     EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "no quit was asked for";
@@ -366,7 +366,7 @@ TEST_F(MetadataJobTest, OnlyTheFieldsOfVisibleColumnsAreRead) {
     // Two columns together, checked against what the files hold; the list shows the new texts.
     currentLibrary.playlists[0].tracks = stale;
     ShowOnlyTrackColumns({TrackColumnId::Title, TrackColumnId::Bitrate});
-    SelectListRows(trackListView, {0, 1});
+    SelectListRows(GetTrackListView(), {0, 1});
     ChooseGetMetadata();
     const Track& mp3 = currentLibrary.playlists[0].tracks[0];
     EXPECT_EQ(mp3.title, Utf8ToWide("夜明けの歌"));
@@ -377,8 +377,8 @@ TEST_F(MetadataJobTest, OnlyTheFieldsOfVisibleColumnsAreRead) {
     keptFields.bitrate = mp3.bitrate;
     EXPECT_TRUE(mp3 == keptFields) << "a hidden column's field keeps its value";
     EXPECT_TRUE(currentLibrary.playlists[0].tracks[2] == stale[2]) << "a track not selected is not read";
-    EXPECT_EQ(GetListItemText(trackListView, 0, ColumnOf(TrackColumnId::Title)), Utf8ToWide("夜明けの歌"));
-    EXPECT_EQ(GetListItemText(trackListView, 2, ColumnOf(TrackColumnId::Title)), L"stale title");
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 0, ColumnOf(TrackColumnId::Title)), Utf8ToWide("夜明けの歌"));
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 2, ColumnOf(TrackColumnId::Title)), L"stale title");
 }
 
 TEST_F(MetadataJobTest, AMissingFileKeepsItsTrackAndModifiesNothingByItself) {
@@ -399,7 +399,7 @@ TEST_F(MetadataJobTest, AMissingFileKeepsItsTrackAndModifiesNothingByItself) {
         currentLibrary.playlists[0].tracks = {missing, tagged};
         currentLibrary.playlists[0].isModified = false;
         appStateDirty = false;
-        SelectListRows(trackListView, c.rows);
+        SelectListRows(GetTrackListView(), c.rows);
         ChooseGetMetadata();
 
         const std::wstring count = std::to_wstring(c.rows.size());
@@ -418,7 +418,7 @@ TEST_F(MetadataJobTest, ChoosingTheCommandAgainWhileAJobRunsDoesNothing) {
     AtJobStart([this] {
         const HWND window = MetadataProgressWindow();
         ASSERT_NE(window, nullptr);
-        SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(CommandGetTrackMetadata, 0), 0);
+        SendMessageW(GetMainWindow(), WM_COMMAND, MAKEWPARAM(CommandGetTrackMetadata, 0), 0);
         // A second job would have run to its end inside that call, taking this window with it.
         EXPECT_EQ(MetadataProgressWindow(), window);
         EXPECT_TRUE(IsWindow(window));
@@ -432,7 +432,7 @@ TEST_F(MetadataJobTest, ChoosingTheCommandAgainWhileAJobRunsDoesNothing) {
     EXPECT_EQ(record.counterTexts.front(), L"0 / 5");
     EXPECT_EQ(record.counterWhenDestroyed, L"5 / 5");
     EXPECT_EQ(currentLibrary.playlists[0].tracks[4].title, Utf8ToWide("夜明けの歌"));
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
 }
 
 TEST_F(MetadataJobTest, AQuitDuringAJobWaitsForTheMergeAndIsThenPassedOn) {
@@ -455,7 +455,7 @@ TEST_F(MetadataJobTest, AQuitDuringAJobWaitsForTheMergeAndIsThenPassedOn) {
     }
     EXPECT_TRUE(currentLibrary.playlists[0].isModified);
     EXPECT_TRUE(appStateDirty);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
     EXPECT_EQ(MetadataProgressWindow(), nullptr);
     MSG quit{};
     ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was not passed on";
@@ -479,14 +479,14 @@ TEST_F(MetadataJobTest, NothingIsMergedWhenTheJobsPlaylistIsGone) {
         SelectAllTrackRows();
         // A command posted to the disabled main window still runs: the job's playlist is deleted.
         messageBoxAnswers = {IDYES};
-        AtJobStart([] { SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(CommandDeletePlaylist, 0), 0); });
+        AtJobStart([] { SendMessageW(GetMainWindow(), WM_COMMAND, MAKEWPARAM(CommandDeletePlaylist, 0), 0); });
         ChooseGetMetadata();
 
         EXPECT_EQ(record.counterWhenDestroyed, L"2 / 2");
         ASSERT_EQ(currentLibrary.playlists.size(), 1u);
         EXPECT_TRUE(currentLibrary.playlists[0].tracks == c.remaining) << "the remaining playlist got the job's results";
         EXPECT_FALSE(currentLibrary.playlists[0].isModified);
-        EXPECT_TRUE(IsWindowEnabled(mainWindow));
+        EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
         // The next case starts the program afresh.
         MainWindowTest::TearDown();
         MainWindowTest::SetUp();
@@ -496,7 +496,7 @@ TEST_F(MetadataJobTest, NothingIsMergedWhenTheJobsPlaylistIsGone) {
 TEST_F(MetadataJobTest, WithoutAPlaylistOrASelectionNothingStarts) {
     const std::vector<Track> stale = StaleFixtureTracks(FiveTaggedFiles);
     StartWith(MakeLibrary({MakePlaylist(L"Tagged", 0, stale)}));
-    SelectListRows(trackListView, {});
+    SelectListRows(GetTrackListView(), {});
     ChooseGetMetadata();
     EXPECT_EQ(record.windowsCreated, 0);
 
@@ -507,7 +507,7 @@ TEST_F(MetadataJobTest, WithoutAPlaylistOrASelectionNothingStarts) {
 
     EXPECT_TRUE(currentLibrary.playlists[0].tracks == stale);
     EXPECT_TRUE(askedMessageBoxes.empty());
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
 }
 
 TEST_F(MetadataJobTest, AJobWhoseWindowCannotOpenTellsTheUserAndChangesNothing) {
@@ -518,13 +518,13 @@ TEST_F(MetadataJobTest, AJobWhoseWindowCannotOpenTellsTheUserAndChangesNothing) 
     ChooseGetMetadata();
 
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
-    EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+    EXPECT_EQ(askedMessageBoxes[0].owner, GetMainWindow());
     EXPECT_EQ(askedMessageBoxes[0].text, L"Unable to start metadata retrieval.");
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
     EXPECT_EQ(askedMessageBoxes[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_TRUE(currentLibrary.playlists[0].tracks == stale);
     EXPECT_FALSE(currentLibrary.playlists[0].isModified);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
     EXPECT_EQ(MetadataProgressWindow(), nullptr);
 }
 

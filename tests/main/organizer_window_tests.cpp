@@ -214,7 +214,7 @@ protected:
         organizerRun.steps = std::move(steps);
         organizerRun.stepTimer = SetTimer(nullptr, 0, StepDelayMs, RunNextOrganizerStep);
         const UINT_PTR guard = SetTimer(nullptr, 0, GuardDelayMs, EndHangingOrganizer);
-        SendMessageW(mainWindow, WM_COMMAND, CommandOrganizePlaylists, 0);
+        SendMessageW(GetMainWindow(), WM_COMMAND, CommandOrganizePlaylists, 0);
         KillTimer(nullptr, guard);
         if (organizerRun.stepTimer != 0) {
             KillTimer(nullptr, organizerRun.stepTimer);
@@ -260,7 +260,7 @@ TEST_F(OrganizerTest, OpensOnTheGroupOfTheMainWindowsPlaylistWithItsControls) {
         EXPECT_TRUE(GetSelectedRows(OrganizerPlaylistList()).empty());
     }});
 
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
     EXPECT_EQ(OrganizerGroupList(), nullptr);
     EXPECT_EQ(OrganizerPlaylistList(), nullptr);
     EXPECT_EQ(OrganizerNewGroupButton(), nullptr);
@@ -304,7 +304,7 @@ TEST_F(OrganizerTest, ClosesWithTheCloseButtonOrEscape) {
             closedByStep = OrganizerWindow() == nullptr;
         }});
         EXPECT_TRUE(closedByStep);
-        EXPECT_TRUE(IsWindowEnabled(mainWindow));
+        EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
     }
 }
 
@@ -346,7 +346,7 @@ TEST_F(OrganizerTest, TheLayoutFollowsTheClientSize) {
 TEST_F(OrganizerTest, OpeningSavesTheStateEvenWhenNothingChanged) {
     StartWith(MakeLibrary());
     // The main window's selection changes in memory only; the file on disk is gone.
-    SelectListRow(playlistListView, FindVisibleRowForPlaylist(4));
+    SelectListRow(GetPlaylistListView(), FindVisibleRowForPlaylist(GetPlaylistPane(), 4));
     appStateDirty = false;
     ASSERT_TRUE(fs::remove(StateFilePath()));
 
@@ -360,7 +360,7 @@ TEST_F(OrganizerTest, OpeningSavesTheStateEvenWhenNothingChanged) {
     EXPECT_EQ(saved.playlists.size(), 6u);
 
     // A change waiting for the timer is saved too, and the session is clean afterwards.
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     ASSERT_TRUE(appStateDirty);
     bool cleanWhileOpen = false;
     RunOrganizer({[&] { cleanWhileOpen = !appStateDirty; }});
@@ -374,14 +374,14 @@ TEST_F(OrganizerTest, AFailedSaveWarnsAndTheOrganizerStillOpens) {
     const std::string before = ReadFileBytes(StateFilePath());
     // The temporary file cannot be written where a folder of its name stands.
     fs::create_directory(StateFilePath().native() + L".tmp");
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     ASSERT_TRUE(appStateDirty);
 
     bool opened = false;
     RunOrganizer({[&] {
         opened = OrganizerWindow() != nullptr;
         ASSERT_EQ(askedMessageBoxes.size(), 1u);
-        EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+        EXPECT_EQ(askedMessageBoxes[0].owner, GetMainWindow());
         EXPECT_EQ(askedMessageBoxes[0].text, L"The application state could not be saved.");
         EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
         EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONWARNING));
@@ -428,7 +428,7 @@ TEST_F(OrganizerTest, ANewGroupIsAddedLastSelectedAndRenamedInPlace) {
         },
     });
     // The main window shows the new groups once the organizer is closed.
-    const std::vector<std::wstring> rows = GetListRows(playlistListView);
+    const std::vector<std::wstring> rows = GetListRows(GetPlaylistListView());
     EXPECT_EQ(rows.back(), L"\u25BC New Group 2");
 }
 
@@ -515,7 +515,7 @@ TEST_F(OrganizerTest, RenamingRefusesBlankDuplicateAndReservedNames) {
         EXPECT_EQ(currentLibrary.playlistGroups[1].name, L" Late ");
     }});
     EXPECT_TRUE(appStateDirty);
-    EXPECT_EQ(GetListRows(playlistListView)[3], L"\u25BC  Late ");
+    EXPECT_EQ(GetListRows(GetPlaylistListView())[3], L"\u25BC  Late ");
 }
 
 TEST_F(OrganizerTest, GroupsMoveWithAltArrowsButNeverAboveTheFirstGroup) {
@@ -562,8 +562,8 @@ TEST_F(OrganizerTest, GroupsMoveWithAltArrowsButNeverAboveTheFirstGroup) {
             EXPECT_EQ(GetSelectedRows(OrganizerGroupList()), std::vector<int>{3});
         },
     });
-    EXPECT_EQ(GetListRows(playlistListView)[0], L"\u25BC New");
-    EXPECT_EQ(GetListRows(playlistListView).back(), L"    D") << "the main window shows the new order";
+    EXPECT_EQ(GetListRows(GetPlaylistListView())[0], L"\u25BC New");
+    EXPECT_EQ(GetListRows(GetPlaylistListView()).back(), L"    D") << "the main window shows the new order";
 }
 
 TEST_F(OrganizerTest, TheGroupMenuOffersDeleteOnlyForEmptyGroupsOtherThanTheFirst) {
@@ -645,7 +645,7 @@ TEST_F(OrganizerTest, DeletingAGroupAsksAndThenSelectsTheGroupInItsPlace) {
         EXPECT_EQ(OrganizerSelectedGroupIndex(), 2);
         EXPECT_EQ(GetSelectedRows(OrganizerGroupList()), std::vector<int>{2});
     }});
-    EXPECT_EQ(GetListRows(playlistListView).back(), L"\u25B6 Road");
+    EXPECT_EQ(GetListRows(GetPlaylistListView()).back(), L"\u25B6 Road");
 }
 
 // A command chosen while a group's name is still open for editing rebuilds the group list; the typed
@@ -721,8 +721,8 @@ TEST_F(OrganizerTest, DeletingPlaylistsAsksOnceAndTheMainSelectionFollowsOrClear
         ChooseCommand(OrganizerCommandDeletePlaylists);
         EXPECT_TRUE(askedMessageBoxes.empty());
     }});
-    EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
-    EXPECT_TRUE(GetListRows(trackListView).empty());
+    EXPECT_TRUE(GetSelectedRows(GetPlaylistListView()).empty());
+    EXPECT_TRUE(GetListRows(GetTrackListView()).empty());
 }
 
 TEST_F(OrganizerTest, ThePlaylistMenuListsEveryGroupAndGreysTheShownOne) {
@@ -788,10 +788,10 @@ TEST_F(OrganizerTest, MovedPlaylistsGoRightAfterTheTargetGroupsLastOneInTheirOrd
         EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"E", L"C", L"B", L"D", L"F", L"A"}));
     }});
     // The main window shows the moved playlists and keeps D selected.
-    EXPECT_EQ(GetListRows(playlistListView),
+    EXPECT_EQ(GetListRows(GetPlaylistListView()),
               (std::vector<std::wstring>{L"\u25BC New", L"    C", L"    B", L"    D", L"\u25BC Evening",
                                          L"\u25B6 Road", L"\u25BC Quiet", L"    A"}));
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{3});
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{3});
 }
 
 TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
@@ -868,11 +868,11 @@ TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
         },
     });
     // The main window's pane shows the new order with "2" still selected, and its tracks.
-    EXPECT_EQ(GetListRows(playlistListView),
+    EXPECT_EQ(GetListRows(GetPlaylistListView()),
               (std::vector<std::wstring>{L"\u25BC New", L"    x", L"\u25BC Evening", L"    1", L"    3", L"    2",
                                          L"    4", L"    5", L"\u25B6 Road", L"\u25BC Quiet"}));
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{5});
-    EXPECT_EQ(GetListRows(trackListView), std::vector<std::wstring>{L"two"});
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{5});
+    EXPECT_EQ(GetListRows(GetTrackListView()), std::vector<std::wstring>{L"two"});
 }
 
 }  // namespace

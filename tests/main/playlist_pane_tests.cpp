@@ -46,33 +46,33 @@ std::vector<std::wstring> PlaylistNames() {
 
 TEST_F(MainWindowTest, GroupsShowTheirMarkersAndExpandedGroupsTheirPlaylists) {
     StartWith(MakeGroupedLibrary());
-    EXPECT_EQ(GetListRows(playlistListView), GroupedRows);
+    EXPECT_EQ(GetListRows(GetPlaylistListView()), GroupedRows);
     const std::vector<PlaylistListRow> expectedRows{
         {PlaylistListRowType::Group, 0, -1},    {PlaylistListRowType::Playlist, 0, 0},
         {PlaylistListRowType::Playlist, 0, 2},  {PlaylistListRowType::Group, 1, -1},
         {PlaylistListRowType::Playlist, 1, 1},  {PlaylistListRowType::Playlist, 1, 3},
         {PlaylistListRowType::Group, 2, -1},
     };
-    EXPECT_EQ(visiblePlaylistRows, expectedRows);
-    EXPECT_EQ(FindVisibleRowForPlaylist(3), 5);
-    EXPECT_EQ(FindVisibleRowForPlaylist(4), -1) << "a playlist of a collapsed group has no row";
-    EXPECT_EQ(GetPlaylistIndexFromVisibleRow(3), -1);
-    EXPECT_EQ(GetGroupIndexFromVisibleRow(3), 1);
-    EXPECT_EQ(GetGroupIndexFromVisibleRow(7), -1);
+    EXPECT_EQ(GetVisiblePlaylistRows(), expectedRows);
+    EXPECT_EQ(FindVisibleRowForPlaylist(GetPlaylistPane(), 3), 5);
+    EXPECT_EQ(FindVisibleRowForPlaylist(GetPlaylistPane(), 4), -1) << "a playlist of a collapsed group has no row";
+    EXPECT_EQ(GetPlaylistIndexFromVisibleRow(GetPlaylistPane(), 3), -1);
+    EXPECT_EQ(GetGroupIndexFromVisibleRow(GetPlaylistPane(), 3), 1);
+    EXPECT_EQ(GetGroupIndexFromVisibleRow(GetPlaylistPane(), 7), -1);
 }
 
 TEST_F(MainWindowTest, SelectingAPlaylistRowShowsItsTracksAndAGroupRowChangesNothing) {
     StartWith(MakeGroupedLibrary());
-    SelectListRow(playlistListView, 4);
+    SelectListRow(GetPlaylistListView(), 4);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1);
     EXPECT_TRUE(appStateDirty);
-    EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"b1", L"b2"}));
-    EXPECT_EQ(GetWindowTextOf(statusText),
+    EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"b1", L"b2"}));
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()),
               L"Selected: 0 tracks / 00:00:00 | Playlist: 2 tracks / 00:02:00  ");
 
-    SelectListRow(playlistListView, 3);
+    SelectListRow(GetPlaylistListView(), 3);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1) << "a group row holds no playlist";
-    EXPECT_EQ(GetListRows(trackListView).size(), 2u);
+    EXPECT_EQ(GetListRows(GetTrackListView()).size(), 2u);
 }
 
 TEST_F(MainWindowTest, NewPlaylistNamesSkipTakenOnesExactly) {
@@ -103,18 +103,18 @@ TEST_F(MainWindowTest, ANewPlaylistLandsInTheNewGroupAndIsRenamedInPlace) {
     library.selectedPlaylistIndex = 1;
     StartWith(library);
 
-    SendMessageW(mainWindow, WM_COMMAND, CommandNewPlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
     PumpMessages();
     ASSERT_EQ(currentLibrary.playlists.size(), 6u);
     EXPECT_EQ(currentLibrary.playlists[5].name, L"New Playlist");
     EXPECT_EQ(currentLibrary.playlists[5].groupId, 0);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 5);
     EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded) << "the group New opens for its new playlist";
-    EXPECT_EQ(GetListRows(playlistListView)[3], L"    New Playlist");
-    EXPECT_TRUE(GetListRows(trackListView).empty());
+    EXPECT_EQ(GetListRows(GetPlaylistListView())[3], L"    New Playlist");
+    EXPECT_TRUE(GetListRows(GetTrackListView()).empty());
 
     // The edit box holds the bare name, all of it selected, so typing replaces it.
-    HWND edit = LabelEditBox(playlistListView);
+    HWND edit = LabelEditBox(GetPlaylistListView());
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(GetWindowTextOf(edit), L"New Playlist");
     DWORD start = 1;
@@ -123,33 +123,33 @@ TEST_F(MainWindowTest, ANewPlaylistLandsInTheNewGroupAndIsRenamedInPlace) {
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 12u);
 
-    TypeLabelAndPressEnter(playlistListView, L"  Sunday ");
+    TypeLabelAndPressEnter(GetPlaylistListView(), L"  Sunday ");
     EXPECT_EQ(currentLibrary.playlists[5].name, L"  Sunday ") << "stored exactly as typed";
     EXPECT_TRUE(currentLibrary.playlists[5].isModified);
-    EXPECT_EQ(GetListRows(playlistListView)[3], L"      Sunday ");
+    EXPECT_EQ(GetListRows(GetPlaylistListView())[3], L"      Sunday ");
 }
 
 TEST_F(MainWindowTest, RenamingKeepsTheOldNameForBlankOrCancelledEdits) {
     StartWith(MakeGroupedLibrary());
-    SetFocus(playlistListView);
-    PressKey(playlistListView, VK_F2);
-    ASSERT_NE(LabelEditBox(playlistListView), nullptr);
-    TypeLabelAndPressEnter(playlistListView, L" \t ");
+    SetFocus(GetPlaylistListView());
+    PressKey(GetPlaylistListView(), VK_F2);
+    ASSERT_NE(LabelEditBox(GetPlaylistListView()), nullptr);
+    TypeLabelAndPressEnter(GetPlaylistListView(), L" \t ");
     EXPECT_EQ(currentLibrary.playlists[0].name, L"A");
     EXPECT_FALSE(currentLibrary.playlists[0].isModified);
 
-    SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandRenamePlaylist, 0);
     PumpMessages();
-    ASSERT_NE(LabelEditBox(playlistListView), nullptr);
-    SetWindowTextW(LabelEditBox(playlistListView), L"Changed");
-    SendMessageW(LabelEditBox(playlistListView), WM_KEYDOWN, VK_ESCAPE, 1);
+    ASSERT_NE(LabelEditBox(GetPlaylistListView()), nullptr);
+    SetWindowTextW(LabelEditBox(GetPlaylistListView()), L"Changed");
+    SendMessageW(LabelEditBox(GetPlaylistListView()), WM_KEYDOWN, VK_ESCAPE, 1);
     PumpMessages();
     EXPECT_EQ(currentLibrary.playlists[0].name, L"A");
-    EXPECT_EQ(GetListRows(playlistListView), GroupedRows);
+    EXPECT_EQ(GetListRows(GetPlaylistListView()), GroupedRows);
 
-    SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandRenamePlaylist, 0);
     PumpMessages();
-    TypeLabelAndPressEnter(playlistListView, L"C");
+    TypeLabelAndPressEnter(GetPlaylistListView(), L"C");
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"C", L"B", L"C", L"D", L"E"}))
         << "two playlists may share a name";
 }
@@ -172,21 +172,21 @@ TEST_F(MainWindowTest, ARenameLeftOpenWhenTheListIsRebuiltRenamesNoOtherPlaylist
         SCOPED_TRACE(c.label);
         ApplyLoadedAppState(MakeGroupedLibrary());
         currentLibrary.expandOnlyOneGroup = false;
-        RefreshPlaylistList(playlistListView);
-        SelectPlaylist(0);
-        SetFocus(playlistListView);
-        PressKey(playlistListView, VK_F2);
-        ASSERT_NE(LabelEditBox(playlistListView), nullptr);
-        SetWindowTextW(LabelEditBox(playlistListView), L"Typed");
+        RefreshPlaylistList(GetPlaylistPane());
+        SelectPlaylist(GetMainWindowParts(), 0);
+        SetFocus(GetPlaylistListView());
+        PressKey(GetPlaylistListView(), VK_F2);
+        ASSERT_NE(LabelEditBox(GetPlaylistListView()), nullptr);
+        SetWindowTextW(LabelEditBox(GetPlaylistListView()), L"Typed");
         messageBoxAnswers = {IDYES};
-        SendMessageW(mainWindow, WM_COMMAND, c.command, 0);
+        SendMessageW(GetMainWindow(), WM_COMMAND, c.command, 0);
         PumpMessages();
-        EXPECT_EQ(LabelEditBox(playlistListView), nullptr) << "the rebuilt list has no edit open";
+        EXPECT_EQ(LabelEditBox(GetPlaylistListView()), nullptr) << "the rebuilt list has no edit open";
         // Whatever is still open ends as the user leaves it.
-        SetFocus(trackListView);
+        SetFocus(GetTrackListView());
         PumpMessages();
         EXPECT_EQ(PlaylistNames(), c.names);
-        EXPECT_EQ(GetListRows(playlistListView).size(), visiblePlaylistRows.size());
+        EXPECT_EQ(GetListRows(GetPlaylistListView()).size(), GetVisiblePlaylistRows().size());
     }
 }
 
@@ -194,11 +194,11 @@ TEST_F(MainWindowTest, ARenameLeftOpenWhenTheListIsRebuiltRenamesNoOtherPlaylist
 // panes show the same one.
 TEST_F(MainWindowTest, ARenameEndedByAClickOnAnotherPlaylistLeavesThePanesInAgreement) {
     StartWith(MakeGroupedLibrary());
-    SetFocus(playlistListView);
-    PressKey(playlistListView, VK_F2);
-    ASSERT_NE(LabelEditBox(playlistListView), nullptr);
-    SetWindowTextW(LabelEditBox(playlistListView), L"Typed");
-    ClickListRow(playlistListView, 4);  // B, with two tracks
+    SetFocus(GetPlaylistListView());
+    PressKey(GetPlaylistListView(), VK_F2);
+    ASSERT_NE(LabelEditBox(GetPlaylistListView()), nullptr);
+    SetWindowTextW(LabelEditBox(GetPlaylistListView()), L"Typed");
+    ClickListRow(GetPlaylistListView(), 4);  // B, with two tracks
     PumpMessages();
 
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"Typed", L"B", L"C", L"D", L"E"}));
@@ -207,22 +207,22 @@ TEST_F(MainWindowTest, ARenameEndedByAClickOnAnotherPlaylistLeavesThePanesInAgre
     for (const Track& track : currentLibrary.playlists[static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex)].tracks) {
         titles.push_back(track.title);
     }
-    EXPECT_EQ(GetListRows(trackListView), titles);
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex)});
+    EXPECT_EQ(GetListRows(GetTrackListView()), titles);
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{FindVisibleRowForPlaylist(GetPlaylistPane(), currentLibrary.selectedPlaylistIndex)});
     const std::wstring count = std::to_wstring(titles.size());
-    EXPECT_EQ(GetWindowTextOf(statusText),
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()),
               L"Selected: 0 tracks / 00:00:00 | Playlist: " + count + L" tracks / 00:0" + count + L":00  ");
 }
 
 TEST_F(MainWindowTest, GroupRowsCannotBeRenamedOrDeletedFromTheKeyboard) {
     StartWith(MakeGroupedLibrary());
-    EXPECT_EQ(SendMessageW(playlistListView, LVM_EDITLABELW, 3, 0), 0) << "group names are not edited here";
+    EXPECT_EQ(SendMessageW(GetPlaylistListView(), LVM_EDITLABELW, 3, 0), 0) << "group names are not edited here";
 
-    SetFocus(playlistListView);
-    SelectListRow(playlistListView, 3);
-    PressKey(playlistListView, VK_F2);
-    EXPECT_EQ(LabelEditBox(playlistListView), nullptr);
-    PressKey(playlistListView, VK_DELETE);
+    SetFocus(GetPlaylistListView());
+    SelectListRow(GetPlaylistListView(), 3);
+    PressKey(GetPlaylistListView(), VK_F2);
+    EXPECT_EQ(LabelEditBox(GetPlaylistListView()), nullptr);
+    PressKey(GetPlaylistListView(), VK_DELETE);
     EXPECT_EQ(currentLibrary.playlists.size(), 5u);
     EXPECT_TRUE(askedMessageBoxes.empty());
 }
@@ -231,9 +231,9 @@ TEST_F(MainWindowTest, DeletingAskOnlyForPlaylistsWithTracksAndSelectsTheFollowi
     StartWith(MakeGroupedLibrary());
     // A holds a track: No keeps it.
     messageBoxAnswers = {IDNO};
-    SendMessageW(mainWindow, WM_COMMAND, CommandDeletePlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandDeletePlaylist, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
-    EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+    EXPECT_EQ(askedMessageBoxes[0].owner, GetMainWindow());
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
     EXPECT_EQ(askedMessageBoxes[0].text, L"Delete playlist \"A\"?\n\nAudio files will not be deleted.");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
@@ -241,15 +241,15 @@ TEST_F(MainWindowTest, DeletingAskOnlyForPlaylistsWithTracksAndSelectsTheFollowi
 
     // Yes deletes it; the playlist that followed it in the vector (of another group) is selected.
     messageBoxAnswers = {IDYES};
-    SendMessageW(mainWindow, WM_COMMAND, CommandDeletePlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandDeletePlaylist, 0);
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"C", L"D", L"E"}));
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0);
-    EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"b1", L"b2"}));
+    EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"b1", L"b2"}));
 
     // An empty playlist goes without a question; deleting the last one selects the new last.
-    SelectListRow(playlistListView, FindVisibleRowForPlaylist(2));
+    SelectListRow(GetPlaylistListView(), FindVisibleRowForPlaylist(GetPlaylistPane(), 2));
     askedMessageBoxes.clear();
-    PressKey(playlistListView, VK_DELETE);
+    PressKey(GetPlaylistListView(), VK_DELETE);
     EXPECT_TRUE(askedMessageBoxes.empty());
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"B", L"C", L"E"}));
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 2);
@@ -257,49 +257,49 @@ TEST_F(MainWindowTest, DeletingAskOnlyForPlaylistsWithTracksAndSelectsTheFollowi
 
 TEST_F(MainWindowTest, DeletingTheOnlyPlaylistLeavesNoSelection) {
     Start();
-    SendMessageW(mainWindow, WM_COMMAND, CommandDeletePlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandDeletePlaylist, 0);
     EXPECT_TRUE(currentLibrary.playlists.empty());
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, -1);
-    EXPECT_EQ(GetListRows(playlistListView), std::vector<std::wstring>{L"\u25BC New"});
-    EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 0 tracks / 00:00:00 | Playlist: 0 tracks / 00:00:00  ");
-    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(playlistMenu), 0);
-    EXPECT_FALSE(IsMenuItemEnabled(playlistMenu, CommandRenamePlaylist, MF_BYCOMMAND));
-    EXPECT_FALSE(IsMenuItemEnabled(playlistMenu, CommandDeletePlaylist, MF_BYCOMMAND));
-    EXPECT_FALSE(IsMenuItemEnabled(fileMenu, CommandExportM3U8, MF_BYCOMMAND));
+    EXPECT_EQ(GetListRows(GetPlaylistListView()), std::vector<std::wstring>{L"\u25BC New"});
+    EXPECT_TRUE(GetSelectedRows(GetPlaylistListView()).empty());
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 0 tracks / 00:00:00 | Playlist: 0 tracks / 00:00:00  ");
+    SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetPlaylistMenu()), 0);
+    EXPECT_FALSE(IsMenuItemEnabled(GetPlaylistMenu(), CommandRenamePlaylist, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemEnabled(GetPlaylistMenu(), CommandDeletePlaylist, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemEnabled(GetFileMenu(), CommandExportM3U8, MF_BYCOMMAND));
 }
 
 TEST_F(MainWindowTest, PlaylistsMovePastTheirNeighbourInTheSameGroupOnly) {
     StartWith(MakeGroupedLibrary());
     // B (index 1) moves down past D (index 3); C, of another group, keeps its place between them.
-    SelectListRow(playlistListView, 4);
+    SelectListRow(GetPlaylistListView(), 4);
     appStateDirty = false;
-    EXPECT_TRUE(MoveSelectedPlaylist(1));
+    EXPECT_TRUE(MoveSelectedPlaylist(GetPlaylistPane(), 1));
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"D", L"C", L"B", L"E"}));
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3);
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{5});
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{5});
     EXPECT_TRUE(appStateDirty);
-    EXPECT_EQ(GetFocus(), playlistListView);
+    EXPECT_EQ(GetFocus(), GetPlaylistListView());
 
-    EXPECT_FALSE(MoveSelectedPlaylist(1)) << "last of its group";
-    SelectListRow(playlistListView, 1);
-    EXPECT_FALSE(MoveSelectedPlaylist(-1)) << "first of its group";
-    EXPECT_FALSE(MoveSelectedPlaylist(2));
-    EXPECT_FALSE(MoveSelectedPlaylist(0));
+    EXPECT_FALSE(MoveSelectedPlaylist(GetPlaylistPane(), 1)) << "last of its group";
+    SelectListRow(GetPlaylistListView(), 1);
+    EXPECT_FALSE(MoveSelectedPlaylist(GetPlaylistPane(), -1)) << "first of its group";
+    EXPECT_FALSE(MoveSelectedPlaylist(GetPlaylistPane(), 2));
+    EXPECT_FALSE(MoveSelectedPlaylist(GetPlaylistPane(), 0));
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"A", L"D", L"C", L"B", L"E"}));
 
     // Without a selected row (the playlist's group collapsed), nothing moves.
     currentLibrary.selectedPlaylistIndex = 4;
-    RefreshPlaylistList(playlistListView);
-    EXPECT_FALSE(MoveSelectedPlaylist(-1));
+    RefreshPlaylistList(GetPlaylistPane());
+    EXPECT_FALSE(MoveSelectedPlaylist(GetPlaylistPane(), -1));
 }
 
 TEST_F(MainWindowTest, AltArrowsMoveTheSelectedPlaylistAndAreAlwaysConsumedInTheList) {
     StartWith(MakeGroupedLibrary());
-    SelectListRow(playlistListView, 2);
-    SetFocus(playlistListView);
-    MSG up{playlistListView, WM_SYSKEYDOWN, VK_UP, 0, 0, {}};
-    MSG down{playlistListView, WM_SYSKEYDOWN, VK_DOWN, 0, 0, {}};
+    SelectListRow(GetPlaylistListView(), 2);
+    SetFocus(GetPlaylistListView());
+    MSG up{GetPlaylistListView(), WM_SYSKEYDOWN, VK_UP, 0, 0, {}};
+    MSG down{GetPlaylistListView(), WM_SYSKEYDOWN, VK_DOWN, 0, 0, {}};
 
     SetModifierKeys(true, false, false);
     EXPECT_TRUE(HandleAltArrowKey(up));
@@ -317,60 +317,60 @@ TEST_F(MainWindowTest, AltArrowsMoveTheSelectedPlaylistAndAreAlwaysConsumedInThe
         EXPECT_FALSE(HandleAltArrowKey(down)) << keys.alt << keys.control << keys.shift;
     }
     SetModifierKeys(true, false, false);
-    MSG left{playlistListView, WM_SYSKEYDOWN, VK_LEFT, 0, 0, {}};
+    MSG left{GetPlaylistListView(), WM_SYSKEYDOWN, VK_LEFT, 0, 0, {}};
     EXPECT_FALSE(HandleAltArrowKey(left));
-    MSG character{playlistListView, WM_CHAR, VK_DOWN, 0, 0, {}};
+    MSG character{GetPlaylistListView(), WM_CHAR, VK_DOWN, 0, 0, {}};
     EXPECT_FALSE(HandleAltArrowKey(character));
 
     // While a name is edited, the key belongs to the edit box.
-    SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandRenamePlaylist, 0);
     PumpMessages();
-    ASSERT_NE(LabelEditBox(playlistListView), nullptr);
-    SetFocus(LabelEditBox(playlistListView));
+    ASSERT_NE(LabelEditBox(GetPlaylistListView()), nullptr);
+    SetFocus(LabelEditBox(GetPlaylistListView()));
     EXPECT_FALSE(HandleAltArrowKey(down));
     EXPECT_EQ(PlaylistNames()[0], L"C");
 }
 
 TEST_F(MainWindowTest, ClickingAGroupRowTogglesIt) {
     StartWith(MakeGroupedLibrary());
-    ClickListRow(playlistListView, 3);
+    ClickListRow(GetPlaylistListView(), 3);
     EXPECT_FALSE(currentLibrary.playlistGroups[1].expanded);
-    EXPECT_EQ(GetListRows(playlistListView),
+    EXPECT_EQ(GetListRows(GetPlaylistListView()),
               (std::vector<std::wstring>{L"\u25BC New", L"    A", L"    C", L"\u25B6 Evening", L"\u25B6 Road"}));
     EXPECT_TRUE(appStateDirty);
-    ClickListRow(playlistListView, 4);
+    ClickListRow(GetPlaylistListView(), 4);
     EXPECT_TRUE(currentLibrary.playlistGroups[2].expanded);
     EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded) << "without the option, other groups stay open";
-    ClickListRow(playlistListView, 1);
+    ClickListRow(GetPlaylistListView(), 1);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0) << "a click on a playlist row toggles nothing";
-    EXPECT_EQ(GetListRows(playlistListView).size(), 6u);
+    EXPECT_EQ(GetListRows(GetPlaylistListView()).size(), 6u);
 }
 
 TEST_F(MainWindowTest, ExpandOnlyOneGroupKeepsASingleGroupOpen) {
     StartWith(MakeGroupedLibrary());
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     EXPECT_TRUE(currentLibrary.expandOnlyOneGroup);
-    EXPECT_TRUE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
-    EXPECT_EQ(GetListRows(playlistListView),
+    EXPECT_TRUE(IsMenuItemChecked(GetSettingsMenu(), CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+    EXPECT_EQ(GetListRows(GetPlaylistListView()),
               (std::vector<std::wstring>{L"\u25B6 New", L"\u25B6 Evening", L"\u25B6 Road"}));
-    EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
+    EXPECT_TRUE(GetSelectedRows(GetPlaylistListView()).empty());
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0) << "a collapsed group keeps its playlist selected";
-    EXPECT_EQ(GetListRows(trackListView), std::vector<std::wstring>{L"a1"});
+    EXPECT_EQ(GetListRows(GetTrackListView()), std::vector<std::wstring>{L"a1"});
 
-    ClickListRow(playlistListView, 2);
-    ClickListRow(playlistListView, 1);
-    EXPECT_EQ(GetListRows(playlistListView), (std::vector<std::wstring>{L"\u25B6 New", L"\u25BC Evening", L"    B",
+    ClickListRow(GetPlaylistListView(), 2);
+    ClickListRow(GetPlaylistListView(), 1);
+    EXPECT_EQ(GetListRows(GetPlaylistListView()), (std::vector<std::wstring>{L"\u25B6 New", L"\u25BC Evening", L"    B",
                                                                         L"    D", L"\u25B6 Road"}));
-    ClickListRow(playlistListView, 1);
-    EXPECT_EQ(GetListRows(playlistListView),
+    ClickListRow(GetPlaylistListView(), 1);
+    EXPECT_EQ(GetListRows(GetPlaylistListView()),
               (std::vector<std::wstring>{L"\u25B6 New", L"\u25B6 Evening", L"\u25B6 Road"}))
         << "clicking the open group closes it";
 
     // Turning the option off leaves the groups as they are.
-    ClickListRow(playlistListView, 0);
-    SendMessageW(mainWindow, WM_COMMAND, CommandExpandOnlyOneGroup, 0);
+    ClickListRow(GetPlaylistListView(), 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     EXPECT_FALSE(currentLibrary.expandOnlyOneGroup);
-    EXPECT_FALSE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemChecked(GetSettingsMenu(), CommandExpandOnlyOneGroup, MF_BYCOMMAND));
     EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded);
     EXPECT_FALSE(currentLibrary.playlistGroups[1].expanded);
     EXPECT_FALSE(currentLibrary.playlistGroups[2].expanded);
@@ -380,33 +380,33 @@ TEST_F(MainWindowTest, RenamingAPlaylistOfACollapsedGroupOpensTheGroupFirst) {
     AppState library = MakeGroupedLibrary();
     library.selectedPlaylistIndex = 4;
     StartWith(library);
-    EXPECT_TRUE(GetSelectedRows(playlistListView).empty());
-    EXPECT_EQ(GetListRows(trackListView), std::vector<std::wstring>{L"e1"});
-    SetFocus(playlistListView);
+    EXPECT_TRUE(GetSelectedRows(GetPlaylistListView()).empty());
+    EXPECT_EQ(GetListRows(GetTrackListView()), std::vector<std::wstring>{L"e1"});
+    SetFocus(GetPlaylistListView());
     SetModifierKeys(true, false, false);
-    MSG up{playlistListView, WM_SYSKEYDOWN, VK_UP, 0, 0, {}};
+    MSG up{GetPlaylistListView(), WM_SYSKEYDOWN, VK_UP, 0, 0, {}};
     EXPECT_TRUE(HandleAltArrowKey(up));
     EXPECT_EQ(PlaylistNames()[4], L"E");
     SetModifierKeys(false, false, false);
 
-    SendMessageW(mainWindow, WM_COMMAND, CommandRenamePlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandRenamePlaylist, 0);
     PumpMessages();
     EXPECT_TRUE(currentLibrary.playlistGroups[2].expanded);
     EXPECT_TRUE(appStateDirty);
-    EXPECT_EQ(GetListRows(playlistListView).back(), L"    E");
-    EXPECT_NE(LabelEditBox(playlistListView), nullptr);
+    EXPECT_EQ(GetListRows(GetPlaylistListView()).back(), L"    E");
+    EXPECT_NE(LabelEditBox(GetPlaylistListView()), nullptr);
 }
 
 OpenMenuReading ShowContextMenuAt(POINT screen) {
-    return ShowContextMenu(playlistListView, MAKELPARAM(screen.x, screen.y));
+    return ShowContextMenu(GetPlaylistListView(), MAKELPARAM(screen.x, screen.y));
 }
 
 POINT RowCentreOnScreen(int row) {
     RECT bounds{};
     bounds.left = LVIR_LABEL;
-    SendMessageW(playlistListView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    SendMessageW(GetPlaylistListView(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
     POINT point{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
-    ClientToScreen(playlistListView, &point);
+    ClientToScreen(GetPlaylistListView(), &point);
     return point;
 }
 
@@ -430,7 +430,7 @@ TEST_F(MainWindowTest, TheContextMenuActsOnThePlaylistUnderTheCursor) {
     EXPECT_TRUE(onPlaylist.enabled[3]);
     EXPECT_TRUE(onPlaylist.enabled[5]);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 3) << "a right click selects the playlist first";
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{5});
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{5});
 
     OpenMenuReading fromKeyboard = ShowContextMenuAt(POINT{-1, -1});
     ASSERT_TRUE(fromKeyboard.found);

@@ -200,7 +200,7 @@ HWND TopSecondaryWindow() {
 
 HWND TopWindow() {
     HWND top = TopSecondaryWindow();
-    return top != nullptr ? top : mainWindow;
+    return top != nullptr ? top : GetMainWindow();
 }
 
 // Any answer the box's buttons offer.
@@ -445,18 +445,18 @@ std::vector<std::wstring> ExpectedPlaylistPaneRows() {
 void CheckTrackList() {
     const Playlist* playlist = SelectedPlaylistOrNull();
     const std::vector<TrackColumnId> columns = ExpectedVisibleColumns();
-    if (visibleTrackColumnIds != columns) {
+    if (GetVisibleTrackColumnIds() != columns) {
         Fail("the track list's columns are not the visible ones in their order");
         return;
     }
-    HWND header = reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0));
+    HWND header = reinterpret_cast<HWND>(SendMessageW(GetTrackListView(), LVM_GETHEADER, 0, 0));
     if (static_cast<std::size_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) != columns.size()) {
         Fail("the track list has " + std::to_string(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) + " columns, not " +
              std::to_string(columns.size()));
         return;
     }
     const std::size_t expectedRows = playlist != nullptr ? playlist->tracks.size() : 0;
-    const auto rowCount = static_cast<std::size_t>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0));
+    const auto rowCount = static_cast<std::size_t>(SendMessageW(GetTrackListView(), LVM_GETITEMCOUNT, 0, 0));
     if (rowCount != expectedRows) {
         Fail("the track list shows " + std::to_string(rowCount) + " rows for " + std::to_string(expectedRows) +
              " tracks");
@@ -467,7 +467,7 @@ void CheckTrackList() {
     for (std::size_t row = 0; row < rowCount; ++row) {
         const Track& track = playlist->tracks[row];
         for (int column : {0, otherColumn}) {
-            const std::wstring shown = GetListItemText(trackListView, static_cast<int>(row), column);
+            const std::wstring shown = GetListItemText(GetTrackListView(), static_cast<int>(row), column);
             const std::wstring expected = AsShownInList(ExpectedCell(track, columns[static_cast<std::size_t>(column)]));
             if (shown != expected) {
                 Fail("track row " + std::to_string(row) + " column " + std::to_string(column) + " shows " +
@@ -476,35 +476,35 @@ void CheckTrackList() {
             }
         }
     }
-    const std::vector<int> selected = GetSelectedRows(trackListView);
+    const std::vector<int> selected = GetSelectedRows(GetTrackListView());
     const std::wstring expectedStatus = L"Selected: " + ExpectedSummary(playlist, playlist ? &selected : nullptr) +
                                         L" | Playlist: " + ExpectedSummary(playlist, nullptr) + L"  ";
-    const std::wstring status = GetWindowTextOf(statusText);
+    const std::wstring status = GetWindowTextOf(GetStatusText());
     if (status != expectedStatus) {
         Fail("the status line shows " + Quoted(status) + ", not " + Quoted(expectedStatus));
     }
 }
 
 void CheckPlaylistPane() {
-    const std::vector<std::wstring> rows = GetListRows(playlistListView);
+    const std::vector<std::wstring> rows = GetListRows(GetPlaylistListView());
     if (rows != ExpectedPlaylistPaneRows()) {
         Fail("the playlist pane's rows are not the groups and playlists of the model");
         return;
     }
     // The highlighted row is the selected playlist's, or a group row the keyboard went to.
-    const std::vector<int> highlighted = GetSelectedRows(playlistListView);
+    const std::vector<int> highlighted = GetSelectedRows(GetPlaylistListView());
     for (int row : highlighted) {
         const bool isGroupRow = rows[static_cast<std::size_t>(row)].rfind(L"    ", 0) != 0;
-        const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
+        const PlaylistListRow& entry = GetVisiblePlaylistRows()[static_cast<std::size_t>(row)];
         if (!isGroupRow && entry.playlistIndex != currentLibrary.selectedPlaylistIndex) {
             Fail("the playlist pane highlights row " + std::to_string(row) + " but playlist " +
                  std::to_string(currentLibrary.selectedPlaylistIndex) + " is selected");
         }
     }
     int selectedRow = -1;
-    for (std::size_t row = 0; row < visiblePlaylistRows.size(); ++row) {
-        if (visiblePlaylistRows[row].type == PlaylistListRowType::Playlist &&
-            visiblePlaylistRows[row].playlistIndex == currentLibrary.selectedPlaylistIndex) {
+    for (std::size_t row = 0; row < GetVisiblePlaylistRows().size(); ++row) {
+        if (GetVisiblePlaylistRows()[row].type == PlaylistListRowType::Playlist &&
+            GetVisiblePlaylistRows()[row].playlistIndex == currentLibrary.selectedPlaylistIndex) {
             selectedRow = static_cast<int>(row);
         }
     }
@@ -514,11 +514,11 @@ void CheckPlaylistPane() {
 }
 
 void CheckMainWindow() {
-    if (mainWindow == nullptr || !IsWindow(mainWindow)) {
+    if (GetMainWindow() == nullptr || !IsWindow(GetMainWindow())) {
         Fail("the main window is gone");
         return;
     }
-    if (!IsWindowEnabled(mainWindow)) {
+    if (!IsWindowEnabled(GetMainWindow())) {
         Fail("the main window stays disabled with no secondary window open");
     }
     CheckModel();
@@ -833,12 +833,12 @@ void AnswerLabelEdit(HWND list) {
 
 // A menu command, sent only when the menu shows it enabled, as a user can choose only those.
 bool ChooseMenuCommand(HMENU menu, UINT command) {
-    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (!IsMenuItemEnabled(menu, command, MF_BYCOMMAND)) {
         Note("disabled");
         return false;
     }
-    SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
     PumpMessages();
     return true;
 }
@@ -918,17 +918,17 @@ bool SelectedPlaylistIsFull() {
 
 void SelectPlaylistRow() {
     BeginAction("select in the playlist pane");
-    const int rows = RowCount(playlistListView);
+    const int rows = RowCount(GetPlaylistListView());
     if (Chance(60)) {
         const int row = Pick(rows);
         timedAction = "select in the playlist pane: click";
         Note("click row " + std::to_string(row));
-        ClickRowInView(playlistListView, row);
+        ClickRowInView(GetPlaylistListView(), row);
     } else {
         const UINT key = Chance(50) ? VK_DOWN : VK_UP;
         Note(key == VK_DOWN ? "Down" : "Up");
-        SetFocus(playlistListView);
-        PressKey(playlistListView, key);
+        SetFocus(GetPlaylistListView());
+        PressKey(GetPlaylistListView(), key);
     }
 }
 
@@ -938,20 +938,20 @@ void NewPlaylist() {
         Note("enough playlists");
         return;
     }
-    ChooseMenuCommand(playlistMenu, CommandNewPlaylist);
-    AnswerLabelEdit(playlistListView);
+    ChooseMenuCommand(GetPlaylistMenu(), CommandNewPlaylist);
+    AnswerLabelEdit(GetPlaylistListView());
 }
 
 void RenamePlaylist() {
     BeginAction("rename playlist");
     if (Chance(50)) {
         Note("F2");
-        SetFocus(playlistListView);
-        PressKey(playlistListView, VK_F2);
+        SetFocus(GetPlaylistListView());
+        PressKey(GetPlaylistListView(), VK_F2);
     } else {
-        ChooseMenuCommand(playlistMenu, CommandRenamePlaylist);
+        ChooseMenuCommand(GetPlaylistMenu(), CommandRenamePlaylist);
     }
-    AnswerLabelEdit(playlistListView);
+    AnswerLabelEdit(GetPlaylistListView());
 }
 
 void DeletePlaylist() {
@@ -961,10 +961,10 @@ void DeletePlaylist() {
     givenAnswers.clear();
     if (Chance(50)) {
         Note("Delete key");
-        SetFocus(playlistListView);
-        PressKey(playlistListView, VK_DELETE);
+        SetFocus(GetPlaylistListView());
+        PressKey(GetPlaylistListView(), VK_DELETE);
     } else {
-        ChooseMenuCommand(playlistMenu, CommandDeletePlaylist);
+        ChooseMenuCommand(GetPlaylistMenu(), CommandDeletePlaylist);
     }
     // A refused question keeps every playlist; otherwise exactly the selected one goes.
     const bool refused = std::find(givenAnswers.begin(), givenAnswers.end(), IDNO) != givenAnswers.end();
@@ -984,13 +984,13 @@ void MovePlaylist() {
     BeginAction("move playlist");
     const UINT key = Chance(50) ? VK_UP : VK_DOWN;
     Note(key == VK_UP ? "Alt+Up" : "Alt+Down");
-    PressAltArrow(playlistListView, key);
+    PressAltArrow(GetPlaylistListView(), key);
 }
 
 void ToggleGroup() {
     BeginAction("toggle group");
     std::vector<int> groupRows;
-    const std::vector<std::wstring> rows = GetListRows(playlistListView);
+    const std::vector<std::wstring> rows = GetListRows(GetPlaylistListView());
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (rows[row].rfind(L"    ", 0) != 0) {
             groupRows.push_back(static_cast<int>(row));
@@ -998,17 +998,17 @@ void ToggleGroup() {
     }
     const int row = groupRows[static_cast<std::size_t>(Pick(static_cast<int>(groupRows.size())))];
     Note("click row " + std::to_string(row));
-    ClickRowInView(playlistListView, row);
+    ClickRowInView(GetPlaylistListView(), row);
 }
 
 void ToggleExpandOnlyOneGroup() {
     BeginAction("toggle Expand Only One Group");
-    ChooseMenuCommand(settingsMenu, CommandExpandOnlyOneGroup);
+    ChooseMenuCommand(GetSettingsMenu(), CommandExpandOnlyOneGroup);
 }
 
 void SelectTracks() {
     BeginAction("select tracks");
-    const int count = RowCount(trackListView);
+    const int count = RowCount(GetTrackListView());
     switch (Pick(4)) {
     case 0: {
         if (count == 0) {
@@ -1017,7 +1017,7 @@ void SelectTracks() {
         const int row = Pick(count);
         timedAction = "select tracks: click";
         Note("click row " + std::to_string(row));
-        ClickRowInView(trackListView, row);
+        ClickRowInView(GetTrackListView(), row);
         break;
     }
     case 1: {
@@ -1025,8 +1025,8 @@ void SelectTracks() {
         // Shift+click) at all, where Windows sends LVN_ODSTATECHANGED.
         const UINT key = Chance(50) ? VK_DOWN : VK_UP;
         Note(key == VK_DOWN ? "Down" : "Up");
-        SetFocus(trackListView);
-        PressKey(trackListView, key);
+        SetFocus(GetTrackListView());
+        PressKey(GetTrackListView(), key);
         break;
     }
     default: {
@@ -1035,7 +1035,7 @@ void SelectTracks() {
             rows = {-1};
         }
         Note("rows " + RowsText(rows));
-        SelectListRows(trackListView, rows);
+        SelectListRows(GetTrackListView(), rows);
         break;
     }
     }
@@ -1044,11 +1044,11 @@ void SelectTracks() {
 void MoveTracks() {
     BeginAction("move tracks");
     Playlist* playlist = SelectedPlaylist();
-    const std::vector<int> selected = GetSelectedRows(trackListView);
+    const std::vector<int> selected = GetSelectedRows(GetTrackListView());
     const std::vector<Track> before = playlist != nullptr ? playlist->tracks : std::vector<Track>{};
     const UINT key = Chance(50) ? VK_UP : VK_DOWN;
     Note((key == VK_UP ? "Alt+Up of " : "Alt+Down of ") + RowsText(selected));
-    PressAltArrow(trackListView, key);
+    PressAltArrow(GetTrackListView(), key);
     if (playlist == nullptr || SelectedPlaylist() != playlist) {
         return;
     }
@@ -1067,7 +1067,7 @@ void MoveTracks() {
         for (int& row : moved) {
             row += direction;
         }
-        if (GetSelectedRows(trackListView) != moved) {
+        if (GetSelectedRows(GetTrackListView()) != moved) {
             Fail("the moved tracks are not selected where they went");
         }
     }
@@ -1081,17 +1081,17 @@ void DeleteTracks() {
     Playlist* playlist = SelectedPlaylist();
     if (SelectedPlaylistIsFull() && Chance(70)) {
         Note("select all first");
-        SelectListRows(trackListView, {-1});
+        SelectListRows(GetTrackListView(), {-1});
     }
-    const std::vector<int> selected = GetSelectedRows(trackListView);
+    const std::vector<int> selected = GetSelectedRows(GetTrackListView());
     const std::vector<Track> before = playlist != nullptr ? playlist->tracks : std::vector<Track>{};
     Note("of " + RowsText(selected));
     if (Chance(50)) {
         Note("Delete key");
-        SetFocus(trackListView);
-        PressKey(trackListView, VK_DELETE);
+        SetFocus(GetTrackListView());
+        PressKey(GetTrackListView(), VK_DELETE);
     } else {
-        ChooseMenuCommand(trackMenu, CommandDeleteTracks);
+        ChooseMenuCommand(GetTrackMenu(), CommandDeleteTracks);
     }
     if (playlist == nullptr) {
         return;
@@ -1131,7 +1131,7 @@ void AddAudioFiles() {
         }
     }
     dialogAnswers = {answer};
-    ChooseMenuCommand(fileMenu, CommandOpenAudioFiles);
+    ChooseMenuCommand(GetFileMenu(), CommandOpenAudioFiles);
     dialogAnswers.clear();
 }
 
@@ -1158,7 +1158,7 @@ void DropRandomFiles() {
     }
     const bool onTracks = Chance(85);
     Note(onTracks ? "on the track list" : "on the playlist pane");
-    DropFiles(paths, CentreOf(onTracks ? trackListView : playlistListView));
+    DropFiles(paths, CentreOf(onTracks ? GetTrackListView() : GetPlaylistListView()));
 }
 
 void ImportPlaylist() {
@@ -1172,7 +1172,7 @@ void ImportPlaylist() {
     const int selectedBefore = currentLibrary.selectedPlaylistIndex;
     askedMessageBoxes.clear();
     dialogAnswers = {DialogAnswer{path}};
-    ChooseMenuCommand(fileMenu, CommandImportPlaylist);
+    ChooseMenuCommand(GetFileMenu(), CommandImportPlaylist);
     dialogAnswers.clear();
     // A file that cannot be read is reported and changes nothing.
     const bool reportedFailure =
@@ -1197,14 +1197,14 @@ void ImportPlaylist() {
 void ExportPlaylist() {
     BeginAction("export playlist");
     dialogAnswers = {Chance(80) ? DialogAnswer{WorkFile(L"exported.m3u8")} : DialogAnswer{L"", false}};
-    ChooseMenuCommand(fileMenu, CommandExportM3U8);
+    ChooseMenuCommand(GetFileMenu(), CommandExportM3U8);
     dialogAnswers.clear();
 }
 
 void TimerTick() {
     BeginAction("autosave timer");
     const bool wasDirty = appStateDirty;
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     if (appStateDirty) {
         Fail("the timer's save failed");
     }
@@ -1269,7 +1269,7 @@ UINT PickEnabledCommand(const std::vector<UINT>& commands, const std::vector<boo
 void UseContextMenu() {
     BeginAction("context menu");
     const bool onTracks = Chance(50);
-    HWND list = onTracks ? trackListView : playlistListView;
+    HWND list = onTracks ? GetTrackListView() : GetPlaylistListView();
     LPARAM position = MAKELPARAM(-1, -1);
     const int rows = RowCount(list);
     if (rows > 0 && Chance(60)) {
@@ -1285,7 +1285,7 @@ void UseContextMenu() {
     } else {
         Note(std::string(onTracks ? "track" : "playlist") + " list, from the keyboard");
     }
-    const PopupReading menu = ReadContextMenu(mainWindow, list, position);
+    const PopupReading menu = ReadContextMenu(GetMainWindow(), list, position);
     const std::vector<UINT> allowed =
         onTracks ? std::vector<UINT>{CommandDeleteTracks}
                  : std::vector<UINT>{CommandNewPlaylist, CommandRenamePlaylist, CommandDeletePlaylist};
@@ -1298,10 +1298,10 @@ void UseContextMenu() {
     if (command == CommandNewPlaylist && currentLibrary.playlists.size() >= MaximumPlaylists) {
         return;
     }
-    SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
     PumpMessages();
     if (command == CommandNewPlaylist || command == CommandRenamePlaylist) {
-        AnswerLabelEdit(playlistListView);
+        AnswerLabelEdit(GetPlaylistListView());
     }
 }
 
@@ -1633,7 +1633,7 @@ void RunWindowSession(const char* name, UINT command, int operations) {
     windowSession.operationsLeft = operations;
     selectionBefore = SelectionBefore{};
     const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, PlayWindowSessionTick);
-    SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
     KillTimer(nullptr, timer);
     SetModifierKeys(false, false, false);
     PumpMessages();
@@ -1764,7 +1764,7 @@ TEST_F(RandomUseTest, RandomUserActionsKeepTheModelTheWindowsAndTheStateFileInAg
             if (!appStateDirty && fs::exists(StateFilePath())) {
                 CheckStateFileHoldsSession("while the session is clean");
             }
-            SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+            SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
             CheckStateFileHoldsSession("after a save");
         }
     }

@@ -2,6 +2,7 @@
 
 #include "main/panes/send_to.h"
 #include "main/panes/send_to_rules.h"
+#include "main/win32/system_error.h"
 #include "support/test_files.h"
 
 #include <commctrl.h>
@@ -112,7 +113,7 @@ AppState MakeLibrary(const std::vector<std::wstring>& paths, std::vector<SendToA
 }
 
 void SendToApplicationByMenu(int applicationIndex) {
-    SendMessageW(mainWindow, WM_COMMAND, SendToApplicationCommandBase + static_cast<UINT>(applicationIndex), 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, SendToApplicationCommandBase + static_cast<UINT>(applicationIndex), 0);
     PumpMessages();
 }
 
@@ -218,7 +219,7 @@ TEST_F(SendToTest, SelectedTracksReachTheApplicationInListOrderLeavingOutMissing
                           {{L"Echo", EchoProgramPath(), L"--add %files% --play"}}));
     EchoOutput output(folder_);
 
-    SelectListRows(trackListView, {3, 0, 1, 2});
+    SelectListRows(GetTrackListView(), {3, 0, 1, 2});
     SendToApplicationByMenu(0);
 
     Echo echo;
@@ -236,7 +237,7 @@ TEST_F(SendToTest, AFolderApplicationGetsTheFolderOfOneTrackVerbatim) {
                                            {L"Folder", EchoProgramPath(), L"--open \"%folder%\" x"}}));
     EchoOutput output(folder_);
 
-    SelectListRows(trackListView, {0});
+    SelectListRows(GetTrackListView(), {0});
     SendToApplicationByMenu(1);
     Echo echo;
     ASSERT_TRUE(output.Wait(echo));
@@ -245,7 +246,7 @@ TEST_F(SendToTest, AFolderApplicationGetsTheFolderOfOneTrackVerbatim) {
     EXPECT_EQ(echo.commandLine, QuoteWindowsCommandLineArgument(EchoProgramPath()) + L" --open \"" + folder + L"\" x");
 
     // Two tracks do not suit a folder application: nothing starts, nothing is said.
-    SelectListRows(trackListView, {0, 1});
+    SelectListRows(GetTrackListView(), {0, 1});
     SendToApplicationByMenu(1);
     EXPECT_TRUE(output.StaysSilent());
     EXPECT_TRUE(askedMessageBoxes.empty());
@@ -257,14 +258,14 @@ TEST_F(SendToTest, ADoubleClickedTrackGoesToTheFirstApplication) {
     StartWith(MakeLibrary({first, second}, {{L"Echo", EchoProgramPath(), L"%files%"},
                                             {L"Other", L"C:\\nowhere\\other.exe", L"%files%"}}));
     EchoOutput output(folder_);
-    SelectListRows(trackListView, {0, 1});
+    SelectListRows(GetTrackListView(), {0, 1});
 
     RECT row{};
     row.left = LVIR_BOUNDS;
-    SendMessageW(trackListView, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    SendMessageW(GetTrackListView(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
     const LPARAM point = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
-    SendMessageW(trackListView, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
-    SendMessageW(trackListView, WM_LBUTTONUP, 0, point);
+    SendMessageW(GetTrackListView(), WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    SendMessageW(GetTrackListView(), WM_LBUTTONUP, 0, point);
     PumpMessages();
 
     Echo echo;
@@ -283,7 +284,7 @@ TEST_F(SendToTest, ACommandLineOfUpTo32766CharactersIsStarted) {
     const std::wstring tooLong = fits + L"x";
     StartWith(MakeLibrary({track}, {{L"Fits", EchoProgramPath(), fits}, {L"Too long", EchoProgramPath(), tooLong}}));
     EchoOutput output(folder_);
-    SelectListRows(trackListView, {0});
+    SelectListRows(GetTrackListView(), {0});
 
     SendToApplicationByMenu(0);
     Echo echo;
@@ -297,7 +298,7 @@ TEST_F(SendToTest, ACommandLineOfUpTo32766CharactersIsStarted) {
     EXPECT_EQ(askedMessageBoxes[0].text, FailureText(L"Too long", L"Too many tracks to send in one command."));
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
     EXPECT_EQ(askedMessageBoxes[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+    EXPECT_EQ(askedMessageBoxes[0].owner, GetMainWindow());
 }
 
 TEST_F(SendToTest, ALaunchThatCannotStartSaysWhy) {
@@ -308,7 +309,7 @@ TEST_F(SendToTest, ALaunchThatCannotStartSaysWhy) {
                                     {L"Not a program", notAProgram, L"%files%"},
                                     {L"Broken", EchoProgramPath(), L"%files% %files%"}}));
     std::filesystem::remove(deleted);
-    SelectListRows(trackListView, {0});
+    SelectListRows(GetTrackListView(), {0});
 
     SendToApplicationByMenu(0);
     SendToApplicationByMenu(1);
@@ -338,13 +339,13 @@ TEST_F(SendToTest, NothingIsSentOrSaidWithoutAFileToSend) {
     EchoOutput output(folder_);
 
     SendToApplicationByMenu(0);  // nothing selected
-    SelectListRows(trackListView, {0, 1, 3});  // only missing files and a track without a path
+    SelectListRows(GetTrackListView(), {0, 1, 3});  // only missing files and a track without a path
     SendToApplicationByMenu(0);
     SendToApplicationByMenu(5);  // no such application
-    EXPECT_FALSE(SendTrackPathsToApplication(mainWindow, {present}, 1));
-    EXPECT_FALSE(SendTrackPathsToApplication(mainWindow, {present, folder_.File(L"gone 1.mp3")}, 0))
+    EXPECT_FALSE(SendTrackPathsToApplication(GetMainWindow(), {present}, 1));
+    EXPECT_FALSE(SendTrackPathsToApplication(GetMainWindow(), {present, folder_.File(L"gone 1.mp3")}, 0))
         << "a file gone between collection and launch stops the launch";
-    EXPECT_FALSE(SendTrackPathsToApplication(mainWindow, {folder_.Path().wstring()}, 0)) << "a folder is no track";
+    EXPECT_FALSE(SendTrackPathsToApplication(GetMainWindow(), {folder_.Path().wstring()}, 0)) << "a folder is no track";
 
     EXPECT_TRUE(output.StaysSilent());
     EXPECT_TRUE(askedMessageBoxes.empty());
@@ -375,7 +376,7 @@ TEST_F(SendToTest, ValidationReportsTheFirstProblemInOrder) {
     };
     for (const Case& c : cases) {
         askedMessageBoxes.clear();
-        EXPECT_EQ(ValidateSendToApplication(mainWindow, c.application, c.ignoreIndex), c.message.empty())
+        EXPECT_EQ(ValidateSendToApplication(GetMainWindow(), c.application, c.ignoreIndex), c.message.empty())
             << c.application.name << " / " << c.application.arguments;
         if (c.message.empty()) {
             EXPECT_TRUE(askedMessageBoxes.empty());
@@ -385,7 +386,7 @@ TEST_F(SendToTest, ValidationReportsTheFirstProblemInOrder) {
         EXPECT_EQ(askedMessageBoxes[0].text, c.message);
         EXPECT_EQ(askedMessageBoxes[0].caption, L"Send To Applications");
         EXPECT_EQ(askedMessageBoxes[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
-        EXPECT_EQ(askedMessageBoxes[0].owner, mainWindow);
+        EXPECT_EQ(askedMessageBoxes[0].owner, GetMainWindow());
     }
 
     // With fifteen registered, a sixteenth is refused (after its own fields pass), an edit is not.
@@ -393,9 +394,9 @@ TEST_F(SendToTest, ValidationReportsTheFirstProblemInOrder) {
         currentLibrary.sendToApplications.push_back({L"App " + std::to_wstring(currentLibrary.sendToApplications.size()), program, L"%files%"});
     }
     askedMessageBoxes.clear();
-    EXPECT_FALSE(ValidateSendToApplication(mainWindow, {L"Sixteenth", L"", L"%files%"}, -1));
-    EXPECT_FALSE(ValidateSendToApplication(mainWindow, {L"Sixteenth", program, L"%files%"}, -1));
-    EXPECT_TRUE(ValidateSendToApplication(mainWindow, {L"Renamed", program, L"%files%"}, 14));
+    EXPECT_FALSE(ValidateSendToApplication(GetMainWindow(), {L"Sixteenth", L"", L"%files%"}, -1));
+    EXPECT_FALSE(ValidateSendToApplication(GetMainWindow(), {L"Sixteenth", program, L"%files%"}, -1));
+    EXPECT_TRUE(ValidateSendToApplication(GetMainWindow(), {L"Renamed", program, L"%files%"}, 14));
     ASSERT_EQ(askedMessageBoxes.size(), 2u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"Executable is required.");
     EXPECT_EQ(askedMessageBoxes[1].text, L"Up to 15 applications can be registered.");

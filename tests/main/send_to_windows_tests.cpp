@@ -277,8 +277,8 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
                         SendToCloseButton(), SendToMoveUpButton(), SendToMoveDownButton()}) {
         EXPECT_EQ(handle, nullptr);
     }
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
-    EXPECT_EQ(GetForegroundWindow(), mainWindow);
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
+    EXPECT_EQ(GetForegroundWindow(), GetMainWindow());
     EXPECT_EQ(GetSelectedSendToApplicationIndex(), -1) << "no list, no selection";
     EXPECT_FALSE(appStateDirty) << "looking changes nothing";
     EXPECT_TRUE(askedMessageBoxes.empty());
@@ -308,14 +308,14 @@ TEST_F(SendToWindowsTest, TheKeyboardWorksTheWindowAsADialogBox) {
         },
     });
     EXPECT_EQ(SendToSettingsWindow(), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
 
     // Esc and the close box close it too.
     RunSendToWindow({[] { PostMessageW(SendToList(), WM_KEYDOWN, VK_ESCAPE, 1); }});
     EXPECT_EQ(SendToSettingsWindow(), nullptr);
     RunSendToWindow({[] { SendMessageW(SendToSettingsWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }});
     EXPECT_EQ(SendToSettingsWindow(), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
     EXPECT_EQ(currentLibrary.sendToApplications.size(), 2u);
 }
 
@@ -406,7 +406,7 @@ TEST_F(SendToWindowsTest, AddingThroughTheEditorAppendsSelectsAndMarksTheStateDi
             EXPECT_EQ(SettingsButtonStates(), (std::vector<bool>{true, true, true, true, false}));
             EXPECT_TRUE(IsWindowEnabled(SendToSettingsWindow()));
             EXPECT_EQ(GetForegroundWindow(), SendToSettingsWindow());
-            EXPECT_FALSE(IsWindowEnabled(mainWindow));
+            EXPECT_FALSE(IsWindowEnabled(GetMainWindow()));
             EXPECT_EQ(SendToEditorIndex(), -1) << "kept after the editor closed";
         },
         CloseSettings,
@@ -416,9 +416,9 @@ TEST_F(SendToWindowsTest, AddingThroughTheEditorAppendsSelectsAndMarksTheStateDi
     }
 
     // The Track menu's Send To submenu shows the new list when it opens next.
-    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(trackMenu), 1);
-    ASSERT_EQ(GetMenuItemCount(trackSendToMenu), 3);
-    EXPECT_EQ(GetMenuItemText(trackSendToMenu, 2, MF_BYPOSITION), L"  Echo  ");
+    SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetTrackMenu()), 1);
+    ASSERT_EQ(GetMenuItemCount(GetTrackSendToMenu()), 3);
+    EXPECT_EQ(GetMenuItemText(GetTrackSendToMenu(), 2, MF_BYPOSITION), L"  Echo  ");
 }
 
 TEST_F(SendToWindowsTest, EditingFillsTheFieldsAndReplacesTheRecordInPlace) {
@@ -774,8 +774,8 @@ TEST_F(SendToWindowsTest, MovingSwapsWithTheNeighbourKeepsTheSelectionAndStopsAt
         CloseSettings,
     });
     // The menus follow the new order.
-    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(trackMenu), 1);
-    EXPECT_EQ(GetMenuItemText(trackSendToMenu, SendToApplicationCommandBase, MF_BYCOMMAND), L"A");
+    SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetTrackMenu()), 1);
+    EXPECT_EQ(GetMenuItemText(GetTrackSendToMenu(), SendToApplicationCommandBase, MF_BYCOMMAND), L"A");
 }
 
 // --- Browse ------------------------------------------------------------------------------------

@@ -1,9 +1,10 @@
 #include "main_window_fixture.h"
 
-#include "main/session/app_session.h"
+#include "main/app/startup.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/send_to.h"
-#include "main/app/startup.h"
+#include "main/session/app_session.h"
+#include "main/win32/system_error.h"
 #include "main/win32/ui_seam.h"
 #include "support/test_files.h"
 
@@ -40,28 +41,28 @@ bool FileExists(const fs::path& path) {
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultSessionAndWritesNothingWhenClosedUnchanged) {
     Start();
     EXPECT_TRUE(askedMessageBoxes.empty());
-    EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora");
-    EXPECT_EQ(GetListRows(playlistListView), (std::vector<std::wstring>{L"\u25BC New", L"    New Playlist"}));
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{1});
+    EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora");
+    EXPECT_EQ(GetListRows(GetPlaylistListView()), (std::vector<std::wstring>{L"\u25BC New", L"    New Playlist"}));
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{1});
     RECT window{};
-    GetWindowRect(mainWindow, &window);
+    GetWindowRect(GetMainWindow(), &window);
     EXPECT_EQ(window.right - window.left, 900);
     EXPECT_EQ(window.bottom - window.top, 600);
     EXPECT_TRUE(appStateTrackingEnabled);
     EXPECT_FALSE(appStateDirty) << "sizing and moving during creation must not count as changes";
-    EXPECT_EQ(GetMenuItemText(GetMenu(mainWindow), 0, MF_BYPOSITION), L"&File");
+    EXPECT_EQ(GetMenuItemText(GetMenu(GetMainWindow()), 0, MF_BYPOSITION), L"&File");
 
     Close();
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(GetMainWindow(), nullptr);
     EXPECT_FALSE(FileExists(StateFilePath()));
 }
 
 TEST_F(MainWindowTest, ClosingAfterAChangeWritesTheSessionOnce) {
     Start();
-    SendMessageW(mainWindow, WM_COMMAND, CommandNewPlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
     PumpMessages();
     EXPECT_TRUE(appStateDirty);
-    SendMessageW(playlistListView, LVM_CANCELEDITLABEL, 0, 0);
+    SendMessageW(GetPlaylistListView(), LVM_CANCELEDITLABEL, 0, 0);
     Close();
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
@@ -81,22 +82,22 @@ TEST_F(MainWindowTest, ALoadedStateBecomesTheSession) {
     EXPECT_TRUE(askedMessageBoxes.empty());
     EXPECT_EQ(activeLanguage, AppLanguage::Japanese);
     EXPECT_EQ(currentLibrary.nextGroupId, 5);
-    EXPECT_EQ(GetListRows(playlistListView),
+    EXPECT_EQ(GetListRows(GetPlaylistListView()),
               (std::vector<std::wstring>{L"\u25B6 New", L"\u25BC Evening", L"    Late"}));
-    EXPECT_EQ(GetSelectedRows(playlistListView), std::vector<int>{2});
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{2});
     EXPECT_EQ(currentLibrary.splitterX, 300);
-    EXPECT_EQ(GetChildRect(playlistListView).right, 300);
+    EXPECT_EQ(GetChildRect(GetPlaylistListView()).right, 300);
     EXPECT_FALSE(appStateDirty);
 
-    HMENU bar = GetMenu(mainWindow);
+    HMENU bar = GetMenu(GetMainWindow());
     EXPECT_EQ(GetMenuItemText(bar, 0, MF_BYPOSITION), L"ファイル");
     EXPECT_EQ(GetMenuItemText(bar, 4, MF_BYPOSITION), L"ヘルプ");
-    EXPECT_EQ(GetMenuItemText(fileMenu, CommandExit, MF_BYCOMMAND), L"終了");
-    EXPECT_TRUE(IsMenuItemChecked(languageMenu, CommandLanguageJapanese, MF_BYCOMMAND));
-    EXPECT_FALSE(IsMenuItemChecked(languageMenu, CommandLanguageEnglish, MF_BYCOMMAND));
-    EXPECT_TRUE(IsMenuItemChecked(settingsMenu, CommandExpandOnlyOneGroup, MF_BYCOMMAND));
-    EXPECT_EQ(GetWindowTextOf(statusText), L"選択: 0曲 / 00:00:00 | プレイリスト: 1曲 / 00:03:20  ");
-    EXPECT_EQ(GetListItemText(trackListView, 0, 0), L"Nightfall");
+    EXPECT_EQ(GetMenuItemText(GetFileMenu(), CommandExit, MF_BYCOMMAND), L"終了");
+    EXPECT_TRUE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageJapanese, MF_BYCOMMAND));
+    EXPECT_FALSE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageEnglish, MF_BYCOMMAND));
+    EXPECT_TRUE(IsMenuItemChecked(GetSettingsMenu(), CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"選択: 0曲 / 00:00:00 | プレイリスト: 1曲 / 00:03:20  ");
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 0, 0), L"Nightfall");
 }
 
 TEST_F(MainWindowTest, AnUnreadableStateFileIsKeptAsideBeforeTheSessionStartsAfresh) {
@@ -117,13 +118,13 @@ TEST_F(MainWindowTest, AnUnreadableStateFileIsKeptAsideBeforeTheSessionStartsAfr
                   L"\nIt can be repaired with \"velmora-cli state normalize\" or restored by hand.");
     EXPECT_EQ(ReadFileBytes(copy), CorruptBytes);
     EXPECT_EQ(ReadFileBytes(StateFilePath()), CorruptBytes) << "nothing may replace the file before a change";
-    EXPECT_EQ(GetListRows(playlistListView), (std::vector<std::wstring>{L"\u25BC New", L"    New Playlist"}));
+    EXPECT_EQ(GetListRows(GetPlaylistListView()), (std::vector<std::wstring>{L"\u25BC New", L"    New Playlist"}));
     EXPECT_FALSE(appStateDirty);
 
     // The first save after a change replaces state.json; the copy stays as it was.
-    SendMessageW(mainWindow, WM_COMMAND, CommandNewPlaylist, 0);
-    SendMessageW(playlistListView, LVM_CANCELEDITLABEL, 0, 0);
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
+    SendMessageW(GetPlaylistListView(), LVM_CANCELEDITLABEL, 0, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     AppState saved;
     EXPECT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_EQ(ReadFileBytes(copy), CorruptBytes);
@@ -262,7 +263,7 @@ TEST_F(MainWindowTest, AStartUpFailureIsReportedInTheLoadedLanguageAndShowsNoWin
     // The class is taken already, so registering it fails.
     ASSERT_TRUE(RegisterWindowClasses(GetModuleHandleW(nullptr)));
     EXPECT_FALSE(StartVelmora(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(GetMainWindow(), nullptr);
     EXPECT_EQ(FindWindowW(WindowClassName, nullptr), nullptr);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"ウィンドウクラスを登録できませんでした。");
@@ -295,8 +296,8 @@ int ReleaseTheFileAndRetry(HWND owner, const wchar_t* text, const wchar_t* capti
 
 // A change the user made: a new playlist, its proposed name kept.
 void AddPlaylist() {
-    SendMessageW(mainWindow, WM_COMMAND, CommandNewPlaylist, 0);
-    SendMessageW(playlistListView, LVM_CANCELEDITLABEL, 0, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
+    SendMessageW(GetPlaylistListView(), LVM_CANCELEDITLABEL, 0, 0);
     PumpMessages();
 }
 
@@ -311,7 +312,7 @@ TEST_F(MainWindowTest, ClosingWhenTheSaveFailsKeepsTheWindowUntilARetrySucceeds)
     Close();
     ASSERT_EQ(askedMessageBoxes.size(), 2u);
     const AskedMessageBox& box = askedMessageBoxes[0];
-    EXPECT_EQ(box.owner, mainWindow);
+    EXPECT_EQ(box.owner, GetMainWindow());
     EXPECT_EQ(box.caption, L"Velmora");
     EXPECT_EQ(box.style, static_cast<UINT>(MB_ICONWARNING | MB_RETRYCANCEL));
     EXPECT_TRUE(box.text.starts_with(L"The application state could not be saved.\n\n"
@@ -320,14 +321,14 @@ TEST_F(MainWindowTest, ClosingWhenTheSaveFailsKeepsTheWindowUntilARetrySucceeds)
     EXPECT_TRUE(box.text.ends_with(L"\n\nRetry saves again. Cancel keeps Velmora open with all your changes, so "
                                    L"that you can free disk space or close the program that holds the file first."))
         << testing::PrintToString(box.text);
-    ASSERT_TRUE(IsWindow(mainWindow));
-    EXPECT_TRUE(IsWindowVisible(mainWindow));
+    ASSERT_TRUE(IsWindow(GetMainWindow()));
+    EXPECT_TRUE(IsWindowVisible(GetMainWindow()));
     ASSERT_EQ(currentLibrary.playlists.size(), 3u);
     EXPECT_EQ(currentLibrary.playlists[2].name, L"New Playlist");
-    const std::vector<std::wstring> rows = GetListRows(playlistListView);
+    const std::vector<std::wstring> rows = GetListRows(GetPlaylistListView());
     EXPECT_NE(std::find(rows.begin(), rows.end(), L"    New Playlist"), rows.end());
     EXPECT_TRUE(appStateDirty);
-    EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora - not saved");
+    EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora - not saved");
     AppState onDisk;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), onDisk), AppStateLoadResult::Loaded);
     EXPECT_EQ(onDisk.playlists.size(), 2u);
@@ -339,7 +340,7 @@ TEST_F(MainWindowTest, ClosingWhenTheSaveFailsKeepsTheWindowUntilARetrySucceeds)
     Close();
     heldForRetry = nullptr;
     EXPECT_EQ(askedMessageBoxes.size(), 1u);
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(GetMainWindow(), nullptr);
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), onDisk), AppStateLoadResult::Loaded);
     ASSERT_EQ(onDisk.playlists.size(), 3u);
     EXPECT_EQ(onDisk.playlists[2].name, L"New Playlist");
@@ -353,18 +354,18 @@ TEST_F(MainWindowTest, AFailedTimerSaveIsSilentButTheTitleSaysNotSavedUntilASave
     {
         OpenedFile held = HoldStateFile();
         ASSERT_TRUE(held.IsOpen()) << GetLastError();
-        SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+        SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
         EXPECT_TRUE(askedMessageBoxes.empty());
         EXPECT_TRUE(appStateDirty);
-        EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora - 未保存");
+        EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora - 未保存");
         // The next tick tries again, and stays silent.
-        SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+        SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
         EXPECT_TRUE(askedMessageBoxes.empty());
-        EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora - 未保存");
+        EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora - 未保存");
     }
-    SendMessageW(mainWindow, WM_TIMER, AppStateTimerId, 0);
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
     EXPECT_FALSE(appStateDirty);
-    EXPECT_EQ(GetWindowTextOf(mainWindow), L"Velmora");
+    EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora");
     AppState onDisk;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), onDisk), AppStateLoadResult::Loaded);
     EXPECT_EQ(onDisk.playlists.size(), 3u);

@@ -41,7 +41,7 @@ HRESULT RecordOpenFolder(PCIDLIST_ABSOLUTE folder, UINT count, PCUITEMID_CHILD_A
 BOOL RecordShellExecute(SHELLEXECUTEINFOW* request) {
     EXPECT_EQ(request->cbSize, sizeof(SHELLEXECUTEINFOW));
     EXPECT_EQ(request->fMask, 0x40Cu) << "invoke the item's verb, and no dialog of the shell's own";
-    EXPECT_EQ(request->hwnd, mainWindow);
+    EXPECT_EQ(request->hwnd, GetMainWindow());
     EXPECT_STREQ(request->lpVerb, L"properties");
     EXPECT_EQ(request->lpParameters, nullptr);
     EXPECT_EQ(request->lpDirectory, nullptr);
@@ -106,11 +106,11 @@ TEST_F(ShellCommandsTest, EachOfUpToTenSelectedTracksGetsItsOwnRequest) {
         {"eleven", {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11}, {}},
     };
     for (const Case& c : cases) {
-        SelectListRows(trackListView, c.rows);
+        SelectListRows(GetTrackListView(), c.rows);
         explorerRequests.clear();
         propertiesRequests.clear();
-        SendMessageW(mainWindow, WM_COMMAND, CommandOpenTracksInExplorer, 0);
-        SendMessageW(mainWindow, WM_COMMAND, CommandShowTrackProperties, 0);
+        SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenTracksInExplorer, 0);
+        SendMessageW(GetMainWindow(), WM_COMMAND, CommandShowTrackProperties, 0);
         EXPECT_EQ(explorerRequests, PathsOf(c.requested)) << c.label;
         EXPECT_EQ(propertiesRequests, PathsOf(c.requested)) << c.label;
     }
@@ -120,22 +120,22 @@ TEST_F(ShellCommandsTest, EachOfUpToTenSelectedTracksGetsItsOwnRequest) {
 TEST_F(ShellCommandsTest, ARefusedRequestDoesNotStopTheOthers) {
     StartWithTwelveTracks();
     refusedPathPart = L"track 7";
-    SelectListRows(trackListView, {6, 7, 8});
-    SendMessageW(mainWindow, WM_COMMAND, CommandOpenTracksInExplorer, 0);
-    SendMessageW(mainWindow, WM_COMMAND, CommandShowTrackProperties, 0);
+    SelectListRows(GetTrackListView(), {6, 7, 8});
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenTracksInExplorer, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandShowTrackProperties, 0);
     EXPECT_EQ(explorerRequests, PathsOf({6, 7, 8}));
     EXPECT_EQ(propertiesRequests, PathsOf({6, 7, 8}));
     EXPECT_TRUE(askedMessageBoxes.empty());
 
     EXPECT_TRUE(OpenFileInExplorer(paths_[6]));
     EXPECT_FALSE(OpenFileInExplorer(paths_[7]));
-    EXPECT_FALSE(ShowFileProperties(paths_[7]));
+    EXPECT_FALSE(ShowFileProperties(GetMainWindow(), paths_[7]));
     // A missing file, a folder and an empty path never reach the shell.
     explorerRequests.clear();
     propertiesRequests.clear();
     for (const std::wstring& path : {paths_[4], folder_.Path().wstring(), std::wstring{}}) {
         EXPECT_FALSE(OpenFileInExplorer(path)) << path;
-        EXPECT_FALSE(ShowFileProperties(path)) << path;
+        EXPECT_FALSE(ShowFileProperties(GetMainWindow(), path)) << path;
     }
     EXPECT_TRUE(explorerRequests.empty());
     EXPECT_TRUE(propertiesRequests.empty());
@@ -143,10 +143,10 @@ TEST_F(ShellCommandsTest, ARefusedRequestDoesNotStopTheOthers) {
 
 TEST_F(ShellCommandsTest, WithoutASelectedPlaylistNothingIsRequested) {
     StartWithTwelveTracks();
-    SelectListRows(trackListView, {0, 1});
+    SelectListRows(GetTrackListView(), {0, 1});
     currentLibrary.selectedPlaylistIndex = -1;
-    OpenSelectedTracksInExplorer();
-    ShowSelectedTrackProperties();
+    OpenSelectedTracksInExplorer(GetMainWindowParts());
+    ShowSelectedTrackProperties(GetMainWindowParts());
     EXPECT_TRUE(explorerRequests.empty());
     EXPECT_TRUE(propertiesRequests.empty());
 }
@@ -154,17 +154,17 @@ TEST_F(ShellCommandsTest, WithoutASelectedPlaylistNothingIsRequested) {
 // The notification the track list sends when the user starts dragging from a row.
 void BeginTrackDrag(int row) {
     NMLISTVIEW notification{};
-    notification.hdr.hwndFrom = trackListView;
-    notification.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(trackListView));
+    notification.hdr.hwndFrom = GetTrackListView();
+    notification.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(GetTrackListView()));
     notification.hdr.code = LVN_BEGINDRAG;
     notification.iItem = row;
-    SendMessageW(mainWindow, WM_NOTIFY, notification.hdr.idFrom, reinterpret_cast<LPARAM>(&notification));
+    SendMessageW(GetMainWindow(), WM_NOTIFY, notification.hdr.idFrom, reinterpret_cast<LPARAM>(&notification));
     PumpMessages();
 }
 
 int FocusedRow() {
     return static_cast<int>(
-        SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+        SendMessageW(GetTrackListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
 }
 
 TEST_F(ShellCommandsTest, ADragFromAnUnselectedRowMakesItTheSelection) {
@@ -172,12 +172,12 @@ TEST_F(ShellCommandsTest, ADragFromAnUnselectedRowMakesItTheSelection) {
     ASSERT_EQ(OleInitialize(nullptr), S_OK);
     oleDragDropAvailable = true;
 
-    SelectListRows(trackListView, {1, 2, 3});
+    SelectListRows(GetTrackListView(), {1, 2, 3});
     BeginTrackDrag(2);
-    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{1, 2, 3})) << "a drag from a selected row takes all";
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{1, 2, 3})) << "a drag from a selected row takes all";
 
     BeginTrackDrag(7);
-    EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{7});
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{7});
     EXPECT_EQ(FocusedRow(), 7);
 
     // Without drag support, or for no row, the selection stays as it is.
@@ -185,7 +185,7 @@ TEST_F(ShellCommandsTest, ADragFromAnUnselectedRowMakesItTheSelection) {
     BeginTrackDrag(9);
     oleDragDropAvailable = true;
     BeginTrackDrag(-1);
-    EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{7});
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{7});
     OleUninitialize();
 }
 

@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, AMainWindowThatCannotBeCreatedIsReportedInABoxThatWaitsFo
     EXPECT_EQ(seenBox.texts, std::vector<std::wstring>{L"The main window could not be created."});
     EXPECT_EQ(seenBox.ticksOpen, TicksBeforeAnswering) << "the box stayed until the user answered";
     EXPECT_FALSE(IsWindow(seenBox.window));
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(GetMainWindow(), nullptr);
     EXPECT_EQ(FindWindowW(WindowClassName, nullptr), nullptr);
     MSG quit{};
     EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))

@@ -62,7 +62,7 @@ std::vector<bool> MoveButtonStates() {
 }
 
 int TrackListColumnWidth(int column) {
-    return static_cast<int>(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    return static_cast<int>(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
 
 std::vector<TrackColumnId> ConfigOrder() {
@@ -136,7 +136,7 @@ TEST_F(TrackColumnsWindowTest, TheWindowListsEveryColumnInTheConfiguredOrderOver
 
             // Asked again while open, the window only comes to the front; a second one would block here.
             HWND open = TrackColumnsWindow();
-            ShowTrackColumns(mainWindow);
+            ShowTrackColumns(GetMainWindow());
             EXPECT_EQ(TrackColumnsWindow(), open);
         },
         CloseWindow,
@@ -145,7 +145,7 @@ TEST_F(TrackColumnsWindowTest, TheWindowListsEveryColumnInTheConfiguredOrderOver
     EXPECT_EQ(TrackColumnsUpButton(), nullptr);
     EXPECT_EQ(TrackColumnsDownButton(), nullptr);
     EXPECT_EQ(TrackColumnsCloseButton(), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
     EXPECT_FALSE(appStateDirty) << "looking changes nothing";
 }
 
@@ -189,34 +189,34 @@ TEST_F(TrackColumnsWindowTest, TheControlsFollowTheWindowSize) {
 
 TEST_F(TrackColumnsWindowTest, HidingAndShowingAColumnChangesTheTrackListAtOnceAndKeepsItsWidth) {
     StartWith(MakeLibrary());
-    ASSERT_EQ(GetColumnHeadings(trackListView), DefaultHeadings);
+    ASSERT_EQ(GetColumnHeadings(GetTrackListView()), DefaultHeadings);
     // The user has just widened Artist in the track list; nothing has stored that yet.
-    SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 1, 222);
+    SendMessageW(GetTrackListView(), LVM_SETCOLUMNWIDTH, 1, 222);
 
     RunTrackColumnsWindow({
         [] {
             appStateDirty = false;
             SetColumnChecked(1, false);
-            EXPECT_EQ(GetColumnHeadings(trackListView), (std::vector<std::wstring>{L"Title", L"Album", L"Duration"}));
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()), (std::vector<std::wstring>{L"Title", L"Album", L"Duration"}));
             EXPECT_FALSE(FindTrackColumnConfig(TrackColumnId::Artist)->visible);
             EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Artist)->width, 222);
-            EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"One", L"Two", L"Three"}));
+            EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"One", L"Two", L"Three"}));
             EXPECT_TRUE(appStateDirty);
             EXPECT_EQ(ColumnChecks()[1], false);
 
             appStateDirty = false;
             SetColumnChecked(1, true);
-            EXPECT_EQ(GetColumnHeadings(trackListView), DefaultHeadings) << "back at its place in the configured order";
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()), DefaultHeadings) << "back at its place in the configured order";
             EXPECT_EQ(TrackListColumnWidth(1), 222);
             EXPECT_TRUE(appStateDirty);
 
             // A hidden column shown for the first time comes with its catalogue width.
             appStateDirty = false;
             SetColumnChecked(5, true);
-            EXPECT_EQ(GetColumnHeadings(trackListView),
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()),
                       (std::vector<std::wstring>{L"Title", L"Artist", L"Album", L"Duration", L"Path"}));
             EXPECT_EQ(TrackListColumnWidth(4), 240);
-            EXPECT_EQ(GetListItemText(trackListView, 1, 3), L"01:02");
+            EXPECT_EQ(GetListItemText(GetTrackListView(), 1, 3), L"01:02");
             EXPECT_TRUE(appStateDirty);
 
             // The keyboard: Space on the focused row turns its check box over.
@@ -224,7 +224,7 @@ TEST_F(TrackColumnsWindowTest, HidingAndShowingAColumnChangesTheTrackListAtOnceA
             appStateDirty = false;
             PressKeyOn(TrackColumnsList(), VK_SPACE);
             EXPECT_TRUE(FindTrackColumnConfig(TrackColumnId::Year)->visible);
-            EXPECT_EQ(GetColumnHeadings(trackListView).back(), L"Year");
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()).back(), L"Year");
             EXPECT_TRUE(appStateDirty);
         },
         CloseWindow,
@@ -242,8 +242,8 @@ TEST_F(TrackColumnsWindowTest, TheTitleColumnCannotBeHidden) {
         SCOPED_TRACE(c.name);
         currentLibrary.trackColumns = MakeDefaultTrackColumnConfigs();
         std::swap(currentLibrary.trackColumns[0], currentLibrary.trackColumns[static_cast<std::size_t>(c.titleRow)]);
-        RebuildTrackListColumns();
-        const std::vector<std::wstring> headings = GetColumnHeadings(trackListView);
+        RebuildTrackListColumns(GetMainWindowParts());
+        const std::vector<std::wstring> headings = GetColumnHeadings(GetTrackListView());
         ASSERT_EQ(headings.size(), 4u);
 
         RunTrackColumnsWindow({
@@ -252,7 +252,7 @@ TEST_F(TrackColumnsWindowTest, TheTitleColumnCannotBeHidden) {
                 SetColumnChecked(c.titleRow, false);
                 EXPECT_TRUE(ColumnChecks()[static_cast<std::size_t>(c.titleRow)]) << "checked again at once";
                 EXPECT_TRUE(FindTrackColumnConfig(TrackColumnId::Title)->visible);
-                EXPECT_EQ(GetColumnHeadings(trackListView), headings);
+                EXPECT_EQ(GetColumnHeadings(GetTrackListView()), headings);
                 EXPECT_FALSE(appStateDirty);
 
                 // Space on it does no better.
@@ -260,7 +260,7 @@ TEST_F(TrackColumnsWindowTest, TheTitleColumnCannotBeHidden) {
                 appStateDirty = false;
                 PressKeyOn(TrackColumnsList(), VK_SPACE);
                 EXPECT_TRUE(ColumnChecks()[static_cast<std::size_t>(c.titleRow)]);
-                EXPECT_EQ(GetColumnHeadings(trackListView), headings);
+                EXPECT_EQ(GetColumnHeadings(GetTrackListView()), headings);
                 EXPECT_FALSE(appStateDirty);
             },
             CloseWindow,
@@ -303,7 +303,7 @@ TEST_F(TrackColumnsWindowTest, TheMoveButtonsFollowTheSelectedRow) {
 TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTheWidths) {
     StartWith(MakeLibrary());
     // The user has just widened Title in the track list.
-    SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 0, 300);
+    SendMessageW(GetTrackListView(), LVM_SETCOLUMNWIDTH, 0, 300);
 
     RunTrackColumnsWindow({
         [] {
@@ -314,10 +314,10 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
             EXPECT_EQ(GetListRows(TrackColumnsList())[1], L"Title");
             EXPECT_EQ(GetSelectedRows(TrackColumnsList()), std::vector<int>{1}) << "the moved row stays selected";
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{true, true}));
-            EXPECT_EQ(GetColumnHeadings(trackListView), (std::vector<std::wstring>{L"Artist", L"Title", L"Album", L"Duration"}));
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()), (std::vector<std::wstring>{L"Artist", L"Title", L"Album", L"Duration"}));
             EXPECT_EQ(TrackListColumnWidth(1), 300);
             EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Title)->width, 300);
-            EXPECT_EQ(GetListItemText(trackListView, 2, 1), L"Three");
+            EXPECT_EQ(GetListItemText(GetTrackListView(), 2, 1), L"Three");
             EXPECT_TRUE(appStateDirty);
         },
         [] {
@@ -325,7 +325,7 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
             Click(TrackColumnsUpButton());
             EXPECT_EQ(GetSelectedRows(TrackColumnsList()), std::vector<int>{0});
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{false, true}));
-            EXPECT_EQ(GetColumnHeadings(trackListView), DefaultHeadings);
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()), DefaultHeadings);
             EXPECT_EQ(TrackListColumnWidth(0), 300);
         },
         [] {
@@ -337,7 +337,7 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
             EXPECT_EQ(ConfigOrder()[4], TrackColumnId::Duration);
             EXPECT_EQ(ColumnChecks()[3], false);
             EXPECT_EQ(ColumnChecks()[4], true);
-            EXPECT_EQ(GetColumnHeadings(trackListView), DefaultHeadings);
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()), DefaultHeadings);
             EXPECT_TRUE(appStateDirty);
         },
         [] {
@@ -363,7 +363,7 @@ TEST_F(TrackColumnsWindowTest, EscapeClosesTheWindow) {
     RunTrackColumnsWindow({
         [] { PostMessageW(TrackColumnsList(), WM_KEYDOWN, VK_ESCAPE, 1); },
     });
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
 }
 
 }  // namespace

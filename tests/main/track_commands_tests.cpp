@@ -44,9 +44,9 @@ std::vector<std::wstring> Titles(const std::vector<int>& order) {
 
 // Alt+Up or Alt+Down while the track list has the focus, as the message loop gets it.
 bool PressAltArrow(UINT key) {
-    SetFocus(trackListView);
+    SetFocus(GetTrackListView());
     SetModifierKeys(true, false, false);
-    MSG message{trackListView, WM_SYSKEYDOWN, key, 0, 0, {}};
+    MSG message{GetTrackListView(), WM_SYSKEYDOWN, key, 0, 0, {}};
     const bool consumed = HandleAltArrowKey(message);
     SetModifierKeys(false, false, false);
     PumpMessages();
@@ -56,9 +56,9 @@ bool PressAltArrow(UINT key) {
 POINT TrackRowOnScreen(int row) {
     RECT bounds{};
     bounds.left = LVIR_LABEL;
-    SendMessageW(trackListView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    SendMessageW(GetTrackListView(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
     POINT point{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
-    ClientToScreen(trackListView, &point);
+    ClientToScreen(GetTrackListView(), &point);
     return point;
 }
 
@@ -85,22 +85,22 @@ TEST_F(MainWindowTest, AltArrowsMoveAContiguousBlockOneRowAndKeepItSelected) {
         SCOPED_TRACE(c.label);
         // Each case starts from the numbered order, saved and clean.
         currentLibrary.playlists[0] = MakeNumberedLibrary(10).playlists[0];
-        RefreshSelectedTrackList();
-        SelectListRows(trackListView, c.selected);
+        RefreshSelectedTrackList(GetMainWindowParts());
+        SelectListRows(GetTrackListView(), c.selected);
         appStateDirty = false;
 
         EXPECT_TRUE(PressAltArrow(c.key)) << "the key never reaches the list";
         EXPECT_EQ(TrackTitles(), c.moves ? Titles(c.order) : Titles({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-        EXPECT_EQ(GetSelectedRows(trackListView), c.selectedAfter);
+        EXPECT_EQ(GetSelectedRows(GetTrackListView()), c.selectedAfter);
         EXPECT_EQ(appStateDirty, c.moves);
         EXPECT_EQ(currentLibrary.playlists[0].isModified, c.moves);
-        EXPECT_EQ(GetListRows(trackListView), TrackTitles()) << "the list shows the new order";
+        EXPECT_EQ(GetListRows(GetTrackListView()), TrackTitles()) << "the list shows the new order";
     }
     // The status line still counts the moved block.
-    SelectListRows(trackListView, {2, 3, 4});
+    SelectListRows(GetTrackListView(), {2, 3, 4});
     ASSERT_TRUE(PressAltArrow(VK_UP));
-    EXPECT_NE(GetWindowTextOf(statusText).find(L"3"), std::wstring::npos) << GetWindowTextOf(statusText);
-    EXPECT_EQ(GetFocus(), trackListView);
+    EXPECT_NE(GetWindowTextOf(GetStatusText()).find(L"3"), std::wstring::npos) << GetWindowTextOf(GetStatusText());
+    EXPECT_EQ(GetFocus(), GetTrackListView());
 }
 
 TEST_F(MainWindowTest, DeletingTracksSelectsTheRowThatTookTheirPlace) {
@@ -121,36 +121,36 @@ TEST_F(MainWindowTest, DeletingTracksSelectsTheRowThatTookTheirPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         currentLibrary.playlists[0] = MakeNumberedLibrary(c.count).playlists[0];
-        RefreshSelectedTrackList();
-        SelectListRows(trackListView, c.selected);
+        RefreshSelectedTrackList(GetMainWindowParts());
+        SelectListRows(GetTrackListView(), c.selected);
         appStateDirty = false;
-        PressKey(trackListView, VK_DELETE);
+        PressKey(GetTrackListView(), VK_DELETE);
         EXPECT_TRUE(askedMessageBoxes.empty()) << "no question";
         EXPECT_EQ(TrackTitles(), Titles(c.remaining));
-        EXPECT_EQ(GetListRows(trackListView), Titles(c.remaining));
-        EXPECT_EQ(GetSelectedRows(trackListView), c.selectedAfter);
+        EXPECT_EQ(GetListRows(GetTrackListView()), Titles(c.remaining));
+        EXPECT_EQ(GetSelectedRows(GetTrackListView()), c.selectedAfter);
         EXPECT_TRUE(currentLibrary.playlists[0].isModified);
         EXPECT_TRUE(appStateDirty);
     }
     // The menu command does the same; without a selection it does nothing.
     currentLibrary.playlists[0] = MakeNumberedLibrary(3).playlists[0];
-    RefreshSelectedTrackList();
-    SendMessageW(mainWindow, WM_COMMAND, CommandDeleteTracks, 0);
+    RefreshSelectedTrackList(GetMainWindowParts());
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandDeleteTracks, 0);
     EXPECT_EQ(TrackTitles(), Titles({0, 1, 2}));
-    SelectListRows(trackListView, {1});
-    SendMessageW(mainWindow, WM_COMMAND, CommandDeleteTracks, 0);
+    SelectListRows(GetTrackListView(), {1});
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandDeleteTracks, 0);
     EXPECT_EQ(TrackTitles(), Titles({0, 2}));
 }
 
 TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     const std::wstring program = L"C:\\Program Files\\Player\\player.exe";
     StartWith(MakeNumberedLibrary(12, {{L"Player", program, L"%files%"}, {L"Folder", program, L"%folder%"}}));
-    SelectListRows(trackListView, {1, 2, 3});
+    SelectListRows(GetTrackListView(), {1, 2, 3});
 
     // A right click on a selected row keeps the selection.
-    OpenMenuReading menu = ShowContextMenu(trackListView, MAKELPARAM(TrackRowOnScreen(2).x, TrackRowOnScreen(2).y));
+    OpenMenuReading menu = ShowContextMenu(GetTrackListView(), MAKELPARAM(TrackRowOnScreen(2).x, TrackRowOnScreen(2).y));
     ASSERT_TRUE(menu.found);
-    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(menu.texts,
               (std::vector<std::wstring>{L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter",
                                          L"Send to", L"", L"Delete\tDel"}));
@@ -159,20 +159,20 @@ TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     EXPECT_EQ(menu.submenuEnabled, (std::vector<bool>{true, false})) << "a folder application takes one track";
 
     // On a row outside it: that row alone, and now the folder application can take it.
-    menu = ShowContextMenu(trackListView, MAKELPARAM(TrackRowOnScreen(6).x, TrackRowOnScreen(6).y));
-    EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{6});
+    menu = ShowContextMenu(GetTrackListView(), MAKELPARAM(TrackRowOnScreen(6).x, TrackRowOnScreen(6).y));
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{6});
     EXPECT_EQ(menu.submenuEnabled, (std::vector<bool>{true, true}));
-    EXPECT_EQ(GetFocus(), trackListView);
+    EXPECT_EQ(GetFocus(), GetTrackListView());
 
     // Eleven rows: too many for the shell, fine for the rest.
-    SelectListRows(trackListView, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    menu = ShowContextMenu(trackListView, MAKELPARAM(-1, -1));
-    EXPECT_EQ(GetSelectedRows(trackListView).size(), 11u) << "a keyboard menu changes no selection";
+    SelectListRows(GetTrackListView(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    menu = ShowContextMenu(GetTrackListView(), MAKELPARAM(-1, -1));
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()).size(), 11u) << "a keyboard menu changes no selection";
     EXPECT_EQ(menu.enabled, (std::vector<bool>{true, false, false, true, false, true}));
 
     // Nothing selected: all gray, the Send To submenu too.
-    SelectListRows(trackListView, {});
-    menu = ShowContextMenu(trackListView, MAKELPARAM(-1, -1));
+    SelectListRows(GetTrackListView(), {});
+    menu = ShowContextMenu(GetTrackListView(), MAKELPARAM(-1, -1));
     EXPECT_EQ(menu.enabled, (std::vector<bool>{false, false, false, false, false, false}));
     EXPECT_EQ(menu.submenuEnabled, (std::vector<bool>{false, false}));
 }

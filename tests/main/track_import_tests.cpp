@@ -94,7 +94,7 @@ AppState LibraryWithOnePlaylist() {
 // As after the user deselected every playlist (a start selects one whenever there is one).
 void DeselectPlaylist() {
     currentLibrary.selectedPlaylistIndex = -1;
-    RefreshSelectedTrackList();
+    RefreshSelectedTrackList(GetMainWindowParts());
 }
 
 std::vector<std::wstring> PathsOf(const Playlist& playlist) {
@@ -113,35 +113,35 @@ TEST_F(TrackImportTest, OpenAudioFilesAddsTheChosenFilesOfSupportedTypes) {
 
     // One file: its path as the dialog gave it; the tags are read at once.
     dialogAnswers = {{tagged}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandOpenAudioFiles, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
     ASSERT_EQ(askedDialogs.size(), 1u);
     EXPECT_EQ(askedDialogs[0].Flags, 0x81A08u);
     EXPECT_EQ(askedDialogs[0].nMaxFile, 32768u);
-    EXPECT_EQ(askedDialogs[0].hwndOwner, mainWindow);
+    EXPECT_EQ(askedDialogs[0].hwndOwner, GetMainWindow());
     EXPECT_EQ(PathsOf(currentLibrary.playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", tagged}));
     EXPECT_EQ(currentLibrary.playlists[0].tracks[1].title, Utf8ToWide("夜明けの歌"));
-    EXPECT_EQ(GetListRows(trackListView).size(), 2u);
+    EXPECT_EQ(GetListRows(GetTrackListView()).size(), 2u);
     EXPECT_TRUE(appStateDirty);
 
     // Several: folder plus names in the dialog's order; other types are skipped in silence.
     const std::wstring folder = folder_.Path().wstring();
     dialogAnswers = {{folder + L'\0' + L"second.flac" + L'\0' + L"notes.txt" + L'\0' + L"tagged.mp3" + L'\0'}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandOpenAudioFiles, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
     EXPECT_EQ(PathsOf(currentLibrary.playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", tagged, second, tagged}));
     EXPECT_TRUE(askedMessageBoxes.empty());
 
     // Only other types: nothing added, nothing marked.
     appStateDirty = false;
     dialogAnswers = {{folder_.File(L"notes.txt")}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandOpenAudioFiles, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
     EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 4u);
     EXPECT_FALSE(appStateDirty);
 
     // A cancel says nothing; a failing dialog says so.
     dialogAnswers = {{L"", false, 0}, {L"", false, FNERR_BUFFERTOOSMALL}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandOpenAudioFiles, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
     EXPECT_TRUE(askedMessageBoxes.empty());
-    SendMessageW(mainWindow, WM_COMMAND, CommandOpenAudioFiles, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"The Open dialog could not be opened.");
     EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 4u);
@@ -150,7 +150,7 @@ TEST_F(TrackImportTest, OpenAudioFilesAddsTheChosenFilesOfSupportedTypes) {
 TEST_F(TrackImportTest, OpenAudioFilesWithoutAPlaylistAsksForOneFirst) {
     StartWith(LibraryWithOnePlaylist());
     DeselectPlaylist();
-    SendMessageW(mainWindow, WM_COMMAND, CommandOpenAudioFiles, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
     EXPECT_TRUE(askedDialogs.empty()) << "no dialog";
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"No playlist selected. Create a playlist first.");
@@ -166,7 +166,7 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     // No playlist selected: OK makes a new one in "New", selected, its group opened.
     messageBoxAnswers = {IDOK};
     dialogAnswers = {{list}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandImportPlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
     ASSERT_EQ(askedDialogs.size(), 1u);
     EXPECT_EQ(askedDialogs[0].Flags, 0x1808u);
     EXPECT_STREQ(askedDialogs[0].lpstrDefExt, L"m3u8");
@@ -180,14 +180,14 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     EXPECT_FALSE(currentLibrary.playlists[1].isModified);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1);
     EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded);
-    EXPECT_EQ(GetListRows(trackListView), (std::vector<std::wstring>{L"Says", L""})) << "no tags read on import";
+    EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"Says", L""})) << "no tags read on import";
 
     // With a playlist selected: Yes adds another of the same name, No appends, Cancel reads nothing.
     askedMessageBoxes.clear();
     messageBoxAnswers = {IDYES, IDNO, IDCANCEL};
     dialogAnswers = {{list}, {list}, {list}};
     for (int i = 0; i < 3; ++i) {
-        SendMessageW(mainWindow, WM_COMMAND, CommandImportPlaylist, 0);
+        SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
     }
     ASSERT_EQ(askedMessageBoxes.size(), 3u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"Load this playlist file?\n\n" + list +
@@ -207,7 +207,7 @@ TEST_F(TrackImportTest, AFileThatCannotBeReadShowsOnlyTheImportMessage) {
     StartWith(LibraryWithOnePlaylist());
     messageBoxAnswers = {IDYES};
     dialogAnswers = {{broken}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandImportPlaylist, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 2u) << "the question, then the failure";
     EXPECT_EQ(askedMessageBoxes[1].text,
               L"Failed to load the playlist file.\nThe file must be a readable M3U8 or M3U playlist.");
@@ -227,17 +227,17 @@ TEST_F(TrackImportTest, DroppedFilesCountOnlyOnTheTrackList) {
     const std::wstring picture = CopyAudio(L"tagged.ogg", L"cover.jpg");
     StartWith(LibraryWithOnePlaylist());
 
-    DropFiles({a, b, c}, CentreOf(playlistListView));
+    DropFiles({a, b, c}, CentreOf(GetPlaylistListView()));
     EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 1u) << "the playlist pane takes no files";
 
-    DropFiles({a, picture, folder_.Path().wstring(), b, c}, CentreOf(trackListView));
+    DropFiles({a, picture, folder_.Path().wstring(), b, c}, CentreOf(GetTrackListView()));
     EXPECT_EQ(PathsOf(currentLibrary.playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", a, b, c}));
-    EXPECT_EQ(GetListRows(trackListView).size(), 4u);
+    EXPECT_EQ(GetListRows(GetTrackListView()).size(), 4u);
     EXPECT_TRUE(askedMessageBoxes.empty());
 
     // No playlist selected: told once per drop.
     currentLibrary.selectedPlaylistIndex = -1;
-    DropFiles({a, b, c}, CentreOf(trackListView));
+    DropFiles({a, b, c}, CentreOf(GetTrackListView()));
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"No playlist selected. Create a playlist first.");
 }
@@ -247,7 +247,7 @@ TEST_F(TrackImportTest, AudioDroppedAfterANewPlaylistJoinsIt) {
     const std::wstring a = CopyAudio(L"tagged.mp3", L"a.mp3");
     StartWith(LibraryWithOnePlaylist());
     messageBoxAnswers = {IDYES};
-    DropFiles({list, a}, CentreOf(trackListView));
+    DropFiles({list, a}, CentreOf(GetTrackListView()));
     ASSERT_EQ(currentLibrary.playlists.size(), 2u);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1);
     EXPECT_EQ(PathsOf(currentLibrary.playlists[1]), (std::vector<std::wstring>{folder_.File(L"one.mp3"), a}));
@@ -284,7 +284,7 @@ TEST_F(TrackImportTest, ExportProposesTheKnownFileAndRemembersTheChosenOne) {
 
     // The imported .m3u is proposed as .m3u8 beside it; a cancel changes nothing.
     dialogAnswers = {{L"", false, 0}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
     ASSERT_EQ(proposedFiles.size(), 1u);
     EXPECT_EQ(proposedFiles[0], L"C:\\Lists\\road.m3u8");
     EXPECT_EQ(askedDialogs[0].Flags, 0x80Au);
@@ -294,21 +294,21 @@ TEST_F(TrackImportTest, ExportProposesTheKnownFileAndRemembersTheChosenOne) {
     const std::wstring output = folder_.File(L"road trip.m3u8");
     currentLibrary.playlists[0].isModified = true;
     dialogAnswers = {{output}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"The playlist was exported successfully.");
     EXPECT_EQ(currentLibrary.playlists[0].filePath, output);
     EXPECT_FALSE(currentLibrary.playlists[0].isModified);
     EXPECT_NE(ReadFileBytes(output).find("C:\\Music\\Says.flac"), std::string::npos);
     dialogAnswers = {{L"", false, 0}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
     EXPECT_EQ(proposedFiles.back(), output);
 
     // A failed write says so and keeps the playlist as it was.
     askedMessageBoxes.clear();
     currentLibrary.playlists[0].isModified = true;
     dialogAnswers = {{folder_.File(L"no such folder\\x.m3u8")}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"Failed to export the m3u8 playlist.");
     EXPECT_EQ(currentLibrary.playlists[0].filePath, output);
@@ -318,7 +318,7 @@ TEST_F(TrackImportTest, ExportProposesTheKnownFileAndRemembersTheChosenOne) {
     for (int index : {1, 2}) {
         currentLibrary.selectedPlaylistIndex = index;
         dialogAnswers = {{L"", false, 0}};
-        SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
+        SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
     }
     EXPECT_EQ(proposedFiles[proposedFiles.size() - 2], L"C:\\Lists\\road.M3U8");
     EXPECT_EQ(proposedFiles.back(), L"Rock_ Best_.m3u8");
@@ -326,10 +326,10 @@ TEST_F(TrackImportTest, ExportProposesTheKnownFileAndRemembersTheChosenOne) {
     // Without a selected playlist, and when the dialog fails.
     askedMessageBoxes.clear();
     currentLibrary.selectedPlaylistIndex = -1;
-    SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
     currentLibrary.selectedPlaylistIndex = 0;
     dialogAnswers = {{L"", false, CDERR_INITIALIZATION}};
-    SendMessageW(mainWindow, WM_COMMAND, CommandExportM3U8, 0);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
     ASSERT_EQ(askedMessageBoxes.size(), 2u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"No playlist selected.");
     EXPECT_EQ(askedMessageBoxes[1].text, L"The Save dialog could not be opened.");

@@ -34,7 +34,7 @@ void SetTrackRowsSelected(const std::vector<int>& rows, bool selected) {
         LVITEMW item{};
         item.stateMask = LVIS_SELECTED;
         item.state = selected ? LVIS_SELECTED : 0;
-        SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(GetTrackListView(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
     }
     PumpMessages();
 }
@@ -50,16 +50,16 @@ TEST_F(MainWindowTest, TheTrackListShowsTheVisibleColumnsOfTheSelectedPlaylist) 
     library.trackColumns[0].width = 333;
     StartWith(library);
 
-    EXPECT_EQ(GetColumnHeadings(trackListView), (std::vector<std::wstring>{L"Path", L"Artist", L"Duration", L"Title"}));
-    EXPECT_EQ(visibleTrackColumnIds, (std::vector<TrackColumnId>{TrackColumnId::Path, TrackColumnId::Artist,
+    EXPECT_EQ(GetColumnHeadings(GetTrackListView()), (std::vector<std::wstring>{L"Path", L"Artist", L"Duration", L"Title"}));
+    EXPECT_EQ(GetVisibleTrackColumnIds(), (std::vector<TrackColumnId>{TrackColumnId::Path, TrackColumnId::Artist,
                                                                   TrackColumnId::Duration, TrackColumnId::Title}));
-    EXPECT_EQ(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, 0, 0), 333);
-    ASSERT_EQ(GetListRows(trackListView).size(), 12u);
-    EXPECT_EQ(GetListItemText(trackListView, 1, 0), L"D:\\Music\\1.mp3");
-    EXPECT_EQ(GetListItemText(trackListView, 1, 2), L"03:30");
-    EXPECT_EQ(GetListItemText(trackListView, 1, 3), L"Track 2");
-    EXPECT_EQ(GetListItemText(trackListView, 11, 3), L"Unknown length");
-    EXPECT_EQ(GetListItemText(trackListView, 11, 2), L"");
+    EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, 0, 0), 333);
+    ASSERT_EQ(GetListRows(GetTrackListView()).size(), 12u);
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 1, 0), L"D:\\Music\\1.mp3");
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 1, 2), L"03:30");
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 1, 3), L"Track 2");
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 11, 3), L"Unknown length");
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 11, 2), L"");
 
     // A cell longer than the list's buffer is cut, never overrun.
     currentLibrary.playlists[0].tracks[0].title = std::wstring(5000, L'x');
@@ -68,77 +68,77 @@ TEST_F(MainWindowTest, TheTrackListShowsTheVisibleColumnsOfTheSelectedPlaylist) 
     item.iSubItem = 3;
     item.pszText = small;
     item.cchTextMax = 8;
-    SendMessageW(trackListView, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(GetTrackListView(), LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
     EXPECT_EQ(std::wstring(small), L"xxxxxxx");
 }
 
 TEST_F(MainWindowTest, TheStatusLineSumsUpTheSelectionAndThePlaylist) {
     StartWith(MakeTwelveTrackLibrary());
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 0 tracks / 00:00:00 | Playlist: 12 tracks / 00:45:50+  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 0 tracks / 00:00:00 | Playlist: 12 tracks / 00:45:50+  ");
     SetTrackRowsSelected({0, 1, 2}, true);
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 3 tracks / 00:10:30 | Playlist: 12 tracks / 00:45:50+  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 3 tracks / 00:10:30 | Playlist: 12 tracks / 00:45:50+  ");
     SetTrackRowsSelected({1}, false);
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 2 tracks / 00:07:00 | Playlist: 12 tracks / 00:45:50+  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 2 tracks / 00:07:00 | Playlist: 12 tracks / 00:45:50+  ");
 
     // Select all, as Ctrl+A does, then the unknown track alone.
     SetTrackRowsSelected({-1}, true);
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 12 tracks / 00:45:50+ | Playlist: 12 tracks / 00:45:50+  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 12 tracks / 00:45:50+ | Playlist: 12 tracks / 00:45:50+  ");
     SetTrackRowsSelected({-1}, false);
     SetTrackRowsSelected({11}, true);
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 1 tracks / 00:00:00+ | Playlist: 12 tracks / 00:45:50+  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 1 tracks / 00:00:00+ | Playlist: 12 tracks / 00:45:50+  ");
 }
 
 TEST_F(MainWindowTest, ARangeSelectionWithTheMouseUpdatesTheStatusLine) {
     StartWith(MakeTwelveTrackLibrary());
-    SetFocus(trackListView);
+    SetFocus(GetTrackListView());
     const auto clickRow = [](int row, WPARAM keys) {
         RECT bounds{};
         bounds.left = LVIR_LABEL;
-        SendMessageW(trackListView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+        SendMessageW(GetTrackListView(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
         const LPARAM position = MAKELPARAM(bounds.left + 5, (bounds.top + bounds.bottom) / 2);
-        PostMessageW(trackListView, WM_LBUTTONUP, keys & ~MK_LBUTTON, position);
-        SendMessageW(trackListView, WM_LBUTTONDOWN, keys, position);
+        PostMessageW(GetTrackListView(), WM_LBUTTONUP, keys & ~MK_LBUTTON, position);
+        SendMessageW(GetTrackListView(), WM_LBUTTONDOWN, keys, position);
         PumpMessages();
     };
     clickRow(2, MK_LBUTTON);
-    EXPECT_EQ(GetSelectedRows(trackListView), std::vector<int>{2});
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{2});
     BYTE keys[256]{};
     GetKeyboardState(keys);
     keys[VK_SHIFT] = 0x80;
     SetKeyboardState(keys);
     clickRow(6, MK_LBUTTON | MK_SHIFT);
     SetModifierKeys(false, false, false);
-    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{2, 3, 4, 5, 6}));
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 5 tracks / 00:20:00 | Playlist: 12 tracks / 00:45:50+  ");
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 5 tracks / 00:20:00 | Playlist: 12 tracks / 00:45:50+  ");
 }
 
 TEST_F(MainWindowTest, ShowingAnotherPlaylistLeavesNoTrackSelected) {
     StartWith(MakeTwelveTrackLibrary());
     SetTrackRowsSelected({0, 5}, true);
-    SendMessageW(trackListView, LVM_SETITEMSTATE, 5, 0);
-    SelectListRow(playlistListView, 2);
-    EXPECT_EQ(GetListRows(trackListView), std::vector<std::wstring>{L"x"});
-    EXPECT_TRUE(GetSelectedRows(trackListView).empty());
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 0 tracks / 00:00:00 | Playlist: 1 tracks / 00:00:01  ");
-    SelectListRow(playlistListView, 1);
-    EXPECT_TRUE(GetSelectedRows(trackListView).empty()) << "an owner-data list must not carry a selection over";
-    EXPECT_EQ(SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+    SendMessageW(GetTrackListView(), LVM_SETITEMSTATE, 5, 0);
+    SelectListRow(GetPlaylistListView(), 2);
+    EXPECT_EQ(GetListRows(GetTrackListView()), std::vector<std::wstring>{L"x"});
+    EXPECT_TRUE(GetSelectedRows(GetTrackListView()).empty());
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 0 tracks / 00:00:00 | Playlist: 1 tracks / 00:00:01  ");
+    SelectListRow(GetPlaylistListView(), 1);
+    EXPECT_TRUE(GetSelectedRows(GetTrackListView()).empty()) << "an owner-data list must not carry a selection over";
+    EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
 }
 
 TEST_F(MainWindowTest, RestoringASelectionSkipsRowsOutsideTheList) {
     StartWith(MakeTwelveTrackLibrary());
-    RestoreTrackSelection({-3, 4, 99, 7, 12});
-    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{4, 7}));
-    EXPECT_EQ(SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 7)
+    RestoreTrackSelection(GetMainWindowParts(), {-3, 4, 99, 7, 12});
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{4, 7}));
+    EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 7)
         << "the focus ends on the last valid row";
-    EXPECT_EQ(GetSelectedTrackIndices(trackListView), (std::vector<int>{4, 7}));
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 2 tracks / 00:08:30 | Playlist: 12 tracks / 00:45:50+  ");
+    EXPECT_EQ(GetSelectedTrackIndices(GetTrackListView()), (std::vector<int>{4, 7}));
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 2 tracks / 00:08:30 | Playlist: 12 tracks / 00:45:50+  ");
 
     // Rows selected before stay selected and are counted too; the rows may come in any order.
-    RestoreTrackSelection({9, 2});
-    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{2, 4, 7, 9}));
-    EXPECT_EQ(SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2);
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 4 tracks / 00:17:00 | Playlist: 12 tracks / 00:45:50+  ");
+    RestoreTrackSelection(GetMainWindowParts(), {9, 2});
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{2, 4, 7, 9}));
+    EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2);
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 4 tracks / 00:17:00 | Playlist: 12 tracks / 00:45:50+  ");
 }
 
 TEST_F(MainWindowTest, RestoringALargeSelectionSelectsScrollsAndCountsIt) {
@@ -155,16 +155,16 @@ TEST_F(MainWindowTest, RestoringALargeSelectionSelectsScrollsAndCountsIt) {
     for (int row = 120; row < 160; ++row) {
         block.push_back(row);
     }
-    RestoreTrackSelection(block);
-    EXPECT_EQ(GetSelectedRows(trackListView), block);
-    EXPECT_EQ(SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 159);
-    const auto top = static_cast<int>(SendMessageW(trackListView, LVM_GETTOPINDEX, 0, 0));
-    const auto perPage = static_cast<int>(SendMessageW(trackListView, LVM_GETCOUNTPERPAGE, 0, 0));
+    RestoreTrackSelection(GetMainWindowParts(), block);
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), block);
+    EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 159);
+    const auto top = static_cast<int>(SendMessageW(GetTrackListView(), LVM_GETTOPINDEX, 0, 0));
+    const auto perPage = static_cast<int>(SendMessageW(GetTrackListView(), LVM_GETCOUNTPERPAGE, 0, 0));
     EXPECT_LE(top, 120);
     EXPECT_LT(120, top + perPage) << "the first restored row is scrolled into view";
-    EXPECT_EQ(GetWindowTextOf(statusText), L"Selected: 40 tracks / 00:40:00 | Playlist: 200 tracks / 03:20:00  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 40 tracks / 00:40:00 | Playlist: 200 tracks / 03:20:00  ");
     // Its repainting, held back while the rows were set, is back on (held back, the list is not visible).
-    EXPECT_TRUE(IsWindowVisible(trackListView));
+    EXPECT_TRUE(IsWindowVisible(GetTrackListView()));
 }
 
 TEST_F(MainWindowTest, OnlyColumnWidthsWithinTheLimitsAreKept) {
@@ -174,33 +174,33 @@ TEST_F(MainWindowTest, OnlyColumnWidthsWithinTheLimitsAreKept) {
         int kept;
     } cases[] = {{10, 180}, {24, 24}, {300, 300}, {4096, 4096}, {4097, 4096}, {0, 4096}};
     for (const auto& c : cases) {
-        SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 0, c.dragged);
-        SaveCurrentTrackColumnWidths();
+        SendMessageW(GetTrackListView(), LVM_SETCOLUMNWIDTH, 0, c.dragged);
+        SaveCurrentTrackColumnWidths(GetTrackPane());
         EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Title)->width, c.kept) << c.dragged;
-        EXPECT_EQ(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, 0, 0), c.dragged) << "the list shows what was dragged";
+        EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, 0, 0), c.dragged) << "the list shows what was dragged";
     }
 
     // The end of a divider drag, forwarded by the list to the main window, records the widths.
-    SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 1, 222);
-    HWND header = reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0));
+    SendMessageW(GetTrackListView(), LVM_SETCOLUMNWIDTH, 1, 222);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(GetTrackListView(), LVM_GETHEADER, 0, 0));
     NMHEADERW notice{};
     notice.hdr.hwndFrom = header;
     notice.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(header));
     notice.hdr.code = HDN_ENDTRACKW;
     notice.iItem = 1;
     appStateDirty = false;
-    SendMessageW(mainWindow, WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
+    SendMessageW(GetMainWindow(), WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
     EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Artist)->width, 222);
     EXPECT_TRUE(appStateDirty);
 
     // Rebuilding the columns keeps widths and the selected rows.
     SetTrackRowsSelected({3, 4}, true);
-    SendMessageW(trackListView, LVM_SETCOLUMNWIDTH, 2, 140);
+    SendMessageW(GetTrackListView(), LVM_SETCOLUMNWIDTH, 2, 140);
     FindTrackColumnConfig(TrackColumnId::Album)->visible = false;
-    RebuildTrackListColumns();
-    EXPECT_EQ(GetColumnHeadings(trackListView), (std::vector<std::wstring>{L"Title", L"Artist", L"Duration"}));
+    RebuildTrackListColumns(GetMainWindowParts());
+    EXPECT_EQ(GetColumnHeadings(GetTrackListView()), (std::vector<std::wstring>{L"Title", L"Artist", L"Duration"}));
     EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Album)->width, 140);
-    EXPECT_EQ(GetSelectedRows(trackListView), (std::vector<int>{3, 4}));
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{3, 4}));
 }
 
 TEST_F(MainWindowTest, OnlyExistingFilesAreHandedOn) {
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, OnlyExistingFilesAreHandedOn) {
 
     EXPECT_EQ(GetExistingTrackPaths({0, 1, 2, 3, 4, 0, 9, -1}), (std::vector<std::wstring>{present, present, present}));
     SetTrackRowsSelected({1, 4}, true);
-    EXPECT_EQ(GetSelectedExistingTrackPaths(), std::vector<std::wstring>{present});
+    EXPECT_EQ(GetSelectedExistingTrackPaths(GetTrackPane()), std::vector<std::wstring>{present});
     currentLibrary.selectedPlaylistIndex = -1;
     EXPECT_TRUE(GetExistingTrackPaths({0}).empty());
 }
@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, TrackMenuItemsFollowTheSelection) {
         {L"Broken", L"C:\\broken.exe", L"/none"},
     };
     StartWith(library);
-    const auto openTrackMenu = [] { SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(trackMenu), 2); };
+    const auto openTrackMenu = [] { SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetTrackMenu()), 2); };
     const struct {
         std::vector<int> rows;
         bool tracks;
@@ -250,24 +250,24 @@ TEST_F(MainWindowTest, TrackMenuItemsFollowTheSelection) {
         SetTrackRowsSelected(c.rows, true);
         openTrackMenu();
         const std::string label = ::testing::PrintToString(c.rows);
-        EXPECT_EQ(IsMenuItemEnabled(trackMenu, CommandGetTrackMetadata, MF_BYCOMMAND), c.tracks) << label;
-        EXPECT_EQ(IsMenuItemEnabled(trackMenu, CommandDeleteTracks, MF_BYCOMMAND), c.tracks) << label;
-        EXPECT_EQ(IsMenuItemEnabled(trackMenu, CommandOpenTracksInExplorer, MF_BYCOMMAND), c.shell) << label;
-        EXPECT_EQ(IsMenuItemEnabled(trackMenu, CommandShowTrackProperties, MF_BYCOMMAND), c.shell) << label;
-        ASSERT_EQ(GetMenuItemCount(trackSendToMenu), 3) << "refilled, not appended to";
-        EXPECT_EQ(GetMenuItemText(trackSendToMenu, 0, MF_BYPOSITION), L"Player");
-        EXPECT_EQ(IsMenuItemEnabled(trackSendToMenu, SendToApplicationCommandBase, MF_BYCOMMAND), c.player) << label;
-        EXPECT_EQ(IsMenuItemEnabled(trackSendToMenu, SendToApplicationCommandBase + 1, MF_BYCOMMAND), c.folder) << label;
-        EXPECT_FALSE(IsMenuItemEnabled(trackSendToMenu, SendToApplicationCommandBase + 2, MF_BYCOMMAND)) << label;
-        EXPECT_EQ(IsMenuItemEnabled(trackMenu, 3, MF_BYPOSITION), c.player) << label;
+        EXPECT_EQ(IsMenuItemEnabled(GetTrackMenu(), CommandGetTrackMetadata, MF_BYCOMMAND), c.tracks) << label;
+        EXPECT_EQ(IsMenuItemEnabled(GetTrackMenu(), CommandDeleteTracks, MF_BYCOMMAND), c.tracks) << label;
+        EXPECT_EQ(IsMenuItemEnabled(GetTrackMenu(), CommandOpenTracksInExplorer, MF_BYCOMMAND), c.shell) << label;
+        EXPECT_EQ(IsMenuItemEnabled(GetTrackMenu(), CommandShowTrackProperties, MF_BYCOMMAND), c.shell) << label;
+        ASSERT_EQ(GetMenuItemCount(GetTrackSendToMenu()), 3) << "refilled, not appended to";
+        EXPECT_EQ(GetMenuItemText(GetTrackSendToMenu(), 0, MF_BYPOSITION), L"Player");
+        EXPECT_EQ(IsMenuItemEnabled(GetTrackSendToMenu(), SendToApplicationCommandBase, MF_BYCOMMAND), c.player) << label;
+        EXPECT_EQ(IsMenuItemEnabled(GetTrackSendToMenu(), SendToApplicationCommandBase + 1, MF_BYCOMMAND), c.folder) << label;
+        EXPECT_FALSE(IsMenuItemEnabled(GetTrackSendToMenu(), SendToApplicationCommandBase + 2, MF_BYCOMMAND)) << label;
+        EXPECT_EQ(IsMenuItemEnabled(GetTrackMenu(), 3, MF_BYPOSITION), c.player) << label;
     }
 
     // With no application registered, "Send to" is gray and a double click sends nothing.
     currentLibrary.sendToApplications.clear();
     SetTrackRowsSelected({1}, true);
     openTrackMenu();
-    EXPECT_EQ(GetMenuItemCount(trackSendToMenu), 0);
-    EXPECT_FALSE(IsMenuItemEnabled(trackMenu, 3, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(GetTrackSendToMenu()), 0);
+    EXPECT_FALSE(IsMenuItemEnabled(GetTrackMenu(), 3, MF_BYPOSITION));
 }
 
 }  // namespace

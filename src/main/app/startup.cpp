@@ -1,17 +1,18 @@
 #include "main/app/startup.h"
 
-#include "main/session/app_session.h"
-#include "main/windows/extinf_format_window.h"
 #include "main/main_window/commands.h"
 #include "main/main_window/main_window.h"
+#include "main/panes/main_window_state.h"
 #include "main/panes/metadata_job.h"
-#include "main/windows/organizer_window.h"
 #include "main/panes/playlist_pane.h"
-#include "main/windows/send_to_windows.h"
-#include "main/session/session.h"
-#include "main/windows/track_columns_window.h"
 #include "main/panes/track_commands.h"
+#include "main/session/app_session.h"
+#include "main/session/session.h"
 #include "main/win32/ui_seam.h"
+#include "main/windows/extinf_format_window.h"
+#include "main/windows/organizer_window.h"
+#include "main/windows/send_to_windows.h"
+#include "main/windows/track_columns_window.h"
 
 #include <commctrl.h>
 #include <ole2.h>
@@ -175,7 +176,6 @@ bool StartVelmora(HINSTANCE instance, int showCommand) {
         ShowStartupFailure(UiText::MainWindowFailed);
         return false;
     }
-    mainWindow = window;
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     appStateTrackingEnabled = true;
@@ -228,12 +228,16 @@ bool HandleAltArrowKey(const MSG& message) {
     }
     const int direction = message.wParam == VK_UP ? -1 : 1;
     HWND focus = GetFocus();
-    if (focus != nullptr && focus == playlistListView) {
-        MoveSelectedPlaylist(direction);
+    MainWindowState* state = focus != nullptr ? FindMainWindowState() : nullptr;
+    if (state == nullptr) {
+        return false;
+    }
+    if (focus == state->playlistPane.list) {
+        MoveSelectedPlaylist(state->playlistPane, direction);
         return true;
     }
-    if (focus != nullptr && focus == trackListView) {
-        MoveSelectedTracks(direction);
+    if (focus == state->trackPane.list) {
+        MoveSelectedTracks(*state, direction);
         return true;
     }
     return false;

@@ -1,6 +1,5 @@
 #include "main/main_window/commands.h"
 
-#include "main/main_window/main_window.h"
 #include "main/panes/metadata_job.h"
 #include "main/panes/playlist_export.h"
 #include "main/panes/playlist_pane.h"
@@ -14,6 +13,7 @@
 #include "main/session/session.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
+#include "main/win32/popup_menu.h"
 #include "main/win32/ui_seam.h"
 #include "main/windows/extinf_format_window.h"
 #include "main/windows/organizer_window.h"
@@ -21,11 +21,16 @@
 #include "main/windows/track_columns_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <cstddef>
 #include <span>
+#include <utility>
 
 namespace {
+
+constexpr wchar_t ProgramVersionText[] = L"1.03";
+constexpr wchar_t OnlineManualUrl[] = L"https://velmora.app/velmora/manual";
 
 enum class EnableRule : std::int32_t {
     Always,
@@ -43,23 +48,32 @@ struct Shortcut {
 struct Command {
     UINT id;
     UiText text;  // UiText::Count for a command without a menu item
-    void (*run)(HWND window);
+    void (*run)(MainWindowState& state);
     EnableRule rule;
     Shortcut shortcut;
 };
 
-void ShowAboutBox(HWND window) {
+void ShowAboutBox(MainWindowState& state) {
     std::wstring text = T(UiText::AboutBodyPrefix);
     text += ProgramVersionText;
     text += T(UiText::AboutBodySuffix);
-    ShowMessageBox(window, text, T(UiText::AboutTitle), MB_ICONINFORMATION);
+    ShowMessageBox(state.window, text, T(UiText::AboutTitle), MB_ICONINFORMATION);
 }
 
-void ChooseLanguage(HWND window, AppLanguage language, UINT command) {
+void OpenOnlineManual(MainWindowState& state) {
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(state.window, L"open", OnlineManualUrl, nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) {
+        ShowMessageBox(state.window, T(UiText::OnlineManualOpenFailed), WindowTitle, MB_ICONERROR);
+    }
+}
+
+void ChooseLanguage(MainWindowState& state, AppLanguage language, UINT command) {
+    HWND window = state.window;
     if (!ChangesLibrary(SetLanguageSetting(currentLibrary, language))) {
         return;
     }
-    CheckMenuRadioItem(languageMenu, CommandLanguageEnglish, CommandLanguageJapanese, command, MF_BYCOMMAND);
+    CheckMenuRadioItem(state.menus.language, CommandLanguageEnglish, CommandLanguageJapanese, command, MF_BYCOMMAND);
     MarkAppStateDirty();
     if (SaveCurrentAppState()) {
         ShowMessageBox(window, T(UiText::LanguageSaved), WindowTitle, MB_ICONINFORMATION);
@@ -68,22 +82,22 @@ void ChooseLanguage(HWND window, AppLanguage language, UINT command) {
     }
 }
 
-void ToggleExpandOnlyOneGroup() {
+void ToggleExpandOnlyOneGroup(MainWindowState& state) {
     if (SetExpandOnlyOneGroup(currentLibrary, !currentLibrary.expandOnlyOneGroup).groups) {
-        RefreshPlaylistList(playlistListView);
+        RefreshPlaylistList(state.playlistPane);
     }
-    CheckMenuItem(settingsMenu, CommandExpandOnlyOneGroup,
+    CheckMenuItem(state.menus.settings, CommandExpandOnlyOneGroup,
                   MF_BYCOMMAND | (currentLibrary.expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
     MarkAppStateDirty();
 }
 
-void SelectAllTracks() {
+void SelectAllTracks(MainWindowState& state) {
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED;
     item.state = LVIS_SELECTED;
     // Row -1 addresses every row: one change, however long the playlist.
-    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-    RefreshStatusBar();
+    SendMessageW(state.trackPane.list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    RefreshStatusBar(state);
 }
 
 constexpr BYTE Control = ControlModifier;
@@ -91,45 +105,45 @@ constexpr BYTE Alt = AltModifier;
 
 // The commands in no particular order; the menus below give the order they are shown in.
 constexpr Command Commands[] = {
-    {CommandNewPlaylist, UiText::NewPlaylist, [](HWND) { CreateNewPlaylist(); }, EnableRule::Always,
+    {CommandNewPlaylist, UiText::NewPlaylist, CreateNewPlaylist, EnableRule::Always,
      {'N', Control, ShortcutPlace::MainWindow}},
-    {CommandRenamePlaylist, UiText::RenamePlaylist, [](HWND) { RenameSelectedPlaylist(); }, EnableRule::Playlist,
+    {CommandRenamePlaylist, UiText::RenamePlaylist, [](MainWindowState& state) { RenameSelectedPlaylist(state.playlistPane); }, EnableRule::Playlist,
      {VK_F2, 0, ShortcutPlace::PlaylistList}},
-    {CommandDeletePlaylist, UiText::DeletePlaylist, [](HWND window) { DeleteSelectedPlaylist(window); },
+    {CommandDeletePlaylist, UiText::DeletePlaylist, DeleteSelectedPlaylist,
      EnableRule::Playlist, {VK_DELETE, 0, ShortcutPlace::PlaylistList}},
-    {CommandExportM3U8, UiText::ExportM3U8, [](HWND window) { ExportSelectedPlaylist(window); }, EnableRule::Playlist,
+    {CommandExportM3U8, UiText::ExportM3U8, [](MainWindowState& state) { ExportSelectedPlaylist(state.window); }, EnableRule::Playlist,
      {'E', Control, ShortcutPlace::MainWindow}},
-    {CommandGetTrackMetadata, UiText::GetMetadata, [](HWND window) { GetMetadataForSelectedTracks(window); },
+    {CommandGetTrackMetadata, UiText::GetMetadata, [](MainWindowState& state) { GetMetadataForSelectedTracks(state.window); },
      EnableRule::Tracks, {'M', Control, ShortcutPlace::MainWindow}},
-    {CommandDeleteTracks, UiText::Delete, [](HWND) { DeleteSelectedTracks(); }, EnableRule::Tracks,
+    {CommandDeleteTracks, UiText::Delete, DeleteSelectedTracks, EnableRule::Tracks,
      {VK_DELETE, 0, ShortcutPlace::TrackList}},
-    {CommandOpenTracksInExplorer, UiText::OpenInExplorer, [](HWND) { OpenSelectedTracksInExplorer(); },
+    {CommandOpenTracksInExplorer, UiText::OpenInExplorer, [](MainWindowState& state) { OpenSelectedTracksInExplorer(state); },
      EnableRule::ShellOperations, {}},
-    {CommandShowTrackProperties, UiText::Properties, [](HWND) { ShowSelectedTrackProperties(); },
+    {CommandShowTrackProperties, UiText::Properties, [](MainWindowState& state) { ShowSelectedTrackProperties(state); },
      EnableRule::ShellOperations, {VK_RETURN, Alt, ShortcutPlace::MainWindow}},
-    {CommandOpenAudioFiles, UiText::OpenAudioFiles, [](HWND window) { OpenAudioFiles(window); }, EnableRule::Always,
+    {CommandOpenAudioFiles, UiText::OpenAudioFiles, OpenAudioFiles, EnableRule::Always,
      {'O', Control, ShortcutPlace::MainWindow}},
-    {CommandImportPlaylist, UiText::ImportPlaylist, [](HWND window) { ImportPlaylistFromDialog(window); },
+    {CommandImportPlaylist, UiText::ImportPlaylist, ImportPlaylistFromDialog,
      EnableRule::Always, {'I', Control, ShortcutPlace::MainWindow}},
-    {CommandExit, UiText::Exit, [](HWND window) { SendMessageW(window, WM_CLOSE, 0, 0); }, EnableRule::Always, {}},
-    {CommandOrganizePlaylists, UiText::OrganizePlaylists, [](HWND window) { ShowPlaylistOrganizer(window); },
+    {CommandExit, UiText::Exit, [](MainWindowState& state) { SendMessageW(state.window, WM_CLOSE, 0, 0); }, EnableRule::Always, {}},
+    {CommandOrganizePlaylists, UiText::OrganizePlaylists, [](MainWindowState& state) { ShowPlaylistOrganizer(state.window); },
      EnableRule::Always, {}},
-    {CommandSendToApplications, UiText::SendToApplications, [](HWND window) { ShowSendToApplications(window); },
+    {CommandSendToApplications, UiText::SendToApplications, [](MainWindowState& state) { ShowSendToApplications(state.window); },
      EnableRule::Always, {}},
-    {CommandTrackColumns, UiText::Columns, [](HWND window) { ShowTrackColumns(window); }, EnableRule::Always, {}},
-    {CommandExtinfFormat, UiText::ExtinfFormat, [](HWND window) { ShowExtinfFormatSettings(window); },
+    {CommandTrackColumns, UiText::Columns, [](MainWindowState& state) { ShowTrackColumns(state.window); }, EnableRule::Always, {}},
+    {CommandExtinfFormat, UiText::ExtinfFormat, [](MainWindowState& state) { ShowExtinfFormatSettings(state.window); },
      EnableRule::Always, {}},
     {CommandAbout, UiText::AboutVelmora, ShowAboutBox, EnableRule::Always, {}},
     {CommandLanguageEnglish, UiText::EnglishLanguage,
-     [](HWND window) { ChooseLanguage(window, AppLanguage::English, CommandLanguageEnglish); }, EnableRule::Always,
+     [](MainWindowState& state) { ChooseLanguage(state, AppLanguage::English, CommandLanguageEnglish); }, EnableRule::Always,
      {}},
     {CommandLanguageJapanese, UiText::JapaneseLanguage,
-     [](HWND window) { ChooseLanguage(window, AppLanguage::Japanese, CommandLanguageJapanese); },
+     [](MainWindowState& state) { ChooseLanguage(state, AppLanguage::Japanese, CommandLanguageJapanese); },
      EnableRule::Always, {}},
     {CommandOnlineManual, UiText::OnlineManual, OpenOnlineManual, EnableRule::Always, {}},
-    {CommandExpandOnlyOneGroup, UiText::ExpandOnlyOneGroup, [](HWND) { ToggleExpandOnlyOneGroup(); },
+    {CommandExpandOnlyOneGroup, UiText::ExpandOnlyOneGroup, ToggleExpandOnlyOneGroup,
      EnableRule::Always, {}},
-    {CommandSelectAllTracks, UiText::Count, [](HWND) { SelectAllTracks(); }, EnableRule::Always,
+    {CommandSelectAllTracks, UiText::Count, SelectAllTracks, EnableRule::Always,
      {'A', Control, ShortcutPlace::TrackList}},
 };
 
@@ -325,34 +339,31 @@ void ApplyCommandState(HMENU menu, const CommandState& state, HMENU sendToMenu) 
     }
 }
 
-void FillMenus(HMENU bar) {
-    const Submenus submenus{trackSendToMenu, languageMenu};
-    AppendMenuItems(fileMenu, FileMenuItems, submenus);
-    AppendMenuItems(playlistMenu, PlaylistMenuItems, submenus);
-    AppendMenuItems(trackMenu, TrackMenuItems, submenus);
-    AppendMenuItems(languageMenu, LanguageMenuItems, submenus);
-    CheckMenuRadioItem(languageMenu, CommandLanguageEnglish, CommandLanguageJapanese,
+void FillMenus(HMENU bar, const MainMenus& menus) {
+    const Submenus submenus{menus.trackSendTo, menus.language};
+    AppendMenuItems(menus.file, FileMenuItems, submenus);
+    AppendMenuItems(menus.playlist, PlaylistMenuItems, submenus);
+    AppendMenuItems(menus.track, TrackMenuItems, submenus);
+    AppendMenuItems(menus.language, LanguageMenuItems, submenus);
+    CheckMenuRadioItem(menus.language, CommandLanguageEnglish, CommandLanguageJapanese,
                        currentLibrary.language == AppLanguage::Japanese ? CommandLanguageJapanese : CommandLanguageEnglish,
                        MF_BYCOMMAND);
-    AppendMenuItems(settingsMenu, SettingsMenuItems, submenus);
-    CheckMenuItem(settingsMenu, CommandExpandOnlyOneGroup,
+    AppendMenuItems(menus.settings, SettingsMenuItems, submenus);
+    CheckMenuItem(menus.settings, CommandExpandOnlyOneGroup,
                   MF_BYCOMMAND | (currentLibrary.expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
-    AppendMenuItems(helpMenu, HelpMenuItems, submenus);
+    AppendMenuItems(menus.help, HelpMenuItems, submenus);
 
-    AppendPopup(bar, fileMenu, UiText::FileMenu);
-    AppendPopup(bar, playlistMenu, UiText::PlaylistMenu);
-    AppendPopup(bar, trackMenu, UiText::TrackMenu);
-    AppendPopup(bar, settingsMenu, UiText::SettingsMenu);
-    AppendPopup(bar, helpMenu, UiText::HelpMenu);
+    AppendPopup(bar, menus.file, UiText::FileMenu);
+    AppendPopup(bar, menus.playlist, UiText::PlaylistMenu);
+    AppendPopup(bar, menus.track, UiText::TrackMenu);
+    AppendPopup(bar, menus.settings, UiText::SettingsMenu);
+    AppendPopup(bar, menus.help, UiText::HelpMenu);
 }
 
-// The shortcuts anywhere in the main window; owned here from the bar's creation to ForgetMainMenus.
-HACCEL mainWindowShortcuts = nullptr;
-
-bool CreateShortcutTable() {
+// The shortcuts anywhere in the main window, owned by its menus.
+AcceleratorTableOwner CreateShortcutTable() {
     std::vector<ACCEL> accelerators = GetMainWindowAccelerators();
-    mainWindowShortcuts = CreateAcceleratorTableW(accelerators.data(), static_cast<int>(accelerators.size()));
-    return mainWindowShortcuts != nullptr;
+    return AcceleratorTableOwner(CreateAcceleratorTableW(accelerators.data(), static_cast<int>(accelerators.size())));
 }
 
 bool IsEditBox(HWND window) {
@@ -362,23 +373,29 @@ bool IsEditBox(HWND window) {
 
 // Where a keyboard-requested track menu opens: below the first selected row, else near the
 // list's corner.
-POINT GetTrackKeyboardMenuPosition() {
-    const int firstSelected = static_cast<int>(
-        SendMessageW(trackListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+POINT GetTrackKeyboardMenuPosition(HWND trackListView) {
+    const int firstSelected = GetFirstSelectedListRow(trackListView);
     POINT position{};
     return GetRowMenuPoint(trackListView, firstSelected, position) ? position : GetListCornerMenuPoint(trackListView);
 }
 
-void SelectOnlyTrackRow(int row) {
+void SelectOnlyTrackRow(MainWindowState& state, int row) {
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED;
-    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-    RestoreTrackSelection({row});
+    SendMessageW(state.trackPane.list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    RestoreTrackSelection(state, {row});
+}
+
+// Clears the menu handles and destroys the accelerator table; the menus themselves go with the
+// window that holds the bar.
+void ForgetMainMenus(MainMenus& menus) {
+    menus = MainMenus{};
 }
 
 }  // namespace
 
-CommandState GetCommandState() {
+CommandState GetCommandState(const MainWindowState& window) {
+    HWND trackListView = window.trackPane.list;
     CommandState state;
     state.hasPlaylist = HasSelectedPlaylist();
     state.selectedTrackCount =
@@ -435,46 +452,34 @@ std::wstring GetCommandMenuText(UINT command) {
     return text;
 }
 
-void ForgetMainMenus() {
-    fileMenu = nullptr;
-    playlistMenu = nullptr;
-    trackMenu = nullptr;
-    trackSendToMenu = nullptr;
-    settingsMenu = nullptr;
-    helpMenu = nullptr;
-    languageMenu = nullptr;
-    if (mainWindowShortcuts != nullptr) {
-        DestroyAcceleratorTable(mainWindowShortcuts);
-        mainWindowShortcuts = nullptr;
-    }
-}
-
-bool CreateMainMenuBar(HWND window) {
-    HMENU* const popupGlobals[] = {&fileMenu,     &playlistMenu, &trackMenu,   &trackSendToMenu,
-                                   &settingsMenu, &helpMenu,     &languageMenu};
+bool CreateMainMenuBar(MainWindowState& state) {
+    MainMenus& menus = state.menus;
+    HMENU* const popupHandles[] = {&menus.file,     &menus.playlist, &menus.track,   &menus.trackSendTo,
+                                   &menus.settings, &menus.help,     &menus.language};
     MenuOwner bar(CreateMenu());
     std::vector<MenuOwner> popups;
     bool complete = bar.Get() != nullptr;
-    for (HMENU* global : popupGlobals) {
+    for (HMENU* handle : popupHandles) {
         popups.emplace_back(CreatePopupMenu());
-        *global = popups.back().Get();
-        complete = complete && *global != nullptr;
+        *handle = popups.back().Get();
+        complete = complete && *handle != nullptr;
     }
-    if (!complete || !CreateShortcutTable()) {
-        ForgetMainMenus();
+    menus.shortcuts = CreateShortcutTable();
+    if (!complete || menus.shortcuts.Get() == nullptr) {
+        ForgetMainMenus(menus);
         return false;
     }
-    FillMenus(bar.Get());
+    FillMenus(bar.Get(), menus);
     // Every pop-up now hangs in the bar, directly or through another pop-up: the bar owns them.
     for (MenuOwner& popup : popups) {
         popup.Release();
     }
-    if (!SetMenu(window, bar.Get())) {
-        ForgetMainMenus();
+    if (!SetMenu(state.window, bar.Get())) {
+        ForgetMainMenus(menus);
         return false;
     }
     bar.Release();
-    UpdateMainMenuState();
+    UpdateMainMenuState(state);
     return true;
 }
 
@@ -484,27 +489,30 @@ void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled) {
     }
 }
 
-void UpdateMainMenuState() {
-    const CommandState state = GetCommandState();
-    for (HMENU menu : {fileMenu, playlistMenu, trackMenu}) {
+void UpdateMainMenuState(const MainWindowState& window) {
+    const CommandState state = GetCommandState(window);
+    const MainMenus& menus = window.menus;
+    for (HMENU menu : {menus.file, menus.playlist, menus.track}) {
         if (menu != nullptr) {
-            ApplyCommandState(menu, state, trackSendToMenu);
+            ApplyCommandState(menu, state, menus.trackSendTo);
         }
     }
 }
 
-void ShowPlaylistContextMenu(HWND owner, LPARAM lParam) {
+void ShowPlaylistContextMenu(MainWindowState& window, LPARAM lParam) {
+    const PlaylistPane& pane = window.playlistPane;
     POINT position = PointFromLParam(lParam);
     bool hasTarget = false;
     if (IsKeyboardMenuPoint(position)) {
-        hasTarget = GetRowMenuPoint(playlistListView, FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex), position);
+        hasTarget =
+            GetRowMenuPoint(pane.list, FindVisibleRowForPlaylist(pane, currentLibrary.selectedPlaylistIndex), position);
         if (!hasTarget) {
-            position = GetListCornerMenuPoint(playlistListView);
+            position = GetListCornerMenuPoint(pane.list);
         }
     } else {
-        const int playlistIndex = GetPlaylistIndexFromVisibleRow(HitTestListRow(playlistListView, position));
+        const int playlistIndex = GetPlaylistIndexFromVisibleRow(pane, HitTestListRow(pane.list, position));
         if (playlistIndex >= 0) {
-            SelectPlaylist(playlistIndex);
+            SelectPlaylist(window, playlistIndex);
             hasTarget = true;
         }
     }
@@ -515,22 +523,23 @@ void ShowPlaylistContextMenu(HWND owner, LPARAM lParam) {
     }
     AppendMenuItems(menu.Get(), PlaylistContextMenuItems, {});
     // The menu is about the playlist it was opened on: without one, nothing acts on a playlist.
-    CommandState state = GetCommandState();
+    CommandState state = GetCommandState(window);
     state.hasPlaylist = hasTarget;
     ApplyCommandState(menu.Get(), state, nullptr);
-    ShowPopupMenuForCommand(owner, menu.Release(), position);
+    ShowCommandPopupMenu(window.window, std::move(menu), position);
 }
 
-void ShowTrackContextMenu(HWND owner, LPARAM lParam) {
+void ShowTrackContextMenu(MainWindowState& window, LPARAM lParam) {
+    HWND trackListView = window.trackPane.list;
     POINT position = PointFromLParam(lParam);
     if (IsKeyboardMenuPoint(position)) {
-        position = GetTrackKeyboardMenuPosition();
+        position = GetTrackKeyboardMenuPosition(trackListView);
     } else {
         const int row = HitTestListRow(trackListView, position);
         // A right click on a row outside the selection makes that row the selection.
         if (row >= 0 && (SendMessageW(trackListView, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
                          LVIS_SELECTED) == 0) {
-            SelectOnlyTrackRow(row);
+            SelectOnlyTrackRow(window, row);
         }
     }
     SetFocus(trackListView);
@@ -543,14 +552,14 @@ void ShowTrackContextMenu(HWND owner, LPARAM lParam) {
     AppendMenuItems(menu.Get(), TrackMenuItems, Submenus{sendToMenu.Get(), nullptr});
     // Attached, the submenu goes with the menu.
     HMENU sendTo = sendToMenu.Release();
-    ApplyCommandState(menu.Get(), GetCommandState(), sendTo);
-    ShowPopupMenuForCommand(owner, menu.Release(), position);
+    ApplyCommandState(menu.Get(), GetCommandState(window), sendTo);
+    ShowCommandPopupMenu(window.window, std::move(menu), position);
 }
 
-bool RunMainWindowCommand(HWND window, WPARAM wParam) {
+bool RunMainWindowCommand(MainWindowState& state, WPARAM wParam) {
     const UINT id = LOWORD(wParam);
     if (IsSendToApplicationCommand(id)) {
-        SendSelectedTracksToApplication(window, static_cast<int>(id - SendToApplicationCommandBase));
+        SendSelectedTracksToApplication(state, static_cast<int>(id - SendToApplicationCommandBase));
         return true;
     }
     const Command* command = FindCommand(id);
@@ -558,16 +567,16 @@ bool RunMainWindowCommand(HWND window, WPARAM wParam) {
         return false;
     }
     const bool fromKey = HIWORD(wParam) == 1;
-    if (!fromKey || IsRuleMet(command->rule, GetCommandState())) {
-        command->run(window);
+    if (!fromKey || IsRuleMet(command->rule, GetCommandState(state))) {
+        command->run(state);
     }
     return true;
 }
 
-void RunListKey(HWND window, ShortcutPlace place, WORD key) {
+void RunListKey(MainWindowState& state, ShortcutPlace place, WORD key) {
     const UINT command = FindListKeyCommand(place, key, GetHeldModifiers());
     if (command != 0) {
-        RunMainWindowCommand(window, MAKEWPARAM(command, 1));
+        RunMainWindowCommand(state, MAKEWPARAM(command, 1));
     }
 }
 
@@ -575,13 +584,18 @@ bool TranslateMainWindowShortcut(MSG& message) {
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
         return false;
     }
-    if (mainWindow == nullptr || mainWindowShortcuts == nullptr) {
-        return false;
-    }
     // The key goes where the focus is: into an edit box (a name edited in place) it stays its own.
     HWND focus = GetFocus();
-    if (focus == nullptr || (focus != mainWindow && !IsChild(mainWindow, focus)) || IsEditBox(focus)) {
+    if (focus == nullptr || IsEditBox(focus)) {
         return false;
     }
-    return TranslateAcceleratorW(mainWindow, mainWindowShortcuts, &message) != 0;
+    const MainWindowState* state = FindMainWindowState();
+    if (state == nullptr || state->menus.shortcuts.Get() == nullptr) {
+        return false;
+    }
+    HWND mainWindow = state->window;
+    if (focus != mainWindow && !IsChild(mainWindow, focus)) {
+        return false;
+    }
+    return TranslateAcceleratorW(mainWindow, state->menus.shortcuts.Get(), &message) != 0;
 }

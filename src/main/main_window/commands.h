@@ -5,12 +5,36 @@
 // and gives the shortcuts: the accelerator table the message loop applies, and the keys each list
 // keeps for itself (F2, Delete, Ctrl+A act on the list that has the focus).
 
+#include "main/panes/main_window_state.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+inline constexpr UINT CommandNewPlaylist = 1001;
+inline constexpr UINT CommandRenamePlaylist = 1002;
+inline constexpr UINT CommandDeletePlaylist = 1003;
+inline constexpr UINT CommandExportM3U8 = 1004;
+inline constexpr UINT CommandGetTrackMetadata = 1005;
+inline constexpr UINT CommandDeleteTracks = 1006;
+inline constexpr UINT CommandOpenTracksInExplorer = 1007;
+inline constexpr UINT CommandShowTrackProperties = 1008;
+inline constexpr UINT CommandOpenAudioFiles = 1009;
+inline constexpr UINT CommandImportPlaylist = 1010;
+inline constexpr UINT CommandExit = 1011;
+inline constexpr UINT CommandOrganizePlaylists = 1012;
+inline constexpr UINT CommandSendToApplications = 1013;
+inline constexpr UINT CommandTrackColumns = 1014;
+inline constexpr UINT CommandExtinfFormat = 1015;
+inline constexpr UINT CommandAbout = 1016;
+inline constexpr UINT CommandLanguageEnglish = 1017;
+inline constexpr UINT CommandLanguageJapanese = 1018;
+inline constexpr UINT CommandOnlineManual = 1019;
+inline constexpr UINT CommandExpandOnlyOneGroup = 1020;
+// Send To application i has command SendToApplicationCommandBase + i.
+inline constexpr UINT SendToApplicationCommandBase = 12000;
 // Ctrl+A in the track list; a key only, no menu item.
 inline constexpr UINT CommandSelectAllTracks = 1021;
 
@@ -25,7 +49,7 @@ struct CommandState {
 };
 
 // The state of the main window's selection now.
-CommandState GetCommandState();
+CommandState GetCommandState(const MainWindowState& state);
 
 // Whether a command can run in state; commands that need nothing, and ids of no command, always can.
 bool IsCommandEnabled(UINT command, const CommandState& state);
@@ -54,30 +78,27 @@ std::vector<ACCEL> GetMainWindowAccelerators();
 // A command's menu text: its name and, after a tab, its shortcut ("New Playlist\tCtrl+N").
 std::wstring GetCommandMenuText(UINT command);
 
-// Builds and attaches the menu bar and the accelerator table; false (and no menus) on failure.
-bool CreateMainMenuBar(HWND window);
+// Builds and attaches the menu bar and the accelerator table to the main window; false (and no
+// menus) on failure.
+bool CreateMainMenuBar(MainWindowState& state);
 
 // Enables the main menu's items for the current selection and refills the Send To submenu.
-void UpdateMainMenuState();
-
-// Clears the menu handles and destroys the accelerator table; the menus themselves go with the
-// window that holds the bar.
-void ForgetMainMenus();
+void UpdateMainMenuState(const MainWindowState& state);
 
 // A null menu is ignored.
 void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled);
 
 // lParam as WM_CONTEXTMENU gives it: the cursor in screen coordinates, or (-1, -1) from the keyboard.
-void ShowPlaylistContextMenu(HWND owner, LPARAM lParam);
-void ShowTrackContextMenu(HWND owner, LPARAM lParam);
+void ShowPlaylistContextMenu(MainWindowState& state, LPARAM lParam);
+void ShowTrackContextMenu(MainWindowState& state, LPARAM lParam);
 
 // WM_COMMAND for the main window: true when the id is a command of the table or a Send To
 // application (run when allowed), false for anything else. A command that comes from a key
 // (high word 1) runs only while it is enabled, as its grayed menu item could not be chosen.
-bool RunMainWindowCommand(HWND window, WPARAM wParam);
+bool RunMainWindowCommand(MainWindowState& state, WPARAM wParam);
 
 // A list's own key, from its LVN_KEYDOWN: runs the command it stands for, when enabled.
-void RunListKey(HWND window, ShortcutPlace place, WORD key);
+void RunListKey(MainWindowState& state, ShortcutPlace place, WORD key);
 
 // The message loop's shortcut keys: true when message was a shortcut and has been handled. An edit
 // box keeps its own keys, and windows other than the main window are left alone.

@@ -1,16 +1,17 @@
 #include "main/main_window/main_window.h"
 
 #include "main/main_window/commands.h"
-
-#include "main/session/app_session.h"
-#include "main/win32/list_tooltips.h"
-#include "main/win32/list_view.h"
+#include "main/panes/main_window_state.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/send_to.h"
-#include "main/session/session.h"
 #include "main/panes/shell_commands.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
+#include "main/session/app_session.h"
+#include "main/session/session.h"
+#include "main/win32/handle_owners.h"
+#include "main/win32/list_tooltips.h"
+#include "main/win32/list_view.h"
 #include "main/win32/ui_seam.h"
 
 #include <commctrl.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 
 namespace {
 
@@ -26,9 +28,15 @@ constexpr int StatusTextMargin = 10;
 constexpr int PlaylistColumnMargin = 4;
 constexpr int DefaultScreenDpi = 96;
 
-// Set once WM_CREATE has succeeded. A window whose creation failed is destroyed at once, and its
-// WM_DESTROY must not end the message loop: the start-up failure box still has to be answered.
-bool mainWindowCreated = false;
+// Work that must not run inside a list-view notification is posted back to the main window.
+constexpr UINT MessageRefreshPlaylistList = WM_APP + 1;
+constexpr UINT MessagePreparePlaylistLabelEdit = WM_APP + 2;  // wParam: playlist index
+constexpr UINT MessageTogglePlaylistGroup = WM_APP + 3;       // wParam: group index
+
+// The window's own record, which only the window procedure creates and deletes.
+MainWindowState& StateOf(HWND window) {
+    return *reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
 
 int GetClientHeight(HWND window) {
     RECT client{};
@@ -41,43 +49,81 @@ HWND CreateListView(HWND window, HINSTANCE instance, DWORD style) {
                            window, nullptr, instance, nullptr);
 }
 
-LRESULT OnCreate(HWND window, const CREATESTRUCTW& creation) {
-    if (!CreateMainMenuBar(window)) {
+void InitializeStatusFont(StatusLine& status) {
+    auto stockFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const WindowDeviceContext context(status.text);
+    int resolution = context.Get() != nullptr ? GetDeviceCaps(context.Get(), LOGPIXELSY) : DefaultScreenDpi;
+    if (resolution < 1) {
+        resolution = DefaultScreenDpi;
+    }
+    LOGFONTW description{};
+    if (GetObjectW(stockFont, sizeof(description), &description) != 0) {
+        description.lfHeight = -MulDiv(StatusFontPoints, resolution, 72);
+        status.font.Reset(CreateFontIndirectW(&description));
+    }
+    HFONT font = status.font.Get() != nullptr ? status.font.Get() : stockFont;
+    SendMessageW(status.text, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (context.Get() != nullptr) {
+        const SelectedGdiObject selected(context.Get(), font);
+        TEXTMETRICW metrics{};
+        if (GetTextMetricsW(context.Get(), &metrics)) {
+            status.height = metrics.tmHeight + StatusTextMargin;
+        }
+    }
+}
+
+// Each list's tooltip asks its pane what a cell holds.
+bool InitializeTooltips(MainWindowState& state) {
+    PlaylistPane& playlists = state.playlistPane;
+    playlists.tooltip.describeCell = [&playlists](int row, int column) {
+        return DescribePlaylistListCell(playlists, row, column);
+    };
+    TrackPane& tracks = state.trackPane;
+    tracks.tooltip.describeCell = [&tracks](int row, int column) { return DescribeTrackListCell(tracks, row, column); };
+    tracks.tooltip.firstColumnIsNarrowerThanRow = true;
+    tracks.tooltip.changesManyRows = ChangesManyTrackRows;
+    return InitializeListTooltip(state.window, playlists.list, playlists.tooltip) &&
+           InitializeListTooltip(state.window, tracks.list, tracks.tooltip);
+}
+
+LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
+    HWND window = state.window;
+    if (!CreateMainMenuBar(state)) {
         return -1;
     }
-    playlistListView =
+    HWND playlistListView =
         CreateListView(window, creation.hInstance, LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS);
     // Owner data: the list asks for cell texts as it draws, so 100,000 tracks show at once.
-    trackListView = CreateListView(window, creation.hInstance, LVS_SHOWSELALWAYS | LVS_OWNERDATA);
-    statusText = CreateWindowExW(WS_EX_STATICEDGE, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE,
-                                 0, 0, 0, 0, window, nullptr, creation.hInstance, nullptr);
-    if (playlistListView == nullptr || trackListView == nullptr || statusText == nullptr) {
+    HWND trackListView = CreateListView(window, creation.hInstance, LVS_SHOWSELALWAYS | LVS_OWNERDATA);
+    state.playlistPane.list = playlistListView;
+    state.trackPane.list = trackListView;
+    state.statusLine.text = CreateWindowExW(WS_EX_STATICEDGE, L"Static", L"",
+                                            WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, 0, 0, 0, 0, window,
+                                            nullptr, creation.hInstance, nullptr);
+    if (playlistListView == nullptr || trackListView == nullptr || state.statusLine.text == nullptr) {
         return -1;
     }
-    if (!InitializeListTooltip(window, playlistListView, playlistTooltipState, PlaylistTooltipSubclassId) ||
-        !InitializeListTooltip(window, trackListView, trackTooltipState, TrackTooltipSubclassId)) {
+    if (!InitializeTooltips(state)) {
         return -1;
     }
-    playlistTooltip = playlistTooltipState.tooltip;
-    trackTooltip = trackTooltipState.tooltip;
-    InitializeStatusFont();
+    InitializeStatusFont(state.statusLine);
     for (HWND list : {playlistListView, trackListView}) {
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     }
     InsertColumn(playlistListView, 0, T(UiText::PlaylistHeader), currentLibrary.splitterX);
-    RefreshPlaylistList(playlistListView);
-    RebuildTrackListColumns();
+    RefreshPlaylistList(state.playlistPane);
+    RebuildTrackListColumns(state);
     DragAcceptFiles(window, TRUE);
     SetTimer(window, AppStateTimerId, AppStateTimerIntervalMs, nullptr);
-    mainWindowCreated = true;
+    state.created = true;
     return 0;
 }
 
-LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (RunMainWindowCommand(window, wParam)) {
+LRESULT OnCommand(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (RunMainWindowCommand(state, wParam)) {
         return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(state.window, message, wParam, lParam);
 }
 
 bool SelectionBitChanged(UINT oldState, UINT newState) {
@@ -85,75 +131,77 @@ bool SelectionBitChanged(UINT oldState, UINT newState) {
 }
 
 // A double-clicked track goes to the first Send To application.
-void SendDoubleClickedTrack(HWND window, const NMITEMACTIVATE& activation) {
+void SendDoubleClickedTrack(const MainWindowState& state, const NMITEMACTIVATE& activation) {
     if (currentLibrary.sendToApplications.empty()) {
         return;
     }
     LVHITTESTINFO hit{};
     hit.pt = activation.ptAction;
-    SendMessageW(trackListView, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    SendMessageW(state.trackPane.list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
     if (hit.iItem >= 0) {
-        SendTracksToApplication(window, {hit.iItem}, 0);
+        SendTracksToApplication(state.window, {hit.iItem}, 0);
     }
 }
 
-LRESULT OnTrackListNotify(HWND window, const NMHDR& header) {
+LRESULT OnTrackListNotify(MainWindowState& state, const NMHDR& header) {
     switch (header.code) {
     case LVN_GETDISPINFOW:
-        FillTrackListCell(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
+        FillTrackListCell(state.trackPane, *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
         return 0;
     case LVN_ITEMCHANGED: {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        if (!isRefreshingTrackList && (change.uChanged & LVIF_STATE) != 0 &&
+        if (!state.trackPane.isRefreshing && (change.uChanged & LVIF_STATE) != 0 &&
             SelectionBitChanged(change.uOldState, change.uNewState)) {
-            RefreshStatusBar();
+            RefreshStatusBar(state);
         }
         return 0;
     }
     case LVN_ODSTATECHANGED: {
         // Range selections (Shift+click, Ctrl+A) of an owner-data list arrive as one notification.
         const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
-        if (!isRefreshingTrackList && SelectionBitChanged(change.uOldState, change.uNewState)) {
-            RefreshStatusBar();
+        if (!state.trackPane.isRefreshing && SelectionBitChanged(change.uOldState, change.uNewState)) {
+            RefreshStatusBar(state);
         }
         return 0;
     }
     case NM_DBLCLK:
-        SendDoubleClickedTrack(window, reinterpret_cast<const NMITEMACTIVATE&>(header));
+        SendDoubleClickedTrack(state, reinterpret_cast<const NMITEMACTIVATE&>(header));
         return 0;
     case LVN_BEGINDRAG:
-        StartSelectedTrackDrag(reinterpret_cast<const NMLISTVIEW&>(header).iItem);
+        StartSelectedTrackDrag(state.trackPane, reinterpret_cast<const NMLISTVIEW&>(header).iItem);
         return 0;
     case LVN_KEYDOWN:
-        RunListKey(window, ShortcutPlace::TrackList, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
+        RunListKey(state, ShortcutPlace::TrackList, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
         return 0;
     default:
         return 0;
     }
 }
 
-LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT OnPlaylistListNotify(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = state.window;
+    const PlaylistPane& pane = state.playlistPane;
     const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
     switch (header.code) {
     case LVN_ITEMCHANGED: {
-        if (isRefreshingPlaylistList) {
+        if (pane.isRefreshing) {
             return 0;
         }
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        const int playlistIndex = GetPlaylistIndexFromVisibleRow(change.iItem);
+        const int playlistIndex = GetPlaylistIndexFromVisibleRow(pane, change.iItem);
         const bool becameSelected = (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
                                     (change.uOldState & LVIS_SELECTED) == 0;
         if (becameSelected && playlistIndex >= 0) {
             if (ChangesLibrary(SelectPlaylist(currentLibrary, playlistIndex))) {
                 MarkAppStateDirty();
             }
-            RefreshSelectedTrackList();
+            RefreshSelectedTrackList(state);
         }
         return 0;
     }
     case LVN_BEGINLABELEDITW: {
         const auto& edit = reinterpret_cast<const NMLVDISPINFOW&>(header);
-        const int playlistIndex = GetPlaylistIndexFromVisibleRow(edit.item.iItem);
+        const int playlistIndex = GetPlaylistIndexFromVisibleRow(pane, edit.item.iItem);
         if (playlistIndex < 0) {
             return 1;
         }
@@ -162,14 +210,14 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case LVN_ENDLABELEDITW: {
         const auto& edit = reinterpret_cast<const NMLVDISPINFOW&>(header);
-        const int playlistIndex = GetPlaylistIndexFromVisibleRow(edit.item.iItem);
-        if (!isRefreshingPlaylistList && playlistIndex >= 0 && edit.item.pszText != nullptr &&
+        const int playlistIndex = GetPlaylistIndexFromVisibleRow(pane, edit.item.iItem);
+        if (!pane.isRefreshing && playlistIndex >= 0 && edit.item.pszText != nullptr &&
             HasVisibleName(edit.item.pszText)) {
             RenamePlaylist(currentLibrary, playlistIndex, edit.item.pszText);
             // A click on another playlist can select it before the edit ends: the renamed one is
             // selected again, and the track list shows it.
             if (SelectPlaylist(currentLibrary, playlistIndex).selection) {
-                RefreshSelectedTrackList();
+                RefreshSelectedTrackList(state);
             }
             MarkAppStateDirty();
             PostMessageW(window, MessageRefreshPlaylistList, 0, 0);
@@ -179,7 +227,7 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case NM_CLICK: {
         const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
-        const int groupIndex = GetGroupIndexFromVisibleRow(click.iItem);
+        const int groupIndex = GetGroupIndexFromVisibleRow(pane, click.iItem);
         if (groupIndex >= 0) {
             PostMessageW(window, MessageTogglePlaylistGroup, static_cast<WPARAM>(groupIndex), 0);
         }
@@ -187,11 +235,11 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case LVN_KEYDOWN: {
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
-        const int focusedRow = static_cast<int>(SendMessageW(playlistListView, LVM_GETNEXTITEM,
-                                                             static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+        const int focusedRow = static_cast<int>(
+            SendMessageW(pane.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
         // On a group row the playlist keys do nothing: the selected playlist is not the row in view.
-        if (GetPlaylistIndexFromVisibleRow(focusedRow) >= 0) {
-            RunListKey(window, ShortcutPlace::PlaylistList, key.wVKey);
+        if (GetPlaylistIndexFromVisibleRow(pane, focusedRow) >= 0) {
+            RunListKey(state, ShortcutPlace::PlaylistList, key.wVKey);
         }
         return 0;
     }
@@ -200,31 +248,32 @@ LRESULT OnPlaylistListNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-LRESULT OnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT OnNotify(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+    HWND trackListView = state.trackPane.list;
     // Only a divider drag needs the header; cell requests, which come for every cell drawn, do not.
     const bool endsDividerDrag = header.code == HDN_ENDTRACKW || header.code == HDN_ENDTRACKA;
     if (endsDividerDrag && trackListView != nullptr &&
         header.hwndFrom == reinterpret_cast<HWND>(SendMessageW(trackListView, LVM_GETHEADER, 0, 0))) {
-        SaveCurrentTrackColumnWidths();
+        SaveCurrentTrackColumnWidths(state.trackPane);
         MarkAppStateDirty();
         return 0;
     }
     if (header.hwndFrom == trackListView) {
-        return OnTrackListNotify(window, header);
+        return OnTrackListNotify(state, header);
     }
-    if (header.hwndFrom == playlistListView) {
+    if (header.hwndFrom == state.playlistPane.list) {
         // Playlists cannot be dragged.
         if (header.code == LVN_BEGINDRAG) {
             return 0;
         }
-        return OnPlaylistListNotify(window, message, wParam, lParam);
+        return OnPlaylistListNotify(state, message, wParam, lParam);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(state.window, message, wParam, lParam);
 }
 
-void PreparePlaylistLabelEdit(WPARAM playlistIndex) {
-    HWND edit = reinterpret_cast<HWND>(SendMessageW(playlistListView, LVM_GETEDITCONTROL, 0, 0));
+void PreparePlaylistLabelEdit(const PlaylistPane& pane, WPARAM playlistIndex) {
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(pane.list, LVM_GETEDITCONTROL, 0, 0));
     if (edit == nullptr || playlistIndex >= currentLibrary.playlists.size()) {
         return;
     }
@@ -232,23 +281,22 @@ void PreparePlaylistLabelEdit(WPARAM playlistIndex) {
     SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 
-void TogglePlaylistGroup(WPARAM groupIndex) {
+void TogglePlaylistGroup(PlaylistPane& pane, WPARAM groupIndex) {
     if (groupIndex >= currentLibrary.playlistGroups.size()) {
         return;
     }
     ToggleGroupExpanded(currentLibrary, static_cast<int>(groupIndex));
     MarkAppStateDirty();
-    RefreshPlaylistList(playlistListView);
+    RefreshPlaylistList(pane);
 }
 
-void OnPaint(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC context = BeginPaint(window, &paint);
-    if (context != nullptr) {
+void OnPaint(const MainWindowState& state) {
+    const PaintDeviceContext context(state.window);
+    if (context.Get() != nullptr) {
         const int splitterX = currentLibrary.splitterX;
-        const RECT splitter{splitterX, 0, splitterX + SplitterWidth, std::max(0, GetClientHeight(window) - statusHeight)};
-        FillRect(context, &splitter, GetSysColorBrush(COLOR_BTNFACE));
-        EndPaint(window, &paint);
+        const RECT splitter{splitterX, 0, splitterX + SplitterWidth,
+                            std::max(0, GetClientHeight(state.window) - state.statusLine.height)};
+        FillRect(context.Get(), &splitter, GetSysColorBrush(COLOR_BTNFACE));
     }
 }
 
@@ -264,11 +312,23 @@ bool OnSetCursor(HWND window, LPARAM lParam) {
     return true;
 }
 
-void EndSplitterDrag() {
-    if (isDraggingSplitter && currentLibrary.splitterX != splitterXAtDragStart) {
+void StartSplitterDrag(MainWindowState& state, LPARAM lParam) {
+    const POINT point = PointFromLParam(lParam);
+    if (!IsPointOnSplitter(state.window, point)) {
+        return;
+    }
+    state.splitter.isDragging = true;
+    state.splitter.xAtStart = currentLibrary.splitterX;
+    state.splitter.offset = point.x - currentLibrary.splitterX;
+    SetCapture(state.window);
+    SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+}
+
+void EndSplitterDrag(SplitterDrag& drag) {
+    if (drag.isDragging && currentLibrary.splitterX != drag.xAtStart) {
         MarkAppStateDirty();
     }
-    isDraggingSplitter = false;
+    drag.isDragging = false;
 }
 
 void OnMove(HWND window) {
@@ -318,104 +378,120 @@ void OnClose(HWND window) {
     DestroyWindow(window);
 }
 
-void OnDestroy(HWND window) {
-    KillTimer(window, AppStateTimerId);
-    for (HWND* tooltip : {&playlistTooltip, &trackTooltip}) {
-        if (*tooltip != nullptr) {
-            DestroyWindow(*tooltip);
-            *tooltip = nullptr;
+void OnDestroy(MainWindowState& state) {
+    KillTimer(state.window, AppStateTimerId);
+    // The tooltips are top-level windows of their own; the lists and the status line go with the window.
+    for (ListTooltipState* tooltip : {&state.playlistPane.tooltip, &state.trackPane.tooltip}) {
+        if (tooltip->tooltip != nullptr) {
+            DestroyWindow(tooltip->tooltip);
+            tooltip->tooltip = nullptr;
         }
     }
-    playlistTooltipState = ListTooltipState{};
-    trackTooltipState = ListTooltipState{};
-    if (statusFont != nullptr) {
-        DeleteObject(statusFont);
-        statusFont = nullptr;
-    }
-    mainWindow = nullptr;
-    playlistListView = nullptr;
-    trackListView = nullptr;
-    statusText = nullptr;
-    ForgetMainMenus();
-    if (mainWindowCreated) {
-        mainWindowCreated = false;
+    if (state.created) {
+        state.created = false;
         PostQuitMessage(0);
     }
 }
 
+// The record is the window's from WM_NCCREATE, the first message that can carry it, to
+// WM_NCDESTROY, the last; messages before WM_NCCREATE get the default handling.
+void AttachState(HWND window) {
+    auto state = std::make_unique<MainWindowState>();
+    state->window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+}
+
+void DetachState(HWND window) {
+    delete reinterpret_cast<MainWindowState*>(SetWindowLongPtrW(window, GWLP_USERDATA, 0));
+}
+
+LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam);
+
 }  // namespace
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        AttachState(window);
+    }
+    if (GetWindowLongPtrW(window, GWLP_USERDATA) == 0) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        DetachState(window);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return HandleMessage(StateOf(window), message, wParam, lParam);
+}
+
+namespace {
+
+LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = state.window;
     switch (message) {
     case WM_CREATE:
-        return OnCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+        return OnCreate(state, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
     case WM_COMMAND:
-        return OnCommand(window, message, wParam, lParam);
+        return OnCommand(state, message, wParam, lParam);
     case WM_NOTIFY:
-        return OnNotify(window, message, wParam, lParam);
+        return OnNotify(state, message, wParam, lParam);
     case MessageRefreshPlaylistList:
-        RefreshPlaylistList(playlistListView);
+        RefreshPlaylistList(state.playlistPane);
         return 0;
     case MessagePreparePlaylistLabelEdit:
-        PreparePlaylistLabelEdit(wParam);
+        PreparePlaylistLabelEdit(state.playlistPane, wParam);
         return 0;
     case MessageTogglePlaylistGroup:
-        TogglePlaylistGroup(wParam);
+        TogglePlaylistGroup(state.playlistPane, wParam);
+        return 0;
+    case MessageStoreWindowLayout:
+        SaveCurrentTrackColumnWidths(state.trackPane);
         return 0;
     case WM_CONTEXTMENU:
-        ResetListTooltip(playlistTooltipState);
-        ResetListTooltip(trackTooltipState);
-        if (reinterpret_cast<HWND>(wParam) == playlistListView) {
-            ShowPlaylistContextMenu(window, lParam);
+        ResetListTooltip(state.playlistPane.tooltip);
+        ResetListTooltip(state.trackPane.tooltip);
+        if (reinterpret_cast<HWND>(wParam) == state.playlistPane.list) {
+            ShowPlaylistContextMenu(state, lParam);
             return 0;
         }
-        if (reinterpret_cast<HWND>(wParam) == trackListView) {
-            ShowTrackContextMenu(window, lParam);
+        if (reinterpret_cast<HWND>(wParam) == state.trackPane.list) {
+            ShowTrackContextMenu(state, lParam);
             return 0;
         }
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_INITMENUPOPUP:
-        if (reinterpret_cast<HMENU>(wParam) != trackSendToMenu) {
-            UpdateMainMenuState();
+        if (reinterpret_cast<HMENU>(wParam) != state.menus.trackSendTo) {
+            UpdateMainMenuState(state);
         }
         return 0;
     case WM_PAINT:
-        OnPaint(window);
+        OnPaint(state);
         return 0;
     case WM_SETCURSOR:
         if (OnSetCursor(window, lParam)) {
             return TRUE;
         }
         return DefWindowProcW(window, message, wParam, lParam);
-    case WM_LBUTTONDOWN: {
-        const POINT point = PointFromLParam(lParam);
-        if (IsPointOnSplitter(window, point)) {
-            isDraggingSplitter = true;
-            splitterXAtDragStart = currentLibrary.splitterX;
-            splitterDragOffset = point.x - currentLibrary.splitterX;
-            SetCapture(window);
-            SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
-        }
+    case WM_LBUTTONDOWN:
+        StartSplitterDrag(state, lParam);
         return 0;
-    }
     case WM_MOUSEMOVE:
-        if (isDraggingSplitter) {
-            SetSplitterPosition(currentLibrary, PointFromLParam(lParam).x - splitterDragOffset);
+        if (state.splitter.isDragging) {
+            SetSplitterPosition(currentLibrary, PointFromLParam(lParam).x - state.splitter.offset);
             LayoutChildren(window);
         }
         return 0;
     case WM_LBUTTONUP:
-        if (isDraggingSplitter) {
+        if (state.splitter.isDragging) {
             // Releasing the capture sends WM_CAPTURECHANGED, which must find the drag already over.
-            EndSplitterDrag();
+            EndSplitterDrag(state.splitter);
             ReleaseCapture();
         }
         return 0;
     case WM_CAPTURECHANGED:
-        EndSplitterDrag();
+        EndSplitterDrag(state.splitter);
         return 0;
     case WM_CANCELMODE:
-        EndSplitterDrag();
+        EndSplitterDrag(state.splitter);
         if (GetCapture() == window) {
             ReleaseCapture();
         }
@@ -437,20 +513,24 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         return 0;
     case WM_DROPFILES:
-        HandleDroppedFiles(window, reinterpret_cast<HDROP>(wParam));
+        HandleDroppedFiles(state, reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_CLOSE:
         OnClose(window);
         return 0;
     case WM_DESTROY:
-        OnDestroy(window);
+        OnDestroy(state);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
+}  // namespace
+
 void LayoutChildren(HWND window) {
+    const MainWindowState& state = StateOf(window);
+    const int statusHeight = state.statusLine.height;
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right;
@@ -464,70 +544,15 @@ void LayoutChildren(HWND window) {
     }
     const int rightX = std::min(width, currentLibrary.splitterX + SplitterWidth);
     const int rightWidth = std::max(0, width - rightX);
-    MoveWindow(playlistListView, 0, 0, currentLibrary.splitterX, paneHeight, TRUE);
-    MoveWindow(trackListView, rightX, 0, rightWidth, paneHeight, TRUE);
-    MoveWindow(statusText, 0, paneHeight, width, statusHeight, TRUE);
-    SendMessageW(playlistListView, LVM_SETCOLUMNWIDTH, 0, std::max(0, currentLibrary.splitterX - PlaylistColumnMargin));
+    MoveWindow(state.playlistPane.list, 0, 0, currentLibrary.splitterX, paneHeight, TRUE);
+    MoveWindow(state.trackPane.list, rightX, 0, rightWidth, paneHeight, TRUE);
+    MoveWindow(state.statusLine.text, 0, paneHeight, width, statusHeight, TRUE);
+    SendMessageW(state.playlistPane.list, LVM_SETCOLUMNWIDTH, 0, std::max(0, currentLibrary.splitterX - PlaylistColumnMargin));
     InvalidateRect(window, nullptr, FALSE);
-}
-
-void InitializeStatusFont() {
-    auto stockFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    HDC context = GetDC(statusText);
-    int resolution = context != nullptr ? GetDeviceCaps(context, LOGPIXELSY) : DefaultScreenDpi;
-    if (resolution < 1) {
-        resolution = DefaultScreenDpi;
-    }
-    LOGFONTW description{};
-    if (GetObjectW(stockFont, sizeof(description), &description) != 0) {
-        description.lfHeight = -MulDiv(StatusFontPoints, resolution, 72);
-        statusFont = CreateFontIndirectW(&description);
-    }
-    HFONT font = statusFont != nullptr ? statusFont : stockFont;
-    SendMessageW(statusText, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (context != nullptr) {
-        HGDIOBJ previous = SelectObject(context, font);
-        TEXTMETRICW metrics{};
-        if (GetTextMetricsW(context, &metrics)) {
-            statusHeight = metrics.tmHeight + StatusTextMargin;
-        }
-        SelectObject(context, previous);
-        ReleaseDC(statusText, context);
-    }
 }
 
 bool IsPointOnSplitter(HWND window, POINT point) {
     const int splitterX = currentLibrary.splitterX;
     return point.x >= splitterX && point.x <= splitterX + SplitterWidth - 1 && point.y >= 0 &&
-           point.y < GetClientHeight(window) - statusHeight;
-}
-
-bool IsPointInTrackPane(HWND window, POINT point) {
-    if (trackListView == nullptr) {
-        return false;
-    }
-    RECT pane{};
-    if (!GetWindowRect(trackListView, &pane)) {
-        return false;
-    }
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&pane), 2);
-    return PtInRect(&pane, point) != FALSE;
-}
-
-void ShowPopupMenuForCommand(HWND owner, HMENU menu, POINT position) {
-    SetForegroundWindow(owner);
-    const UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, position.x, position.y, 0, owner, nullptr));
-    DestroyMenu(menu);
-    if (command != 0) {
-        SendMessageW(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    }
-}
-
-void OpenOnlineManual(HWND owner) {
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(owner, L"open", OnlineManualUrl, nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32) {
-        ShowMessageBox(owner, T(UiText::OnlineManualOpenFailed), WindowTitle, MB_ICONERROR);
-    }
+           point.y < GetClientHeight(window) - StateOf(window).statusLine.height;
 }

@@ -1,10 +1,10 @@
 #include "main/panes/metadata_job.h"
 
-#include "main/session/app_session.h"
-#include "main/panes/playlist_pane.h"
-#include "main/win32/secondary_window.h"
-#include "main/session/session.h"
+#include "main/panes/main_window_state.h"
 #include "main/panes/track_pane.h"
+#include "main/session/app_session.h"
+#include "main/session/session.h"
+#include "main/win32/secondary_window.h"
 #include "main/win32/ui_seam.h"
 
 #include <process.h>
@@ -120,13 +120,17 @@ void GetMetadataForSelectedTracks(HWND owner) {
     if (FindMetadataProgressWindow() != nullptr) {
         return;
     }
+    const MainWindowState* mainState = GetMainWindowState(owner);
+    if (mainState == nullptr) {
+        return;
+    }
     MetadataJob job;
     try {
         const Playlist* playlist = GetSelectedPlaylist();
         if (playlist == nullptr) {
             return;
         }
-        job.trackIndices = GetSelectedTrackIndices(trackListView);
+        job.trackIndices = GetSelectedTrackIndices(mainState->trackPane.list);
         if (job.trackIndices.empty()) {
             return;
         }
@@ -181,11 +185,15 @@ void GetMetadataForSelectedTracks(HWND owner) {
     }
 
     MergeMetadataJob(job);
-    RefreshSelectedTrackList();
-    RestoreTrackSelection(job.trackIndices);
+    // Commands posted meanwhile may have closed the main window: its record is asked for again.
+    MainWindowState* mainAfterJob = IsWindow(owner) ? GetMainWindowState(owner) : nullptr;
+    if (mainAfterJob != nullptr) {
+        RefreshSelectedTrackList(*mainAfterJob);
+        RestoreTrackSelection(*mainAfterJob, job.trackIndices);
+    }
     ReturnToOwnerWindow(owner);
-    if (trackListView != nullptr) {
-        SetFocus(trackListView);
+    if (mainAfterJob != nullptr) {
+        SetFocus(mainAfterJob->trackPane.list);
     }
     // The quit was meant for the main loop, which would otherwise never see it.
     if (loopEnd.quitReceived) {

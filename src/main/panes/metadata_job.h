@@ -9,6 +9,10 @@
 
 #include <vector>
 
+// The worker's reports to the progress window: wParam tracks done, lParam tracks in all.
+inline constexpr UINT MessageMetadataProgress = WM_APP + 4;
+inline constexpr UINT MessageMetadataComplete = WM_APP + 5;
+
 inline constexpr int MetadataProgressLabelId = 6001;
 inline constexpr int MetadataProgressCountId = 6002;
 
@@ -34,6 +38,7 @@ struct MetadataJob {
 };
 
 // Reads the selected tracks' metadata for the visible columns; returns when the job has merged.
+// owner is the main window.
 void GetMetadataForSelectedTracks(HWND owner);
 
 // The worker's body; job is a MetadataJob. Posts one progress message per track, then the complete one.

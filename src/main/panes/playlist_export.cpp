@@ -1,7 +1,6 @@
 #include "main/panes/playlist_export.h"
 
 #include "main/session/app_session.h"
-#include "main/panes/playlist_pane.h"
 #include "main/session/session.h"
 #include "main/win32/ui_seam.h"
 #include "playlist/playlist.h"

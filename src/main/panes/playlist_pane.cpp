@@ -1,9 +1,9 @@
 #include "main/panes/playlist_pane.h"
 
+#include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/win32/list_tooltips.h"
 #include "main/win32/list_view.h"
-#include "main/panes/track_pane.h"
 #include "main/win32/ui_seam.h"
 
 #include <commctrl.h>
@@ -23,40 +23,37 @@ void SetRowState(HWND listView, int row, UINT state, UINT mask) {
     SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
-void StartEditingPlaylistRow(int playlistIndex) {
-    const int row = FindVisibleRowForPlaylist(playlistIndex);
+void StartEditingPlaylistRow(const PlaylistPane& pane, int playlistIndex) {
+    const int row = FindVisibleRowForPlaylist(pane, playlistIndex);
     if (row < 0) {
         return;
     }
-    SetFocus(playlistListView);
-    SendMessageW(playlistListView, LVM_EDITLABELW, static_cast<WPARAM>(row), 0);
+    SetFocus(pane.list);
+    SendMessageW(pane.list, LVM_EDITLABELW, static_cast<WPARAM>(row), 0);
+}
+
+const PlaylistListRow* FindRow(const PlaylistPane& pane, int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= pane.rows.size()) {
+        return nullptr;
+    }
+    return &pane.rows[static_cast<std::size_t>(row)];
 }
 
 }  // namespace
 
-Playlist* GetSelectedPlaylist() {
-    return FindSelectedPlaylist(currentLibrary);
+int GetPlaylistIndexFromVisibleRow(const PlaylistPane& pane, int row) {
+    const PlaylistListRow* entry = FindRow(pane, row);
+    return entry != nullptr && entry->type == PlaylistListRowType::Playlist ? entry->playlistIndex : -1;
 }
 
-int GetPlaylistIndexFromVisibleRow(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= visiblePlaylistRows.size()) {
-        return -1;
-    }
-    const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
-    return entry.type == PlaylistListRowType::Playlist ? entry.playlistIndex : -1;
+int GetGroupIndexFromVisibleRow(const PlaylistPane& pane, int row) {
+    const PlaylistListRow* entry = FindRow(pane, row);
+    return entry != nullptr && entry->type == PlaylistListRowType::Group ? entry->groupIndex : -1;
 }
 
-int GetGroupIndexFromVisibleRow(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= visiblePlaylistRows.size()) {
-        return -1;
-    }
-    const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
-    return entry.type == PlaylistListRowType::Group ? entry.groupIndex : -1;
-}
-
-int FindVisibleRowForPlaylist(int playlistIndex) {
-    for (std::size_t row = 0; row < visiblePlaylistRows.size(); ++row) {
-        const PlaylistListRow& entry = visiblePlaylistRows[row];
+int FindVisibleRowForPlaylist(const PlaylistPane& pane, int playlistIndex) {
+    for (std::size_t row = 0; row < pane.rows.size(); ++row) {
+        const PlaylistListRow& entry = pane.rows[row];
         if (entry.type == PlaylistListRowType::Playlist && entry.playlistIndex == playlistIndex) {
             return static_cast<int>(row);
         }
@@ -72,22 +69,43 @@ std::wstring GetPlaylistDisplayText(const Playlist& playlist) {
     return PlaylistIndentation + playlist.name;
 }
 
+ListTooltipCell DescribePlaylistListCell(const PlaylistPane& pane, int row, int column) {
+    const PlaylistListRow* entry = FindRow(pane, row);
+    if (column != 0 || entry == nullptr) {
+        return {};
+    }
+    if (entry->type == PlaylistListRowType::Group) {
+        if (entry->groupIndex >= 0 && static_cast<std::size_t>(entry->groupIndex) < currentLibrary.playlistGroups.size()) {
+            const PlaylistGroup& group = currentLibrary.playlistGroups[static_cast<std::size_t>(entry->groupIndex)];
+            return {group.name, GetGroupDisplayText(group)};
+        }
+        return {};
+    }
+    if (entry->playlistIndex >= 0 && static_cast<std::size_t>(entry->playlistIndex) < currentLibrary.playlists.size()) {
+        const Playlist& playlist = currentLibrary.playlists[static_cast<std::size_t>(entry->playlistIndex)];
+        return {playlist.name, GetPlaylistDisplayText(playlist)};
+    }
+    return {};
+}
+
 bool EnsurePlaylistGroupExpanded(int groupId) {
     return ExpandGroup(currentLibrary, groupId).groups;
 }
 
-void RefreshPlaylistList(HWND listView) {
-    ResetListTooltip(playlistTooltipState);
-    isRefreshingPlaylistList = true;
+void RefreshPlaylistList(PlaylistPane& pane) {
+    HWND listView = pane.list;
+    ResetListTooltip(pane.tooltip);
+    const ListNotificationGuard rebuilding(pane.isRefreshing);
     // The rebuild may give an edited row to another playlist, so an open rename renames nothing.
     CancelListLabelEdit(listView);
     SuspendListRedraw(listView);
     SendMessageW(listView, LVM_DELETEALLITEMS, 0, 0);
-    visiblePlaylistRows.clear();
+    std::vector<PlaylistListRow>& rows = pane.rows;
+    rows.clear();
     for (std::size_t groupIndex = 0; groupIndex < currentLibrary.playlistGroups.size(); ++groupIndex) {
         const PlaylistGroup& group = currentLibrary.playlistGroups[groupIndex];
-        visiblePlaylistRows.push_back({PlaylistListRowType::Group, static_cast<int>(groupIndex), -1});
-        InsertListItem(listView, static_cast<int>(visiblePlaylistRows.size() - 1), GetGroupDisplayText(group));
+        rows.push_back({PlaylistListRowType::Group, static_cast<int>(groupIndex), -1});
+        InsertListItem(listView, static_cast<int>(rows.size() - 1), GetGroupDisplayText(group));
         if (!group.expanded) {
             continue;
         }
@@ -95,14 +113,14 @@ void RefreshPlaylistList(HWND listView) {
             if (currentLibrary.playlists[playlistIndex].groupId != group.id) {
                 continue;
             }
-            visiblePlaylistRows.push_back(
+            rows.push_back(
                 {PlaylistListRowType::Playlist, static_cast<int>(groupIndex), static_cast<int>(playlistIndex)});
-            InsertListItem(listView, static_cast<int>(visiblePlaylistRows.size() - 1),
+            InsertListItem(listView, static_cast<int>(rows.size() - 1),
                            GetPlaylistDisplayText(currentLibrary.playlists[playlistIndex]));
         }
     }
     if (IsValidPlaylistIndex(currentLibrary, currentLibrary.selectedPlaylistIndex)) {
-        const int row = FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex);
+        const int row = FindVisibleRowForPlaylist(pane, currentLibrary.selectedPlaylistIndex);
         if (row >= 0) {
             SetRowState(listView, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             SendMessageW(listView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
@@ -111,10 +129,14 @@ void RefreshPlaylistList(HWND listView) {
         ClearInvalidPlaylistSelection(currentLibrary);
     }
     ResumeListRedraw(listView);
-    isRefreshingPlaylistList = false;
 }
 
-void SelectPlaylist(int index) {
+void RefreshPanes(MainWindowState& state) {
+    RefreshPlaylistList(state.playlistPane);
+    RefreshSelectedTrackList(state);
+}
+
+void SelectPlaylist(MainWindowState& state, int index) {
     const LibraryChange change = SelectPlaylist(currentLibrary, index);
     if (!change.applied) {
         return;
@@ -122,41 +144,41 @@ void SelectPlaylist(int index) {
     if (ChangesLibrary(change)) {
         MarkAppStateDirty();
     }
+    const PlaylistPane& pane = state.playlistPane;
     // -1 addresses every row.
-    SetRowState(playlistListView, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    const int row = FindVisibleRowForPlaylist(index);
+    SetRowState(pane.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    const int row = FindVisibleRowForPlaylist(pane, index);
     if (row >= 0) {
-        SetRowState(playlistListView, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SetRowState(pane.list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
-    RefreshSelectedTrackList();
+    RefreshSelectedTrackList(state);
 }
 
 std::wstring MakeNewPlaylistName() {
     return MakeNewPlaylistName(currentLibrary);
 }
 
-void CreateNewPlaylist() {
+void CreateNewPlaylist(MainWindowState& state) {
     CreatePlaylist(currentLibrary);
     MarkAppStateDirty();
-    RefreshPlaylistList(playlistListView);
-    RefreshSelectedTrackList();
-    SetFocus(playlistListView);
-    StartEditingPlaylistRow(currentLibrary.selectedPlaylistIndex);
+    RefreshPanes(state);
+    SetFocus(state.playlistPane.list);
+    StartEditingPlaylistRow(state.playlistPane, currentLibrary.selectedPlaylistIndex);
 }
 
-void RenameSelectedPlaylist() {
+void RenameSelectedPlaylist(PlaylistPane& pane) {
     Playlist* playlist = GetSelectedPlaylist();
     if (playlist == nullptr) {
         return;
     }
     if (EnsurePlaylistGroupExpanded(playlist->groupId)) {
         MarkAppStateDirty();
-        RefreshPlaylistList(playlistListView);
+        RefreshPlaylistList(pane);
     }
-    StartEditingPlaylistRow(currentLibrary.selectedPlaylistIndex);
+    StartEditingPlaylistRow(pane, currentLibrary.selectedPlaylistIndex);
 }
 
-void DeleteSelectedPlaylist(HWND owner) {
+void DeleteSelectedPlaylist(MainWindowState& state) {
     const Playlist* playlist = GetSelectedPlaylist();
     if (playlist == nullptr) {
         return;
@@ -167,30 +189,28 @@ void DeleteSelectedPlaylist(HWND owner) {
         question += T(UiText::DeletePlaylistQuestionSuffix);
         question += L"\n\n";
         question += T(UiText::AudioFilesNotDeleted);
-        if (ShowMessageBox(owner, question, WindowTitle, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+        if (ShowMessageBox(state.window, question, WindowTitle, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
             return;
         }
     }
     DeletePlaylist(currentLibrary, currentLibrary.selectedPlaylistIndex);
     MarkAppStateDirty();
-    RefreshPlaylistList(playlistListView);
-    RefreshSelectedTrackList();
+    RefreshPanes(state);
 }
 
-bool MoveSelectedPlaylist(int direction) {
+bool MoveSelectedPlaylist(PlaylistPane& pane, int direction) {
     if ((direction != -1 && direction != 1) || GetSelectedPlaylist() == nullptr) {
         return false;
     }
-    const int selectedRow = static_cast<int>(SendMessageW(playlistListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                                          MAKELPARAM(LVNI_SELECTED, 0)));
-    if (selectedRow < 0 || selectedRow != FindVisibleRowForPlaylist(currentLibrary.selectedPlaylistIndex)) {
+    const int selectedRow = GetFirstSelectedListRow(pane.list);
+    if (selectedRow < 0 || selectedRow != FindVisibleRowForPlaylist(pane, currentLibrary.selectedPlaylistIndex)) {
         return false;
     }
     if (!MovePlaylistInGroup(currentLibrary, currentLibrary.selectedPlaylistIndex, direction).applied) {
         return false;
     }
-    RefreshPlaylistList(playlistListView);
-    SetFocus(playlistListView);
+    RefreshPlaylistList(pane);
+    SetFocus(pane.list);
     MarkAppStateDirty();
     return true;
 }

@@ -3,6 +3,7 @@
 // The left pane: groups as header rows with their playlists below, and the playlist commands.
 // Its context menu is the command table's (main_window/commands.h).
 
+#include "main/panes/main_window_state.h"
 #include "main/session/session.h"
 
 #include <windows.h>
@@ -12,30 +13,33 @@
 // What stands before a playlist's name in its row.
 inline constexpr wchar_t PlaylistIndentation[] = L"    ";
 
-// The library's selected playlist, or null.
-Playlist* GetSelectedPlaylist();
-
-int GetPlaylistIndexFromVisibleRow(int row);
-int GetGroupIndexFromVisibleRow(int row);
+int GetPlaylistIndexFromVisibleRow(const PlaylistPane& pane, int row);
+int GetGroupIndexFromVisibleRow(const PlaylistPane& pane, int row);
 
 // The row of a playlist, or -1 (also when its group is collapsed).
-int FindVisibleRowForPlaylist(int playlistIndex);
+int FindVisibleRowForPlaylist(const PlaylistPane& pane, int playlistIndex);
 
 std::wstring GetGroupDisplayText(const PlaylistGroup& group);
 std::wstring GetPlaylistDisplayText(const Playlist& playlist);
 
+// What the tooltip of the pane's list shows for a cell, and the text the cell shows.
+ListTooltipCell DescribePlaylistListCell(const PlaylistPane& pane, int row, int column);
+
 // True when a collapsed group with that id was found and expanded.
 bool EnsurePlaylistGroupExpanded(int groupId);
 
-void RefreshPlaylistList(HWND listView);
+void RefreshPlaylistList(PlaylistPane& pane);
 
-void SelectPlaylist(int index);
+// Both panes rebuilt, after the library changed under them.
+void RefreshPanes(MainWindowState& state);
+
+void SelectPlaylist(MainWindowState& state, int index);
 
 std::wstring MakeNewPlaylistName();
 
-void CreateNewPlaylist();
-void RenameSelectedPlaylist();
-void DeleteSelectedPlaylist(HWND owner);
+void CreateNewPlaylist(MainWindowState& state);
+void RenameSelectedPlaylist(PlaylistPane& pane);
+void DeleteSelectedPlaylist(MainWindowState& state);
 
 // direction -1 up, +1 down, past the neighbour in the same group; true when it moved.
-bool MoveSelectedPlaylist(int direction);
+bool MoveSelectedPlaylist(PlaylistPane& pane, int direction);

@@ -1,8 +1,9 @@
 #include "main/panes/send_to.h"
 
 #include "main/panes/send_to_rules.h"
-#include "main/session/session.h"
 #include "main/panes/track_pane.h"
+#include "main/session/session.h"
+#include "main/win32/system_error.h"
 #include "main/win32/ui_seam.h"
 
 #include <cstddef>
@@ -51,24 +52,6 @@ bool ValidateSendToApplication(HWND owner, const SendToApplication& application,
         return ShowValidationMessage(owner, UiText::ApplicationLimit);
     }
     return true;
-}
-
-std::wstring GetWindowsErrorMessage(std::uint32_t errorCode) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-        errorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text;
-    if (length != 0 && buffer != nullptr) {
-        text.assign(buffer, length);
-        while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) {
-            text.pop_back();
-        }
-    }
-    if (buffer != nullptr) {
-        LocalFree(buffer);
-    }
-    return text;
 }
 
 void ShowSendToFailure(HWND owner, const SendToApplication& application, const std::wstring& detail) {
@@ -148,6 +131,6 @@ bool SendTracksToApplication(HWND owner, const std::vector<int>& trackIndices, i
     return SendTrackPathsToApplication(owner, GetExistingTrackPaths(trackIndices), applicationIndex);
 }
 
-bool SendSelectedTracksToApplication(HWND owner, int applicationIndex) {
-    return SendTracksToApplication(owner, GetSelectedTrackIndices(trackListView), applicationIndex);
+bool SendSelectedTracksToApplication(const MainWindowState& state, int applicationIndex) {
+    return SendTracksToApplication(state.window, GetSelectedTrackIndices(state.trackPane.list), applicationIndex);
 }

@@ -4,6 +4,7 @@
 // the program once with a command line built from its argument template.
 
 #include "app_state/app_state.h"
+#include "main/panes/main_window_state.h"
 
 #include <windows.h>
 
@@ -18,9 +19,6 @@ inline constexpr std::size_t MaximumWindowsCommandLineLength = 32767;
 // ignoreIndex is the application being edited, -1 for a new one. Shows the first problem found.
 bool ValidateSendToApplication(HWND owner, const SendToApplication& application, int ignoreIndex);
 
-// The system's text for an error code without its line breaks at the end; empty when it has none.
-std::wstring GetWindowsErrorMessage(std::uint32_t errorCode);
-
 void ShowSendToFailure(HWND owner, const SendToApplication& application, const std::wstring& detail);
 
 // True when the process was started. Paths that are not files, or that do not suit the
@@ -29,4 +27,4 @@ bool SendTrackPathsToApplication(HWND owner, const std::vector<std::wstring>& pa
 
 // trackIndices are rows of the selected playlist; tracks whose files are missing are left out.
 bool SendTracksToApplication(HWND owner, const std::vector<int>& trackIndices, int applicationIndex);
-bool SendSelectedTracksToApplication(HWND owner, int applicationIndex);
+bool SendSelectedTracksToApplication(const MainWindowState& state, int applicationIndex);

@@ -1,10 +1,10 @@
 #include "main/panes/shell_commands.h"
 
 #include "drag_drop/drag_drop.h"
-#include "main/panes/playlist_pane.h"
 #include "main/panes/send_to_rules.h"
-#include "main/session/session.h"
 #include "main/panes/track_pane.h"
+#include "main/session/session.h"
+#include "main/win32/handle_owners.h"
 #include "main/win32/ui_seam.h"
 
 #include <windows.h>
@@ -17,15 +17,16 @@
 
 namespace {
 
-void ForEachSelectedTrackFile(bool (*operation)(const std::wstring& path)) {
+void ForEachSelectedTrackFile(const MainWindowState& state, bool (*operation)(HWND owner, const std::wstring& path)) {
     const Playlist* playlist = GetSelectedPlaylist();
+    HWND trackListView = state.trackPane.list;
     if (playlist == nullptr || !CanOperateSelectedTracks(trackListView)) {
         return;
     }
     // One request per track, even for files of one folder; a refused one does not stop the rest.
     for (int index : GetSelectedTrackIndices(trackListView)) {
         if (index >= 0 && static_cast<std::size_t>(index) < playlist->tracks.size()) {
-            operation(playlist->tracks[static_cast<std::size_t>(index)].path);
+            operation(state.window, playlist->tracks[static_cast<std::size_t>(index)].path);
         }
     }
 }
@@ -36,25 +37,20 @@ bool OpenFileInExplorer(const std::wstring& path) {
     if (!IsUsableTrackFile(path)) {
         return false;
     }
-    PIDLIST_ABSOLUTE fileItem = nullptr;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &fileItem, 0, nullptr)) || fileItem == nullptr) {
+    ItemListOwner fileItem;
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, fileItem.Receive(), 0, nullptr)) || fileItem.Get() == nullptr) {
         return false;
     }
-    PIDLIST_ABSOLUTE folderItem = ILClone(fileItem);
-    if (folderItem == nullptr || !ILRemoveLastID(folderItem)) {
-        CoTaskMemFree(folderItem);
-        CoTaskMemFree(fileItem);
+    const ItemListOwner folderItem(ILClone(fileItem.Get()));
+    if (folderItem.Get() == nullptr || !ILRemoveLastID(folderItem.Get())) {
         return false;
     }
     // Points into fileItem; freed with it.
-    PCUITEMID_CHILD childItem = ILFindLastID(fileItem);
-    const HRESULT result = uiSeam.openFolderAndSelectItems(folderItem, 1, &childItem, 0);
-    CoTaskMemFree(folderItem);
-    CoTaskMemFree(fileItem);
-    return SUCCEEDED(result);
+    PCUITEMID_CHILD childItem = ILFindLastID(fileItem.Get());
+    return SUCCEEDED(uiSeam.openFolderAndSelectItems(folderItem.Get(), 1, &childItem, 0));
 }
 
-bool ShowFileProperties(const std::wstring& path) {
+bool ShowFileProperties(HWND owner, const std::wstring& path) {
     if (!IsUsableTrackFile(path)) {
         return false;
     }
@@ -62,22 +58,23 @@ bool ShowFileProperties(const std::wstring& path) {
     request.cbSize = sizeof(request);
     // No error dialogs of the shell's own: a file that cannot be shown is skipped in silence.
     request.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_NO_UI;
-    request.hwnd = mainWindow;
+    request.hwnd = owner;
     request.lpVerb = L"properties";
     request.lpFile = path.c_str();
     request.nShow = SW_SHOW;
     return uiSeam.shellExecuteEx(&request) != FALSE;
 }
 
-void OpenSelectedTracksInExplorer() {
-    ForEachSelectedTrackFile(OpenFileInExplorer);
+void OpenSelectedTracksInExplorer(const MainWindowState& state) {
+    ForEachSelectedTrackFile(state, [](HWND, const std::wstring& path) { return OpenFileInExplorer(path); });
 }
 
-void ShowSelectedTrackProperties() {
-    ForEachSelectedTrackFile(ShowFileProperties);
+void ShowSelectedTrackProperties(const MainWindowState& state) {
+    ForEachSelectedTrackFile(state, ShowFileProperties);
 }
 
-void StartSelectedTrackDrag(int dragItemIndex) {
+void StartSelectedTrackDrag(const TrackPane& pane, int dragItemIndex) {
+    HWND trackListView = pane.list;
     if (!oleDragDropAvailable || GetSelectedPlaylist() == nullptr || dragItemIndex < 0) {
         return;
     }
@@ -90,7 +87,7 @@ void StartSelectedTrackDrag(int dragItemIndex) {
         item.state = LVIS_SELECTED | LVIS_FOCUSED;
         SendMessageW(trackListView, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
     }
-    const std::vector<std::wstring> paths = GetSelectedExistingTrackPaths();
+    const std::vector<std::wstring> paths = GetSelectedExistingTrackPaths(pane);
     if (!paths.empty()) {
         StartExternalFileDrag(paths);
     }

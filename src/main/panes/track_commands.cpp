@@ -1,44 +1,41 @@
 #include "main/panes/track_commands.h"
 
-#include "main/session/app_session.h"
-#include "main/win32/list_view.h"
-#include "main/panes/playlist_pane.h"
-#include "main/session/session.h"
 #include "main/panes/track_pane.h"
-#include "main/panes/track_text.h"
+#include "main/session/app_session.h"
+#include "main/session/session.h"
 
 #include <commctrl.h>
 
 #include <vector>
 
-bool MoveSelectedTracks(int direction) {
+bool MoveSelectedTracks(MainWindowState& state, int direction) {
     if (GetSelectedPlaylist() == nullptr) {
         return false;
     }
     const LibraryChange change = MoveTracks(currentLibrary, currentLibrary.selectedPlaylistIndex,
-                                            GetSelectedTrackIndices(trackListView), direction);
+                                            GetSelectedTrackIndices(state.trackPane.list), direction);
     if (!change.applied) {
         return false;
     }
-    RefreshSelectedTrackList();
-    RestoreTrackSelection(change.rowsToSelect);
-    SetFocus(trackListView);
+    RefreshSelectedTrackList(state);
+    RestoreTrackSelection(state, change.rowsToSelect);
+    SetFocus(state.trackPane.list);
     MarkAppStateDirty();
     return true;
 }
 
-void DeleteSelectedTracks() {
+void DeleteSelectedTracks(MainWindowState& state) {
     if (GetSelectedPlaylist() == nullptr) {
         return;
     }
     const LibraryChange change =
-        DeleteTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, GetSelectedTrackIndices(trackListView));
+        DeleteTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, GetSelectedTrackIndices(state.trackPane.list));
     if (!change.applied) {
         return;
     }
     MarkAppStateDirty();
-    RefreshSelectedTrackList();
+    RefreshSelectedTrackList(state);
     if (!change.rowsToSelect.empty()) {
-        RestoreTrackSelection(change.rowsToSelect);
+        RestoreTrackSelection(state, change.rowsToSelect);
     }
 }

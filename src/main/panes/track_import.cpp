@@ -1,10 +1,9 @@
 #include "main/panes/track_import.h"
 
-#include "main/session/app_session.h"
-#include "main/main_window/main_window.h"
 #include "main/panes/playlist_pane.h"
-#include "main/session/session.h"
 #include "main/panes/track_pane.h"
+#include "main/session/app_session.h"
+#include "main/session/session.h"
 #include "main/win32/ui_seam.h"
 #include "playlist/playlist.h"
 
@@ -77,7 +76,8 @@ std::vector<std::wstring> SelectAudioFiles(HWND window) {
     return paths;
 }
 
-void OpenAudioFiles(HWND window) {
+void OpenAudioFiles(MainWindowState& state) {
+    HWND window = state.window;
     if (GetSelectedPlaylist() == nullptr) {
         ShowMainMessage(window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
         return;
@@ -88,11 +88,12 @@ void OpenAudioFiles(HWND window) {
     }
     if (added) {
         MarkAppStateDirty();
-        RefreshSelectedTrackList();
+        RefreshSelectedTrackList(state);
     }
 }
 
-void ImportPlaylistFromDialog(HWND window) {
+void ImportPlaylistFromDialog(MainWindowState& state) {
+    HWND window = state.window;
     std::vector<wchar_t> buffer(OpenDialogBufferLength, L'\0');
     OPENFILENAMEW dialog = MakeFileDialogRequest(window, T(UiText::PlaylistFilesFilter), buffer,
                                                  T(UiText::ImportPlaylistTitle), L"m3u8", PlaylistDialogFlags);
@@ -101,7 +102,7 @@ void ImportPlaylistFromDialog(HWND window) {
         ReportDialogFailure(window);
         return;
     }
-    ImportPlaylistFile(window, buffer.data());
+    ImportPlaylistFile(state, buffer.data());
 }
 
 PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePath) {
@@ -122,7 +123,8 @@ PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePat
                : PlaylistLoadMode::Cancel;
 }
 
-void ImportPlaylistFile(HWND window, const std::wstring& filePath) {
+void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath) {
+    HWND window = state.window;
     const PlaylistLoadMode mode = ChoosePlaylistLoadMode(window, filePath);
     if (mode == PlaylistLoadMode::Cancel) {
         return;
@@ -138,21 +140,21 @@ void ImportPlaylistFile(HWND window, const std::wstring& filePath) {
     if (mode == PlaylistLoadMode::NewPlaylist) {
         AddImportedPlaylist(currentLibrary, std::move(loaded));
         MarkAppStateDirty();
-        RefreshPlaylistList(playlistListView);
-        RefreshSelectedTrackList();
+        RefreshPanes(state);
         return;
     }
     if (!AppendImportedTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, std::move(loaded.tracks)).applied) {
         return;
     }
     MarkAppStateDirty();
-    RefreshSelectedTrackList();
+    RefreshSelectedTrackList(state);
 }
 
-void HandleDroppedFiles(HWND window, HDROP drop) {
+void HandleDroppedFiles(MainWindowState& state, HDROP drop) {
+    HWND window = state.window;
     POINT point{};
     const bool inClient = DragQueryPoint(drop, &point) != FALSE;
-    if (inClient && IsPointInTrackPane(window, point)) {
+    if (inClient && IsPointInTrackPane(state, point)) {
         const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
         bool added = false;
         bool toldToCreatePlaylist = false;
@@ -161,7 +163,7 @@ void HandleDroppedFiles(HWND window, HDROP drop) {
             std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
             path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
             if (IsPlaylistPath(path)) {
-                ImportPlaylistFile(window, path);
+                ImportPlaylistFile(state, path);
             } else if (IsSupportedAudioPath(path)) {
                 if (AddAudioTrackFromPath(path)) {
                     added = true;
@@ -173,7 +175,7 @@ void HandleDroppedFiles(HWND window, HDROP drop) {
         }
         if (added) {
             MarkAppStateDirty();
-            RefreshSelectedTrackList();
+            RefreshSelectedTrackList(state);
         }
     }
     DragFinish(drop);

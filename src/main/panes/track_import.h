@@ -2,6 +2,8 @@
 
 // Bringing tracks in: the Open dialog, importing a playlist file, and files dropped from Explorer.
 
+#include "main/panes/main_window_state.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -24,10 +26,10 @@ bool AddAudioTrackFromPath(const std::wstring& path);
 // The paths chosen in the multi-select Open dialog; none on cancel or error.
 std::vector<std::wstring> SelectAudioFiles(HWND window);
 
-void OpenAudioFiles(HWND window);
-void ImportPlaylistFromDialog(HWND window);
+void OpenAudioFiles(MainWindowState& state);
+void ImportPlaylistFromDialog(MainWindowState& state);
 PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePath);
-void ImportPlaylistFile(HWND window, const std::wstring& filePath);
+void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath);
 
 // Only drops on the track list count. Releases the drop in every case.
-void HandleDroppedFiles(HWND window, HDROP drop);
+void HandleDroppedFiles(MainWindowState& state, HDROP drop);

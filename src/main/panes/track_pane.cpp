@@ -1,10 +1,9 @@
 #include "main/panes/track_pane.h"
 
-#include "main/win32/list_tooltips.h"
-#include "main/win32/list_view.h"
-#include "main/panes/playlist_pane.h"
 #include "main/panes/send_to_rules.h"
 #include "main/panes/track_text.h"
+#include "main/win32/list_tooltips.h"
+#include "main/win32/list_view.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,15 +15,15 @@ constexpr int MaximumShellOperationTracks = 10;
 // Above this many rows a selection is set with the list's repainting suspended.
 constexpr std::size_t QuietSelectionRowCount = 32;
 
-int GetTrackListItemCount() {
-    return static_cast<int>(SendMessageW(trackListView, LVM_GETITEMCOUNT, 0, 0));
+int GetTrackListItemCount(HWND listView) {
+    return static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
 }
 
-void SetTrackRowState(int row, UINT state, UINT mask) {
+void SetTrackRowState(HWND listView, int row, UINT state, UINT mask) {
     LVITEMW item{};
     item.stateMask = mask;
     item.state = state;
-    SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 // An owner-data list keeps its selection and focus when its count changes; a rebuilt list has none.
@@ -48,7 +47,9 @@ void ShowTrackRows(HWND listView, int rowCount) {
 
 // The status line. knownSelection, when given, is the list's whole selection in ascending order,
 // which spares walking the list for it.
-void ShowStatusSummary(const std::vector<int>* knownSelection) {
+void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* knownSelection) {
+    HWND statusText = state.statusLine.text;
+    HWND trackListView = state.trackPane.list;
     if (statusText == nullptr) {
         return;
     }
@@ -61,7 +62,7 @@ void ShowStatusSummary(const std::vector<int>* knownSelection) {
         const auto selectedCount =
             trackListView != nullptr ? SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0) : 0;
         if (selectedCount > 0 && static_cast<std::size_t>(selectedCount) == playlist->tracks.size() &&
-            GetTrackListItemCount() == selectedCount) {
+            GetTrackListItemCount(trackListView) == selectedCount) {
             selected = whole;
         } else if (selectedCount > 0 && knownSelection != nullptr) {
             selected = SummarizeTracks(*playlist, knownSelection);
@@ -95,23 +96,22 @@ bool IsTrackColumnVisible(TrackColumnId id) {
     return config != nullptr && config->visible;
 }
 
-void RefreshTrackList(HWND listView, const Playlist& playlist) {
-    ResetListTooltip(trackTooltipState);
-    isRefreshingTrackList = true;
-    const int rowCount = visibleTrackColumnIds.empty() ? 0 : static_cast<int>(playlist.tracks.size());
-    ShowTrackRows(listView, rowCount);
-    isRefreshingTrackList = false;
+void RefreshTrackList(TrackPane& pane, const Playlist& playlist) {
+    ResetListTooltip(pane.tooltip);
+    const ListNotificationGuard rebuilding(pane.isRefreshing);
+    const int rowCount = pane.columns.empty() ? 0 : static_cast<int>(playlist.tracks.size());
+    ShowTrackRows(pane.list, rowCount);
 }
 
-void RefreshSelectedTrackList() {
-    if (trackListView != nullptr) {
+void RefreshSelectedTrackList(MainWindowState& state) {
+    if (state.trackPane.list != nullptr) {
         // Without a selected playlist the list shows an empty one. Both choices are lvalues, so the
         // selected playlist is passed as it is and not copied.
         static const Playlist noPlaylist;
         const Playlist* playlist = GetSelectedPlaylist();
-        RefreshTrackList(trackListView, playlist != nullptr ? *playlist : noPlaylist);
+        RefreshTrackList(state.trackPane, playlist != nullptr ? *playlist : noPlaylist);
     }
-    RefreshStatusBar();
+    RefreshStatusBar(state);
 }
 
 bool ChangesManyTrackRows(UINT message, WPARAM wParam) {
@@ -127,7 +127,7 @@ bool ChangesManyTrackRows(UINT message, WPARAM wParam) {
     }
 }
 
-void FillTrackListCell(NMLVDISPINFOW& request) {
+void FillTrackListCell(const TrackPane& pane, NMLVDISPINFOW& request) {
     LVITEMW& item = request.item;
     if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) {
         return;
@@ -135,25 +135,37 @@ void FillTrackListCell(NMLVDISPINFOW& request) {
     item.pszText[0] = L'\0';
     const Playlist* playlist = GetSelectedPlaylist();
     if (playlist == nullptr || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= playlist->tracks.size() ||
-        item.iSubItem < 0 || static_cast<std::size_t>(item.iSubItem) >= visibleTrackColumnIds.size()) {
+        item.iSubItem < 0 || static_cast<std::size_t>(item.iSubItem) >= pane.columns.size()) {
         return;
     }
     const std::wstring text = GetTrackColumnDisplayText(playlist->tracks[static_cast<std::size_t>(item.iItem)],
-                                                        visibleTrackColumnIds[static_cast<std::size_t>(item.iSubItem)]);
+                                                        pane.columns[static_cast<std::size_t>(item.iSubItem)]);
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
     text.copy(item.pszText, length);
     item.pszText[length] = L'\0';
+}
+
+ListTooltipCell DescribeTrackListCell(const TrackPane& pane, int row, int column) {
+    const Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr || column < 0 || static_cast<std::size_t>(column) >= pane.columns.size() || row < 0 ||
+        static_cast<std::size_t>(row) >= playlist->tracks.size()) {
+        return {};
+    }
+    std::wstring text = GetTrackColumnDisplayText(playlist->tracks[static_cast<std::size_t>(row)],
+                                                  pane.columns[static_cast<std::size_t>(column)]);
+    return {text, text};
 }
 
 std::vector<int> GetSelectedTrackIndices(HWND listView) {
     return GetSelectedListRows(listView);
 }
 
-void RestoreTrackSelection(const std::vector<int>& indices) {
+void RestoreTrackSelection(MainWindowState& state, const std::vector<int>& indices) {
+    HWND trackListView = state.trackPane.list;
     if (trackListView == nullptr) {
         return;
     }
-    const int count = GetTrackListItemCount();
+    const int count = GetTrackListItemCount(trackListView);
     std::vector<int> valid;
     valid.reserve(indices.size());
     for (int index : indices) {
@@ -168,21 +180,22 @@ void RestoreTrackSelection(const std::vector<int>& indices) {
     // make a large selection cost seconds: the rows are set quietly, the status line follows once,
     // and the list repaints once where it has scrolled to.
     const bool quiet = valid.size() > QuietSelectionRowCount;
-    const bool wasRefreshing = isRefreshingTrackList;
-    isRefreshingTrackList = true;
-    if (quiet) {
-        SuspendListRedraw(trackListView);
+    const bool wasRefreshing = state.trackPane.isRefreshing;
+    {
+        const ListNotificationGuard selecting(state.trackPane.isRefreshing);
+        if (quiet) {
+            SuspendListRedraw(trackListView);
+        }
+        for (int index : valid) {
+            SetTrackRowState(trackListView, index, LVIS_SELECTED, LVIS_SELECTED);
+        }
+        // The focus is on one row only: the last, where giving it to each row in turn leaves it.
+        SetTrackRowState(trackListView, valid.back(), LVIS_FOCUSED, LVIS_FOCUSED);
+        SendMessageW(trackListView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(valid.front()), FALSE);
+        if (quiet) {
+            ResumeListRedraw(trackListView);
+        }
     }
-    for (int index : valid) {
-        SetTrackRowState(index, LVIS_SELECTED, LVIS_SELECTED);
-    }
-    // The focus is on one row only: the last, where giving it to each row in turn leaves it.
-    SetTrackRowState(valid.back(), LVIS_FOCUSED, LVIS_FOCUSED);
-    SendMessageW(trackListView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(valid.front()), FALSE);
-    if (quiet) {
-        ResumeListRedraw(trackListView);
-    }
-    isRefreshingTrackList = wasRefreshing;
     if (wasRefreshing) {
         return;
     }
@@ -190,42 +203,55 @@ void RestoreTrackSelection(const std::vector<int>& indices) {
     // its whole selection.
     const auto selectedCount = SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0);
     const bool ascending = std::adjacent_find(valid.begin(), valid.end(), std::greater_equal<int>()) == valid.end();
-    ShowStatusSummary(ascending && static_cast<std::size_t>(selectedCount) == valid.size() ? &valid : nullptr);
+    ShowStatusSummary(state,
+                      ascending && static_cast<std::size_t>(selectedCount) == valid.size() ? &valid : nullptr);
 }
 
-void SaveCurrentTrackColumnWidths() {
-    if (trackListView == nullptr) {
+void SaveCurrentTrackColumnWidths(const TrackPane& pane) {
+    if (pane.list == nullptr) {
         return;
     }
-    for (std::size_t column = 0; column < visibleTrackColumnIds.size(); ++column) {
-        const int width = static_cast<int>(SendMessageW(trackListView, LVM_GETCOLUMNWIDTH, column, 0));
-        SetTrackColumnWidth(currentLibrary, visibleTrackColumnIds[column], width);
+    for (std::size_t column = 0; column < pane.columns.size(); ++column) {
+        const int width = static_cast<int>(SendMessageW(pane.list, LVM_GETCOLUMNWIDTH, column, 0));
+        SetTrackColumnWidth(currentLibrary, pane.columns[column], width);
     }
 }
 
-void RebuildTrackListColumns() {
-    if (trackListView == nullptr) {
+void RebuildTrackListColumns(MainWindowState& state) {
+    TrackPane& pane = state.trackPane;
+    if (pane.list == nullptr) {
         return;
     }
-    SaveCurrentTrackColumnWidths();
-    const std::vector<int> selection = GetSelectedTrackIndices(trackListView);
-    while (SendMessageW(trackListView, LVM_DELETECOLUMN, 0, 0)) {
+    SaveCurrentTrackColumnWidths(pane);
+    const std::vector<int> selection = GetSelectedTrackIndices(pane.list);
+    while (SendMessageW(pane.list, LVM_DELETECOLUMN, 0, 0)) {
     }
-    visibleTrackColumnIds.clear();
+    pane.columns.clear();
     for (const TrackColumnConfig& config : currentLibrary.trackColumns) {
         if (!config.visible) {
             continue;
         }
-        InsertColumn(trackListView, static_cast<int>(visibleTrackColumnIds.size()), GetTrackColumnName(config.id),
-                     config.width);
-        visibleTrackColumnIds.push_back(config.id);
+        InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id), config.width);
+        pane.columns.push_back(config.id);
     }
-    RefreshSelectedTrackList();
-    RestoreTrackSelection(selection);
+    RefreshSelectedTrackList(state);
+    RestoreTrackSelection(state, selection);
 }
 
-void RefreshStatusBar() {
-    ShowStatusSummary(nullptr);
+void RefreshStatusBar(MainWindowState& state) {
+    ShowStatusSummary(state, nullptr);
+}
+
+bool IsPointInTrackPane(const MainWindowState& state, POINT point) {
+    if (state.trackPane.list == nullptr) {
+        return false;
+    }
+    RECT pane{};
+    if (!GetWindowRect(state.trackPane.list, &pane)) {
+        return false;
+    }
+    MapWindowPoints(nullptr, state.window, reinterpret_cast<POINT*>(&pane), 2);
+    return PtInRect(&pane, point) != FALSE;
 }
 
 std::vector<std::wstring> GetExistingTrackPaths(const std::vector<int>& trackIndices) {
@@ -246,8 +272,8 @@ std::vector<std::wstring> GetExistingTrackPaths(const std::vector<int>& trackInd
     return paths;
 }
 
-std::vector<std::wstring> GetSelectedExistingTrackPaths() {
-    return GetExistingTrackPaths(GetSelectedTrackIndices(trackListView));
+std::vector<std::wstring> GetSelectedExistingTrackPaths(const TrackPane& pane) {
+    return GetExistingTrackPaths(GetSelectedTrackIndices(pane.list));
 }
 
 bool CanOperateSelectedTracks(HWND listView) {
@@ -259,6 +285,6 @@ bool HasSelectedPlaylist() {
     return GetSelectedPlaylist() != nullptr;
 }
 
-bool HasSelectedTracks() {
-    return trackListView != nullptr && SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0) != 0;
+bool HasSelectedTracks(const TrackPane& pane) {
+    return pane.list != nullptr && SendMessageW(pane.list, LVM_GETSELECTEDCOUNT, 0, 0) != 0;
 }

@@ -3,6 +3,7 @@
 // The right pane: the selected playlist's tracks in an owner-data list, and the status line.
 // Row i is track i of the selected playlist; the list asks for each cell's text as it draws.
 
+#include "main/panes/main_window_state.h"
 #include "main/session/session.h"
 
 #include <windows.h>
@@ -15,8 +16,8 @@
 TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id);
 bool IsTrackColumnVisible(TrackColumnId id);
 
-void RefreshTrackList(HWND listView, const Playlist& playlist);
-void RefreshSelectedTrackList();
+void RefreshTrackList(TrackPane& pane, const Playlist& playlist);
+void RefreshSelectedTrackList(MainWindowState& state);
 
 // Messages after which the list would repaint row by row: selecting every track, or a range with
 // Shift and a key or a click. Over 100,000 rows that takes seconds, so the list handles them with
@@ -24,21 +25,27 @@ void RefreshSelectedTrackList();
 bool ChangesManyTrackRows(UINT message, WPARAM wParam);
 
 // Fills a cell the list is about to show (LVN_GETDISPINFOW).
-void FillTrackListCell(NMLVDISPINFOW& request);
+void FillTrackListCell(const TrackPane& pane, NMLVDISPINFOW& request);
+
+// What the tooltip of the pane's list shows for a cell: the cell's own text.
+ListTooltipCell DescribeTrackListCell(const TrackPane& pane, int row, int column);
 
 std::vector<int> GetSelectedTrackIndices(HWND listView);
-void RestoreTrackSelection(const std::vector<int>& indices);
+void RestoreTrackSelection(MainWindowState& state, const std::vector<int>& indices);
 
-void SaveCurrentTrackColumnWidths();
-void RebuildTrackListColumns();
+void SaveCurrentTrackColumnWidths(const TrackPane& pane);
+void RebuildTrackListColumns(MainWindowState& state);
 
-void RefreshStatusBar();
+void RefreshStatusBar(MainWindowState& state);
+
+// point in main-window client coordinates.
+bool IsPointInTrackPane(const MainWindowState& state, POINT point);
 
 // Paths of those tracks of the selected playlist that name existing regular files, in order.
 std::vector<std::wstring> GetExistingTrackPaths(const std::vector<int>& trackIndices);
-std::vector<std::wstring> GetSelectedExistingTrackPaths();
+std::vector<std::wstring> GetSelectedExistingTrackPaths(const TrackPane& pane);
 
 // 1 to 10 rows selected: few enough to hand to the shell one by one.
 bool CanOperateSelectedTracks(HWND listView);
 bool HasSelectedPlaylist();
-bool HasSelectedTracks();
+bool HasSelectedTracks(const TrackPane& pane);

@@ -1,8 +1,8 @@
 #include "main/session/app_session.h"
 
-#include "main/panes/send_to.h"
-#include "main/panes/track_pane.h"
 #include "main/session/session.h"
+#include "main/win32/secondary_window.h"
+#include "main/win32/system_error.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -92,7 +92,7 @@ namespace {
 
 // The timer saves silently, so the caption tells the user when the library on disk is behind the
 // window, until a save succeeds.
-void ShowWhetherSaved(bool saved) {
+void ShowWhetherSaved(HWND mainWindow, bool saved) {
     if (mainWindow == nullptr) {
         return;
     }
@@ -108,7 +108,7 @@ void ShowWhetherSaved(bool saved) {
 // library's own values come back afterwards, even when a save throws.
 class LivePlacement {
 public:
-    explicit LivePlacement(Library& library) : library_(library), saved_(library) {
+    LivePlacement(Library& library, HWND mainWindow) : library_(library), saved_(library) {
         RECT rectangle{};
         if (mainWindow != nullptr && !IsIconic(mainWindow) && GetWindowRect(mainWindow, &rectangle)) {
             library_.windowX = rectangle.left;
@@ -143,24 +143,33 @@ private:
     Placement saved_;
 };
 
+// The main window of this thread, after it has written its layout into the library; null when
+// there is none.
+HWND StoreMainWindowLayout() {
+    HWND mainWindow = FindThreadWindow(WindowClassName);
+    if (mainWindow != nullptr) {
+        SendMessageW(mainWindow, MessageStoreWindowLayout, 0, 0);
+    }
+    return mainWindow;
+}
+
 }  // namespace
 
 AppState CaptureCurrentAppState() {
-    SaveCurrentTrackColumnWidths();
-    const LivePlacement placement(currentLibrary);
+    const LivePlacement placement(currentLibrary, StoreMainWindowLayout());
     return currentLibrary;
 }
 
 bool WriteCurrentAppState(AppStateSaveFailure* failure) {
-    SaveCurrentTrackColumnWidths();
+    HWND mainWindow = StoreMainWindowLayout();
     bool saved = false;
     {
         // The library is written as it is: copying a large library would cost more than writing it.
-        const LivePlacement placement(currentLibrary);
+        const LivePlacement placement(currentLibrary, mainWindow);
         saved = SaveAppState(currentLibrary, failure);
     }
     // A session without changes is on disk already, whatever became of this save.
-    ShowWhetherSaved(saved || !appStateDirty);
+    ShowWhetherSaved(mainWindow, saved || !appStateDirty);
     if (saved) {
         appStateDirty = false;
     }

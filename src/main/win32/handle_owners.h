@@ -128,6 +128,34 @@ private:
     HMENU menu_ = nullptr;
 };
 
+// An accelerator table the program created; destroyed with DestroyAcceleratorTable.
+class AcceleratorTableOwner {
+public:
+    AcceleratorTableOwner() = default;
+    explicit AcceleratorTableOwner(HACCEL table) : table_(table) {}
+    ~AcceleratorTableOwner() { Reset(); }
+    AcceleratorTableOwner(AcceleratorTableOwner&& other) noexcept : table_(std::exchange(other.table_, nullptr)) {}
+    AcceleratorTableOwner& operator=(AcceleratorTableOwner&& other) noexcept {
+        if (this != &other) {
+            Reset(std::exchange(other.table_, nullptr));
+        }
+        return *this;
+    }
+    AcceleratorTableOwner(const AcceleratorTableOwner&) = delete;
+    AcceleratorTableOwner& operator=(const AcceleratorTableOwner&) = delete;
+
+    HACCEL Get() const { return table_; }
+    void Reset(HACCEL table = nullptr) {
+        if (table_ != nullptr) {
+            DestroyAcceleratorTable(table_);
+        }
+        table_ = table;
+    }
+
+private:
+    HACCEL table_ = nullptr;
+};
+
 // A shell item list (PIDL) the shell allocated for the caller; freed with CoTaskMemFree.
 class ItemListOwner {
 public:

@@ -2,15 +2,11 @@
 
 #include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
-#include "main/panes/playlist_pane.h"
-#include "main/panes/track_pane.h"
-#include "main/panes/track_text.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 
 namespace {
 
@@ -27,47 +23,29 @@ TTTOOLINFOW MakeToolInfo(HWND listView) {
     return info;
 }
 
-// A list whose messages pass through the tooltip code first. comctl32's SetWindowSubclass finds its
+// The list's messages pass through the tooltip code first. comctl32's SetWindowSubclass finds its
 // chain in a window property on every message, which under Wine is a trip to the wineserver per
 // message (about 80 microseconds: seconds for a walk over 100,000 selected rows); replacing the
-// window procedure costs nothing per message.
-struct ListHook {
-    HWND listView = nullptr;
-    WNDPROC previousProcedure = nullptr;
-    ListTooltipState* state = nullptr;
-};
-
-// One per subclass id.
-ListHook listHooks[2];
-
-ListHook* FindListHook(HWND listView) {
-    for (ListHook& hook : listHooks) {
-        if (hook.listView == listView && listView != nullptr) {
-            return &hook;
-        }
-    }
-    return nullptr;
+// window procedure, with the state in the list's user data, costs nothing per message.
+ListTooltipState* FindHookedState(HWND listView) {
+    return reinterpret_cast<ListTooltipState*>(GetWindowLongPtrW(listView, GWLP_USERDATA));
 }
 
-bool InstallListHook(HWND listView, ListTooltipState& state, UINT_PTR subclassId) {
-    if (subclassId < 1 || subclassId > std::size(listHooks)) {
-        return false;
-    }
-    ListHook& hook = listHooks[subclassId - 1];
-    hook = ListHook{listView, nullptr, &state};
+bool InstallListHook(HWND listView, ListTooltipState& state) {
+    SetWindowLongPtrW(listView, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
     const auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(listView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListTooltipSubclassProcedure)));
     if (previous == nullptr) {
-        hook = ListHook{};
+        SetWindowLongPtrW(listView, GWLP_USERDATA, 0);
         return false;
     }
-    hook.previousProcedure = previous;
+    state.previousProcedure = previous;
     return true;
 }
 
 }  // namespace
 
-bool InitializeListTooltip(HWND parent, HWND listView, ListTooltipState& state, UINT_PTR subclassId) {
+bool InitializeListTooltip(HWND parent, HWND listView, ListTooltipState& state) {
     HWND tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
@@ -85,26 +63,28 @@ bool InitializeListTooltip(HWND parent, HWND listView, ListTooltipState& state, 
     info.uId = reinterpret_cast<UINT_PTR>(listView);
     info.lpszText = const_cast<wchar_t*>(L"");
     const bool added = SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
-    if (added && InstallListHook(listView, state, subclassId)) {
+    if (added && InstallListHook(listView, state)) {
         SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, MaximumTipWidth);
         return true;
     }
     DestroyWindow(tooltip);
-    state = ListTooltipState{};
+    state.listView = nullptr;
+    state.tooltip = nullptr;
     return false;
 }
 
 LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    ListHook* hook = FindListHook(window);
-    if (hook == nullptr) {
+    ListTooltipState* hooked = FindHookedState(window);
+    if (hooked == nullptr || hooked->previousProcedure == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    const WNDPROC previous = hook->previousProcedure;
-    ListTooltipState& state = *hook->state;
+    ListTooltipState& state = *hooked;
+    const WNDPROC previous = state.previousProcedure;
     switch (message) {
     case WM_NCDESTROY:
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        *hook = ListHook{};
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        state.previousProcedure = nullptr;
         break;
     case WM_MOUSEMOVE: {
         TRACKMOUSEEVENT tracking{};
@@ -125,7 +105,7 @@ LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM 
     default:
         break;
     }
-    if (window == trackListView && ChangesManyTrackRows(message, wParam)) {
+    if (state.changesManyRows != nullptr && state.changesManyRows(message, wParam)) {
         SuspendListRedraw(window);
         const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
         ResumeListRedraw(window);
@@ -151,7 +131,7 @@ void UpdateListTooltip(ListTooltipState& state, POINT mousePosition) {
         return;
     }
     // Sub-item 0's bounds span the whole row; the cell is only as wide as column 0.
-    if (hit.iSubItem == 0 && list == trackListView) {
+    if (hit.iSubItem == 0 && state.firstColumnIsNarrowerThanRow) {
         const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
         if (width <= 0) {
             ResetListTooltip(state);
@@ -159,9 +139,9 @@ void UpdateListTooltip(ListTooltipState& state, POINT mousePosition) {
         }
         cell.right = cell.left + width;
     }
-    std::wstring text = GetTooltipCellText(list, hit.iItem, hit.iSubItem);
-    const std::wstring measurementText = GetTooltipMeasurementText(list, hit.iItem, hit.iSubItem, text);
-    if (!IsCellTextTruncated(list, cell, measurementText)) {
+    ListTooltipCell described = state.describeCell ? state.describeCell(hit.iItem, hit.iSubItem) : ListTooltipCell{};
+    std::wstring text = std::move(described.text);
+    if (!IsCellTextTruncated(list, cell, described.shownText)) {
         ResetListTooltip(state);
         return;
     }
@@ -190,53 +170,6 @@ void ResetListTooltip(ListTooltipState& state) {
     state.row = -1;
     state.column = -1;
     state.text.clear();
-}
-
-std::wstring GetTooltipCellText(HWND listView, int row, int column) {
-    if (listView == nullptr) {
-        return {};
-    }
-    if (listView == playlistListView) {
-        if (column != 0 || row < 0 || static_cast<std::size_t>(row) >= visiblePlaylistRows.size()) {
-            return {};
-        }
-        const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
-        if (entry.type == PlaylistListRowType::Group) {
-            if (entry.groupIndex >= 0 && static_cast<std::size_t>(entry.groupIndex) < currentLibrary.playlistGroups.size()) {
-                return currentLibrary.playlistGroups[static_cast<std::size_t>(entry.groupIndex)].name;
-            }
-            return {};
-        }
-        if (entry.playlistIndex >= 0 && static_cast<std::size_t>(entry.playlistIndex) < currentLibrary.playlists.size()) {
-            return currentLibrary.playlists[static_cast<std::size_t>(entry.playlistIndex)].name;
-        }
-        return {};
-    }
-    if (listView == trackListView) {
-        const Playlist* playlist = GetSelectedPlaylist();
-        if (playlist == nullptr || column < 0 || static_cast<std::size_t>(column) >= visibleTrackColumnIds.size() ||
-            row < 0 || static_cast<std::size_t>(row) >= playlist->tracks.size()) {
-            return {};
-        }
-        return GetTrackColumnDisplayText(playlist->tracks[static_cast<std::size_t>(row)],
-                                         visibleTrackColumnIds[static_cast<std::size_t>(column)]);
-    }
-    return {};
-}
-
-std::wstring GetTooltipMeasurementText(HWND listView, int row, int column, const std::wstring& tooltipText) {
-    if (listView != nullptr && listView == playlistListView && column == 0 && row >= 0 &&
-        static_cast<std::size_t>(row) < visiblePlaylistRows.size()) {
-        const PlaylistListRow& entry = visiblePlaylistRows[static_cast<std::size_t>(row)];
-        if (entry.type == PlaylistListRowType::Group) {
-            if (entry.groupIndex >= 0 && static_cast<std::size_t>(entry.groupIndex) < currentLibrary.playlistGroups.size()) {
-                return GetGroupDisplayText(currentLibrary.playlistGroups[static_cast<std::size_t>(entry.groupIndex)]);
-            }
-        } else {
-            return PlaylistIndentation + tooltipText;
-        }
-    }
-    return tooltipText;
 }
 
 bool IsCellTextTruncated(HWND listView, const RECT& cellRect, const std::wstring& text) {

@@ -1,7 +1,7 @@
 #include "main/windows/extinf_format_window.h"
 
 #include "main/session/app_session.h"
-#include "main/panes/playlist_pane.h"
+#include "main/panes/main_window_state.h"
 #include "main/win32/list_view.h"
 #include "main/win32/secondary_window.h"
 #include "main/session/session.h"
@@ -39,7 +39,8 @@ const Track* FindPreviewTrack() {
         return nullptr;
     }
     // Only the first selected row counts; walking a selection of 100,000 rows would cost as many messages.
-    const int row = GetFirstSelectedListRow(trackListView);
+    const MainWindowState* mainState = FindMainWindowState();
+    const int row = GetFirstSelectedListRow(mainState != nullptr ? mainState->trackPane.list : nullptr);
     if (row >= 0 && static_cast<std::size_t>(row) < playlist->tracks.size()) {
         return &playlist->tracks[static_cast<std::size_t>(row)];
     }

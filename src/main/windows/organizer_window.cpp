@@ -480,9 +480,8 @@ void OnDestroy(State& state) {
     state.closeButton = nullptr;
     state.isRefreshingGroups = false;
     // The main window's panes were left alone while the organizer changed the lists under them.
-    if (playlistListView != nullptr) {
-        RefreshPlaylistList(playlistListView);
-        RefreshSelectedTrackList();
+    if (MainWindowState* mainState = FindMainWindowState()) {
+        RefreshPanes(*mainState);
     }
 }
 

@@ -94,10 +94,15 @@ void MoveColumn(TrackColumnsWindowState& state, int direction) {
     if (selected < 0 || !IsConfigRow(destination)) {
         return;
     }
-    SaveCurrentTrackColumnWidths();
+    MainWindowState* mainState = FindMainWindowState();
+    if (mainState != nullptr) {
+        SaveCurrentTrackColumnWidths(mainState->trackPane);
+    }
     MoveTrackColumn(currentLibrary, selected, direction);
     RefreshList(state, destination);
-    RebuildTrackListColumns();
+    if (mainState != nullptr) {
+        RebuildTrackListColumns(*mainState);
+    }
     MarkAppStateDirty();
 }
 
@@ -167,9 +172,14 @@ void OnColumnCheckChanged(TrackColumnsWindowState& state, const NMLISTVIEW& chan
     if (checked == config.visible) {
         return;
     }
-    SaveCurrentTrackColumnWidths();
+    MainWindowState* mainState = FindMainWindowState();
+    if (mainState != nullptr) {
+        SaveCurrentTrackColumnWidths(mainState->trackPane);
+    }
     SetTrackColumnVisible(currentLibrary, change.iItem, checked);
-    RebuildTrackListColumns();
+    if (mainState != nullptr) {
+        RebuildTrackListColumns(*mainState);
+    }
     MarkAppStateDirty();
 }
 

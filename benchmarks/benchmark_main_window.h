@@ -1,0 +1,32 @@
+#pragma once
+
+// The benchmarks' way to the shown main window's parts: its record, which the program keeps with
+// the window, looked up once when the window has opened so that no measurement includes the lookup.
+
+#include "benchmark_session.h"
+#include "main/panes/main_window_state.h"
+
+namespace benchmark_session {
+
+inline MainWindowState* shownWindow = nullptr;
+
+// After StartVelmora: the window's record, or a failure.
+inline void NoteShownWindow() {
+    shownWindow = FindMainWindowState();
+    Require(shownWindow != nullptr && IsWindowVisible(shownWindow->window), "StartVelmora did not show the main window");
+}
+
+inline MainWindowState& ShownWindow() {
+    Require(shownWindow != nullptr, "the main window is not shown");
+    return *shownWindow;
+}
+
+inline HWND PlaylistList() {
+    return ShownWindow().playlistPane.list;
+}
+
+inline HWND TrackList() {
+    return ShownWindow().trackPane.list;
+}
+
+}  // namespace benchmark_session

@@ -1,0 +1,91 @@
+#pragma once
+
+// The main window's own record: its child windows, menus and short-lived view state, grouped by
+// the part of the window they belong to. The main window creates it at WM_NCCREATE, keeps it in its
+// GWLP_USERDATA and deletes it at WM_NCDESTROY. It is declared here, below the main window, so
+// that the panes, which the main window uses, can work on their own parts of it.
+
+#include "app_state/app_state.h"
+#include "main/win32/handle_owners.h"
+#include "main/win32/list_tooltips.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+enum class PlaylistListRowType : std::int32_t {
+    Group = 0,
+    Playlist = 1,
+};
+
+// One row of the playlist pane.
+struct PlaylistListRow {
+    PlaylistListRowType type = PlaylistListRowType::Group;
+    int groupIndex = -1;
+    int playlistIndex = -1;  // -1 for a group row
+
+    bool operator==(const PlaylistListRow&) const = default;
+};
+
+// The left pane: groups and their playlists.
+struct PlaylistPane {
+    HWND list = nullptr;
+    ListTooltipState tooltip;
+    std::vector<PlaylistListRow> rows;  // row i of the list is rows[i]
+    // Set while the program rebuilds the list: its notifications then are not the user's.
+    bool isRefreshing = false;
+};
+
+// The right pane: the selected playlist's tracks, an owner-data list.
+struct TrackPane {
+    HWND list = nullptr;
+    ListTooltipState tooltip;
+    std::vector<TrackColumnId> columns;  // column i of the list shows columns[i]
+    // Set while the program changes the list's rows or selection: its notifications then are not the user's.
+    bool isRefreshing = false;
+};
+
+// The line below both panes with the selection's and the playlist's length.
+struct StatusLine {
+    HWND text = nullptr;
+    FontOwner font;  // null when the stock font is used
+    int height = 32;
+};
+
+// The menu bar's pop-ups, owned by the bar (and so by the window), and the shortcuts.
+struct MainMenus {
+    HMENU file = nullptr;
+    HMENU playlist = nullptr;
+    HMENU track = nullptr;
+    HMENU trackSendTo = nullptr;
+    HMENU settings = nullptr;
+    HMENU help = nullptr;
+    HMENU language = nullptr;
+    AcceleratorTableOwner shortcuts;
+};
+
+// A drag of the splitter between the panes, from the button going down to its release.
+struct SplitterDrag {
+    bool isDragging = false;
+    int offset = 0;  // from the splitter's left edge to the cursor
+    int xAtStart = DefaultSplitterX;
+};
+
+struct MainWindowState {
+    HWND window = nullptr;
+    PlaylistPane playlistPane;
+    TrackPane trackPane;
+    StatusLine statusLine;
+    MainMenus menus;
+    SplitterDrag splitter;
+    // Set once WM_CREATE has succeeded. A window whose creation failed is destroyed at once, and its
+    // WM_DESTROY must not end the message loop: the start-up failure box still has to be answered.
+    bool created = false;
+};
+
+// The record of the main window window, or null (before WM_NCCREATE, after WM_NCDESTROY).
+MainWindowState* GetMainWindowState(HWND window);
+
+// The record of this thread's main window, or null; for code that has no window at hand.
+MainWindowState* FindMainWindowState();
