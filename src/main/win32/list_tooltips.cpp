@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -26,17 +27,43 @@ TTTOOLINFOW MakeToolInfo(HWND listView) {
 // The list's messages pass through the tooltip code first. comctl32's SetWindowSubclass finds its
 // chain in a window property on every message, which under Wine is a trip to the wineserver per
 // message (about 80 microseconds: seconds for a walk over 100,000 selected rows); replacing the
-// window procedure, with the state in the list's user data, costs nothing per message.
+// window procedure costs nothing per message. The hooked lists are found in this small table rather
+// than in each list's user data, whose every read takes Wine's window lock: a fifth more per message.
+struct HookedList {
+    HWND listView = nullptr;
+    ListTooltipState* state = nullptr;
+};
+
+HookedList hookedLists[8];
+
 ListTooltipState* FindHookedState(HWND listView) {
-    return reinterpret_cast<ListTooltipState*>(GetWindowLongPtrW(listView, GWLP_USERDATA));
+    for (const HookedList& hooked : hookedLists) {
+        if (hooked.listView == listView && listView != nullptr) {
+            return hooked.state;
+        }
+    }
+    return nullptr;
+}
+
+void ForgetHookedList(HWND listView) {
+    for (HookedList& hooked : hookedLists) {
+        if (hooked.listView == listView) {
+            hooked = HookedList{};
+        }
+    }
 }
 
 bool InstallListHook(HWND listView, ListTooltipState& state) {
-    SetWindowLongPtrW(listView, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    const auto free = std::find_if(std::begin(hookedLists), std::end(hookedLists),
+                                   [](const HookedList& hooked) { return hooked.listView == nullptr; });
+    if (free == std::end(hookedLists)) {
+        return false;
+    }
+    *free = HookedList{listView, &state};
     const auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(listView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListTooltipSubclassProcedure)));
     if (previous == nullptr) {
-        SetWindowLongPtrW(listView, GWLP_USERDATA, 0);
+        *free = HookedList{};
         return false;
     }
     state.previousProcedure = previous;
@@ -83,7 +110,7 @@ LRESULT CALLBACK ListTooltipSubclassProcedure(HWND window, UINT message, WPARAM 
     switch (message) {
     case WM_NCDESTROY:
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        ForgetHookedList(window);
         state.previousProcedure = nullptr;
         break;
     case WM_MOUSEMOVE: {
