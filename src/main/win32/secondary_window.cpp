@@ -153,9 +153,9 @@ std::wstring GetControlText(HWND control) {
     return text;
 }
 
-bool CreateControls(HWND parent, const std::vector<ControlSpec>& controls) {
+bool CreateControls(HWND parent, const std::vector<ControlDescription>& controls) {
     bool created = true;
-    for (const ControlSpec& control : controls) {
+    for (const ControlDescription& control : controls) {
         if (CreateChildControl(parent, control.className, control.text, control.extendedStyle, control.style,
                                control.id, control.placement) == nullptr &&
             control.required) {

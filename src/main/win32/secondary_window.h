@@ -52,8 +52,8 @@ HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstrin
 
 // One row of a window's control table. The constructor only lets a table row leave out its
 // placement (all zero: the layout places it) and requirement.
-struct ControlSpec {
-    ControlSpec(const wchar_t* className, std::wstring text, DWORD style, DWORD extendedStyle, int id,
+struct ControlDescription {
+    ControlDescription(const wchar_t* className, std::wstring text, DWORD style, DWORD extendedStyle, int id,
                 ChildPlacement placement = {}, bool required = true)
         : className(className), text(std::move(text)), style(style), extendedStyle(extendedStyle), id(id),
           placement(placement), required(required) {}
@@ -69,7 +69,7 @@ struct ControlSpec {
 
 // Creates the controls in table order, which is also their Tab order; false when a required one
 // could not be created (the caller then fails WM_CREATE).
-bool CreateControls(HWND parent, const std::vector<ControlSpec>& controls);
+bool CreateControls(HWND parent, const std::vector<ControlDescription>& controls);
 
 // The whole text of a control, untrimmed.
 std::wstring GetControlText(HWND control);
@@ -110,7 +110,7 @@ State* FindWindowState(const wchar_t* className) {
 }
 
 // How a secondary window looks when it opens.
-struct SecondaryWindowSpec {
+struct SecondaryWindowDescription {
     const wchar_t* className = nullptr;
     std::wstring title;
     DWORD extendedStyle = 0;
@@ -122,22 +122,22 @@ struct SecondaryWindowSpec {
 // Creates the window with state as its own record (the window deletes it when it is destroyed,
 // also when its creation fails); null when creation fails.
 template <typename State>
-HWND CreateSecondaryWindow(HWND owner, const SecondaryWindowSpec& spec, std::unique_ptr<State> state) {
-    return CreateCenteredWindow(owner, spec.className, spec.title, spec.extendedStyle, spec.style, spec.width,
-                                spec.height, &state);
+HWND CreateSecondaryWindow(HWND owner, const SecondaryWindowDescription& description, std::unique_ptr<State> state) {
+    return CreateCenteredWindow(owner, description.className, description.title, description.extendedStyle, description.style, description.width,
+                                description.height, &state);
 }
 
 // Opens the window once: while one of its class is open on this thread, that one comes to the
 // front instead. Returns when the window is gone. filter sees the loop's messages first, as in
 // RunModalLoop.
 template <typename State>
-void ShowModalWindow(HWND owner, const SecondaryWindowSpec& spec, std::unique_ptr<State> state,
+void ShowModalWindow(HWND owner, const SecondaryWindowDescription& description, std::unique_ptr<State> state,
                      bool (*filter)(const MSG& message) = nullptr) {
-    if (HWND open = FindThreadWindow(spec.className); open != nullptr) {
+    if (HWND open = FindThreadWindow(description.className); open != nullptr) {
         SetForegroundWindow(open);
         return;
     }
-    if (HWND window = CreateSecondaryWindow(owner, spec, std::move(state)); window != nullptr) {
+    if (HWND window = CreateSecondaryWindow(owner, description, std::move(state)); window != nullptr) {
         RunModalWindowLoop(owner, window, filter);
     }
 }

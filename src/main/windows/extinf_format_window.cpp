@@ -64,7 +64,7 @@ HWND GetFormatWindowFirstFocus(HWND window) {
 
 LRESULT OnFormatWindowCreate(ExtinfFormatWindowState& state, HWND window) {
     state.window = window;
-    std::vector<ControlSpec> controls = {{L"Static", T(UiText::Preset), 0, 0, 0, {16, 16, 90, 22}, false}};
+    std::vector<ControlDescription> controls = {{L"Static", T(UiText::Preset), 0, 0, 0, {16, 16, 90, 22}, false}};
     const UiText presetTexts[] = {UiText::ArtistTitlePreset, UiText::TitlePreset, UiText::ArtistTitleAlbumPreset,
                                   UiText::Custom};
     for (int i = 0; i < 4; ++i) {

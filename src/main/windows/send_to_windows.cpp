@@ -220,9 +220,9 @@ LRESULT OnEditorCreate(SendToEditorState& state, HWND window) {
     state.window = window;
     const DWORD fieldStyle = WS_TABSTOP | ES_AUTOHSCROLL;
     const auto label = [](UiText text, int id) {
-        return ControlSpec{L"Static", std::wstring(T(text)) + L":", 0, 0, id};
+        return ControlDescription{L"Static", std::wstring(T(text)) + L":", 0, 0, id};
     };
-    const auto field = [fieldStyle](int id) { return ControlSpec{L"Edit", L"", fieldStyle, WS_EX_CLIENTEDGE, id}; };
+    const auto field = [fieldStyle](int id) { return ControlDescription{L"Edit", L"", fieldStyle, WS_EX_CLIENTEDGE, id}; };
     // Creation order is the Tab order: the three fields, then the buttons.
     const bool created = CreateControls(window, {
                                                     label(UiText::Name, SendToEditorNameLabelId),

@@ -46,7 +46,7 @@ struct ProbeState {
 LRESULT HandleProbeMessage(ProbeState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
-        std::vector<ControlSpec> controls = {
+        std::vector<ControlDescription> controls = {
             {L"Edit", L"", WS_TABSTOP, WS_EX_CLIENTEDGE, ProbeEditId, {10, 10, 200, 24}},
             {L"Button", L"Other", WS_TABSTOP, 0, ProbeOtherButtonId, {10, 40, 80, 24}},
             {L"Button", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ProbeOkButtonId, {100, 40, 80, 24}},
@@ -88,7 +88,7 @@ HWND GetProbeFirstFocus(HWND window) {
     return GetDlgItem(window, ProbeEditId);
 }
 
-SecondaryWindowSpec ProbeSpec() {
+SecondaryWindowDescription ProbeSpec() {
     return {ProbeWindowClassName, L"Probe", WS_EX_DLGMODALFRAME, WS_CAPTION | WS_SYSMENU, 320, 240};
 }
 
