@@ -1,6 +1,7 @@
 #include "main/session/app_session.h"
 
 #include "main/session/session.h"
+#include "main/win32/handle_owners.h"
 #include "main/win32/secondary_window.h"
 #include "main/win32/system_error.h"
 
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,15 +36,10 @@ std::wstring WidenAscii(const std::string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-UniqueHandle OpenForReading(const std::filesystem::path& path) {
+KernelHandle OpenForReading(const std::filesystem::path& path) {
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+    return KernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
 // Whether two files hold the same bytes, compared a piece at a time: a damaged state file may be as
@@ -58,9 +53,9 @@ bool HaveSameBytes(const std::filesystem::path& first, const std::filesystem::pa
         firstData.nFileSizeHigh != secondData.nFileSizeHigh || firstData.nFileSizeLow != secondData.nFileSizeLow) {
         return false;
     }
-    const UniqueHandle firstFile = OpenForReading(first);
-    const UniqueHandle secondFile = OpenForReading(second);
-    if (!firstFile || !secondFile) {
+    const KernelHandle firstFile = OpenForReading(first);
+    const KernelHandle secondFile = OpenForReading(second);
+    if (firstFile.Get() == nullptr || secondFile.Get() == nullptr) {
         return false;
     }
     constexpr DWORD PieceSize = 1u << 20;
@@ -69,8 +64,8 @@ bool HaveSameBytes(const std::filesystem::path& first, const std::filesystem::pa
     for (;;) {
         DWORD firstRead = 0;
         DWORD secondRead = 0;
-        if (!ReadFile(firstFile.get(), firstPiece.data(), PieceSize, &firstRead, nullptr) ||
-            !ReadFile(secondFile.get(), secondPiece.data(), PieceSize, &secondRead, nullptr) ||
+        if (!ReadFile(firstFile.Get(), firstPiece.data(), PieceSize, &firstRead, nullptr) ||
+            !ReadFile(secondFile.Get(), secondPiece.data(), PieceSize, &secondRead, nullptr) ||
             firstRead != secondRead || std::memcmp(firstPiece.data(), secondPiece.data(), firstRead) != 0) {
             return false;
         }

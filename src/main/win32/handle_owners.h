@@ -65,120 +65,70 @@ private:
     HGDIOBJ previous_;
 };
 
-// A font, pen, brush or bitmap the program created; deleted with DeleteObject. Stock objects
-// must not be given to it.
-template <typename Handle>
-class GdiObject {
+// One handle the program owns, freed with Free when the owner goes or takes another. Release hands
+// the handle over to whatever owns it next (a menu bar takes its pop-ups).
+template <typename Handle, typename Free>
+class OwnedHandle {
 public:
-    GdiObject() = default;
-    explicit GdiObject(Handle handle) : handle_(handle) {}
-    ~GdiObject() { Reset(); }
-    GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept {
+    OwnedHandle() = default;
+    explicit OwnedHandle(Handle handle) : handle_(handle) {}
+    ~OwnedHandle() { Reset(); }
+    OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.Release()) {}
+    OwnedHandle& operator=(OwnedHandle&& other) noexcept {
         if (this != &other) {
-            Reset(std::exchange(other.handle_, nullptr));
+            Reset(other.Release());
         }
         return *this;
     }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
 
     Handle Get() const { return handle_; }
+    Handle Release() { return std::exchange(handle_, nullptr); }
     void Reset(Handle handle = nullptr) {
         if (handle_ != nullptr) {
-            DeleteObject(handle_);
+            Free{}(handle_);
         }
         handle_ = handle;
+    }
+    // For functions that return a new handle through a pointer: frees the one held first.
+    Handle* Receive() {
+        Reset();
+        return &handle_;
     }
 
 private:
     Handle handle_ = nullptr;
 };
 
+struct DeleteGdiObject {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+struct DestroyMenuHandle {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+struct DestroyAcceleratorTableHandle {
+    void operator()(HACCEL table) const { DestroyAcceleratorTable(table); }
+};
+struct FreeItemList {
+    void operator()(PIDLIST_ABSOLUTE list) const { CoTaskMemFree(list); }
+};
+struct CloseKernelHandle {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+
+// A font, pen, brush or bitmap the program created. Stock objects must not be given to it.
+template <typename Handle>
+using GdiObject = OwnedHandle<Handle, DeleteGdiObject>;
 using FontOwner = GdiObject<HFONT>;
 
-// A menu that belongs to no window; destroyed with its submenus when this goes. Release hands it
-// over (to a menu bar, or as a submenu of another menu that is owned).
-class MenuOwner {
-public:
-    MenuOwner() = default;
-    explicit MenuOwner(HMENU menu) : menu_(menu) {}
-    ~MenuOwner() {
-        if (menu_ != nullptr) {
-            DestroyMenu(menu_);
-        }
-    }
-    MenuOwner(MenuOwner&& other) noexcept : menu_(std::exchange(other.menu_, nullptr)) {}
-    MenuOwner& operator=(MenuOwner&& other) noexcept {
-        if (this != &other) {
-            if (menu_ != nullptr) {
-                DestroyMenu(menu_);
-            }
-            menu_ = std::exchange(other.menu_, nullptr);
-        }
-        return *this;
-    }
-    MenuOwner(const MenuOwner&) = delete;
-    MenuOwner& operator=(const MenuOwner&) = delete;
+// A menu that belongs to no window; destroyed with its submenus.
+using MenuOwner = OwnedHandle<HMENU, DestroyMenuHandle>;
 
-    HMENU Get() const { return menu_; }
-    HMENU Release() { return std::exchange(menu_, nullptr); }
+using AcceleratorTableOwner = OwnedHandle<HACCEL, DestroyAcceleratorTableHandle>;
 
-private:
-    HMENU menu_ = nullptr;
-};
+// A shell item list (PIDL) the shell allocated for the caller.
+using ItemListOwner = OwnedHandle<PIDLIST_ABSOLUTE, FreeItemList>;
 
-// An accelerator table the program created; destroyed with DestroyAcceleratorTable.
-class AcceleratorTableOwner {
-public:
-    AcceleratorTableOwner() = default;
-    explicit AcceleratorTableOwner(HACCEL table) : table_(table) {}
-    ~AcceleratorTableOwner() { Reset(); }
-    AcceleratorTableOwner(AcceleratorTableOwner&& other) noexcept : table_(std::exchange(other.table_, nullptr)) {}
-    AcceleratorTableOwner& operator=(AcceleratorTableOwner&& other) noexcept {
-        if (this != &other) {
-            Reset(std::exchange(other.table_, nullptr));
-        }
-        return *this;
-    }
-    AcceleratorTableOwner(const AcceleratorTableOwner&) = delete;
-    AcceleratorTableOwner& operator=(const AcceleratorTableOwner&) = delete;
-
-    HACCEL Get() const { return table_; }
-    void Reset(HACCEL table = nullptr) {
-        if (table_ != nullptr) {
-            DestroyAcceleratorTable(table_);
-        }
-        table_ = table;
-    }
-
-private:
-    HACCEL table_ = nullptr;
-};
-
-// A shell item list (PIDL) the shell allocated for the caller; freed with CoTaskMemFree.
-class ItemListOwner {
-public:
-    ItemListOwner() = default;
-    explicit ItemListOwner(PIDLIST_ABSOLUTE list) : list_(list) {}
-    ~ItemListOwner() { CoTaskMemFree(list_); }
-    ItemListOwner(ItemListOwner&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
-    ItemListOwner& operator=(ItemListOwner&& other) noexcept {
-        if (this != &other) {
-            CoTaskMemFree(std::exchange(list_, std::exchange(other.list_, nullptr)));
-        }
-        return *this;
-    }
-    ItemListOwner(const ItemListOwner&) = delete;
-    ItemListOwner& operator=(const ItemListOwner&) = delete;
-
-    PIDLIST_ABSOLUTE Get() const { return list_; }
-    // For functions that return a new list through a pointer: frees the one held first.
-    PIDLIST_ABSOLUTE* Receive() {
-        CoTaskMemFree(std::exchange(list_, nullptr));
-        return &list_;
-    }
-
-private:
-    PIDLIST_ABSOLUTE list_ = nullptr;
-};
+// A file, process or thread handle. INVALID_HANDLE_VALUE is no handle: give null instead.
+using KernelHandle = OwnedHandle<HANDLE, CloseKernelHandle>;
