@@ -13,7 +13,8 @@ inline MainWindowState* shownWindow = nullptr;
 // After StartVelmora: the window's record, or a failure.
 inline void NoteShownWindow() {
     shownWindow = FindMainWindowState();
-    Require(shownWindow != nullptr && IsWindowVisible(shownWindow->window), "StartVelmora did not show the main window");
+    Require(shownWindow != nullptr && IsWindowVisible(shownWindow->window),
+            "StartVelmora did not show the main window");
 }
 
 inline MainWindowState& ShownWindow() {

@@ -112,7 +112,8 @@ ProcessRun RunVelmoraOnce(const std::filesystem::path& stateFile) {
         if (search.window != nullptr) {
             break;
         }
-        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0 || SecondsSince(start) * 1000 > ProcessTimeoutMs) {
+        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0 ||
+            SecondsSince(start) * 1000 > ProcessTimeoutMs) {
             TerminateProcess(process.hProcess, 1);
             CloseHandle(process.hProcess);
             throw BenchmarkFailure("velmora.exe showed no main window");
@@ -184,7 +185,8 @@ void PaintMainWindow() {
 
 void MeasurePlaylistSwitch() {
     std::vector<int> rows;
-    for (int index = 0; index < static_cast<int>(currentLibrary.playlists.size()) && rows.size() < SwitchCount; ++index) {
+    for (int index = 0; index < static_cast<int>(currentLibrary.playlists.size()) && rows.size() < SwitchCount;
+         ++index) {
         const int row = FindVisibleRowForPlaylist(ShownWindow().playlistPane, index);
         if (row >= 0 && index != currentLibrary.selectedPlaylistIndex) {
             rows.push_back(row);
@@ -221,8 +223,9 @@ bool WriteBytes(const std::string& bytes, const std::filesystem::path& file, boo
     const bool wrote = WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
                        written == bytes.size() && (!flush || FlushFileBuffers(handle) != 0);
     CloseHandle(handle);
-    Require(wrote && MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0,
-            "the scratch file could not be written");
+    Require(
+        wrote && MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0,
+        "the scratch file could not be written");
     return true;
 }
 

@@ -285,7 +285,8 @@ void MeasureSelectAll(const Playlist& playlist) {
     const double summarizeSelected = BestSeconds([&] { return SummarizeTracks(playlist, &rows); });
     const double summarizeWhole = BestSeconds([&] { return SummarizeTracks(playlist, nullptr); });
     const std::wstring text = GetStatusText();
-    const double setText = BestSecondsAfter(PumpMessages, [&text] { return SetWindowTextW(ShownWindow().statusLine.text, text.c_str()); });
+    const double setText =
+        BestSecondsAfter(PumpMessages, [&text] { return SetWindowTextW(ShownWindow().statusLine.text, text.c_str()); });
     PrintMilliseconds("main_status_line_all_selected_100k", status);
     PrintMilliseconds("main_get_selected_track_indices_100k", selectedIndices);
     PrintMilliseconds("main_summarize_selected_100k", summarizeSelected);

@@ -168,8 +168,7 @@ constexpr Translation Translations[] = {
     {L"Windows error ", L"Windowsエラー "},
     {L"Unable to open the online manual.", L"オンラインマニュアルを開けませんでした。"},
     // Added to StateLoadFailed: the unreadable file is copied aside before anything can replace it.
-    {L"\n\nThe unreadable file was kept as:\n",
-     L"\n\n読み込めなかったファイルは次の名前で保管しました:\n"},
+    {L"\n\nThe unreadable file was kept as:\n", L"\n\n読み込めなかったファイルは次の名前で保管しました:\n"},
     {L"\nIt can be repaired with \"velmora-cli state normalize\" or restored by hand.",
      L"\n\"velmora-cli state normalize\" で修復するか、手作業で元に戻せます。"},
     {L"\n\nThe unreadable file could not be kept; the next save will replace it.",

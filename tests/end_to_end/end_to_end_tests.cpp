@@ -42,7 +42,8 @@ TEST_F(EndToEnd, FirstStartShowsAnEmptyNewPlaylistAndSavesNothingWhenClosedUncha
     EXPECT_NE(GetWindowLongPtrW(main.tracks, GWL_STYLE) & LVS_OWNERDATA, 0);
 
     EXPECT_EQ(WaitForText(main.status, EmptyEnglishStatus), EmptyEnglishStatus);
-    EXPECT_EQ(ToUtf8All(ListViewItemTexts(velmora.Handle(), main.playlists)), ToUtf8All({L"▼ New", L"    New Playlist"}));
+    EXPECT_EQ(ToUtf8All(ListViewItemTexts(velmora.Handle(), main.playlists)),
+              ToUtf8All({L"▼ New", L"    New Playlist"}));
     EXPECT_EQ(ListViewItemCount(main.tracks), 0);
 
     CloseAndExpectCleanExit(velmora, main.window);

@@ -354,7 +354,8 @@ bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
 }
 
 const Playlist* SelectedPlaylistOrNull() {
-    if (currentLibrary.selectedPlaylistIndex >= 0 && static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex) < currentLibrary.playlists.size()) {
+    if (currentLibrary.selectedPlaylistIndex >= 0 &&
+        static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex) < currentLibrary.playlists.size()) {
         return &currentLibrary.playlists[static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex)];
     }
     return nullptr;
@@ -373,7 +374,8 @@ std::vector<TrackColumnId> ExpectedVisibleColumns() {
 // --- The checks after every step ----------------------------------------------------------------
 
 void CheckModel() {
-    if (currentLibrary.playlistGroups.empty() || currentLibrary.playlistGroups[0].id != 0 || currentLibrary.playlistGroups[0].name != L"New") {
+    if (currentLibrary.playlistGroups.empty() || currentLibrary.playlistGroups[0].id != 0 ||
+        currentLibrary.playlistGroups[0].name != L"New") {
         Fail("the first group is not \"New\" with id 0");
         return;
     }
@@ -399,7 +401,8 @@ void CheckModel() {
             Fail("playlist " + Quoted(playlist.name) + " is in a missing group " + std::to_string(playlist.groupId));
         }
     }
-    if (currentLibrary.selectedPlaylistIndex < -1 || currentLibrary.selectedPlaylistIndex >= static_cast<int>(currentLibrary.playlists.size())) {
+    if (currentLibrary.selectedPlaylistIndex < -1 ||
+        currentLibrary.selectedPlaylistIndex >= static_cast<int>(currentLibrary.playlists.size())) {
         Fail("selectedPlaylistIndex " + std::to_string(currentLibrary.selectedPlaylistIndex) + " with " +
              std::to_string(currentLibrary.playlists.size()) + " playlists");
     }
@@ -408,7 +411,8 @@ void CheckModel() {
     }
     for (std::size_t i = 0; i < currentLibrary.sendToApplications.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            if (SameNameIgnoringCase(currentLibrary.sendToApplications[i].name, currentLibrary.sendToApplications[j].name)) {
+            if (SameNameIgnoringCase(currentLibrary.sendToApplications[i].name,
+                                     currentLibrary.sendToApplications[j].name)) {
                 Fail("two Send To applications are named " + Quoted(currentLibrary.sendToApplications[i].name));
             }
         }
@@ -661,7 +665,8 @@ std::string DescribeDifference(const AppState& file, const AppState& session) {
     }
     if (file.trackColumns != session.trackColumns) text += " columns";
     if (file.expandOnlyOneGroup != session.expandOnlyOneGroup) text += " expandOnlyOneGroup";
-    if (file.extinfFormatPreset != session.extinfFormatPreset || file.customExtinfFormat != session.customExtinfFormat) {
+    if (file.extinfFormatPreset != session.extinfFormatPreset ||
+        file.customExtinfFormat != session.customExtinfFormat) {
         text += " extinf";
     }
     if (file.language != session.language) text += " language";
@@ -677,7 +682,8 @@ void CheckStateFileHoldsSession(const char* when) {
     }
     const AppState expected = AsReadBack(CaptureCurrentAppState());
     if (loaded != expected) {
-        Fail(std::string("the state file differs from the session ") + when + ":" + DescribeDifference(loaded, expected));
+        Fail(std::string("the state file differs from the session ") + when + ":" +
+             DescribeDifference(loaded, expected));
     }
 }
 
@@ -1055,8 +1061,10 @@ void MoveTracks() {
     // The block trades places with its neighbour when it is contiguous and away from the edge.
     std::vector<Track> expected = before;
     const int direction = key == VK_UP ? -1 : 1;
-    const bool contiguous = !selected.empty() && selected.back() - selected.front() + 1 == static_cast<int>(selected.size());
-    if (contiguous && selected.front() + direction >= 0 && selected.back() + direction < static_cast<int>(before.size())) {
+    const bool contiguous =
+        !selected.empty() && selected.back() - selected.front() + 1 == static_cast<int>(selected.size());
+    if (contiguous && selected.front() + direction >= 0 &&
+        selected.back() + direction < static_cast<int>(before.size())) {
         const auto begin = expected.begin();
         if (direction < 0) {
             std::rotate(begin + selected.front() - 1, begin + selected.front(), begin + selected.back() + 1);
@@ -1125,7 +1133,9 @@ void AddAudioFiles() {
         const int count = 2 + Pick(3);
         for (int i = 0; i < count; ++i) {
             const std::wstring name =
-                fs::path(audioFiles[static_cast<std::size_t>(Pick(static_cast<int>(audioFiles.size())))]).filename().wstring();
+                fs::path(audioFiles[static_cast<std::size_t>(Pick(static_cast<int>(audioFiles.size())))])
+                    .filename()
+                    .wstring();
             answer.buffer += name + L'\0';
             Note(Quoted(name));
         }
@@ -1178,10 +1188,12 @@ void ImportPlaylist() {
     const bool reportedFailure =
         std::any_of(askedMessageBoxes.begin(), askedMessageBoxes.end(),
                     [](const AskedMessageBox& box) { return (box.style & MB_ICONMASK) == MB_ICONERROR; });
-    if (reportedFailure && (currentLibrary.playlists != before || currentLibrary.selectedPlaylistIndex != selectedBefore)) {
+    if (reportedFailure &&
+        (currentLibrary.playlists != before || currentLibrary.selectedPlaylistIndex != selectedBefore)) {
         Fail("a failed import changed the playlists");
     }
-    if (!reportedFailure && currentLibrary.playlists.size() == before.size() + 1 && currentLibrary.selectedPlaylistIndex + 1 != static_cast<int>(currentLibrary.playlists.size())) {
+    if (!reportedFailure && currentLibrary.playlists.size() == before.size() + 1 &&
+        currentLibrary.selectedPlaylistIndex + 1 != static_cast<int>(currentLibrary.playlists.size())) {
         Fail("an imported playlist is not the selected one");
     }
     if (currentLibrary.playlists.size() == before.size() && selectedBefore >= 0 && !reportedFailure) {

@@ -46,7 +46,8 @@ bool operator==(const Entry& left, const Entry& right) {
 }
 
 void PrintTo(const Entry& entry, std::ostream* os) {
-    *os << ::testing::PrintToString(entry.path) << " " << entry.duration << " " << ::testing::PrintToString(entry.title);
+    *os << ::testing::PrintToString(entry.path) << " " << entry.duration << " "
+        << ::testing::PrintToString(entry.title);
 }
 
 // The fixture's folder, as entries relative to it resolve.
@@ -185,8 +186,8 @@ TEST(ForeignPlaylistTest, IllFormedUtf16AndTextWithNulsAreRefused) {
 TEST(ForeignPlaylistTest, EightBitFilesAreReadInTheCodePageTheyWereWrittenIn) {
     const std::vector<Entry> latin1 = {
         {L"C:\\Music\\R\u00F6yksopp\\Melody A.M\\01 Eple.mp3", L"R\u00F6yksopp - Eple", 312},
-        {L"C:\\Music\\Sigur R\u00F3s\\\u00C1g\u00E6tis byrjun\\02 Svefn-g-englar.mp3", L"Sigur R\u00F3s - Svefn-g-englar",
-         400},
+        {L"C:\\Music\\Sigur R\u00F3s\\\u00C1g\u00E6tis byrjun\\02 Svefn-g-englar.mp3",
+         L"Sigur R\u00F3s - Svefn-g-englar", 400},
         {L"C:\\Music\\M\u00F8\\Final Song.mp3", L"M\u00F8 - Final Song", 180},
     };
     const std::vector<Entry> cp1252 = {
@@ -198,14 +199,14 @@ TEST(ForeignPlaylistTest, EightBitFilesAreReadInTheCodePageTheyWereWrittenIn) {
     std::vector<Entry> longJapanese;
     for (int i = 1; i <= 40; ++i) {
         const std::wstring number = std::to_wstring(i);
-        longJapanese.push_back({L"C:\\\u97F3\u697D\\\u30A2\u30EB\u30D0\u30E0\\" + std::wstring(i < 10 ? L"0" : L"") +
-                                    number + L" \u66F2" + number + L".mp3",
-                                L"\u30A2\u30FC\u30C6\u30A3\u30B9\u30C8" + number + L" - \u66F2\u306E\u30BF\u30A4\u30C8\u30EB" +
-                                    number,
-                                200 + i});
+        longJapanese.push_back(
+            {L"C:\\\u97F3\u697D\\\u30A2\u30EB\u30D0\u30E0\\" + std::wstring(i < 10 ? L"0" : L"") + number + L" \u66F2" +
+                 number + L".mp3",
+             L"\u30A2\u30FC\u30C6\u30A3\u30B9\u30C8" + number + L" - \u66F2\u306E\u30BF\u30A4\u30C8\u30EB" + number,
+             200 + i});
     }
-    const std::vector<Entry> shortJapanese = {
-        {InFixtureFolder(L"\u7FA4\u9752\u65E5\u548C.mp3"), L"\u6771\u4EAC\u4E8B\u5909 - \u7FA4\u9752\u65E5\u548C", 245}};
+    const std::vector<Entry> shortJapanese = {{InFixtureFolder(L"\u7FA4\u9752\u65E5\u548C.mp3"),
+                                               L"\u6771\u4EAC\u4E8B\u5909 - \u7FA4\u9752\u65E5\u548C", 245}};
 
     // A Western system reads Western files in its own code page and still knows Shift-JIS.
     EXPECT_EQ(EntriesOf(LoadPlaylist(ForeignFixture(L"winamp-latin1.m3u").wstring(), WesternCodePage)), latin1);
@@ -250,7 +251,8 @@ TEST(ForeignPlaylistTest, WithoutAUsefulGuessShiftJisGivesWayToTheSystemCodePage
     TemporaryFolder folder;
     // Cyrillic text in code page 1251: the detector names no Western or Japanese charset, and the
     // bytes are no Shift-JIS, so the system's code page reads them.
-    const std::wstring title = L"\u041A\u0438\u043D\u043E - \u0413\u0440\u0443\u043F\u043F\u0430 \u043A\u0440\u043E\u0432\u0438";
+    const std::wstring title =
+        L"\u041A\u0438\u043D\u043E - \u0413\u0440\u0443\u043F\u043F\u0430 \u043A\u0440\u043E\u0432\u0438";
     const std::string bytes = "#EXTINF:285," + EncodeWithCodePage(title, 1251) + "\r\nkino.mp3\r\n";
     const std::wstring path = folder.File(L"kino.m3u");
     WriteFileBytes(path, bytes);

@@ -19,8 +19,10 @@ namespace {
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 
 const std::string_view ValidPlaylists[] = {
-    "#EXTM3U\r\n#EXTINF:215,Artist - Title\r\nMusic\\a.mp3\r\n#EXTINF:-1,Caf%C3%A9\r\nfile:///D:/Chill/Caf%C3%A9.mp3\r\n",
-    "\xEF\xBB\xBF#EXTM3U\n#EXTINF:5,\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\n..\\Music\\\xE3\x83\x86.flac\n\\Other\\c.mp3\n",
+    "#EXTM3U\r\n#EXTINF:215,Artist - "
+    "Title\r\nMusic\\a.mp3\r\n#EXTINF:-1,Caf%C3%A9\r\nfile:///D:/Chill/Caf%C3%A9.mp3\r\n",
+    "\xEF\xBB\xBF#EXTM3U\n#EXTINF:5,\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\n..\\Music\\\xE3\x83\x86.flac\n\\Other\\c."
+    "mp3\n",
     "#EXTINF:30\x2C\x83\x65\x83\x58\x83\x67\r\n\x83\x65\x83\x58\x83\x67.mp3\r\n\x95\x5C\\x.wav\r\n",
     "a.mp3\rb.mp3\rc.mp3\r\r\nFILE://nas/music/x.flac\n\\\\server\\share\\y.ogg\n//server/share/z.m4a\n",
     "#EXTM3U\n#EXTINF: 300 ,x, y\n#EXTVLCOPT:foo\nMy%20Song.mp3\n100%.mp3\n%00x.mp3\nD:a.mp3\nsub/./b/../c.mp3\n",
@@ -241,7 +243,8 @@ TEST(LoadPlaylistFuzzTest, AnyBytesLoadOrFailWithAKnownSentence) {
                 EXPECT_EQ(message, "The playlist file contains a NUL character.");
             } else if (utf8Only) {
                 EXPECT_FALSE(validUtf8) << message;
-                EXPECT_TRUE(message == "The m3u8 file is not valid UTF-8." || message == "Failed to decode the m3u8 file.")
+                EXPECT_TRUE(message == "The m3u8 file is not valid UTF-8." ||
+                            message == "Failed to decode the m3u8 file.")
                     << message;
             } else {
                 EXPECT_FALSE(validUtf8) << "a .m3u file in valid UTF-8 failed: " << message;

@@ -60,8 +60,9 @@ const WindowClass WindowClasses[] = {
 };
 
 HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
-    auto icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ProgramIconResourceId), IMAGE_ICON,
-                                              GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
+    auto icon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ProgramIconResourceId), IMAGE_ICON,
+                                      GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
     return icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
@@ -170,8 +171,9 @@ bool StartVelmora(HINSTANCE instance, int showCommand) {
     }
     const int x = currentLibrary.hasWindowPosition ? currentLibrary.windowX : CW_USEDEFAULT;
     const int y = currentLibrary.hasWindowPosition ? currentLibrary.windowY : CW_USEDEFAULT;
-    HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, currentLibrary.windowWidth,
-                                  currentLibrary.windowHeight, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, currentLibrary.windowWidth,
+                        currentLibrary.windowHeight, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         ShowStartupFailure(UiText::MainWindowFailed);
         return false;

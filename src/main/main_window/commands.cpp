@@ -105,46 +105,52 @@ constexpr BYTE Alt = AltModifier;
 
 // The commands in no particular order; the menus below give the order they are shown in.
 constexpr Command Commands[] = {
-    {CommandNewPlaylist, UiText::NewPlaylist, CreateNewPlaylist, EnableRule::Always,
-     {'N', Control, ShortcutPlace::MainWindow}},
-    {CommandRenamePlaylist, UiText::RenamePlaylist, [](MainWindowState& state) { RenameSelectedPlaylist(state.playlistPane); }, EnableRule::Playlist,
-     {VK_F2, 0, ShortcutPlace::PlaylistList}},
+    {CommandNewPlaylist, UiText::NewPlaylist, CreateNewPlaylist,
+     EnableRule::Always, {'N', Control, ShortcutPlace::MainWindow}},
+    {CommandRenamePlaylist, UiText::RenamePlaylist,
+     [](MainWindowState& state) { RenameSelectedPlaylist(state.playlistPane); },
+     EnableRule::Playlist, {VK_F2, 0, ShortcutPlace::PlaylistList}},
     {CommandDeletePlaylist, UiText::DeletePlaylist, DeleteSelectedPlaylist,
      EnableRule::Playlist, {VK_DELETE, 0, ShortcutPlace::PlaylistList}},
-    {CommandExportM3U8, UiText::ExportM3U8, [](MainWindowState& state) { ExportSelectedPlaylist(state.window); }, EnableRule::Playlist,
-     {'E', Control, ShortcutPlace::MainWindow}},
-    {CommandGetTrackMetadata, UiText::GetMetadata, [](MainWindowState& state) { GetMetadataForSelectedTracks(state.window); },
+    {CommandExportM3U8, UiText::ExportM3U8, [](MainWindowState& state) { ExportSelectedPlaylist(state.window); },
+     EnableRule::Playlist, {'E', Control, ShortcutPlace::MainWindow}},
+    {CommandGetTrackMetadata, UiText::GetMetadata,
+     [](MainWindowState& state) { GetMetadataForSelectedTracks(state.window); },
      EnableRule::Tracks, {'M', Control, ShortcutPlace::MainWindow}},
-    {CommandDeleteTracks, UiText::Delete, DeleteSelectedTracks, EnableRule::Tracks,
-     {VK_DELETE, 0, ShortcutPlace::TrackList}},
-    {CommandOpenTracksInExplorer, UiText::OpenInExplorer, [](MainWindowState& state) { OpenSelectedTracksInExplorer(state); },
+    {CommandDeleteTracks, UiText::Delete, DeleteSelectedTracks,
+     EnableRule::Tracks, {VK_DELETE, 0, ShortcutPlace::TrackList}},
+    {CommandOpenTracksInExplorer, UiText::OpenInExplorer,
+     [](MainWindowState& state) { OpenSelectedTracksInExplorer(state); },
      EnableRule::ShellOperations, {}},
     {CommandShowTrackProperties, UiText::Properties, [](MainWindowState& state) { ShowSelectedTrackProperties(state); },
      EnableRule::ShellOperations, {VK_RETURN, Alt, ShortcutPlace::MainWindow}},
-    {CommandOpenAudioFiles, UiText::OpenAudioFiles, OpenAudioFiles, EnableRule::Always,
-     {'O', Control, ShortcutPlace::MainWindow}},
+    {CommandOpenAudioFiles, UiText::OpenAudioFiles, OpenAudioFiles,
+     EnableRule::Always, {'O', Control, ShortcutPlace::MainWindow}},
     {CommandImportPlaylist, UiText::ImportPlaylist, ImportPlaylistFromDialog,
      EnableRule::Always, {'I', Control, ShortcutPlace::MainWindow}},
-    {CommandExit, UiText::Exit, [](MainWindowState& state) { SendMessageW(state.window, WM_CLOSE, 0, 0); }, EnableRule::Always, {}},
-    {CommandOrganizePlaylists, UiText::OrganizePlaylists, [](MainWindowState& state) { ShowPlaylistOrganizer(state.window); },
+    {CommandExit, UiText::Exit, [](MainWindowState& state) { SendMessageW(state.window, WM_CLOSE, 0, 0); },
      EnableRule::Always, {}},
-    {CommandSendToApplications, UiText::SendToApplications, [](MainWindowState& state) { ShowSendToApplications(state.window); },
+    {CommandOrganizePlaylists, UiText::OrganizePlaylists,
+     [](MainWindowState& state) { ShowPlaylistOrganizer(state.window); },
      EnableRule::Always, {}},
-    {CommandTrackColumns, UiText::Columns, [](MainWindowState& state) { ShowTrackColumns(state.window); }, EnableRule::Always, {}},
+    {CommandSendToApplications, UiText::SendToApplications,
+     [](MainWindowState& state) { ShowSendToApplications(state.window); },
+     EnableRule::Always, {}},
+    {CommandTrackColumns, UiText::Columns, [](MainWindowState& state) { ShowTrackColumns(state.window); },
+     EnableRule::Always, {}},
     {CommandExtinfFormat, UiText::ExtinfFormat, [](MainWindowState& state) { ShowExtinfFormatSettings(state.window); },
      EnableRule::Always, {}},
     {CommandAbout, UiText::AboutVelmora, ShowAboutBox, EnableRule::Always, {}},
     {CommandLanguageEnglish, UiText::EnglishLanguage,
-     [](MainWindowState& state) { ChooseLanguage(state, AppLanguage::English, CommandLanguageEnglish); }, EnableRule::Always,
-     {}},
+     [](MainWindowState& state) { ChooseLanguage(state, AppLanguage::English, CommandLanguageEnglish); },
+     EnableRule::Always, {}},
     {CommandLanguageJapanese, UiText::JapaneseLanguage,
      [](MainWindowState& state) { ChooseLanguage(state, AppLanguage::Japanese, CommandLanguageJapanese); },
      EnableRule::Always, {}},
     {CommandOnlineManual, UiText::OnlineManual, OpenOnlineManual, EnableRule::Always, {}},
-    {CommandExpandOnlyOneGroup, UiText::ExpandOnlyOneGroup, ToggleExpandOnlyOneGroup,
-     EnableRule::Always, {}},
-    {CommandSelectAllTracks, UiText::Count, SelectAllTracks, EnableRule::Always,
-     {'A', Control, ShortcutPlace::TrackList}},
+    {CommandExpandOnlyOneGroup, UiText::ExpandOnlyOneGroup, ToggleExpandOnlyOneGroup, EnableRule::Always, {}},
+    {CommandSelectAllTracks, UiText::Count, SelectAllTracks,
+     EnableRule::Always, {'A', Control, ShortcutPlace::TrackList}},
 };
 
 const Command* FindCommand(UINT id) {
@@ -157,7 +163,8 @@ const Command* FindCommand(UINT id) {
 }
 
 bool IsSendToApplicationCommand(UINT command) {
-    return command >= SendToApplicationCommandBase && command < SendToApplicationCommandBase + MaximumSendToApplications;
+    return command >= SendToApplicationCommandBase &&
+           command < SendToApplicationCommandBase + MaximumSendToApplications;
 }
 
 bool IsRuleMet(EnableRule rule, const CommandState& state) {
@@ -345,9 +352,9 @@ void FillMenus(HMENU bar, const MainMenus& menus) {
     AppendMenuItems(menus.playlist, PlaylistMenuItems, submenus);
     AppendMenuItems(menus.track, TrackMenuItems, submenus);
     AppendMenuItems(menus.language, LanguageMenuItems, submenus);
-    CheckMenuRadioItem(menus.language, CommandLanguageEnglish, CommandLanguageJapanese,
-                       currentLibrary.language == AppLanguage::Japanese ? CommandLanguageJapanese : CommandLanguageEnglish,
-                       MF_BYCOMMAND);
+    const UINT chosenLanguage =
+        currentLibrary.language == AppLanguage::Japanese ? CommandLanguageJapanese : CommandLanguageEnglish;
+    CheckMenuRadioItem(menus.language, CommandLanguageEnglish, CommandLanguageJapanese, chosenLanguage, MF_BYCOMMAND);
     AppendMenuItems(menus.settings, SettingsMenuItems, submenus);
     CheckMenuItem(menus.settings, CommandExpandOnlyOneGroup,
                   MF_BYCOMMAND | (currentLibrary.expandOnlyOneGroup ? MF_CHECKED : MF_UNCHECKED));
@@ -368,7 +375,8 @@ AcceleratorTableOwner CreateShortcutTable() {
 
 bool IsEditBox(HWND window) {
     wchar_t className[16]{};
-    return GetClassNameW(window, className, 16) > 0 && CompareStringOrdinal(className, -1, L"Edit", -1, TRUE) == CSTR_EQUAL;
+    return GetClassNameW(window, className, 16) > 0 &&
+           CompareStringOrdinal(className, -1, L"Edit", -1, TRUE) == CSTR_EQUAL;
 }
 
 // Where a keyboard-requested track menu opens: below the first selected row, else near the

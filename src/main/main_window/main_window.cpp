@@ -547,7 +547,8 @@ void LayoutChildren(HWND window) {
     MoveWindow(state.playlistPane.list, 0, 0, currentLibrary.splitterX, paneHeight, TRUE);
     MoveWindow(state.trackPane.list, rightX, 0, rightWidth, paneHeight, TRUE);
     MoveWindow(state.statusLine.text, 0, paneHeight, width, statusHeight, TRUE);
-    SendMessageW(state.playlistPane.list, LVM_SETCOLUMNWIDTH, 0, std::max(0, currentLibrary.splitterX - PlaylistColumnMargin));
+    SendMessageW(state.playlistPane.list, LVM_SETCOLUMNWIDTH, 0,
+                 std::max(0, currentLibrary.splitterX - PlaylistColumnMargin));
     InvalidateRect(window, nullptr, FALSE);
 }
 

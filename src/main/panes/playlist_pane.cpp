@@ -75,7 +75,8 @@ ListTooltipCell DescribePlaylistListCell(const PlaylistPane& pane, int row, int 
         return {};
     }
     if (entry->type == PlaylistListRowType::Group) {
-        if (entry->groupIndex >= 0 && static_cast<std::size_t>(entry->groupIndex) < currentLibrary.playlistGroups.size()) {
+        if (entry->groupIndex >= 0 &&
+            static_cast<std::size_t>(entry->groupIndex) < currentLibrary.playlistGroups.size()) {
             const PlaylistGroup& group = currentLibrary.playlistGroups[static_cast<std::size_t>(entry->groupIndex)];
             return {group.name, GetGroupDisplayText(group)};
         }

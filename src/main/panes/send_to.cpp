@@ -66,7 +66,8 @@ void ShowSendToFailure(HWND owner, const SendToApplication& application, const s
 }
 
 bool SendTrackPathsToApplication(HWND owner, const std::vector<std::wstring>& paths, int applicationIndex) {
-    if (applicationIndex < 0 || static_cast<std::size_t>(applicationIndex) >= currentLibrary.sendToApplications.size()) {
+    if (applicationIndex < 0 ||
+        static_cast<std::size_t>(applicationIndex) >= currentLibrary.sendToApplications.size()) {
         return false;
     }
     // The message boxes below run a nested loop in which the list may change; the launch keeps its own copy.

@@ -38,7 +38,8 @@ bool OpenFileInExplorer(const std::wstring& path) {
         return false;
     }
     ItemListOwner fileItem;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, fileItem.Receive(), 0, nullptr)) || fileItem.Get() == nullptr) {
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, fileItem.Receive(), 0, nullptr)) ||
+        fileItem.Get() == nullptr) {
         return false;
     }
     const ItemListOwner folderItem(ILClone(fileItem.Get()));

@@ -28,8 +28,8 @@ void DeleteSelectedTracks(MainWindowState& state) {
     if (GetSelectedPlaylist() == nullptr) {
         return;
     }
-    const LibraryChange change =
-        DeleteTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, GetSelectedTrackIndices(state.trackPane.list));
+    const LibraryChange change = DeleteTracks(currentLibrary, currentLibrary.selectedPlaylistIndex,
+                                              GetSelectedTrackIndices(state.trackPane.list));
     if (!change.applied) {
         return;
     }

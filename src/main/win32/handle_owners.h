@@ -49,7 +49,8 @@ private:
 class SelectedGdiObject {
 public:
     SelectedGdiObject(HDC context, HGDIOBJ object)
-        : context_(context), previous_(context != nullptr && object != nullptr ? SelectObject(context, object) : nullptr) {}
+        : context_(context),
+          previous_(context != nullptr && object != nullptr ? SelectObject(context, object) : nullptr) {}
     ~SelectedGdiObject() {
         if (previous_ != nullptr && previous_ != HGDI_ERROR) {
             SelectObject(context_, previous_);

@@ -181,8 +181,9 @@ void UpdateListTooltip(ListTooltipState& state, POINT mousePosition) {
     state.text = std::move(text);
     POINT screen = mousePosition;
     ClientToScreen(list, &screen);
-    SendMessageW(state.tooltip, TTM_TRACKPOSITION, 0,
-                 MAKELPARAM(static_cast<WORD>(screen.x + TooltipOffsetX), static_cast<WORD>(screen.y + TooltipOffsetY)));
+    SendMessageW(
+        state.tooltip, TTM_TRACKPOSITION, 0,
+        MAKELPARAM(static_cast<WORD>(screen.x + TooltipOffsetX), static_cast<WORD>(screen.y + TooltipOffsetY)));
     TTTOOLINFOW info = MakeToolInfo(list);
     info.lpszText = state.text.data();
     SendMessageW(state.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));

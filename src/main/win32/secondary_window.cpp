@@ -86,10 +86,10 @@ HWND CreateCenteredWindow(HWND owner, const wchar_t* className, const std::wstri
     }
     const int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
     const int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
-    const auto instance =
-        owner != nullptr ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE)) : GetModuleHandleW(nullptr);
-    return CreateWindowExW(extendedStyle, className, title.c_str(), style, x, y, width, height, owner, nullptr, instance,
-                           creationParameter);
+    const auto instance = owner != nullptr ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE))
+                                           : GetModuleHandleW(nullptr);
+    return CreateWindowExW(extendedStyle, className, title.c_str(), style, x, y, width, height, owner, nullptr,
+                           instance, creationParameter);
 }
 
 ModalLoopEnd RunModalLoop(HWND window, bool (*filter)(const MSG& message)) {

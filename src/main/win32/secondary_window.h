@@ -123,8 +123,8 @@ struct SecondaryWindowDescription {
 // also when its creation fails); null when creation fails.
 template <typename State>
 HWND CreateSecondaryWindow(HWND owner, const SecondaryWindowDescription& description, std::unique_ptr<State> state) {
-    return CreateCenteredWindow(owner, description.className, description.title, description.extendedStyle, description.style, description.width,
-                                description.height, &state);
+    return CreateCenteredWindow(owner, description.className, description.title, description.extendedStyle,
+                                description.style, description.width, description.height, &state);
 }
 
 // Opens the window once: while one of its class is open on this thread, that one comes to the

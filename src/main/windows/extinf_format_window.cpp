@@ -53,7 +53,8 @@ void UpdateControls(const ExtinfFormatWindowState& state) {
     EnableWindow(state.editButton, currentLibrary.extinfFormatPreset == ExtinfFormatPreset::Custom ? TRUE : FALSE);
     const Track* track = FindPreviewTrack();
     const std::wstring preview =
-        track != nullptr ? BuildExtinfText(*track, currentLibrary.extinfFormatPreset, currentLibrary.customExtinfFormat) : std::wstring();
+        track != nullptr ? BuildExtinfText(*track, currentLibrary.extinfFormatPreset, currentLibrary.customExtinfFormat)
+                         : std::wstring();
     SetWindowTextW(state.previewText, preview.c_str());
 }
 
@@ -138,7 +139,11 @@ LRESULT OnEditorCreate(CustomExtinfEditorState& state, HWND window) {
         window,
         {
             {L"Static", std::wstring(T(UiText::FormatColumn)) + L":", 0, 0, 0, {14, 16, 70, 22}, false},
-            {L"Edit", currentLibrary.customExtinfFormat, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, CustomExtinfEditId,
+            {L"Edit",
+             currentLibrary.customExtinfFormat,
+             WS_TABSTOP | ES_AUTOHSCROLL,
+             WS_EX_CLIENTEDGE,
+             CustomExtinfEditId,
              {84, 13, 505, 25}},
             {L"Static", T(UiText::FieldsHelpOne), 0, 0, 0, {14, 51, 575, 22}, false},
             {L"Static", T(UiText::FieldsHelpTwo), 0, 0, 0, {55, 74, 534, 22}, false},

@@ -222,7 +222,9 @@ LRESULT OnEditorCreate(SendToEditorState& state, HWND window) {
     const auto label = [](UiText text, int id) {
         return ControlDescription{L"Static", std::wstring(T(text)) + L":", 0, 0, id};
     };
-    const auto field = [fieldStyle](int id) { return ControlDescription{L"Edit", L"", fieldStyle, WS_EX_CLIENTEDGE, id}; };
+    const auto field = [fieldStyle](int id) {
+        return ControlDescription{L"Edit", L"", fieldStyle, WS_EX_CLIENTEDGE, id};
+    };
     // Creation order is the Tab order: the three fields, then the buttons.
     const bool created = CreateControls(window, {
                                                     label(UiText::Name, SendToEditorNameLabelId),
@@ -243,7 +245,8 @@ LRESULT OnEditorCreate(SendToEditorState& state, HWND window) {
     state.executable = GetDlgItem(window, SendToEditorExecutableId);
     state.arguments = GetDlgItem(window, SendToEditorArgumentsId);
     if (state.applicationIndex >= 0 && state.applicationIndex < GetSendToApplicationCount()) {
-        const SendToApplication& application = currentLibrary.sendToApplications[static_cast<std::size_t>(state.applicationIndex)];
+        const SendToApplication& application =
+            currentLibrary.sendToApplications[static_cast<std::size_t>(state.applicationIndex)];
         SetWindowTextW(state.name, application.name.c_str());
         SetWindowTextW(state.executable, application.executablePath.c_str());
         SetWindowTextW(state.arguments, application.arguments.c_str());
@@ -468,7 +471,8 @@ void RemoveSelectedSendToApplication(HWND owner) {
         return;
     }
     // The answer is for the application named in the question; anything else is left alone.
-    if (index >= GetSendToApplicationCount() || currentLibrary.sendToApplications[static_cast<std::size_t>(index)] != application) {
+    if (index >= GetSendToApplicationCount() ||
+        currentLibrary.sendToApplications[static_cast<std::size_t>(index)] != application) {
         return;
     }
     RemoveSendToApplication(currentLibrary, index);

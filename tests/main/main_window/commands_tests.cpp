@@ -417,7 +417,8 @@ TEST_F(ShortcutKeysTest, AfterAltArrowsMoveRowsTheNextArrowMovesInTheListNotInTh
         PlayRealKeys(*keys);
         EXPECT_EQ(currentLibrary.playlists[0].tracks[static_cast<std::size_t>(moves)].title, L"Track 0");
         PressRealKey(VK_DOWN);
-        EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{moves + 1}) << "the arrow moved to the next track";
+        EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{moves + 1})
+            << "the arrow moved to the next track";
     }
 
     // Alt+Enter is taken the same way.

@@ -72,7 +72,8 @@ TEST_F(MainWindowTest, TheLayoutKeepsBothPanesAtLeast120PixelsWhileThereIsRoom) 
         EXPECT_EQ(right.right, c.clientWidth) << c.clientWidth;
         EXPECT_EQ(left.bottom, status.top);
         EXPECT_EQ(status.bottom - status.top, GetStatusHeight());
-        EXPECT_EQ(SendMessageW(GetPlaylistListView(), LVM_GETCOLUMNWIDTH, 0, 0), std::max(0, c.splitter - 4)) << c.clientWidth;
+        EXPECT_EQ(SendMessageW(GetPlaylistListView(), LVM_GETCOLUMNWIDTH, 0, 0), std::max(0, c.splitter - 4))
+            << c.clientWidth;
     }
     SetClientSize(245, 400);
     EXPECT_EQ(GetChildRect(GetTrackListView()).left, 125);
@@ -88,7 +89,8 @@ TEST_F(MainWindowTest, TheSplitterIsDraggedWithinItsLimits) {
     EXPECT_TRUE(IsPointOnSplitter(GetMainWindow(), POINT{245, 10}));
     EXPECT_FALSE(IsPointOnSplitter(GetMainWindow(), POINT{246, 10}));
     EXPECT_FALSE(IsPointOnSplitter(GetMainWindow(), POINT{239, 10}));
-    EXPECT_FALSE(IsPointOnSplitter(GetMainWindow(), POINT{242, 500 - GetStatusHeight()})) << "the status line is no splitter";
+    EXPECT_FALSE(IsPointOnSplitter(GetMainWindow(), POINT{242, 500 - GetStatusHeight()}))
+        << "the status line is no splitter";
 
     // Far left stops at 120, far right at the width less 126; the playlist column follows live.
     DragSplitter(243, -500);
@@ -153,7 +155,8 @@ TEST_F(MainWindowTest, TheSplitterShowsTheSizingCursor) {
         GTEST_SKIP() << "the display does not let the test place the cursor";
     }
     SetCursor(nullptr);
-    EXPECT_EQ(SendMessageW(GetMainWindow(), WM_SETCURSOR, reinterpret_cast<WPARAM>(GetMainWindow()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+    EXPECT_EQ(SendMessageW(GetMainWindow(), WM_SETCURSOR, reinterpret_cast<WPARAM>(GetMainWindow()),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
               TRUE);
     EXPECT_EQ(GetCursor(), sizing);
 }
@@ -444,10 +447,18 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
         std::vector<std::wstring> texts;
         std::vector<UINT> ids;
     } menus[] = {
-        {GetFileMenu(), {L"Open Audio Files...\tCtrl+O", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E", L"", L"Exit"}, {1009, 1010, 1004, 0, 1011}},
-        {GetPlaylistMenu(), {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"", L"Organize Playlists..."}, {1001, 1002, 1003, 0, 1012}},
-        {GetTrackMenu(), {L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter", L"Send to", L"", L"Delete\tDel"}, {1005, 1007, 1008, static_cast<UINT>(-1), 0, 1006}},
-        {GetSettingsMenu(), {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Expand Only One Group"}, {static_cast<UINT>(-1), 1013, 1014, 1015, 1020}},
+        {GetFileMenu(),
+         {L"Open Audio Files...\tCtrl+O", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E", L"", L"Exit"},
+         {1009, 1010, 1004, 0, 1011}},
+        {GetPlaylistMenu(),
+         {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"", L"Organize Playlists..."},
+         {1001, 1002, 1003, 0, 1012}},
+        {GetTrackMenu(),
+         {L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter", L"Send to", L"", L"Delete\tDel"},
+         {1005, 1007, 1008, static_cast<UINT>(-1), 0, 1006}},
+        {GetSettingsMenu(),
+         {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Expand Only One Group"},
+         {static_cast<UINT>(-1), 1013, 1014, 1015, 1020}},
         {GetHelpMenu(), {L"Online Manual...", L"About Velmora..."}, {1019, 1016}},
         {GetLanguageMenu(), {L"English", L"日本語"}, {1017, 1018}},
     };

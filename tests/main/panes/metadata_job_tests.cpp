@@ -451,7 +451,8 @@ TEST_F(MetadataJobTest, AQuitDuringAJobWaitsForTheMergeAndIsThenPassedOn) {
 
     EXPECT_NE(record.counterWhenDestroyed, L"6 / 6") << "the quit should have ended the job's loop early";
     for (std::size_t i = 1; i < tracks.size(); ++i) {
-        EXPECT_EQ(currentLibrary.playlists[0].tracks[i].title, Utf8ToWide("夜明けの歌")) << "track " << i << " was not merged";
+        EXPECT_EQ(currentLibrary.playlists[0].tracks[i].title, Utf8ToWide("夜明けの歌"))
+            << "track " << i << " was not merged";
     }
     EXPECT_TRUE(currentLibrary.playlists[0].isModified);
     EXPECT_TRUE(appStateDirty);
@@ -484,7 +485,8 @@ TEST_F(MetadataJobTest, NothingIsMergedWhenTheJobsPlaylistIsGone) {
 
         EXPECT_EQ(record.counterWhenDestroyed, L"2 / 2");
         ASSERT_EQ(currentLibrary.playlists.size(), 1u);
-        EXPECT_TRUE(currentLibrary.playlists[0].tracks == c.remaining) << "the remaining playlist got the job's results";
+        EXPECT_TRUE(currentLibrary.playlists[0].tracks == c.remaining)
+            << "the remaining playlist got the job's results";
         EXPECT_FALSE(currentLibrary.playlists[0].isModified);
         EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
         // The next case starts the program afresh.

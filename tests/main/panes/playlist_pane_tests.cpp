@@ -202,13 +202,16 @@ TEST_F(MainWindowTest, ARenameEndedByAClickOnAnotherPlaylistLeavesThePanesInAgre
     PumpMessages();
 
     EXPECT_EQ(PlaylistNames(), (std::vector<std::wstring>{L"Typed", L"B", L"C", L"D", L"E"}));
-    ASSERT_TRUE(currentLibrary.selectedPlaylistIndex == 0 || currentLibrary.selectedPlaylistIndex == 1) << currentLibrary.selectedPlaylistIndex;
+    ASSERT_TRUE(currentLibrary.selectedPlaylistIndex == 0 || currentLibrary.selectedPlaylistIndex == 1)
+        << currentLibrary.selectedPlaylistIndex;
     std::vector<std::wstring> titles;
-    for (const Track& track : currentLibrary.playlists[static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex)].tracks) {
+    for (const Track& track :
+         currentLibrary.playlists[static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex)].tracks) {
         titles.push_back(track.title);
     }
     EXPECT_EQ(GetListRows(GetTrackListView()), titles);
-    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()), std::vector<int>{FindVisibleRowForPlaylist(GetPlaylistPane(), currentLibrary.selectedPlaylistIndex)});
+    EXPECT_EQ(GetSelectedRows(GetPlaylistListView()),
+              std::vector<int>{FindVisibleRowForPlaylist(GetPlaylistPane(), currentLibrary.selectedPlaylistIndex)});
     const std::wstring count = std::to_wstring(titles.size());
     EXPECT_EQ(GetWindowTextOf(GetStatusText()),
               L"Selected: 0 tracks / 00:00:00 | Playlist: " + count + L" tracks / 00:0" + count + L":00  ");

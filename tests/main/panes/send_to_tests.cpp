@@ -391,7 +391,8 @@ TEST_F(SendToTest, ValidationReportsTheFirstProblemInOrder) {
 
     // With fifteen registered, a sixteenth is refused (after its own fields pass), an edit is not.
     while (currentLibrary.sendToApplications.size() < MaximumSendToApplications) {
-        currentLibrary.sendToApplications.push_back({L"App " + std::to_wstring(currentLibrary.sendToApplications.size()), program, L"%files%"});
+        currentLibrary.sendToApplications.push_back(
+            {L"App " + std::to_wstring(currentLibrary.sendToApplications.size()), program, L"%files%"});
     }
     askedMessageBoxes.clear();
     EXPECT_FALSE(ValidateSendToApplication(GetMainWindow(), {L"Sixteenth", L"", L"%files%"}, -1));

@@ -174,7 +174,8 @@ TEST_F(ShellCommandsTest, ADragFromAnUnselectedRowMakesItTheSelection) {
 
     SelectListRows(GetTrackListView(), {1, 2, 3});
     BeginTrackDrag(2);
-    EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{1, 2, 3})) << "a drag from a selected row takes all";
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{1, 2, 3}))
+        << "a drag from a selected row takes all";
 
     BeginTrackDrag(7);
     EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{7});

@@ -148,13 +148,15 @@ TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     SelectListRows(GetTrackListView(), {1, 2, 3});
 
     // A right click on a selected row keeps the selection.
-    OpenMenuReading menu = ShowContextMenu(GetTrackListView(), MAKELPARAM(TrackRowOnScreen(2).x, TrackRowOnScreen(2).y));
+    OpenMenuReading menu =
+        ShowContextMenu(GetTrackListView(), MAKELPARAM(TrackRowOnScreen(2).x, TrackRowOnScreen(2).y));
     ASSERT_TRUE(menu.found);
     EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(menu.texts,
               (std::vector<std::wstring>{L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter",
                                          L"Send to", L"", L"Delete\tDel"}));
-    EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, true, false, true})) << "the separator is never enabled";
+    EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, true, false, true}))
+        << "the separator is never enabled";
     EXPECT_EQ(menu.submenuTexts, (std::vector<std::wstring>{L"Player", L"Folder"}));
     EXPECT_EQ(menu.submenuEnabled, (std::vector<bool>{true, false})) << "a folder application takes one track";
 

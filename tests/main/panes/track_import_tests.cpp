@@ -71,7 +71,8 @@ protected:
     // A copy of an audio fixture in the test's folder.
     std::wstring CopyAudio(const std::wstring& fixture, const std::wstring& name) {
         const fs::path copy = folder_.Path() / name;
-        fs::copy_file(ExecutableFolder() / L"fixtures" / L"audio" / fixture, copy, fs::copy_options::overwrite_existing);
+        fs::copy_file(ExecutableFolder() / L"fixtures" / L"audio" / fixture, copy,
+                      fs::copy_options::overwrite_existing);
         return copy.wstring();
     }
 
@@ -127,7 +128,8 @@ TEST_F(TrackImportTest, OpenAudioFilesAddsTheChosenFilesOfSupportedTypes) {
     const std::wstring folder = folder_.Path().wstring();
     dialogAnswers = {{folder + L'\0' + L"second.flac" + L'\0' + L"notes.txt" + L'\0' + L"tagged.mp3" + L'\0'}};
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
-    EXPECT_EQ(PathsOf(currentLibrary.playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", tagged, second, tagged}));
+    EXPECT_EQ(PathsOf(currentLibrary.playlists[0]),
+              (std::vector<std::wstring>{L"C:\\old.mp3", tagged, second, tagged}));
     EXPECT_TRUE(askedMessageBoxes.empty());
 
     // Only other types: nothing added, nothing marked.

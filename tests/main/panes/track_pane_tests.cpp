@@ -19,7 +19,8 @@ AppState MakeTwelveTrackLibrary() {
     AppState state;
     std::vector<Track> tracks;
     for (int i = 0; i < 11; ++i) {
-        tracks.push_back(MakeTrack(L"Track " + std::to_wstring(i + 1), 200 + i * 10, L"D:\\Music\\" + std::to_wstring(i) + L".mp3"));
+        tracks.push_back(
+            MakeTrack(L"Track " + std::to_wstring(i + 1), 200 + i * 10, L"D:\\Music\\" + std::to_wstring(i) + L".mp3"));
     }
     Track unknown;
     unknown.extinfText = L"Unknown length";
@@ -50,7 +51,8 @@ TEST_F(MainWindowTest, TheTrackListShowsTheVisibleColumnsOfTheSelectedPlaylist) 
     library.trackColumns[0].width = 333;
     StartWith(library);
 
-    EXPECT_EQ(GetColumnHeadings(GetTrackListView()), (std::vector<std::wstring>{L"Path", L"Artist", L"Duration", L"Title"}));
+    EXPECT_EQ(GetColumnHeadings(GetTrackListView()),
+              (std::vector<std::wstring>{L"Path", L"Artist", L"Duration", L"Title"}));
     EXPECT_EQ(GetVisibleTrackColumnIds(), (std::vector<TrackColumnId>{TrackColumnId::Path, TrackColumnId::Artist,
                                                                   TrackColumnId::Duration, TrackColumnId::Title}));
     EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, 0, 0), 333);
@@ -177,7 +179,8 @@ TEST_F(MainWindowTest, OnlyColumnWidthsWithinTheLimitsAreKept) {
         SendMessageW(GetTrackListView(), LVM_SETCOLUMNWIDTH, 0, c.dragged);
         SaveCurrentTrackColumnWidths(GetTrackPane());
         EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Title)->width, c.kept) << c.dragged;
-        EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, 0, 0), c.dragged) << "the list shows what was dragged";
+        EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, 0, 0), c.dragged)
+            << "the list shows what was dragged";
     }
 
     // The end of a divider drag, forwarded by the list to the main window, records the widths.
@@ -232,7 +235,9 @@ TEST_F(MainWindowTest, TrackMenuItemsFollowTheSelection) {
         {L"Broken", L"C:\\broken.exe", L"/none"},
     };
     StartWith(library);
-    const auto openTrackMenu = [] { SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetTrackMenu()), 2); };
+    const auto openTrackMenu = [] {
+        SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetTrackMenu()), 2);
+    };
     const struct {
         std::vector<int> rows;
         bool tracks;
@@ -256,8 +261,10 @@ TEST_F(MainWindowTest, TrackMenuItemsFollowTheSelection) {
         EXPECT_EQ(IsMenuItemEnabled(GetTrackMenu(), CommandShowTrackProperties, MF_BYCOMMAND), c.shell) << label;
         ASSERT_EQ(GetMenuItemCount(GetTrackSendToMenu()), 3) << "refilled, not appended to";
         EXPECT_EQ(GetMenuItemText(GetTrackSendToMenu(), 0, MF_BYPOSITION), L"Player");
-        EXPECT_EQ(IsMenuItemEnabled(GetTrackSendToMenu(), SendToApplicationCommandBase, MF_BYCOMMAND), c.player) << label;
-        EXPECT_EQ(IsMenuItemEnabled(GetTrackSendToMenu(), SendToApplicationCommandBase + 1, MF_BYCOMMAND), c.folder) << label;
+        EXPECT_EQ(IsMenuItemEnabled(GetTrackSendToMenu(), SendToApplicationCommandBase, MF_BYCOMMAND), c.player)
+            << label;
+        EXPECT_EQ(IsMenuItemEnabled(GetTrackSendToMenu(), SendToApplicationCommandBase + 1, MF_BYCOMMAND), c.folder)
+            << label;
         EXPECT_FALSE(IsMenuItemEnabled(GetTrackSendToMenu(), SendToApplicationCommandBase + 2, MF_BYCOMMAND)) << label;
         EXPECT_EQ(IsMenuItemEnabled(GetTrackMenu(), 3, MF_BYPOSITION), c.player) << label;
     }

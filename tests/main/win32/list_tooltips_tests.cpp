@@ -266,7 +266,8 @@ TEST_F(ListTooltipTest, ButtonsLeavingTheListAndCellsThatFitHideTheTooltip) {
     // The Duration cell fits its column.
     ASSERT_EQ(GetListItemText(GetTrackListView(), 0, 3), L"03:20");
     const auto pressOnCut = [&cut](UINT down, UINT up, WPARAM keys) {
-        EXPECT_FALSE(PressButton(GetTrackListView(), down, up, keys, cut, GetTrackTooltipState())) << "while the button is down";
+        EXPECT_FALSE(PressButton(GetTrackListView(), down, up, keys, cut, GetTrackTooltipState()))
+            << "while the button is down";
     };
 
     const struct {
@@ -340,7 +341,8 @@ TEST_F(ListTooltipTest, RebuildingAListOrOpeningAContextMenuHidesTheTooltip) {
     StartLibrary();
     SetColumnWidth(GetTrackListView(), 1, 60);
     SetColumnWidth(GetPlaylistListView(), 0, 20);
-    ASSERT_EQ(GetListRows(GetPlaylistListView()), (std::vector<std::wstring>{L"\u25BC New", L"    Long", L"    Other"}));
+    ASSERT_EQ(GetListRows(GetPlaylistListView()),
+              (std::vector<std::wstring>{L"\u25BC New", L"    Long", L"    Other"}));
 
     // A right click on the status line reaches the main window as a context menu request.
     RECT status{};

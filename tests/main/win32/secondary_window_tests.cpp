@@ -144,8 +144,9 @@ protected:
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
         const HINSTANCE instance = GetModuleHandleW(nullptr);
-        for (const auto& [name, procedure] : {std::pair<const wchar_t*, WNDPROC>{ProbeWindowClassName, ProbeWindowProcedure},
-                                              std::pair<const wchar_t*, WNDPROC>{OwnerWindowClassName, DefWindowProcW}}) {
+        for (const auto& [name, procedure] :
+             {std::pair<const wchar_t*, WNDPROC>{ProbeWindowClassName, ProbeWindowProcedure},
+              std::pair<const wchar_t*, WNDPROC>{OwnerWindowClassName, DefWindowProcW}}) {
             WNDCLASSEXW windowClass{};
             windowClass.cbSize = sizeof(windowClass);
             windowClass.lpfnWndProc = procedure;
@@ -201,7 +202,8 @@ TEST_F(SecondaryWindowTest, OpensOnceAndASecondRequestFocusesTheOpenWindow) {
                                   first = ProbeWindow();
                                   ASSERT_NE(first, nullptr);
                                   EXPECT_FALSE(IsWindowEnabled(owner_)) << "the owner is disabled while it is open";
-                                  EXPECT_EQ(GetWindowState<ProbeState>(first), FindWindowState<ProbeState>(ProbeWindowClassName));
+                                  EXPECT_EQ(GetWindowState<ProbeState>(first),
+                                            FindWindowState<ProbeState>(ProbeWindowClassName));
                                   SetForegroundWindow(owner_);
                                   // The second request returns at once, without a loop of its own.
                                   ShowModalWindow(owner_, ProbeSpec(), MakeState());

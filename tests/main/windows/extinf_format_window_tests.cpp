@@ -100,7 +100,9 @@ protected:
     // Chooses Settings > EXTINF Format... and plays the steps, one per tick, while the windows
     // are open; returns when the window is closed again.
     void RunExtinfWindow(std::vector<std::function<void()>> steps) {
-        RunModalScript(CommandExtinfFormat, std::move(steps), [] { return CustomExtinfEditorWindow() != nullptr ? CustomExtinfEditorWindow() : ExtinfFormatWindow(); });
+        RunModalScript(CommandExtinfFormat, std::move(steps), [] {
+            return CustomExtinfEditorWindow() != nullptr ? CustomExtinfEditorWindow() : ExtinfFormatWindow();
+        });
     }
 };
 
@@ -264,7 +266,8 @@ TEST_F(ExtinfFormatWindowTest, TheEditorStoresAValidFormatAndTheWindowShowsIt) {
             EXPECT_EQ(GetFocus(), CustomExtinfEdit());
             DWORD start = 1;
             DWORD end = 0;
-            SendMessageW(CustomExtinfEdit(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            SendMessageW(CustomExtinfEdit(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                         reinterpret_cast<LPARAM>(&end));
             EXPECT_EQ(start, 0u);
             EXPECT_EQ(end, 17u);
 

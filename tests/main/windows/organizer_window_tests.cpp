@@ -330,10 +330,12 @@ TEST_F(OrganizerTest, TheLayoutFollowsTheClientSize) {
             const int listHeight = std::max(0, h - 86);
             const std::string where = std::to_string(w) + "x" + std::to_string(h);
             EXPECT_EQ(BoxOf(GetChildRect(GetDlgItem(OrganizerWindow(), 2201))), (Box{12, 12, 12 + left, 32})) << where;
-            EXPECT_EQ(BoxOf(GetChildRect(GetDlgItem(OrganizerWindow(), 2202))), (Box{left + 22, 12, left + 22 + right, 32}))
+            EXPECT_EQ(BoxOf(GetChildRect(GetDlgItem(OrganizerWindow(), 2202))),
+                      (Box{left + 22, 12, left + 22 + right, 32}))
                 << where;
             EXPECT_EQ(BoxOf(GetChildRect(OrganizerGroupList())), (Box{12, 32, 12 + left, 32 + listHeight})) << where;
-            EXPECT_EQ(BoxOf(GetChildRect(OrganizerPlaylistList())), (Box{left + 22, 32, left + 22 + right, 32 + listHeight}))
+            EXPECT_EQ(BoxOf(GetChildRect(OrganizerPlaylistList())),
+                      (Box{left + 22, 32, left + 22 + right, 32 + listHeight}))
                 << where;
             EXPECT_EQ(BoxOf(GetChildRect(OrganizerNewGroupButton())), (Box{12, h - 42, 122, h - 12})) << where;
             EXPECT_EQ(BoxOf(GetChildRect(OrganizerCloseButton())), (Box{w - 102, h - 42, w - 12, h - 12})) << where;
@@ -424,7 +426,8 @@ TEST_F(OrganizerTest, ANewGroupIsAddedLastSelectedAndRenamedInPlace) {
             EXPECT_EQ(currentLibrary.playlistGroups[6].name, L"New Group 2");
             SendMessageW(LabelEditBox(OrganizerGroupList()), WM_KEYDOWN, VK_ESCAPE, 1);
             PumpMessages();
-            EXPECT_EQ(currentLibrary.playlistGroups[6].name, L"New Group 2") << "a cancelled rename keeps the generated name";
+            EXPECT_EQ(currentLibrary.playlistGroups[6].name, L"New Group 2")
+                << "a cancelled rename keeps the generated name";
         },
     });
     // The main window shows the new groups once the organizer is closed.
@@ -798,9 +801,13 @@ TEST_F(OrganizerTest, PlaylistsMoveUpAndDownWithinTheirGroupOnly) {
     // Five playlists of Evening (1 to 5) between playlists of other groups.
     AppState library = MakeLibrary();
     library.playlists = {
-        MakePlaylist(L"1", EveningGroupId),       MakePlaylist(L"x", 0), MakePlaylist(L"2", EveningGroupId, {MakeTrack(L"two", 60)}),
-        MakePlaylist(L"3", EveningGroupId),       MakePlaylist(L"y", RoadGroupId),
-        MakePlaylist(L"4", EveningGroupId),       MakePlaylist(L"5", EveningGroupId),
+        MakePlaylist(L"1", EveningGroupId),
+        MakePlaylist(L"x", 0),
+        MakePlaylist(L"2", EveningGroupId, {MakeTrack(L"two", 60)}),
+        MakePlaylist(L"3", EveningGroupId),
+        MakePlaylist(L"y", RoadGroupId),
+        MakePlaylist(L"4", EveningGroupId),
+        MakePlaylist(L"5", EveningGroupId),
     };
     library.selectedPlaylistIndex = 2;  // "2"
     StartWith(library);

@@ -146,7 +146,8 @@ std::vector<std::wstring> EditorFields() {
 // Add, Edit, Remove, move up, move down; Close is always enabled.
 std::vector<bool> SettingsButtonStates() {
     std::vector<bool> states;
-    for (HWND button : {SendToAddButton(), SendToEditButton(), SendToRemoveButton(), SendToMoveUpButton(), SendToMoveDownButton()}) {
+    for (HWND button :
+         {SendToAddButton(), SendToEditButton(), SendToRemoveButton(), SendToMoveUpButton(), SendToMoveDownButton()}) {
         states.push_back(IsWindowEnabled(button) != FALSE);
     }
     return states;
@@ -225,7 +226,8 @@ protected:
     // Chooses Settings > Send To Applications... and plays the steps, one per tick, while the
     // windows are open; returns when the window is closed again.
     void RunSendToWindow(std::vector<std::function<void()>> steps) {
-        RunModalScript(CommandSendToApplications, std::move(steps), [] { return SendToEditorWindow() != nullptr ? SendToEditorWindow() : SendToSettingsWindow(); });
+        RunModalScript(CommandSendToApplications, std::move(steps),
+                       [] { return SendToEditorWindow() != nullptr ? SendToEditorWindow() : SendToSettingsWindow(); });
     }
 };
 
@@ -273,8 +275,8 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
         CloseSettings,
     });
 
-    for (HWND handle : {SendToSettingsWindow(), SendToList(), SendToAddButton(), SendToEditButton(), SendToRemoveButton(),
-                        SendToCloseButton(), SendToMoveUpButton(), SendToMoveDownButton()}) {
+    for (HWND handle : {SendToSettingsWindow(), SendToList(), SendToAddButton(), SendToEditButton(),
+                        SendToRemoveButton(), SendToCloseButton(), SendToMoveUpButton(), SendToMoveDownButton()}) {
         EXPECT_EQ(handle, nullptr);
     }
     EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
@@ -398,7 +400,8 @@ TEST_F(SendToWindowsTest, AddingThroughTheEditorAppendsSelectsAndMarksTheStateDi
         [&] {
             EXPECT_TRUE(askedMessageBoxes.empty());
             ASSERT_EQ(currentLibrary.sendToApplications.size(), 3u);
-            EXPECT_EQ(currentLibrary.sendToApplications[2], (SendToApplication{L"  Echo  ", program, L"--add %files%"}));
+            EXPECT_EQ(currentLibrary.sendToApplications[2],
+                      (SendToApplication{L"  Echo  ", program, L"--add %files%"}));
             EXPECT_TRUE(appStateDirty);
             EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"App 1", L"App 2", L"  Echo  "}));
             EXPECT_EQ(GetListItemText(SendToList(), 2, 1), program);

@@ -86,7 +86,8 @@ const std::vector<std::wstring> DefaultHeadings{L"Title", L"Artist", L"Album", L
 // A playlist to show, so that the track list has rows while its columns change.
 AppState MakeLibrary() {
     AppState state;
-    state.playlists = {MakePlaylist(L"Mix", 0, {MakeTrack(L"One", 61), MakeTrack(L"Two", 62), MakeTrack(L"Three", 63)})};
+    state.playlists = {
+        MakePlaylist(L"Mix", 0, {MakeTrack(L"One", 61), MakeTrack(L"Two", 62), MakeTrack(L"Three", 63)})};
     state.selectedPlaylistIndex = 0;
     return state;
 }
@@ -118,10 +119,11 @@ TEST_F(TrackColumnsWindowTest, TheWindowListsEveryColumnInTheConfiguredOrderOver
             ASSERT_NE(TrackColumnsWindow(), nullptr);
             ExpectModalOverMainWindow(TrackColumnsWindow(), L"Track Columns", 430, 510);
 
-            EXPECT_EQ(GetListRows(TrackColumnsList()),
-                      (std::vector<std::wstring>{L"Duration", L"Artist", L"Album", L"Title", L"Comment", L"Path",
-                                                 L"Track Number", L"Year", L"Genre", L"Album Artist", L"Disc Number", L"Format",
-                                                 L"Bitrate", L"Sample Rate", L"File Size", L"Date Modified"}));
+            EXPECT_EQ(
+                GetListRows(TrackColumnsList()),
+                (std::vector<std::wstring>{L"Duration", L"Artist", L"Album", L"Title", L"Comment", L"Path",
+                                           L"Track Number", L"Year", L"Genre", L"Album Artist", L"Disc Number",
+                                           L"Format", L"Bitrate", L"Sample Rate", L"File Size", L"Date Modified"}));
             EXPECT_EQ(ColumnChecks(), (std::vector<bool>{true, true, false, true, false, true, false, false, false,
                                                          false, false, false, false, false, false, false}));
             EXPECT_TRUE(GetSelectedRows(TrackColumnsList()).empty());
@@ -197,7 +199,8 @@ TEST_F(TrackColumnsWindowTest, HidingAndShowingAColumnChangesTheTrackListAtOnceA
         [] {
             appStateDirty = false;
             SetColumnChecked(1, false);
-            EXPECT_EQ(GetColumnHeadings(GetTrackListView()), (std::vector<std::wstring>{L"Title", L"Album", L"Duration"}));
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()),
+                      (std::vector<std::wstring>{L"Title", L"Album", L"Duration"}));
             EXPECT_FALSE(FindTrackColumnConfig(TrackColumnId::Artist)->visible);
             EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Artist)->width, 222);
             EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"One", L"Two", L"Three"}));
@@ -206,7 +209,8 @@ TEST_F(TrackColumnsWindowTest, HidingAndShowingAColumnChangesTheTrackListAtOnceA
 
             appStateDirty = false;
             SetColumnChecked(1, true);
-            EXPECT_EQ(GetColumnHeadings(GetTrackListView()), DefaultHeadings) << "back at its place in the configured order";
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()), DefaultHeadings)
+                << "back at its place in the configured order";
             EXPECT_EQ(TrackListColumnWidth(1), 222);
             EXPECT_TRUE(appStateDirty);
 
@@ -314,7 +318,8 @@ TEST_F(TrackColumnsWindowTest, MovingAColumnReordersTheTrackListAtOnceAndKeepsTh
             EXPECT_EQ(GetListRows(TrackColumnsList())[1], L"Title");
             EXPECT_EQ(GetSelectedRows(TrackColumnsList()), std::vector<int>{1}) << "the moved row stays selected";
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{true, true}));
-            EXPECT_EQ(GetColumnHeadings(GetTrackListView()), (std::vector<std::wstring>{L"Artist", L"Title", L"Album", L"Duration"}));
+            EXPECT_EQ(GetColumnHeadings(GetTrackListView()),
+                      (std::vector<std::wstring>{L"Artist", L"Title", L"Album", L"Duration"}));
             EXPECT_EQ(TrackListColumnWidth(1), 300);
             EXPECT_EQ(FindTrackColumnConfig(TrackColumnId::Title)->width, 300);
             EXPECT_EQ(GetListItemText(GetTrackListView(), 2, 1), L"Three");
