@@ -26,7 +26,7 @@ inline HWND PlaylistList() {
     return ShownWindow().playlistPane.list;
 }
 
-inline HWND TrackList() {
+inline HWND TrackListView() {
     return ShownWindow().trackPane.list;
 }
 

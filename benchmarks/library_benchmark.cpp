@@ -203,7 +203,7 @@ void MeasurePlaylistSwitch() {
         times.push_back(SecondsSince(start));
         const int index = GetPlaylistIndexFromVisibleRow(ShownWindow().playlistPane, row);
         Require(currentLibrary.selectedPlaylistIndex == index, "the click did not select the playlist");
-        Require(static_cast<int>(SendMessageW(TrackList(), LVM_GETITEMCOUNT, 0, 0)) ==
+        Require(static_cast<int>(SendMessageW(TrackListView(), LVM_GETITEMCOUNT, 0, 0)) ==
                     static_cast<int>(currentLibrary.playlists[static_cast<std::size_t>(index)].tracks.size()),
                 "the track list does not show the chosen playlist");
     }
@@ -251,9 +251,9 @@ LRESULT CALLBACK BareFrameProcedure(HWND window, UINT message, WPARAM wParam, LP
 // Repainting the whole track list, beside a list view of Wine's own with the same size, font,
 // columns, styles and texts and nothing of Velmora's behind it: the least any program pays.
 void MeasureTrackListPainting(HINSTANCE instance) {
-    const HWND header = reinterpret_cast<HWND>(SendMessageW(TrackList(), LVM_GETHEADER, 0, 0));
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(TrackListView(), LVM_GETHEADER, 0, 0));
     const int columnCount = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    const int rowCount = static_cast<int>(SendMessageW(TrackList(), LVM_GETITEMCOUNT, 0, 0));
+    const int rowCount = static_cast<int>(SendMessageW(TrackListView(), LVM_GETITEMCOUNT, 0, 0));
     bareListCells.assign(static_cast<std::size_t>(rowCount), {});
     for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < columnCount; ++column) {
@@ -262,13 +262,13 @@ void MeasureTrackListPainting(HINSTANCE instance) {
             item.iSubItem = column;
             item.pszText = text;
             item.cchTextMax = 512;
-            SendMessageW(TrackList(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            SendMessageW(TrackListView(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
             bareListCells[static_cast<std::size_t>(row)].push_back(text);
         }
     }
 
     RECT listRectangle{};
-    GetWindowRect(TrackList(), &listRectangle);
+    GetWindowRect(TrackListView(), &listRectangle);
     const int width = listRectangle.right - listRectangle.left;
     const int height = listRectangle.bottom - listRectangle.top;
     HWND frame = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, listRectangle.left, listRectangle.top, width,
@@ -280,16 +280,16 @@ void MeasureTrackListPainting(HINSTANCE instance) {
                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0, width,
                                 height, frame, nullptr, instance, nullptr);
     Require(list != nullptr, "the bare list view could not be created");
-    SendMessageW(list, WM_SETFONT, SendMessageW(TrackList(), WM_GETFONT, 0, 0), FALSE);
+    SendMessageW(list, WM_SETFONT, SendMessageW(TrackListView(), WM_GETFONT, 0, 0), FALSE);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 SendMessageW(TrackList(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+                 SendMessageW(TrackListView(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
     for (int column = 0; column < columnCount; ++column) {
         wchar_t text[256]{};
         LVCOLUMNW copied{};
         copied.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_FMT;
         copied.pszText = text;
         copied.cchTextMax = 256;
-        SendMessageW(TrackList(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&copied));
+        SendMessageW(TrackListView(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&copied));
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&copied));
     }
     SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rowCount), 0);
@@ -301,7 +301,7 @@ void MeasureTrackListPainting(HINSTANCE instance) {
             return UpdateWindow(window);
         };
     };
-    const double trackList = BestSeconds(repaint(TrackList()));
+    const double trackList = BestSeconds(repaint(TrackListView()));
     const double bareList = BestSeconds(repaint(list));
     DestroyWindow(frame);
     PumpMessages();

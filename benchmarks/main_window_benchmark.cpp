@@ -86,11 +86,11 @@ double BestSecondsAfter(Prepare prepare, Work work) {
 }
 
 int GetTrackRowCount() {
-    return static_cast<int>(SendMessageW(TrackList(), LVM_GETITEMCOUNT, 0, 0));
+    return static_cast<int>(SendMessageW(TrackListView(), LVM_GETITEMCOUNT, 0, 0));
 }
 
 int GetSelectedTrackRowCount() {
-    return static_cast<int>(SendMessageW(TrackList(), LVM_GETSELECTEDCOUNT, 0, 0));
+    return static_cast<int>(SendMessageW(TrackListView(), LVM_GETSELECTEDCOUNT, 0, 0));
 }
 
 std::wstring GetStatusText() {
@@ -104,7 +104,7 @@ void SetAllTrackRowStates(UINT state, UINT mask) {
     LVITEMW item{};
     item.state = state;
     item.stateMask = mask;
-    SendMessageW(TrackList(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(TrackListView(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
 }
 
 // Runs work with the track list's notifications ignored, as the program does while it rebuilds the list.
@@ -117,17 +117,17 @@ auto WithoutTrackListNotifications(Work work) {
 // Every row selected at the least cost, for setting up a measurement: without repainting row by row
 // and without the status line, which the measured work then brings up to date.
 void SelectAllQuietly() {
-    SendMessageW(TrackList(), WM_SETREDRAW, FALSE, 0);
+    SendMessageW(TrackListView(), WM_SETREDRAW, FALSE, 0);
     WithoutTrackListNotifications([] {
         SetAllTrackRowStates(LVIS_SELECTED, LVIS_SELECTED);
         return 0;
     });
-    SendMessageW(TrackList(), WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(TrackList(), nullptr, TRUE);
+    SendMessageW(TrackListView(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(TrackListView(), nullptr, TRUE);
 }
 
 const Playlist& RequireShownPlaylist() {
-    Require(shownWindow != nullptr && TrackList() != nullptr && shownWindow->statusLine.text != nullptr,
+    Require(shownWindow != nullptr && TrackListView() != nullptr && shownWindow->statusLine.text != nullptr,
             "the main window is not shown");
     const Playlist* playlist = GetSelectedPlaylist();
     Require(playlist != nullptr && playlist->tracks.size() == TrackCount,
@@ -207,10 +207,10 @@ void MeasureSelectAll(const Playlist& playlist) {
             "the summary of the playlist reads \"" + Narrow(expectedSelected) + "\"");
     const auto deselectAll = [] {
         // Untimed; repainting is held back only to keep it short, the window is still notified.
-        SendMessageW(TrackList(), WM_SETREDRAW, FALSE, 0);
+        SendMessageW(TrackListView(), WM_SETREDRAW, FALSE, 0);
         SetAllTrackRowStates(0, LVIS_SELECTED);
-        SendMessageW(TrackList(), WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(TrackList(), nullptr, TRUE);
+        SendMessageW(TrackListView(), WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(TrackListView(), nullptr, TRUE);
         PumpMessages();
         Require(GetSelectedTrackRowCount() == 0, "deselecting every row left some selected");
         Require(GetStatusText().rfind(L"Selected: 0 tracks / ", 0) == 0,
@@ -246,17 +246,17 @@ void MeasureSelectAll(const Playlist& playlist) {
         LVITEMW item{};
         item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(TrackList(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
-        SendMessageW(TrackList(), LVM_SETSELECTIONMARK, 0, 0);
+        SendMessageW(TrackListView(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(TrackListView(), LVM_SETSELECTIONMARK, 0, 0);
         PumpMessages();
-        SetFocus(TrackList());
+        SetFocus(TrackListView());
     };
     const auto pressShiftEnd = [] {
         BYTE keys[256]{};
         GetKeyboardState(keys);
         keys[VK_SHIFT] = 0x80;
         SetKeyboardState(keys);
-        SendMessageW(TrackList(), WM_KEYDOWN, VK_END, 1);
+        SendMessageW(TrackListView(), WM_KEYDOWN, VK_END, 1);
         keys[VK_SHIFT] = 0;
         SetKeyboardState(keys);
         return 0;
@@ -279,8 +279,8 @@ void MeasureSelectAll(const Playlist& playlist) {
     });
     requireAllSelected();
     const double selectedIndices =
-        BestSecondsAfter(PumpMessages, [] { return GetSelectedTrackIndices(TrackList()); });
-    const std::vector<int> rows = GetSelectedTrackIndices(TrackList());
+        BestSecondsAfter(PumpMessages, [] { return GetSelectedTrackIndices(TrackListView()); });
+    const std::vector<int> rows = GetSelectedTrackIndices(TrackListView());
     Require(rows.size() == TrackCount, "GetSelectedTrackIndices did not return 100,000 rows");
     const double summarizeSelected = BestSeconds([&] { return SummarizeTracks(playlist, &rows); });
     const double summarizeWhole = BestSeconds([&] { return SummarizeTracks(playlist, nullptr); });
@@ -354,7 +354,7 @@ void MeasureBareListView(HINSTANCE instance) {
     Require(allSelected, "select-all on the bare list view did not select 100,000 rows");
 
     PrintMilliseconds("main_select_all_100k_bare_list_floor", selectAll);
-    std::printf("bench main_track_list_message_cost %.2f us\n", MicrosecondsPerMessage(TrackList()));
+    std::printf("bench main_track_list_message_cost %.2f us\n", MicrosecondsPerMessage(TrackListView()));
     std::printf("bench main_bare_list_message_cost %.2f us\n", bareMessage);
     std::fflush(stdout);
 }
@@ -362,17 +362,17 @@ void MeasureBareListView(HINSTANCE instance) {
 // Rows of the track list selected exactly as given, the rest not, without timing the list's own
 // notifications for each row.
 void SelectTrackRowsQuietly(const std::vector<int>& rows) {
-    SendMessageW(TrackList(), WM_SETREDRAW, FALSE, 0);
+    SendMessageW(TrackListView(), WM_SETREDRAW, FALSE, 0);
     SetAllTrackRowStates(0, LVIS_SELECTED);
     RestoreTrackSelection(ShownWindow(), rows);
-    SendMessageW(TrackList(), WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(TrackList(), nullptr, TRUE);
+    SendMessageW(TrackListView(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(TrackListView(), nullptr, TRUE);
     PumpMessages();
     Require(GetSelectedTrackRowCount() == static_cast<int>(rows.size()), "the rows to work on could not be selected");
 }
 
 // The playlist back to its 100,000 tracks and the list showing them, before each timed command.
-void RestorePlaylist(const std::vector<Track>& tracks) {
+void RestorePlaylist(const TrackList& tracks) {
     Playlist* playlist = GetSelectedPlaylist();
     Require(playlist != nullptr, "no playlist is selected");
     playlist->tracks = tracks;
@@ -416,7 +416,7 @@ void MeasureTrackCommands() {
     constexpr int BlockSize = 1000;
     constexpr int BlockStart = TrackCount / 2;
     constexpr int DeleteStep = TrackCount / 1000;
-    const std::vector<Track> original = RequireShownPlaylist().tracks;
+    const TrackList original = RequireShownPlaylist().tracks;
 
     // A block of 1,000 selected tracks in the middle, one row down.
     std::vector<int> block;
@@ -435,10 +435,10 @@ void MeasureTrackCommands() {
                     playlist.tracks[BlockStart + 1].path == original[BlockStart].path,
                 "the block did not move one row down");
         Require(GetSelectedTrackRowCount() == BlockSize &&
-                    GetSelectedTrackIndices(TrackList()).front() == BlockStart + 1,
+                    GetSelectedTrackIndices(TrackListView()).front() == BlockStart + 1,
                 "the moved block is not selected where it went");
-        const auto top = static_cast<int>(SendMessageW(TrackList(), LVM_GETTOPINDEX, 0, 0));
-        const auto perPage = static_cast<int>(SendMessageW(TrackList(), LVM_GETCOUNTPERPAGE, 0, 0));
+        const auto top = static_cast<int>(SendMessageW(TrackListView(), LVM_GETTOPINDEX, 0, 0));
+        const auto perPage = static_cast<int>(SendMessageW(TrackListView(), LVM_GETCOUNTPERPAGE, 0, 0));
         Require(top <= BlockStart + 1 && BlockStart + 1 < top + perPage, "the moved block is not scrolled into view");
     }
     PrintMilliseconds("track_move_block_1000_of_100k", move);

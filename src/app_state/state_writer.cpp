@@ -236,8 +236,8 @@ void AppendStringLine(Output& output, int level, std::string_view key, std::wstr
 
 // The elements of an array after "key": , as the layout wants them: "[]" when empty, else one
 // element per line at elementLevel and the closing bracket at closingLevel.
-template <typename Output, typename Element, typename AppendElement>
-void AppendArray(Output& output, const Element* elements, std::size_t count, int elementLevel, int closingLevel,
+template <typename Output, typename Elements, typename AppendElement>
+void AppendArray(Output& output, Elements elements, std::size_t count, int elementLevel, int closingLevel,
                  AppendElement appendElement) {
     if (count == 0) {
         Put(output, "[]");
@@ -308,7 +308,7 @@ void AppendPlaylistJson(Output& output, const Playlist& playlist, int indent) {
     AppendBooleanLine(output, level, "isModified", playlist.isModified);
     AppendIndent(output, level);
     AppendKey(output, "tracks");
-    AppendArray(output, playlist.tracks.data(), playlist.tracks.size(), level + 1, level,
+    AppendArray(output, playlist.tracks.begin(), playlist.tracks.size(), level + 1, level,
                 [&output, level](const Track& track) { AppendTrackJson(output, track, level + 1); });
     Put(output, "\n");
     AppendIndent(output, indent);

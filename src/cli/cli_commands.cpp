@@ -119,7 +119,8 @@ CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
     if (options.readTags) {
         // What adding the files would read: titles and lengths come from the files themselves. A stream
         // address is no file and has nothing to read.
-        for (Track& track : playlist.tracks) {
+        for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
+            Track track = playlist.tracks[index];
             if (IsWebAddress(track.path)) {
                 continue;
             }
@@ -129,7 +130,9 @@ CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
                 unreadFiles += path + "\n";
                 continue;
             }
-            UpdateTrackMetadata(track);
+            if (UpdateTrackMetadata(track)) {
+                playlist.tracks.SetTrack(index, std::move(track));
+            }
         }
     }
     SaveM3U8(playlist, options.outputPath, options.preset, options.customFormat);

@@ -535,13 +535,16 @@ LibraryChange AddTracks(Library& library, int playlistIndex, std::vector<Track> 
     return TracksChanged(playlistIndex);
 }
 
-LibraryChange AppendImportedTracks(Library& library, int playlistIndex, std::vector<Track> tracks) {
+LibraryChange AppendImportedTracks(Library& library, int playlistIndex, const TrackList& tracks) {
     if (!IsValidPlaylistIndex(library, playlistIndex)) {
         return {};
     }
     Playlist& playlist = library.playlists[static_cast<std::size_t>(playlistIndex)];
-    playlist.tracks.reserve(playlist.tracks.size() + tracks.size());
-    std::move(tracks.begin(), tracks.end(), std::back_inserter(playlist.tracks));
+    std::vector<SharedTrack>& entries = playlist.tracks.EditEntries();
+    entries.reserve(entries.size() + tracks.size());
+    for (std::size_t index = 0; index < tracks.size(); ++index) {
+        entries.push_back(tracks.GetEntry(index));
+    }
     // An empty file still counts as an import into the playlist.
     playlist.isModified = true;
     return TracksChanged(playlistIndex);
@@ -559,7 +562,7 @@ LibraryChange MoveTracks(Library& library, int playlistIndex, const std::vector<
         (direction > 0 && last == trackCount - 1)) {
         return {};
     }
-    RotateBlock(playlist.tracks, first, last, direction);
+    RotateBlock(playlist.tracks.EditEntries(), first, last, direction);
     playlist.isModified = true;
     LibraryChange change = TracksChanged(playlistIndex);
     for (int row : rows) {
@@ -589,16 +592,17 @@ LibraryChange DeleteTracks(Library& library, int playlistIndex, const std::vecto
             doomed[static_cast<std::size_t>(row)] = true;
         }
     }
+    std::vector<SharedTrack>& entries = playlist.tracks.EditEntries();
     std::size_t kept = 0;
-    for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
+    for (std::size_t index = 0; index < entries.size(); ++index) {
         if (!doomed[index]) {
             if (kept != index) {
-                playlist.tracks[kept] = std::move(playlist.tracks[index]);
+                entries[kept] = std::move(entries[index]);
             }
             ++kept;
         }
     }
-    playlist.tracks.erase(playlist.tracks.begin() + static_cast<std::ptrdiff_t>(kept), playlist.tracks.end());
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     playlist.isModified = true;
     LibraryChange change = TracksChanged(playlistIndex);
     if (!playlist.tracks.empty()) {
@@ -622,11 +626,10 @@ LibraryChange MergeReadMetadata(Library& library, int playlistIndex, const std::
         if (!IsIndexIn(row, playlist.tracks.size())) {
             continue;
         }
-        Track& track = playlist.tracks[static_cast<std::size_t>(row)];
-        if (track.path != readTracks[position].path) {
+        if (playlist.tracks[static_cast<std::size_t>(row)].path != readTracks[position].path) {
             continue;
         }
-        track = std::move(readTracks[position]);
+        playlist.tracks.SetTrack(static_cast<std::size_t>(row), std::move(readTracks[position]));
         replaced = true;
     }
     if (!replaced) {

@@ -111,7 +111,7 @@ LibraryChange SetExpandOnlyOneGroup(Library& library, bool enabled);
 // Appends tracks to a playlist and marks it modified; refused for no tracks or no playlist.
 LibraryChange AddTracks(Library& library, int playlistIndex, std::vector<Track> tracks);
 // Appends the entries of an imported playlist file; the playlist keeps its name and file.
-LibraryChange AppendImportedTracks(Library& library, int playlistIndex, std::vector<Track> tracks);
+LibraryChange AppendImportedTracks(Library& library, int playlistIndex, const TrackList& tracks);
 // Moves a block of consecutive rows one place up (-1) or down (+1); the neighbour takes the
 // block's far end. rowsToSelect gives the block's new rows.
 LibraryChange MoveTracks(Library& library, int playlistIndex, const std::vector<int>& rows, int direction);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +35,90 @@ struct Track {
     bool operator==(const Track&) const = default;
 };
 
+// A track that is never changed once made, so copies of a playlist, the undo history and the
+// state writer's snapshot can all hold it at once, on any thread.
+using SharedTrack = std::shared_ptr<const Track>;
+
+// The tracks of a playlist, read like a vector. Copies share their storage until one of them is
+// changed, and then only the list of tracks is copied, never the tracks: a copy of a whole
+// library costs one pointer per playlist, and a change to one playlist copies only its list.
+class TrackList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = Track;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Track*;
+        using reference = const Track&;
+
+        const_iterator() = default;
+        explicit const_iterator(const SharedTrack* position) : position(position) {}
+        reference operator*() const { return **position; }
+        pointer operator->() const { return position->get(); }
+        reference operator[](difference_type offset) const { return *position[offset]; }
+        const_iterator& operator++() { ++position; return *this; }
+        const_iterator operator++(int) { return const_iterator(position++); }
+        const_iterator& operator--() { --position; return *this; }
+        const_iterator operator--(int) { return const_iterator(position--); }
+        const_iterator& operator+=(difference_type offset) { position += offset; return *this; }
+        const_iterator& operator-=(difference_type offset) { position -= offset; return *this; }
+        friend const_iterator operator+(const_iterator it, difference_type offset) { return it += offset; }
+        friend const_iterator operator+(difference_type offset, const_iterator it) { return it += offset; }
+        friend const_iterator operator-(const_iterator it, difference_type offset) { return it -= offset; }
+        friend difference_type operator-(const_iterator a, const_iterator b) { return a.position - b.position; }
+        friend bool operator==(const_iterator a, const_iterator b) { return a.position == b.position; }
+        friend auto operator<=>(const_iterator a, const_iterator b) { return a.position <=> b.position; }
+
+    private:
+        const SharedTrack* position = nullptr;
+    };
+    using iterator = const_iterator;
+    using value_type = Track;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = const Track&;
+    using const_reference = const Track&;
+
+    TrackList() = default;
+    TrackList(std::vector<Track> tracks);
+    TrackList(std::initializer_list<Track> tracks);
+
+    std::size_t size() const { return entries ? entries->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const Track& operator[](std::size_t index) const { return *(*entries)[index]; }
+    const Track& at(std::size_t index) const;
+    const Track& front() const { return *entries->front(); }
+    const Track& back() const { return *entries->back(); }
+    const_iterator begin() const { return const_iterator(entries ? entries->data() : nullptr); }
+    const_iterator end() const { return const_iterator(entries ? entries->data() + entries->size() : nullptr); }
+
+    void reserve(std::size_t count);
+    void push_back(Track track);
+    void clear();
+    // Puts a new track in place of the one at index.
+    void SetTrack(std::size_t index, Track track);
+    // The track at index to change in place, copied first (with the list) when another copy
+    // of the list holds it.
+    Track& EditTrack(std::size_t index);
+    // The list itself, to reorder or shorten; copied first when another copy shares it. The
+    // tracks stay unchangeable: a changed track is a new one.
+    std::vector<SharedTrack>& EditEntries();
+    const SharedTrack& GetEntry(std::size_t index) const { return (*entries)[index]; }
+    // True when both read the very same list, as copies do until one of them changes.
+    bool SharesStorageWith(const TrackList& other) const { return entries == other.entries; }
+
+    friend bool operator==(const TrackList& a, const TrackList& b);
+
+private:
+    std::shared_ptr<std::vector<SharedTrack>> entries;
+};
+
 struct Playlist {
     std::wstring name;
     std::wstring filePath;
     int groupId = 0;
-    std::vector<Track> tracks;
+    TrackList tracks;
     bool isModified = false;
 
     bool operator==(const Playlist&) const = default;

@@ -614,10 +614,11 @@ void ParsePlaylistLine(std::wstring_view line, std::wstring_view playlistFolder,
     if (!IsEntryLine(line)) {
         return;
     }
-    Track& track = playlist.tracks.emplace_back();
+    Track track;
     track.path = NormalizeImportedPath(line, playlistFolder, scratch);
     track.extinfText = std::move(pendingText);
     track.extinfDuration = pendingDuration;
+    playlist.tracks.push_back(std::move(track));
     pendingText.clear();
     pendingDuration = -1;
 }

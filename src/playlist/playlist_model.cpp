@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -56,6 +57,79 @@ std::wstring FormatDuration(int totalSeconds) {
     text += L':';
     AppendTwoDigits(text, seconds);
     return text;
+}
+
+TrackList::TrackList(std::vector<Track> tracks) {
+    reserve(tracks.size());
+    for (Track& track : tracks) {
+        push_back(std::move(track));
+    }
+}
+
+TrackList::TrackList(std::initializer_list<Track> tracks) {
+    reserve(tracks.size());
+    for (const Track& track : tracks) {
+        push_back(track);
+    }
+}
+
+const Track& TrackList::at(std::size_t index) const {
+    if (index >= size()) {
+        throw std::out_of_range("The track index is outside the playlist.");
+    }
+    return (*this)[index];
+}
+
+void TrackList::reserve(std::size_t count) {
+    EditEntries().reserve(count);
+}
+
+void TrackList::push_back(Track track) {
+    // Made as a changeable object, so EditTrack may change one that no other copy holds.
+    EditEntries().push_back(std::make_shared<Track>(std::move(track)));
+}
+
+void TrackList::clear() {
+    entries.reset();
+}
+
+void TrackList::SetTrack(std::size_t index, Track track) {
+    EditEntries()[index] = std::make_shared<Track>(std::move(track));
+}
+
+Track& TrackList::EditTrack(std::size_t index) {
+    SharedTrack& entry = EditEntries()[index];
+    if (entry.use_count() > 1) {
+        entry = std::make_shared<Track>(*entry);
+    }
+    return const_cast<Track&>(*entry);
+}
+
+std::vector<SharedTrack>& TrackList::EditEntries() {
+    // A count of one means no other copy can reach the list, whatever other threads do with theirs.
+    if (!entries) {
+        entries = std::make_shared<std::vector<SharedTrack>>();
+    } else if (entries.use_count() > 1) {
+        entries = std::make_shared<std::vector<SharedTrack>>(*entries);
+    }
+    return *entries;
+}
+
+bool operator==(const TrackList& a, const TrackList& b) {
+    if (a.entries == b.entries) {
+        return true;
+    }
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < a.size(); ++index) {
+        const SharedTrack& left = a.GetEntry(index);
+        const SharedTrack& right = b.GetEntry(index);
+        if (left != right && !(*left == *right)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void AddTrack(Playlist& playlist, Track&& track) {

@@ -640,7 +640,8 @@ TEST(StateRoundTripTest, DirectBytesAreTheUtf8OfTheText) {
             std::vector<std::wstring*> texts{&state.customExtinfFormat};
             for (Playlist& playlist : state.playlists) {
                 texts.push_back(&playlist.name);
-                for (Track& track : playlist.tracks) {
+                for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
+                    Track& track = playlist.tracks.EditTrack(index);
                     texts.insert(texts.end(), {&track.title, &track.path, &track.dateModified});
                 }
             }

@@ -236,8 +236,8 @@ TEST(StateFileSaveTest, UnpairedSurrogateAnywhereWritesNothing) {
         const char* where;
         void (*damage)(AppState&, const std::wstring&);
     } places[] = {
-        {"track title", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks[1].title = t; }},
-        {"track date", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks[0].dateModified = t; }},
+        {"track title", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(1).title = t; }},
+        {"track date", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).dateModified = t; }},
         {"playlist name", [](AppState& s, const std::wstring& t) { s.playlists[1].name = t; }},
         {"group name", [](AppState& s, const std::wstring& t) { s.playlistGroups[2].name = t; }},
         {"Send To arguments", [](AppState& s, const std::wstring& t) { s.sendToApplications[1].arguments = t; }},
@@ -272,18 +272,18 @@ TEST(StateFileSaveTest, FailureAfterPartOfALargeFileIsWrittenKeepsTheOldFile) {
     AppState state = MakeRichState();
     Track track = state.playlists[0].tracks[0];
     track.comment = std::wstring(1000, L'\u00E9');
-    state.playlists[0].tracks.assign(4000, track);
+    state.playlists[0].tracks = std::vector<Track>(4000, track);
     TemporaryFolder folder;
     const fs::path existing = folder.Path() / L"state.json";
     ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), existing));
     const std::string oldBytes = ReadFileBytes(existing);
 
-    state.playlists[0].tracks.back().title = std::wstring(L"Song ") + wchar_t(0xD83C);
+    state.playlists[0].tracks.EditTrack(state.playlists[0].tracks.size() - 1).title = std::wstring(L"Song ") + wchar_t(0xD83C);
     EXPECT_FALSE(SaveAppStateToFile(state, existing));
     EXPECT_EQ(ReadFileBytes(existing), oldBytes);
     EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
 
-    state.playlists[0].tracks.back().title = L"Song";
+    state.playlists[0].tracks.EditTrack(state.playlists[0].tracks.size() - 1).title = L"Song";
     ASSERT_TRUE(SaveAppStateToFile(state, existing));
     EXPECT_EQ(ReadFileBytes(existing), SerializeUtf8State(state));
 }
@@ -436,18 +436,18 @@ TEST(StateFileSizeLimitTest, ALibraryLargerThan128MiBIsSavedAndLoadedAgain) {
 // written as an escape of six bytes, so even a file at the limit takes a third of its size in memory.
 AppState MakeStateOfFileSize(std::uint64_t size) {
     AppState state = MakeRichState();
-    state.playlists[0].tracks.resize(1024, state.playlists[0].tracks[0]);
-    for (Track& track : state.playlists[0].tracks) {
-        track.comment.clear();
+    state.playlists[0].tracks = std::vector<Track>(1024, state.playlists[0].tracks[0]);
+    for (std::size_t index = 0; index < state.playlists[0].tracks.size(); ++index) {
+        state.playlists[0].tracks.EditTrack(index).comment.clear();
     }
     const std::uint64_t missing = size - SerializeUtf8State(state).size();
     const std::uint64_t escapes = missing / 6;
-    std::vector<Track>& tracks = state.playlists[0].tracks;
+    TrackList& tracks = state.playlists[0].tracks;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        tracks[i].comment.assign(static_cast<std::size_t>(escapes / tracks.size() + (i < escapes % tracks.size())),
+        tracks.EditTrack(i).comment.assign(static_cast<std::size_t>(escapes / tracks.size() + (i < escapes % tracks.size())),
                                  L'\x01');
     }
-    tracks[0].comment.append(static_cast<std::size_t>(missing % 6), L'a');
+    tracks.EditTrack(0).comment.append(static_cast<std::size_t>(missing % 6), L'a');
     return state;
 }
 

@@ -305,7 +305,7 @@ TEST(StateWriterTest, WritingInPiecesGivesTheSameBytes) {
     AppState state = RichState();
     Track track = EscapesTrack();
     track.album = L"\u65E5\u672C\u8A9E " + std::wstring(300, L'\u00E9');
-    state.playlists[0].tracks.assign(3000, track);
+    state.playlists[0].tracks = std::vector<Track>(3000, track);
     const std::string whole = SerializeUtf8State(state);
     ASSERT_GT(whole.size(), 3 * StatePieceSize);
 

@@ -1051,7 +1051,7 @@ void MoveTracks() {
     BeginAction("move tracks");
     Playlist* playlist = SelectedPlaylist();
     const std::vector<int> selected = GetSelectedRows(GetTrackListView());
-    const std::vector<Track> before = playlist != nullptr ? playlist->tracks : std::vector<Track>{};
+    const TrackList before = playlist != nullptr ? playlist->tracks : TrackList{};
     const UINT key = Chance(50) ? VK_UP : VK_DOWN;
     Note((key == VK_UP ? "Alt+Up of " : "Alt+Down of ") + RowsText(selected));
     PressAltArrow(GetTrackListView(), key);
@@ -1059,7 +1059,7 @@ void MoveTracks() {
         return;
     }
     // The block trades places with its neighbour when it is contiguous and away from the edge.
-    std::vector<Track> expected = before;
+    std::vector<Track> expected(before.begin(), before.end());
     const int direction = key == VK_UP ? -1 : 1;
     const bool contiguous =
         !selected.empty() && selected.back() - selected.front() + 1 == static_cast<int>(selected.size());
@@ -1092,7 +1092,7 @@ void DeleteTracks() {
         SelectListRows(GetTrackListView(), {-1});
     }
     const std::vector<int> selected = GetSelectedRows(GetTrackListView());
-    const std::vector<Track> before = playlist != nullptr ? playlist->tracks : std::vector<Track>{};
+    const TrackList before = playlist != nullptr ? playlist->tracks : TrackList{};
     Note("of " + RowsText(selected));
     if (Chance(50)) {
         Note("Delete key");

@@ -277,8 +277,9 @@ TEST(ExtinfTextTest, ExportDurationPrefersTheReadLength) {
 TEST(SaveM3U8Test, WritesExactBytes) {
     TemporaryFolder folder;
     Playlist playlist;
-    playlist.tracks.push_back(TaggedTrack(L"A", L"T", L"", L"", L"C:\\Music\\a.mp3"));
-    playlist.tracks.back().durationSeconds = 200;
+    Track timed = TaggedTrack(L"A", L"T", L"", L"", L"C:\\Music\\a.mp3");
+    timed.durationSeconds = 200;
+    playlist.tracks.push_back(timed);
     playlist.tracks.push_back(TaggedTrack(L"", L"", L"", L"", L""));  // no path: left out
     Track imported = TaggedTrack(L"", L"", L"", L"", L"\\\\nas\\music\\b.flac");
     imported.extinfText = L"Imported, title";
@@ -361,12 +362,13 @@ TEST(SaveM3U8Test, FailureLeavesAnExistingFileUntouched) {
     for (const std::wstring& bad : {std::wstring(L"a\xD800"), std::wstring(L"\xDC00z")}) {
         for (int field = 0; field < 3; ++field) {
             Playlist playlist = valid;
-            Track& track = playlist.tracks.front();
+            Track track = playlist.tracks.front();
             (field == 0 ? track.path : field == 1 ? track.title : track.extinfText) = bad;
             if (field == 2) {
                 track.artist.clear();
                 track.title.clear();
             }
+            playlist.tracks.SetTrack(0, track);
             EXPECT_EQ(SaveFailure(playlist, path), "Failed to encode the playlist as UTF-8.");
             EXPECT_EQ(ReadFileBytes(path), previous);
         }

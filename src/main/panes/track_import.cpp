@@ -143,7 +143,7 @@ void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath) {
         RefreshPanes(state);
         return;
     }
-    if (!AppendImportedTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, std::move(loaded.tracks)).applied) {
+    if (!AppendImportedTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, loaded.tracks).applied) {
         return;
     }
     MarkAppStateDirty();

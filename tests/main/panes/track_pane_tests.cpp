@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, TheTrackListShowsTheVisibleColumnsOfTheSelectedPlaylist) 
     EXPECT_EQ(GetListItemText(GetTrackListView(), 11, 2), L"");
 
     // A cell longer than the list's buffer is cut, never overrun.
-    currentLibrary.playlists[0].tracks[0].title = std::wstring(5000, L'x');
+    currentLibrary.playlists[0].tracks.EditTrack(0).title = std::wstring(5000, L'x');
     wchar_t small[8];
     LVITEMW item{};
     item.iSubItem = 3;
