@@ -107,6 +107,8 @@ public:
     const SharedTrack& GetEntry(std::size_t index) const { return (*entries)[index]; }
     // True when both read the very same list, as copies do until one of them changes.
     bool SharesStorageWith(const TrackList& other) const { return entries == other.entries; }
+    // The same for copies that share their list; null for an empty list.
+    const void* GetStorageIdentity() const { return entries.get(); }
 
     friend bool operator==(const TrackList& a, const TrackList& b);
 

@@ -9,6 +9,7 @@
 #include "main/panes/track_commands.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
+#include "main/panes/undo_commands.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
 #include "main/win32/handle_owners.h"
@@ -37,6 +38,8 @@ enum class EnableRule : std::int32_t {
     Playlist,         // a playlist is selected
     Tracks,           // tracks are selected
     ShellOperations,  // 1 to 10 tracks are selected
+    Undo,             // a step can be undone
+    Redo,             // an undone step can be done again
 };
 
 struct Shortcut {
@@ -51,6 +54,7 @@ struct Command {
     void (*run)(MainWindowState& state);
     EnableRule rule;
     Shortcut shortcut;
+    std::wstring (*name)() = nullptr;  // a name that changes, in place of text
 };
 
 void ShowAboutBox(MainWindowState& state) {
@@ -102,6 +106,7 @@ void SelectAllTracks(MainWindowState& state) {
 
 constexpr BYTE Control = ControlModifier;
 constexpr BYTE Alt = AltModifier;
+constexpr BYTE Shift = ShiftModifier;
 
 // The commands in no particular order; the menus below give the order they are shown in.
 constexpr Command Commands[] = {
@@ -151,6 +156,12 @@ constexpr Command Commands[] = {
     {CommandExpandOnlyOneGroup, UiText::ExpandOnlyOneGroup, ToggleExpandOnlyOneGroup, EnableRule::Always, {}},
     {CommandSelectAllTracks, UiText::Count, SelectAllTracks,
      EnableRule::Always, {'A', Control, ShortcutPlace::TrackList}},
+    {CommandUndo, UiText::UndoCommand, UndoLastLibraryStep,
+     EnableRule::Undo, {'Z', Control, ShortcutPlace::MainWindow}, GetUndoCommandName},
+    {CommandRedo, UiText::RedoCommand, RedoLastLibraryStep,
+     EnableRule::Redo, {'Y', Control, ShortcutPlace::MainWindow}, GetRedoCommandName},
+    {CommandRedoAgain, UiText::Count, RedoLastLibraryStep,
+     EnableRule::Redo, {'Z', Control | Shift, ShortcutPlace::MainWindow}},
 };
 
 const Command* FindCommand(UINT id) {
@@ -173,6 +184,8 @@ bool IsRuleMet(EnableRule rule, const CommandState& state) {
     case EnableRule::Playlist: return state.hasPlaylist;
     case EnableRule::Tracks: return state.selectedTrackCount > 0;
     case EnableRule::ShellOperations: return state.canUseShellOperations;
+    case EnableRule::Undo: return state.canUndo;
+    case EnableRule::Redo: return state.canRedo;
     }
     return false;
 }
@@ -239,6 +252,11 @@ constexpr MenuItem FileMenuItems[] = {
     {MenuItemKind::Command, CommandExportM3U8},
     Separator,
     {MenuItemKind::Command, CommandExit},
+};
+
+constexpr MenuItem EditMenuItems[] = {
+    {MenuItemKind::Command, CommandUndo},
+    {MenuItemKind::Command, CommandRedo},
 };
 
 constexpr MenuItem PlaylistMenuItems[] = {
@@ -349,6 +367,7 @@ void ApplyCommandState(HMENU menu, const CommandState& state, HMENU sendToMenu) 
 void FillMenus(HMENU bar, const MainMenus& menus) {
     const Submenus submenus{menus.trackSendTo, menus.language};
     AppendMenuItems(menus.file, FileMenuItems, submenus);
+    AppendMenuItems(menus.edit, EditMenuItems, submenus);
     AppendMenuItems(menus.playlist, PlaylistMenuItems, submenus);
     AppendMenuItems(menus.track, TrackMenuItems, submenus);
     AppendMenuItems(menus.language, LanguageMenuItems, submenus);
@@ -361,6 +380,7 @@ void FillMenus(HMENU bar, const MainMenus& menus) {
     AppendMenuItems(menus.help, HelpMenuItems, submenus);
 
     AppendPopup(bar, menus.file, UiText::FileMenu);
+    AppendPopup(bar, menus.edit, UiText::EditMenu);
     AppendPopup(bar, menus.playlist, UiText::PlaylistMenu);
     AppendPopup(bar, menus.track, UiText::TrackMenu);
     AppendPopup(bar, menus.settings, UiText::SettingsMenu);
@@ -412,6 +432,8 @@ CommandState GetCommandState(const MainWindowState& window) {
     for (const SendToApplication& application : currentLibrary.sendToApplications) {
         state.anySendToUsable = state.anySendToUsable || CanUseSendToApplication(application, state.selectedTrackCount);
     }
+    state.canUndo = CanUndoLibraryStep(libraryHistory);
+    state.canRedo = CanRedoLibraryStep(libraryHistory);
     return state;
 }
 
@@ -452,7 +474,7 @@ std::wstring GetCommandMenuText(UINT command) {
     if (entry == nullptr) {
         return {};
     }
-    std::wstring text = T(entry->text);
+    std::wstring text = entry->name != nullptr ? entry->name() : std::wstring(T(entry->text));
     if (entry->shortcut.key != 0) {
         text += L'\t';
         text += GetShortcutText(entry->shortcut);
@@ -462,8 +484,8 @@ std::wstring GetCommandMenuText(UINT command) {
 
 bool CreateMainMenuBar(MainWindowState& state) {
     MainMenus& menus = state.menus;
-    HMENU* const popupHandles[] = {&menus.file,     &menus.playlist, &menus.track,   &menus.trackSendTo,
-                                   &menus.settings, &menus.help,     &menus.language};
+    HMENU* const popupHandles[] = {&menus.file,     &menus.edit, &menus.playlist, &menus.track,
+                                   &menus.trackSendTo, &menus.settings, &menus.help, &menus.language};
     MenuOwner bar(CreateMenu());
     std::vector<MenuOwner> popups;
     bool complete = bar.Get() != nullptr;
@@ -500,7 +522,13 @@ void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled) {
 void UpdateMainMenuState(const MainWindowState& window) {
     const CommandState state = GetCommandState(window);
     const MainMenus& menus = window.menus;
-    for (HMENU menu : {menus.file, menus.playlist, menus.track}) {
+    if (menus.edit != nullptr) {
+        // The items name the step they would take, which changes with every step.
+        for (UINT command : {CommandUndo, CommandRedo}) {
+            ModifyMenuW(menus.edit, command, MF_BYCOMMAND | MF_STRING, command, GetCommandMenuText(command).c_str());
+        }
+    }
+    for (HMENU menu : {menus.file, menus.edit, menus.playlist, menus.track}) {
         if (menu != nullptr) {
             ApplyCommandState(menu, state, menus.trackSendTo);
         }

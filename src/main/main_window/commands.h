@@ -37,6 +37,10 @@ inline constexpr UINT CommandExpandOnlyOneGroup = 1020;
 inline constexpr UINT SendToApplicationCommandBase = 12000;
 // Ctrl+A in the track list; a key only, no menu item.
 inline constexpr UINT CommandSelectAllTracks = 1021;
+inline constexpr UINT CommandUndo = 1022;
+inline constexpr UINT CommandRedo = 1023;
+// Ctrl+Shift+Z, Redo's second key; no menu item.
+inline constexpr UINT CommandRedoAgain = 1024;
 
 // What the enable rules read. A context menu fills it for what it was opened on.
 struct CommandState {
@@ -44,6 +48,8 @@ struct CommandState {
     int selectedTrackCount = 0;          // selected rows of the track list
     bool canUseShellOperations = false;  // few enough tracks for Explorer and Properties
     bool anySendToUsable = false;        // some Send To application takes the selected tracks
+    bool canUndo = false;                // a step can be undone
+    bool canRedo = false;                // an undone step can be done again
 
     bool operator==(const CommandState&) const = default;
 };
@@ -75,7 +81,8 @@ UINT FindListKeyCommand(ShortcutPlace place, WORD key, BYTE modifiers);
 // The shortcuts of the accelerator table, one per command that has one anywhere in the window.
 std::vector<ACCEL> GetMainWindowAccelerators();
 
-// A command's menu text: its name and, after a tab, its shortcut ("New Playlist\tCtrl+N").
+// A command's menu text: its name and, after a tab, its shortcut ("New Playlist\tCtrl+N"). Undo
+// and Redo name the step they would take ("Undo Delete 3 Tracks\tCtrl+Z").
 std::wstring GetCommandMenuText(UINT command);
 
 // Builds and attaches the menu bar and the accelerator table to the main window; false (and no

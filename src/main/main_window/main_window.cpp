@@ -213,7 +213,9 @@ LRESULT OnPlaylistListNotify(MainWindowState& state, UINT message, WPARAM wParam
         const int playlistIndex = GetPlaylistIndexFromVisibleRow(pane, edit.item.iItem);
         if (!pane.isRefreshing && playlistIndex >= 0 && edit.item.pszText != nullptr &&
             HasVisibleName(edit.item.pszText)) {
-            RenamePlaylist(currentLibrary, playlistIndex, edit.item.pszText);
+            const std::wstring name = edit.item.pszText;
+            RunLibraryStep(LibraryStepKind::RenamePlaylist, 1, LibraryFocus{playlistIndex, {}},
+                           [&](Library& library) { return RenamePlaylist(library, playlistIndex, name); });
             // A click on another playlist can select it before the edit ends: the renamed one is
             // selected again, and the track list shows it.
             if (SelectPlaylist(currentLibrary, playlistIndex).selection) {

@@ -56,6 +56,7 @@ struct StatusLine {
 // The menu bar's pop-ups, owned by the bar (and so by the window), and the shortcuts.
 struct MainMenus {
     HMENU file = nullptr;
+    HMENU edit = nullptr;
     HMENU playlist = nullptr;
     HMENU track = nullptr;
     HMENU trackSendTo = nullptr;

@@ -61,8 +61,11 @@ void ShowMetadataStartFailure(HWND owner) {
 // but posted commands still run meanwhile: a playlist that is gone gets nothing, and a row that
 // no longer holds the file that was read keeps its track rather than lose it to another's data.
 bool MergeMetadataJob(MetadataJob& job) {
-    const LibraryChange change =
-        MergeReadMetadata(currentLibrary, job.playlistIndex, job.trackIndices, job.tracks, job.updatedTracks);
+    const LibraryChange change = RunLibraryStep(
+        LibraryStepKind::GetMetadata, static_cast<int>(job.trackIndices.size()),
+        LibraryFocus{job.playlistIndex, job.trackIndices}, [&job](Library& library) {
+            return MergeReadMetadata(library, job.playlistIndex, job.trackIndices, job.tracks, job.updatedTracks);
+        });
     if (!ChangesLibrary(change)) {
         return false;
     }

@@ -74,7 +74,8 @@ void ExportSelectedPlaylist(HWND window) {
         ShowMessageBox(window, T(UiText::ExportFailed), WindowTitle, MB_ICONERROR);
         return;
     }
-    RecordPlaylistExport(currentLibrary, playlistIndex, chosen);
+    RunLibraryStep(LibraryStepKind::ExportPlaylist, 1, LibraryFocus{playlistIndex, {}},
+                   [&](Library& library) { return RecordPlaylistExport(library, playlistIndex, chosen); });
     MarkAppStateDirty();
     ShowMessageBox(window, T(UiText::ExportSucceeded), WindowTitle, MB_ICONINFORMATION);
 }

@@ -160,7 +160,7 @@ std::wstring MakeNewPlaylistName() {
 }
 
 void CreateNewPlaylist(MainWindowState& state) {
-    CreatePlaylist(currentLibrary);
+    RunLibraryStep(LibraryStepKind::NewPlaylist, 1, GetPlaylistFocus(), CreatePlaylist);
     MarkAppStateDirty();
     RefreshPanes(state);
     SetFocus(state.playlistPane.list);
@@ -194,7 +194,9 @@ void DeleteSelectedPlaylist(MainWindowState& state) {
             return;
         }
     }
-    DeletePlaylist(currentLibrary, currentLibrary.selectedPlaylistIndex);
+    const int index = currentLibrary.selectedPlaylistIndex;
+    RunLibraryStep(LibraryStepKind::DeletePlaylists, 1, GetPlaylistFocus(),
+                   [index](Library& library) { return DeletePlaylist(library, index); });
     MarkAppStateDirty();
     RefreshPanes(state);
 }
@@ -207,7 +209,10 @@ bool MoveSelectedPlaylist(PlaylistPane& pane, int direction) {
     if (selectedRow < 0 || selectedRow != FindVisibleRowForPlaylist(pane, currentLibrary.selectedPlaylistIndex)) {
         return false;
     }
-    if (!MovePlaylistInGroup(currentLibrary, currentLibrary.selectedPlaylistIndex, direction).applied) {
+    const int index = currentLibrary.selectedPlaylistIndex;
+    if (!RunLibraryStep(LibraryStepKind::MovePlaylist, 1, GetPlaylistFocus(), [index, direction](Library& library) {
+             return MovePlaylistInGroup(library, index, direction);
+         }).applied) {
         return false;
     }
     RefreshPlaylistList(pane);

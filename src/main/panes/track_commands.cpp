@@ -12,8 +12,11 @@ bool MoveSelectedTracks(MainWindowState& state, int direction) {
     if (GetSelectedPlaylist() == nullptr) {
         return false;
     }
-    const LibraryChange change = MoveTracks(currentLibrary, currentLibrary.selectedPlaylistIndex,
-                                            GetSelectedTrackIndices(state.trackPane.list), direction);
+    const int index = currentLibrary.selectedPlaylistIndex;
+    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane.list);
+    const LibraryChange change =
+        RunLibraryStep(LibraryStepKind::MoveTracks, static_cast<int>(rows.size()), LibraryFocus{index, rows},
+                       [&](Library& library) { return MoveTracks(library, index, rows, direction); });
     if (!change.applied) {
         return false;
     }
@@ -28,8 +31,11 @@ void DeleteSelectedTracks(MainWindowState& state) {
     if (GetSelectedPlaylist() == nullptr) {
         return;
     }
-    const LibraryChange change = DeleteTracks(currentLibrary, currentLibrary.selectedPlaylistIndex,
-                                              GetSelectedTrackIndices(state.trackPane.list));
+    const int index = currentLibrary.selectedPlaylistIndex;
+    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane.list);
+    const LibraryChange change =
+        RunLibraryStep(LibraryStepKind::DeleteTracks, static_cast<int>(rows.size()), LibraryFocus{index, rows},
+                       [&](Library& library) { return DeleteTracks(library, index, rows); });
     if (!change.applied) {
         return;
     }

@@ -41,13 +41,20 @@ std::wstring JoinFolderAndName(const std::wstring& folder, const std::wstring& n
 
 }  // namespace
 
-bool AddAudioTrackFromPath(const std::wstring& path) {
-    if (GetSelectedPlaylist() == nullptr || !IsSupportedAudioPath(path)) {
+bool AddAudioTracksFromPaths(const std::vector<std::wstring>& paths) {
+    if (GetSelectedPlaylist() == nullptr) {
         return false;
     }
     std::vector<Track> tracks;
-    tracks.push_back(CreateTrackFromFile(path));
-    return AddTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, std::move(tracks)).applied;
+    for (const std::wstring& path : paths) {
+        if (IsSupportedAudioPath(path)) {
+            tracks.push_back(CreateTrackFromFile(path));
+        }
+    }
+    const int index = currentLibrary.selectedPlaylistIndex;
+    return RunLibraryStep(LibraryStepKind::AddTracks, static_cast<int>(tracks.size()), LibraryFocus{index, {}},
+                          [&](Library& library) { return AddTracks(library, index, std::move(tracks)); })
+        .applied;
 }
 
 std::vector<std::wstring> SelectAudioFiles(HWND window) {
@@ -82,11 +89,7 @@ void OpenAudioFiles(MainWindowState& state) {
         ShowMainMessage(window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
         return;
     }
-    bool added = false;
-    for (const std::wstring& path : SelectAudioFiles(window)) {
-        added = AddAudioTrackFromPath(path) || added;
-    }
-    if (added) {
+    if (AddAudioTracksFromPaths(SelectAudioFiles(window))) {
         MarkAppStateDirty();
         RefreshSelectedTrackList(state);
     }
@@ -138,12 +141,16 @@ void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath) {
         return;
     }
     if (mode == PlaylistLoadMode::NewPlaylist) {
-        AddImportedPlaylist(currentLibrary, std::move(loaded));
+        RunLibraryStep(LibraryStepKind::ImportPlaylist, 1, GetPlaylistFocus(),
+                       [&](Library& library) { return AddImportedPlaylist(library, std::move(loaded)); });
         MarkAppStateDirty();
         RefreshPanes(state);
         return;
     }
-    if (!AppendImportedTracks(currentLibrary, currentLibrary.selectedPlaylistIndex, loaded.tracks).applied) {
+    const int index = currentLibrary.selectedPlaylistIndex;
+    if (!RunLibraryStep(LibraryStepKind::AppendTracks, static_cast<int>(loaded.tracks.size()), LibraryFocus{index, {}},
+                        [&](Library& library) { return AppendImportedTracks(library, index, loaded.tracks); })
+             .applied) {
         return;
     }
     MarkAppStateDirty();
@@ -156,27 +163,34 @@ void HandleDroppedFiles(MainWindowState& state, HDROP drop) {
     const bool inClient = DragQueryPoint(drop, &point) != FALSE;
     if (inClient && IsPointInTrackPane(state, point)) {
         const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-        bool added = false;
         bool toldToCreatePlaylist = false;
+        // Audio files dropped together are one step; a playlist file among them comes in its place.
+        std::vector<std::wstring> audioPaths;
+        const auto addAudioFiles = [&] {
+            if (audioPaths.empty()) {
+                return;
+            }
+            if (AddAudioTracksFromPaths(audioPaths)) {
+                MarkAppStateDirty();
+                RefreshSelectedTrackList(state);
+            } else if (!toldToCreatePlaylist) {
+                ShowMainMessage(window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
+                toldToCreatePlaylist = true;
+            }
+            audioPaths.clear();
+        };
         for (UINT index = 0; index < count; ++index) {
             const UINT length = DragQueryFileW(drop, index, nullptr, 0);
             std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
             path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
             if (IsPlaylistPath(path)) {
+                addAudioFiles();
                 ImportPlaylistFile(state, path);
             } else if (IsSupportedAudioPath(path)) {
-                if (AddAudioTrackFromPath(path)) {
-                    added = true;
-                } else if (!toldToCreatePlaylist) {
-                    ShowMainMessage(window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
-                    toldToCreatePlaylist = true;
-                }
+                audioPaths.push_back(std::move(path));
             }
         }
-        if (added) {
-            MarkAppStateDirty();
-            RefreshSelectedTrackList(state);
-        }
+        addAudioFiles();
     }
     DragFinish(drop);
 }

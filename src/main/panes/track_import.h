@@ -20,8 +20,9 @@ enum class PlaylistLoadMode : std::int32_t {
 // The largest selection the Open dialog returns, in characters.
 inline constexpr DWORD OpenDialogBufferLength = 32768;
 
-// Appends a track for a supported audio file to the selected playlist; neither saves nor refreshes.
-bool AddAudioTrackFromPath(const std::wstring& path);
+// Appends tracks for the supported audio files among paths to the selected playlist, as one step
+// the user can undo; neither saves nor refreshes. False when no playlist is selected or nothing was added.
+bool AddAudioTracksFromPaths(const std::vector<std::wstring>& paths);
 
 // The paths chosen in the multi-select Open dialog; none on cancel or error.
 std::vector<std::wstring> SelectAudioFiles(HWND window);

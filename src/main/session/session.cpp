@@ -1,6 +1,7 @@
 #include "main/session/session.h"
 
 Library currentLibrary = MakeFirstRunLibrary();
+LibraryHistory libraryHistory;
 AppLanguage activeLanguage = AppLanguage::English;
 
 bool appStateDirty = false;
@@ -13,4 +14,8 @@ const wchar_t* T(UiText id) {
 
 Playlist* GetSelectedPlaylist() {
     return FindSelectedPlaylist(currentLibrary);
+}
+
+LibraryFocus GetPlaylistFocus() {
+    return LibraryFocus{currentLibrary.selectedPlaylistIndex, {}};
 }

@@ -5,10 +5,13 @@
 
 #include "app_state/app_state.h"
 #include "library/library.h"
+#include "library/library_history.h"
 #include "playlist/playlist.h"
 #include "ui_text/ui_text.h"
 
 #include <windows.h>
+
+#include <utility>
 
 // Main window caption and the caption of the program's message boxes; never translated.
 inline constexpr wchar_t WindowTitle[] = L"Velmora";
@@ -37,6 +40,8 @@ inline constexpr UINT MessageStoreWindowLayout = WM_APP + 6;
 // the user-interface thread because every window shows a part of it and changes it only through
 // the library's operations; nothing else owns it.
 extern Library currentLibrary;
+// The steps of this session the user can undo and redo; never saved.
+extern LibraryHistory libraryHistory;
 extern AppLanguage activeLanguage;  // the language of this run; the saved choice is currentLibrary.language
 
 // Whether the library has changes not yet saved, and whether changes count yet: start-up turns
@@ -50,6 +55,19 @@ extern bool oleDragDropAvailable;
 
 // The library's selected playlist, or null.
 Playlist* GetSelectedPlaylist();
+
+// Runs operation(currentLibrary) as a step the user can undo, named by kind and count; undoFocus
+// is what the panes show when it is undone. Returns the operation's change.
+template <typename Operation>
+LibraryChange RunLibraryStep(LibraryStepKind kind, int count, LibraryFocus undoFocus, Operation operation) {
+    LibraryStep step = BeginLibraryStep(currentLibrary, kind, count, std::move(undoFocus));
+    const LibraryChange change = operation(currentLibrary);
+    KeepLibraryStep(libraryHistory, std::move(step), currentLibrary, change);
+    return change;
+}
+
+// The selected playlist and no rows: what most playlist and group steps show when undone.
+LibraryFocus GetPlaylistFocus();
 
 // The text of id in the language of this run.
 const wchar_t* T(UiText id);

@@ -258,7 +258,7 @@ void ShowChangedOrganizerPlaylists(State& state, const std::vector<int>& rowsToS
 }
 
 void CreateOrganizerGroup(State& state) {
-    const LibraryChange change = CreateGroup(currentLibrary);
+    const LibraryChange change = RunLibraryStep(LibraryStepKind::NewGroup, 1, GetPlaylistFocus(), CreateGroup);
     if (!change.applied) {
         return;
     }
@@ -279,14 +279,20 @@ void ConfirmAndDeleteOrganizerGroup(State& state, int groupId) {
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         return;
     }
-    if (const LibraryChange change = DeleteGroup(currentLibrary, groupId); change.applied) {
+    const LibraryChange change = RunLibraryStep(LibraryStepKind::DeleteGroup, 1, GetPlaylistFocus(),
+                                                [groupId](Library& library) { return DeleteGroup(library, groupId); });
+    if (change.applied) {
         ShowChangedOrganizerGroups(state, change.groupIndex);
     }
 }
 
 // direction -1 up, +1 down.
 void MoveOrganizerGroup(State& state, int direction) {
-    if (const LibraryChange change = MoveGroup(currentLibrary, state.selectedGroupIndex, direction); change.applied) {
+    const int groupIndex = state.selectedGroupIndex;
+    const LibraryChange change =
+        RunLibraryStep(LibraryStepKind::MoveGroup, 1, GetPlaylistFocus(),
+                       [groupIndex, direction](Library& library) { return MoveGroup(library, groupIndex, direction); });
+    if (change.applied) {
         ShowChangedOrganizerGroups(state, change.groupIndex);
     }
 }
@@ -326,15 +332,22 @@ void ConfirmAndDeleteOrganizerPlaylists(State& state) {
                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
         return;
     }
-    if (DeletePlaylists(currentLibrary, indices).applied) {
+    const int first = *std::min_element(indices.begin(), indices.end());
+    if (RunLibraryStep(LibraryStepKind::DeletePlaylists, static_cast<int>(indices.size()), LibraryFocus{first, {}},
+                       [&indices](Library& library) { return DeletePlaylists(library, indices); })
+            .applied) {
         ShowChangedOrganizerPlaylists(state, {});
     }
 }
 
 void MoveSelectedOrganizerPlaylistsToGroup(State& state, int targetGroupId) {
     // The moved playlists leave the shown group; the group selection stays.
-    if (MovePlaylistsToGroup(currentLibrary, GetSelectedOrganizerPlaylistIndices(state), GetShownGroupId(state),
-                             targetGroupId)
+    const std::vector<int> indices = GetSelectedOrganizerPlaylistIndices(state);
+    const int fromGroupId = GetShownGroupId(state);
+    if (RunLibraryStep(LibraryStepKind::MoveToGroup, static_cast<int>(indices.size()), GetPlaylistFocus(),
+                       [&](Library& library) {
+                           return MovePlaylistsToGroup(library, indices, fromGroupId, targetGroupId);
+                       })
             .applied) {
         ShowChangedOrganizerPlaylists(state, {});
     }
@@ -342,8 +355,11 @@ void MoveSelectedOrganizerPlaylistsToGroup(State& state, int targetGroupId) {
 
 // Moves the selected consecutive rows one row up (-1) or down (+1) within the shown group.
 void MoveOrganizerPlaylists(State& state, int direction) {
-    const LibraryChange change = MovePlaylistRowsInGroup(currentLibrary, GetShownGroupId(state),
-                                                         GetSelectedListRows(state.playlistList), direction);
+    const int groupId = GetShownGroupId(state);
+    const std::vector<int> rows = GetSelectedListRows(state.playlistList);
+    const LibraryChange change =
+        RunLibraryStep(LibraryStepKind::MovePlaylist, static_cast<int>(rows.size()), GetPlaylistFocus(),
+                       [&](Library& library) { return MovePlaylistRowsInGroup(library, groupId, rows, direction); });
     if (change.applied) {
         ShowChangedOrganizerPlaylists(state, change.rowsToSelect);
     }
@@ -490,7 +506,10 @@ LRESULT OnGroupLabelEditEnd(const State& state, const NMLVDISPINFOW& edit) {
     if (state.isRefreshingGroups || row <= 0 || !IsValidGroupIndex(row) || edit.item.pszText == nullptr) {
         return FALSE;
     }
-    if (!RenameGroup(currentLibrary, row, edit.item.pszText).applied) {
+    const std::wstring name = edit.item.pszText;
+    if (!RunLibraryStep(LibraryStepKind::RenameGroup, 1, GetPlaylistFocus(),
+                        [&](Library& library) { return RenameGroup(library, row, name); })
+             .applied) {
         ShowMessageBox(state.window, T(UiText::GroupNamesUnique), T(UiText::PlaylistOrganizerTitle),
                        MB_ICONINFORMATION);
         return FALSE;
