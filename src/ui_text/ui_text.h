@@ -162,6 +162,8 @@ enum class UiText : std::int32_t {
     StateFolderInTheWaySuffix,
     StateSaveRetryOrCancel,
     NotSavedTitleSuffix,
+    UnwritableTrackPrefix,
+    UnwritableTrackSuffix,
     Count,  // number of texts, not a text
 };
 
