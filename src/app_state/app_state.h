@@ -122,6 +122,22 @@ bool SaveAppStateToFile(const AppState& state, const std::filesystem::path& file
 AppStateLoadResult LoadAppStateFromFile(const std::filesystem::path& filePath, AppState& state,
                                         std::string* failureReason = nullptr);
 
-// The same at GetAppStateFilePath(): false, and Failed, when that path is empty.
+// How many daily backups of the state file are kept.
+inline constexpr std::size_t KeptStateBackupCount = 14;
+
+// SaveAppStateToFile, which first keeps the file it is about to replace as the backup of the day that
+// file was last written (local time): "backups\state-YYYY-MM-DD.json" beside filePath, unless that
+// day has one already. After a new backup only the newest
+// KeptStateBackupCount stay. A backup that cannot be made is skipped without a word: it never stops
+// or fails the save. Nothing is shared between calls, so a save may run on any thread.
+bool SaveAppStateToFileWithBackup(const AppState& state, const std::filesystem::path& filePath,
+                                  AppStateSaveFailure* failure = nullptr);
+
+// The daily backups of a state file, newest first: the files named state-YYYY-MM-DD.json in the
+// folder "backups" beside it. Empty when there are none or the folder cannot be read.
+std::vector<std::filesystem::path> FindStateBackups(const std::filesystem::path& stateFilePath);
+
+// The same at GetAppStateFilePath(), the program's saves with their daily backup: false, and
+// Failed, when that path is empty.
 bool SaveAppState(const AppState& state, AppStateSaveFailure* failure = nullptr);
 AppStateLoadResult LoadAppState(AppState& state, std::string* failureReason = nullptr);

@@ -320,25 +320,11 @@ unsigned int JsonReader::ReadHex4() {
     return value;
 }
 
+// Every escape gives its one unit. A surrogate escape stands alone when the writer wrote half of a
+// pair that a Windows file name held; two escapes that make a pair give that pair, as JSON written
+// by other tools holds characters beyond 16 bits.
 void JsonReader::ReadUnicodeEscape(std::wstring& output) {
-    const unsigned int first = ReadHex4();
-    if (first >= 0xD800 && first <= 0xDBFF) {
-        if (text_.size() - position_ < 2 || text_[position_] != '\\' || text_[position_ + 1] != 'u') {
-            Fail("Missing low surrogate.");
-        }
-        position_ += 2;
-        const unsigned int second = ReadHex4();
-        if (second < 0xDC00 || second > 0xDFFF) {
-            Fail("Invalid low surrogate.");
-        }
-        output += static_cast<wchar_t>(first);
-        output += static_cast<wchar_t>(second);
-        return;
-    }
-    if (first >= 0xDC00 && first <= 0xDFFF) {
-        Fail("Unexpected low surrogate.");
-    }
-    output += static_cast<wchar_t>(first);
+    output += static_cast<wchar_t>(ReadHex4());
 }
 
 // A number without fraction or exponent: 1.0 and 1e3 are valid JSON but not integers here.

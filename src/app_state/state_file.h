@@ -14,8 +14,9 @@
 // The whole file as text, in the one layout every save produces.
 std::wstring SerializeState(const AppState& state);
 
-// The same file as UTF-8 bytes, written directly without the text in between. An unpaired
-// surrogate throws std::runtime_error, as EncodeUtf8 of the text does.
+// The same file as UTF-8 bytes, written directly without the text in between: EncodeUtf8 of it.
+// The text writes an unpaired surrogate (which Windows allows in a file name) as an uppercase \u
+// escape, so every state can be written.
 std::string SerializeUtf8State(const AppState& state);
 
 // Takes the next piece of a file being written; false when it could not be written.
@@ -25,8 +26,8 @@ using Utf8StateSink = std::function<bool(std::string_view)>;
 inline constexpr std::size_t StatePieceSize = std::size_t{1} << 20;
 
 // The bytes of SerializeUtf8State handed to sink in pieces as they are made, so a save never holds
-// the whole file. Throws std::runtime_error when sink fails or on an unpaired surrogate, after
-// which the pieces already handed on are not a whole file.
+// the whole file. Throws std::runtime_error when sink fails, after which the pieces already handed
+// on are not a whole file.
 void WriteUtf8State(const AppState& state, const Utf8StateSink& sink);
 
 // Strict UTF-8: an unpaired surrogate throws std::runtime_error instead of being replaced.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,11 @@ struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+struct SearchCloser {
+    void operator()(HANDLE search) const { FindClose(search); }
+};
+using UniqueSearch = std::unique_ptr<void, SearchCloser>;
 
 // The file's text after any byte-order mark, checked as strict UTF-8 before any of it is parsed,
 // so a file that is not UTF-8 fails as such however its syntax looks.
@@ -123,7 +130,90 @@ bool ReportSaveFailure(AppStateSaveFailure* failure, std::string reason, std::ui
     return false;
 }
 
-bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath, AppStateSaveFailure* failure) {
+// The folder part of a path, cut at its last separator on the text itself: MinGW's filesystem
+// library mishandles \\server\share paths.
+std::wstring GetFolderText(const std::wstring& filePath) {
+    const std::size_t separator = filePath.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : filePath.substr(0, separator);
+}
+
+std::wstring GetBackupFolder(const std::filesystem::path& stateFilePath) {
+    const std::wstring folder = GetFolderText(stateFilePath.native());
+    return folder.empty() ? std::wstring(L"backups") : folder + L"\\backups";
+}
+
+void AppendDigits(std::wstring& text, unsigned int value, int width) {
+    std::wstring digits;
+    for (int index = 0; index < width; ++index, value /= 10) {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+    }
+    text += digits;
+}
+
+// YYYY-MM-DD of an instant in local time, with the daylight rule of that date; empty when it
+// cannot be converted.
+std::wstring GetLocalDate(const FILETIME& instant) {
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    if (!FileTimeToSystemTime(&instant, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
+        return {};
+    }
+    std::wstring date;
+    AppendDigits(date, local.wYear, 4);
+    date += L'-';
+    AppendDigits(date, local.wMonth, 2);
+    date += L'-';
+    AppendDigits(date, local.wDay, 2);
+    return date;
+}
+
+bool IsDigitText(std::wstring_view text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t unit) { return unit >= L'0' && unit <= L'9'; });
+}
+
+// state-YYYY-MM-DD.json, the name of a daily backup.
+bool IsBackupName(std::wstring_view name) {
+    return name.size() == 21 && name.substr(0, 6) == L"state-" && IsDigitText(name.substr(6, 4)) &&
+           name[10] == L'-' && IsDigitText(name.substr(11, 2)) && name[13] == L'-' &&
+           IsDigitText(name.substr(14, 2)) && name.substr(16) == L".json";
+}
+
+// Keeps the state file that a save is about to replace, as SaveAppStateToFileWithBackup describes.
+// Every failure ends the attempt quietly.
+void KeepDailyBackup(const std::filesystem::path& filePath) {
+    WIN32_FILE_ATTRIBUTE_DATA existing{};
+    if (!GetFileAttributesExW(filePath.c_str(), GetFileExInfoStandard, &existing) ||
+        (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return;
+    }
+    const std::wstring date = GetLocalDate(existing.ftLastWriteTime);
+    if (date.empty()) {
+        return;
+    }
+    const std::wstring folder = GetBackupFolder(filePath);
+    const std::wstring backup = folder + L"\\state-" + date + L".json";
+    if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return;
+    }
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return;
+    }
+    // Copied under a working name and then named, so a copy cut short is never taken for a backup;
+    // the next copy overwrites what such a one leaves.
+    const std::wstring copying = folder + L"\\backup.tmp";
+    if (!CopyFileW(filePath.c_str(), copying.c_str(), FALSE) ||
+        !MoveFileExW(copying.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(copying.c_str());
+        return;
+    }
+    const std::vector<std::filesystem::path> backups = FindStateBackups(filePath);
+    for (std::size_t index = KeptStateBackupCount; index < backups.size(); ++index) {
+        DeleteFileW(backups[index].c_str());
+    }
+}
+
+bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath, bool keepBackup,
+                    AppStateSaveFailure* failure) {
     std::error_code error;
     const std::filesystem::path folder = filePath.parent_path();
     if (!folder.empty()) {
@@ -182,12 +272,31 @@ bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath
         DeleteFileW(temporaryPath.c_str());
         return ReportSaveFailure(failure, std::move(reason), systemError);
     }
+    if (keepBackup) {
+        // Only now that the new file is complete, so a save that fails earlier copies nothing.
+        try {
+            KeepDailyBackup(filePath);
+        } catch (...) {
+            // Out of memory for a path: the save goes on without its backup.
+        }
+    }
     if (!MoveFileExW(temporaryPath.c_str(), filePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD moveError = GetLastError();
         DeleteFileW(temporaryPath.c_str());
         return ReportSaveFailure(failure, "Failed to replace the state file.", moveError);
     }
     return true;
+}
+
+bool SaveStateFile(const AppState& state, const std::filesystem::path& filePath, bool keepBackup,
+                   AppStateSaveFailure* failure) {
+    try {
+        return WriteStateFile(state, filePath, keepBackup, failure);
+    } catch (const std::bad_alloc&) {
+        return ReportSaveFailure(failure, "Out of memory.");
+    } catch (...) {
+        return ReportSaveFailure(failure, "Failed to save the state file.");
+    }
 }
 
 AppStateLoadResult ReportFailure(std::string* failureReason, const char* reason) {
@@ -250,13 +359,39 @@ std::filesystem::path GetAppStateFilePath() {
 }
 
 bool SaveAppStateToFile(const AppState& state, const std::filesystem::path& filePath, AppStateSaveFailure* failure) {
+    return SaveStateFile(state, filePath, false, failure);
+}
+
+bool SaveAppStateToFileWithBackup(const AppState& state, const std::filesystem::path& filePath,
+                                  AppStateSaveFailure* failure) {
+    return SaveStateFile(state, filePath, true, failure);
+}
+
+std::vector<std::filesystem::path> FindStateBackups(const std::filesystem::path& stateFilePath) {
+    std::vector<std::filesystem::path> backups;
     try {
-        return WriteStateFile(state, filePath, failure);
-    } catch (const std::bad_alloc&) {
-        return ReportSaveFailure(failure, "Out of memory.");
+        const std::wstring folder = GetBackupFolder(stateFilePath);
+        WIN32_FIND_DATAW found{};
+        const HANDLE opened = FindFirstFileW((folder + L"\\state-*.json").c_str(), &found);
+        if (opened == INVALID_HANDLE_VALUE) {
+            return backups;
+        }
+        const UniqueSearch search(opened);
+        std::vector<std::wstring> names;
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsBackupName(found.cFileName)) {
+                names.emplace_back(found.cFileName);
+            }
+        } while (FindNextFileW(search.get(), &found));
+        // The date is the name's only variable part, so the names sort by date.
+        std::sort(names.begin(), names.end(), std::greater<>());
+        for (const std::wstring& name : names) {
+            backups.emplace_back(folder + L"\\" + name);
+        }
     } catch (...) {
-        return ReportSaveFailure(failure, "Failed to save the state file.");
+        backups.clear();
     }
+    return backups;
 }
 
 AppStateLoadResult LoadAppStateFromFile(const std::filesystem::path& filePath, AppState& state,
@@ -280,7 +415,7 @@ bool SaveAppState(const AppState& state, AppStateSaveFailure* failure) {
     if (filePath.empty()) {
         return ReportSaveFailure(failure, NoLocalAppDataFolder);
     }
-    return SaveAppStateToFile(state, filePath, failure);
+    return SaveAppStateToFileWithBackup(state, filePath, failure);
 }
 
 AppStateLoadResult LoadAppState(AppState& state, std::string* failureReason) {

@@ -72,16 +72,36 @@ void PutSpaces(ByteBuffer& output, std::size_t count) {
     output.Commit(out + count);
 }
 
-// \u and four lowercase hex digits: how control characters without a short escape are written.
+// \u and four hex digits: lowercase for control characters without a short escape, as files
+// have always been written, and uppercase for an unpaired surrogate.
 template <typename Char>
-Char* WriteHexEscape(Char* out, unsigned int unit) {
-    constexpr char Digits[] = "0123456789abcdef";
+Char* WriteHexEscape(Char* out, unsigned int unit, const char* digits = "0123456789abcdef") {
     *out++ = static_cast<Char>('\\');
     *out++ = static_cast<Char>('u');
     for (int shift = 12; shift >= 0; shift -= 4) {
-        *out++ = static_cast<Char>(Digits[(unit >> shift) & 0xF]);
+        *out++ = static_cast<Char>(digits[(unit >> shift) & 0xF]);
     }
     return out;
+}
+
+// Windows lets a file name hold half of a surrogate pair. UTF-8 has no form for it, so it is written
+// as an escape, which the reader takes back as that one unit.
+template <typename Char>
+Char* WriteSurrogateEscape(Char* out, unsigned int unit) {
+    return WriteHexEscape(out, unit, "0123456789ABCDEF");
+}
+
+bool IsHighSurrogate(unsigned int unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(unsigned int unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The unit at index as an unsigned value; 0 beyond the end.
+unsigned int UnitAt(const wchar_t* data, std::size_t size, std::size_t index) {
+    return index < size ? static_cast<unsigned int>(static_cast<std::uint16_t>(data[index])) : 0;
 }
 
 // The escape of a unit below U+0020 or of '"' and '\\'.
@@ -109,21 +129,25 @@ void PutString(std::wstring& output, std::wstring_view value) {
     const std::size_t size = value.size();
     std::size_t runStart = 0;
     for (std::size_t index = 0; index < size; ++index) {
-        const wchar_t unit = data[index];
-        if (unit >= 0x20 && unit != L'"' && unit != L'\\') {
+        const unsigned int unit = UnitAt(data, size, index);
+        if (unit >= 0x20 && unit != '"' && unit != '\\' && (unit < 0xD800 || unit > 0xDFFF)) {
+            continue;
+        }
+        if (IsHighSurrogate(unit) && IsLowSurrogate(UnitAt(data, size, index + 1))) {
+            ++index;  // a pair, copied with the run
             continue;
         }
         output.append(data + runStart, index - runStart);
         runStart = index + 1;
         wchar_t escape[6];
-        output.append(escape, static_cast<std::size_t>(WriteEscape(escape, static_cast<unsigned int>(unit)) - escape));
+        wchar_t* const end = unit >= 0xD800 ? WriteSurrogateEscape(escape, unit) : WriteEscape(escape, unit);
+        output.append(escape, static_cast<std::size_t>(end - escape));
     }
     output.append(data + runStart, size - runStart);
     output += L'"';
 }
 
-// Strict UTF-8 with the same escapes: an unpaired surrogate fails the save as the platform's
-// strict conversion of the text would.
+// UTF-8 with the same escapes, so the bytes are the UTF-8 of the text.
 void PutString(ByteBuffer& output, std::wstring_view value) {
     // At most six bytes per unit (an escape), three for any other unit, plus the quotes.
     char* out = output.Claim(6 * value.size() + 2);
@@ -146,10 +170,10 @@ void PutString(ByteBuffer& output, std::wstring_view value) {
             *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
             *out++ = static_cast<char>(0x80 | (unit & 0x3F));
         } else {
-            const unsigned int low =
-                index + 1 < size ? static_cast<unsigned int>(static_cast<std::uint16_t>(data[index + 1])) : 0;
-            if (unit > 0xDBFF || low < 0xDC00 || low > 0xDFFF) {
-                throw std::runtime_error("State contains invalid Unicode.");
+            const unsigned int low = UnitAt(data, size, index + 1);
+            if (!IsHighSurrogate(unit) || !IsLowSurrogate(low)) {
+                out = WriteSurrogateEscape(out, unit);
+                continue;
             }
             ++index;
             const unsigned int codePoint = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);

@@ -2,7 +2,10 @@
 
 #include "app_state/app_state.h"
 #include "cli/cli_support.h"
+#include "playlist/playlist.h"
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -48,6 +51,48 @@ CliResult NormalizeStateFile(const std::wstring& inputPath, const std::wstring& 
     return CliResult{};
 }
 
+std::wstring CountText(std::size_t count, const wchar_t* singular, const wchar_t* plural) {
+    return std::to_wstring(count) + L" " + (count == 1 ? singular : plural);
+}
+
+// One line per backup, newest first: its path, a tab, and what it holds, or why the program would
+// not load it. Each is loaded the way the program starts, so a listed count is what a restore gives.
+CliResult ListStateBackups(const std::filesystem::path& stateFilePath) {
+    std::wstring listing;
+    bool allLoaded = true;
+    for (const std::filesystem::path& backup : FindStateBackups(stateFilePath)) {
+        listing += backup.native() + L"\t";
+        AppState state;
+        std::string reason;
+        const AppStateLoadResult result = LoadAppStateFromFile(backup, state, &reason);
+        if (result == AppStateLoadResult::Loaded) {
+            std::size_t trackCount = 0;
+            for (const Playlist& playlist : state.playlists) {
+                trackCount += playlist.tracks.size();
+            }
+            listing += CountText(state.playlists.size(), L"playlist", L"playlists") + L", " +
+                       CountText(trackCount, L"track", L"tracks");
+        } else {
+            if (result == AppStateLoadResult::NotFound || reason.empty()) {
+                reason = result == AppStateLoadResult::NotFound ? "The state file does not exist."
+                                                                 : "The state file cannot be read.";
+            }
+            listing += L"cannot be loaded: " + std::wstring(reason.begin(), reason.end());
+            allLoaded = false;
+        }
+        listing += L"\n";
+    }
+    CliResult result;
+    if (!TryConvertToUtf8(listing, result.output)) {
+        return Failure("The backup paths cannot be written as UTF-8.");
+    }
+    if (!allLoaded) {
+        result.exitCode = CliExitFailure;
+        result.error = "Some backups could not be loaded.\n";
+    }
+    return result;
+}
+
 }  // namespace
 
 CliResult RunStateCommand(const std::vector<std::wstring>& arguments) {
@@ -56,6 +101,16 @@ CliResult RunStateCommand(const std::vector<std::wstring>& arguments) {
     }
     if (arguments.size() == 3 && arguments[0] == L"normalize") {
         return NormalizeStateFile(arguments[1], arguments[2]);
+    }
+    if ((arguments.size() == 1 || arguments.size() == 2) && arguments[0] == L"backups") {
+        if (arguments.size() == 2) {
+            return ListStateBackups(GetFullPath(arguments[1]));
+        }
+        const std::filesystem::path filePath = GetAppStateFilePath();
+        if (filePath.empty()) {
+            return Failure("The local application data folder cannot be determined.");
+        }
+        return ListStateBackups(filePath);
     }
     return CliResult{CliExitUsage, {}, {}};
 }

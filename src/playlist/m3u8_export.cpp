@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +16,29 @@ namespace {
 
 constexpr char CreateFailed[] = "Failed to create the m3u8 file.";
 constexpr char WriteFailed[] = "Failed to write the m3u8 file.";
+constexpr char UnpairedSurrogate[] =
+    "The path or title of a track holds half of a surrogate pair, which UTF-8 cannot hold.";
+
+bool IsHighSurrogate(wchar_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(wchar_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The position of the first surrogate from "from" on that is not half of a pair, or npos. from must
+// not be the low half of a pair.
+std::size_t FindUnpairedSurrogate(std::wstring_view text, std::size_t from = 0) {
+    for (std::size_t index = from; index < text.size(); ++index) {
+        if (IsHighSurrogate(text[index]) && index + 1 < text.size() && IsLowSurrogate(text[index + 1])) {
+            ++index;
+        } else if (IsHighSurrogate(text[index]) || IsLowSurrogate(text[index])) {
+            return index;
+        }
+    }
+    return std::wstring_view::npos;
+}
 
 // A title is one line of the file: a line break inside it (a multi-line comment tag, say) would
 // turn the rest of the title into an entry of its own, so each one is written as a blank.
@@ -142,7 +166,16 @@ void WriteAllBytes(const std::wstring& path, std::string_view bytes) {
 // at any point leaves an existing playlist file exactly as it was.
 void SaveM3U8(const Playlist& playlist, const std::wstring& filePath, ExtinfFormatPreset preset,
               const std::wstring& customFormat) {
-    const std::string bytes = BuildM3U8Bytes(playlist, preset, customFormat);
+    std::string bytes;
+    try {
+        bytes = BuildM3U8Bytes(playlist, preset, customFormat);
+    } catch (const std::runtime_error&) {
+        // Looked for only once the bytes failed, so a good export does not build every title twice.
+        if (FindTrackNotWritableAsUtf8(playlist, preset, customFormat) >= 0) {
+            throw std::runtime_error(UnpairedSurrogate);
+        }
+        throw;
+    }
     const std::wstring target = GetFullPath(filePath);
     // A folder or a read-only file cannot be written over: same answer as opening it for output would give.
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -156,4 +189,35 @@ void SaveM3U8(const Playlist& playlist, const std::wstring& filePath, ExtinfForm
         throw std::runtime_error(WriteFailed);
     }
     temporary.Release();
+}
+
+std::ptrdiff_t FindTrackNotWritableAsUtf8(const Playlist& playlist, ExtinfFormatPreset preset,
+                                          const std::wstring& customFormat) {
+    const ParsedExtinfFormat format = ParseChosenExtinfFormat(preset, customFormat);
+    ExtinfTextScratch scratch;
+    for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
+        const Track& track = playlist.tracks[index];
+        // A track without a path is left out of the file, so nothing of it is written.
+        if (track.path.empty()) {
+            continue;
+        }
+        bool writable = FindUnpairedSurrogate(track.path) == std::wstring_view::npos;
+        // The title's values are written apart, with ASCII between them, so none can pair with another.
+        for (const std::wstring_view value : GetExtinfTextPieces(track, format, scratch).values) {
+            writable = writable && FindUnpairedSurrogate(value) == std::wstring_view::npos;
+        }
+        if (!writable) {
+            return static_cast<std::ptrdiff_t>(index);
+        }
+    }
+    return -1;
+}
+
+std::wstring ReplaceUnpairedSurrogates(std::wstring_view text) {
+    std::wstring shown(text);
+    for (std::size_t at = FindUnpairedSurrogate(shown); at != std::wstring_view::npos;
+         at = FindUnpairedSurrogate(shown, at + 1)) {
+        shown[at] = L'\uFFFD';
+    }
+    return shown;
 }

@@ -228,6 +228,15 @@ int GetExportDuration(const Track& track);
 void SaveM3U8(const Playlist& playlist, const std::wstring& filePath, ExtinfFormatPreset preset,
               const std::wstring& customFormat);
 
+// The index of the first track SaveM3U8 cannot write: its path or its #EXTINF title (made by preset
+// and customFormat) holds half of a surrogate pair, which a Windows file name may hold but UTF-8
+// cannot. -1 when every track can be written.
+std::ptrdiff_t FindTrackNotWritableAsUtf8(const Playlist& playlist, ExtinfFormatPreset preset,
+                                          const std::wstring& customFormat);
+
+// The text with each unpaired surrogate replaced by U+FFFD, to show a name UTF-8 cannot hold.
+std::wstring ReplaceUnpairedSurrogates(std::wstring_view text);
+
 // A track for an audio file, with the tags and length read when the file can be read.
 Track CreateTrackFromFile(const std::wstring& path);
 

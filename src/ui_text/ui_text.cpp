@@ -223,6 +223,11 @@ constexpr Translation Translations[] = {
     {L" Tracks", L" 曲の削除"},
     {L"Get Metadata", L"メタデータの取得"},
     {L"Export M3U8", L"M3U8形式でのエクスポート"},
+    // Around the row number of the first track an export cannot write; the track's path follows.
+    {L"The playlist cannot be exported: the path or title of track ",
+     L"プレイリストをエクスポートできません。トラック "},
+    {L" holds a character that an M3U8 file cannot store, one half of a surrogate pair without the other.\n\n",
+     L" のパスまたはタイトルに、M3U8ファイルに保存できない文字（対になっていないサロゲート）が含まれています。\n\n"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

@@ -192,6 +192,8 @@ enum class UiText : std::int32_t {
     StepDeleteTracksSuffix,
     StepGetMetadata,
     StepExportPlaylist,
+    UnwritableTrackPrefix,
+    UnwritableTrackSuffix,
     Count,  // number of texts, not a text
 };
 

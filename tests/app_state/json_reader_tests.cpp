@@ -90,7 +90,6 @@ TEST(JsonReaderTest, MalformedInputFailsWithItsSentence) {
     constexpr char Boolean[] = "Expected JSON boolean.";
     constexpr char Missing[] = "Missing JSON value.";
     constexpr char After[] = "Unexpected data after JSON document.";
-    constexpr char MissingLow[] = "Missing low surrogate.";
     const Case cases[] = {
         // Structure.
         {L"", Read::Object, Token},
@@ -149,18 +148,13 @@ TEST(JsonReaderTest, MalformedInputFailsWithItsSentence) {
         {L"\"\\u 123\"", Read::String, "Invalid JSON Unicode escape."},
         {L"\"\\u-123\"", Read::String, "Invalid JSON Unicode escape."},
         {L"\"\\ud83d\\ude0\"", Read::String, "Invalid JSON Unicode escape."},
-        {L"\"\\ud83d\"", Read::String, MissingLow},
-        {L"\"\\ud83dx\\ude00\"", Read::String, MissingLow},
-        {L"\"\\ud83d\\n\"", Read::String, MissingLow},
-        {L"\"\\ud83d", Read::String, MissingLow},
-        {L"\"\\ud83d\\", Read::String, MissingLow},
-        {L"\"\\ud83d" + Units({0xDE00}) + L"\"", Read::String, MissingLow},
-        {L"\"\\ud83d\\u0041\"", Read::String, "Invalid low surrogate."},
-        {L"\"\\ud83d\\ud83d\"", Read::String, "Invalid low surrogate."},
-        {L"\"\\udbff\\ue000\"", Read::String, "Invalid low surrogate."},
-        {L"\"\\ude00\"", Read::String, "Unexpected low surrogate."},
-        {L"\"\\uDFFF\"", Read::String, "Unexpected low surrogate."},
-        {L"\"\\udc00\\ud83d\"", Read::String, "Unexpected low surrogate."},
+        // After a lone surrogate's escape the string goes on by the usual rules.
+        {L"\"\\ud83d", Read::String, "Unterminated JSON string."},
+        {L"\"\\ud83d\\", Read::String, "Incomplete JSON escape."},
+        {L"\"\\uD83D\\uDE", Read::String, "Incomplete JSON Unicode escape."},
+        {L"\"\\uDE00\\uD8\"", Read::String, "Incomplete JSON Unicode escape."},
+        {L"\"\\uD83D\\x\"", Read::String, "Invalid JSON escape."},
+        {L"\"\\uD83D\\U0041\"", Read::String, "Invalid JSON escape."},
         // Numbers.
         {L"", Read::Integer, Number},
         {L"-", Read::Integer, Number},
@@ -256,6 +250,19 @@ TEST(JsonReaderTest, SurrogatesComeThroughAsUtf16Units) {
         {LR"("\ud83d\ude00")", Units({0xD83D, 0xDE00})},
         {LR"("\uD83D\uDE00")", Units({0xD83D, 0xDE00})},
         {LR"("\ud800\udc00\udbff\udfff")", Units({0xD800, 0xDC00, 0xDBFF, 0xDFFF})},
+        // An escaped surrogate without its other half is that one unit: how a save writes a file
+        // name that held one. Whatever follows it is read as it would be anywhere else.
+        {LR"("\ud83d")", Units({0xD83D})},
+        {LR"("\uDE00")", Units({0xDE00})},
+        {LR"("\uDFFF")", Units({0xDFFF})},
+        {LR"("\ud83dx\ude00")", Units({0xD83D, L'x', 0xDE00})},
+        {LR"("\ud83d\n")", Units({0xD83D, L'\n'})},
+        {LR"("\ud83d\u0041")", Units({0xD83D, L'A'})},
+        {LR"("\ud83d\ud83d")", Units({0xD83D, 0xD83D})},
+        {LR"("\udbff\ue000")", Units({0xDBFF, 0xE000})},
+        {LR"("\udc00\ud83d")", Units({0xDC00, 0xD83D})},
+        {LR"("\uD83D\\uDE00")", Units({0xD83D, L'\\', L'u', L'D', L'E', L'0', L'0'})},
+        {L"\"\\ud83d" + Units({0xDE00}) + L"\"", Units({0xD83D, 0xDE00})},
         // Raw units are copied as they are, paired or not: the text was already checked when decoded.
         {L"\"" + Units({0xD83D, 0xDE00}) + L"\"", Units({0xD83D, 0xDE00})},
         {L"\"" + Units({0xD800, L'x', 0xDC00}) + L"\"", Units({0xD800, L'x', 0xDC00})},

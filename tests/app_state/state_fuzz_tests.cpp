@@ -620,7 +620,7 @@ TEST(StateRobustnessTest, UnknownMembersAreSkippedUpToTheNestingLimit) {
 }
 
 // The save writes UTF-8 directly, without the text: for random states its bytes are exactly the
-// UTF-8 of the text, and a lone surrogate anywhere fails both the same way.
+// UTF-8 of the text, a lone surrogate anywhere escaped the same way in both.
 TEST(StateRoundTripTest, DirectBytesAreTheUtf8OfTheText) {
     constexpr std::uint32_t Seed = 0xB17E5;
     StateGenerator generator(Seed);
@@ -652,10 +652,9 @@ TEST(StateRoundTripTest, DirectBytesAreTheUtf8OfTheText) {
         const std::string expected = outcome([&] { return EncodeUtf8(SerializeState(state)); });
         const std::string actual = outcome([&] { return SerializeUtf8State(state); });
         EXPECT_EQ(actual, expected);
-        if (iteration % 3 == 1 && (expected.rfind("failed: ", 0) != 0 || actual.rfind("failed: ", 0) != 0)) {
-            // An inserted half may have completed a pair; then both must have written it.
-            EXPECT_EQ(actual.rfind("failed: ", 0), expected.rfind("failed: ", 0));
-        }
+        // Every state can be written: a half that stays alone is escaped, one that completes a pair is
+        // written with it.
+        EXPECT_NE(actual.rfind("failed: ", 0), 0u) << actual;
         if (actual.rfind("failed: ", 0) != 0) {
             // The bytes read back directly as the text does.
             EXPECT_TRUE(DeserializeUtf8State(actual) == DeserializeState(SerializeState(state)));

@@ -227,7 +227,9 @@ TEST(StateFileSaveTest, ReadOnlyStateFileIsReplacedWholeOrKept) {
     SetFileAttributesW(filePath.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(StateFileSaveTest, UnpairedSurrogateAnywhereWritesNothing) {
+// Windows lets a file name hold half of a surrogate pair. Such a name once made every save fail;
+// now it is written as an escape and comes back from the file unchanged, wherever it stands.
+TEST(StateFileSaveTest, UnpairedSurrogateAnywhereSurvivesASaveAndALoad) {
     const std::wstring highAtEnd = std::wstring(L"Song ") + wchar_t(0xD83C);
     const std::wstring lowAlone = std::wstring(L"a") + wchar_t(0xDFB5) + L"b";
     const std::wstring highThenText = std::wstring(1, wchar_t(0xD83C)) + L"x";
@@ -237,18 +239,15 @@ TEST(StateFileSaveTest, UnpairedSurrogateAnywhereWritesNothing) {
         void (*damage)(AppState&, const std::wstring&);
     } places[] = {
         {"track title", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(1).title = t; }},
+        {"track path", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).path = t; }},
         {"track date", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).dateModified = t; }},
         {"playlist name", [](AppState& s, const std::wstring& t) { s.playlists[1].name = t; }},
+        {"playlist file", [](AppState& s, const std::wstring& t) { s.playlists[0].filePath = t; }},
         {"group name", [](AppState& s, const std::wstring& t) { s.playlistGroups[2].name = t; }},
         {"Send To arguments", [](AppState& s, const std::wstring& t) { s.sendToApplications[1].arguments = t; }},
-        {"custom format", [](AppState& s, const std::wstring& t) { s.customExtinfFormat = t; }},
     };
     TemporaryFolder folder;
-    const fs::path existing = folder.Path() / L"state.json";
-    const fs::path fresh = folder.Path() / L"fresh.json";
-    ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), existing));
-    const std::string oldBytes = ReadFileBytes(existing);
-
+    const fs::path filePath = folder.Path() / L"state.json";
     for (const auto& place : places) {
         for (const std::wstring& text : {highAtEnd, lowAlone, highThenText, reversed}) {
             SCOPED_TRACE(place.where);
@@ -256,17 +255,31 @@ TEST(StateFileSaveTest, UnpairedSurrogateAnywhereWritesNothing) {
             AppState state = MakeRichState();
             place.damage(state, text);
             AppStateSaveFailure failure;
-            EXPECT_FALSE(SaveAppStateToFile(state, existing, &failure));
-            EXPECT_EQ(failure.reason, "State contains invalid Unicode.");
-            EXPECT_EQ(failure.systemError, 0u);
-            EXPECT_FALSE(SaveAppStateToFile(state, fresh));
-            EXPECT_EQ(ReadFileBytes(existing), oldBytes);
+            ASSERT_TRUE(SaveAppStateToFile(state, filePath, &failure)) << failure.reason;
+            const std::string bytes = ReadFileBytes(filePath);
+            EXPECT_EQ(bytes, StateBytes(state));
             EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+            AppState loaded;
+            std::string reason;
+            ASSERT_EQ(LoadAppStateFromFile(filePath, loaded, &reason), AppStateLoadResult::Loaded) << reason;
+            EXPECT_EQ(loaded, state);
+            // Saved again, the loaded state gives the same bytes.
+            ASSERT_TRUE(SaveAppStateToFile(loaded, filePath));
+            EXPECT_EQ(ReadFileBytes(filePath), bytes);
         }
     }
+
+    // A custom format cannot hold one and stay valid: the file saves, and the load puts the default
+    // format in its place as for any invalid format.
+    AppState state = MakeRichState();
+    state.customExtinfFormat = L"{title}" + highThenText;
+    ASSERT_TRUE(SaveAppStateToFile(state, filePath));
+    AppState loaded;
+    ASSERT_EQ(LoadAppStateFromFile(filePath, loaded), AppStateLoadResult::Loaded);
+    EXPECT_EQ(loaded.customExtinfFormat, DefaultCustomExtinfFormat);
 }
 
-TEST(StateFileSaveTest, FailureAfterPartOfALargeFileIsWrittenKeepsTheOldFile) {
+TEST(StateFileSaveTest, UnpairedSurrogateDeepInALargeFileIsWrittenAsAnEscape) {
     // Large enough that the save has written several pieces of its temporary file before it meets
     // the unpaired surrogate in the last track.
     AppState state = MakeRichState();
@@ -276,16 +289,17 @@ TEST(StateFileSaveTest, FailureAfterPartOfALargeFileIsWrittenKeepsTheOldFile) {
     TemporaryFolder folder;
     const fs::path existing = folder.Path() / L"state.json";
     ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), existing));
-    const std::string oldBytes = ReadFileBytes(existing);
 
     state.playlists[0].tracks.EditTrack(state.playlists[0].tracks.size() - 1).title = std::wstring(L"Song ") + wchar_t(0xD83C);
-    EXPECT_FALSE(SaveAppStateToFile(state, existing));
-    EXPECT_EQ(ReadFileBytes(existing), oldBytes);
-    EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
-
-    state.playlists[0].tracks.EditTrack(state.playlists[0].tracks.size() - 1).title = L"Song";
     ASSERT_TRUE(SaveAppStateToFile(state, existing));
-    EXPECT_EQ(ReadFileBytes(existing), SerializeUtf8State(state));
+    const std::string bytes = ReadFileBytes(existing);
+    ASSERT_GT(bytes.size(), 3 * StatePieceSize);
+    EXPECT_EQ(bytes, SerializeUtf8State(state));
+    EXPECT_NE(bytes.find("\"title\": \"Song \\uD83C\",\n"), std::string::npos);
+    EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::wstring>{L"state.json"});
+    AppState loaded;
+    ASSERT_EQ(LoadAppStateFromFile(existing, loaded), AppStateLoadResult::Loaded);
+    EXPECT_TRUE(loaded == state);
 }
 
 TEST(StateFileLoadTest, MissingFileIsNotFoundAndTouchesNothing) {
@@ -493,6 +507,159 @@ TEST(StateFileSizeLimitTest, AFileBeyondTheLimitIsRefusedWithoutReadingIt) {
     }
 }
 
+// Noon of a day in local time, as the file time Windows stores: noon stays on its day whatever the
+// daylight rule.
+FILETIME LocalNoon(WORD year, WORD month, WORD day) {
+    SYSTEMTIME local{};
+    local.wYear = year;
+    local.wMonth = month;
+    local.wDay = day;
+    local.wHour = 12;
+    SYSTEMTIME universal{};
+    FILETIME time{};
+    EXPECT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal));
+    EXPECT_TRUE(SystemTimeToFileTime(&universal, &time));
+    return time;
+}
+
+void SetLastWriteTime(const fs::path& filePath, const FILETIME& time) {
+    const HANDLE file = CreateFileW(filePath.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+    CloseHandle(file);
+}
+
+std::wstring BackupName(int year, int month, int day) {
+    const auto twoDigits = [](int value) { return (value < 10 ? L"0" : L"") + std::to_wstring(value); };
+    return L"state-" + std::to_wstring(year) + L"-" + twoDigits(month) + L"-" + twoDigits(day) + L".json";
+}
+
+// A save keeps the file it replaces, named after the day that file was written, when that day has
+// no backup yet; a day that has its backup keeps the one it has.
+TEST(StateBackupTest, FirstSaveOfADayKeepsTheReplacedFileOnce) {
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    const fs::path backups = folder.Path() / L"backups";
+    AppState state = MakeRichState();
+
+    // No file to replace: nothing is kept. Then a file written today is kept as today's, once.
+    ASSERT_TRUE(SaveAppStateToFileWithBackup(state, filePath));
+    EXPECT_FALSE(fs::exists(backups));
+    const std::string firstBytes = ReadFileBytes(filePath);
+    state.splitterX = 301;
+    ASSERT_TRUE(SaveAppStateToFileWithBackup(state, filePath));
+    const std::vector<fs::path> today = FindStateBackups(filePath);
+    ASSERT_EQ(today.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(today.front()), firstBytes);
+    state.splitterX = 300;
+    ASSERT_TRUE(SaveAppStateToFileWithBackup(state, filePath));
+    EXPECT_EQ(FindStateBackups(filePath), today);
+    EXPECT_EQ(ReadFileBytes(today.front()), firstBytes);
+    const std::wstring todayName = today.front().filename().wstring();
+
+    const FILETIME march5 = LocalNoon(2024, 3, 5);
+    SetLastWriteTime(filePath, march5);
+    const std::string march5Bytes = ReadFileBytes(filePath);
+    state.splitterX = 302;
+    ASSERT_TRUE(SaveAppStateToFileWithBackup(state, filePath));
+    EXPECT_EQ(ReadFileBytes(filePath), StateBytes(state));
+    EXPECT_EQ(FileNamesIn(folder.Path()), (std::vector<std::wstring>{L"backups", L"state.json"}));
+    EXPECT_EQ(FileNamesIn(backups), (std::vector<std::wstring>{BackupName(2024, 3, 5), todayName}));
+    EXPECT_EQ(ReadFileBytes(backups / BackupName(2024, 3, 5)), march5Bytes);
+    const FILETIME backupTime = GetLastWriteTime(backups / BackupName(2024, 3, 5));
+    EXPECT_EQ(CompareFileTime(&backupTime, &march5), 0);
+
+    // The next save replaces a file written today, which has its backup.
+    state.splitterX = 303;
+    ASSERT_TRUE(SaveAppStateToFileWithBackup(state, filePath));
+    EXPECT_EQ(FileNamesIn(backups), (std::vector<std::wstring>{BackupName(2024, 3, 5), todayName}));
+
+    // Another file of a day that has its backup does not replace that backup.
+    SetLastWriteTime(filePath, march5);
+    state.splitterX = 304;
+    ASSERT_TRUE(SaveAppStateToFileWithBackup(state, filePath));
+    EXPECT_EQ(FileNamesIn(backups), (std::vector<std::wstring>{BackupName(2024, 3, 5), todayName}));
+    EXPECT_EQ(ReadFileBytes(backups / BackupName(2024, 3, 5)), march5Bytes);
+
+    // The plain save, which the command-line tool uses on any file, keeps nothing.
+    SetLastWriteTime(filePath, LocalNoon(2024, 3, 6));
+    state.splitterX = 305;
+    ASSERT_TRUE(SaveAppStateToFile(state, filePath));
+    EXPECT_EQ(FileNamesIn(backups), (std::vector<std::wstring>{BackupName(2024, 3, 5), todayName}));
+}
+
+TEST(StateBackupTest, KeepsTheNewestFourteenAndDeletesOnlyAfterANewCopy) {
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    const fs::path backups = folder.Path() / L"backups";
+    fs::create_directory(backups);
+    for (int day = 15; day <= 28; ++day) {
+        WriteFileBytes(backups / BackupName(2024, 2, day), "February " + std::to_string(day));
+    }
+    // Files that are not backups are neither counted nor deleted.
+    const std::vector<std::wstring> others = {L"notes.txt", L"state-2024-01-01.json.bak", L"state-2024-1-1.json",
+                                              BackupName(2023, 12, 31)};
+    for (const std::wstring& name : others) {
+        if (name == BackupName(2023, 12, 31)) {
+            fs::create_directory(backups / name);
+        } else {
+            WriteFileBytes(backups / name, "not a backup");
+        }
+    }
+    ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), filePath));
+    SetLastWriteTime(filePath, LocalNoon(2024, 3, 5));
+    const std::string march5Bytes = ReadFileBytes(filePath);
+    std::vector<fs::path> fourteen;
+    for (int day = 28; day >= 15; --day) {
+        fourteen.push_back(backups / BackupName(2024, 2, day));
+    }
+    ASSERT_EQ(FindStateBackups(filePath), fourteen);
+
+    AppState next = MakeRichState();
+    next.splitterX = 400;
+    {
+        // Another program holds the state file so that it cannot be copied (nor replaced): with no
+        // new backup, no old one goes.
+        OpenedFile holder(filePath, GENERIC_READ, 0);
+        ASSERT_TRUE(holder.IsOpen()) << GetLastError();
+        EXPECT_FALSE(SaveAppStateToFileWithBackup(next, filePath));
+        EXPECT_EQ(FindStateBackups(filePath), fourteen);
+    }
+
+    ASSERT_TRUE(SaveAppStateToFileWithBackup(next, filePath));
+    std::vector<fs::path> kept = fourteen;
+    kept.insert(kept.begin(), backups / BackupName(2024, 3, 5));
+    kept.pop_back();
+    EXPECT_EQ(FindStateBackups(filePath), kept);
+    EXPECT_EQ(ReadFileBytes(backups / BackupName(2024, 3, 5)), march5Bytes);
+    EXPECT_EQ(ReadFileBytes(backups / BackupName(2024, 2, 16)), "February 16");
+    EXPECT_FALSE(fs::exists(backups / BackupName(2024, 2, 15)));
+    for (const std::wstring& name : others) {
+        EXPECT_TRUE(fs::exists(backups / name)) << testing::PrintToString(name);
+    }
+    EXPECT_EQ(FileNamesIn(backups).size(), KeptStateBackupCount + others.size());
+}
+
+TEST(StateBackupTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
+    TemporaryFolder folder;
+    const fs::path filePath = folder.Path() / L"state.json";
+    // A file stands where the backups folder would be made.
+    WriteFileBytes(folder.Path() / L"backups", "a file");
+    ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), filePath));
+    SetLastWriteTime(filePath, LocalNoon(2024, 3, 5));
+    AppState next = MakeRichState();
+    next.splitterX = 400;
+
+    AppStateSaveFailure failure;
+    EXPECT_TRUE(SaveAppStateToFileWithBackup(next, filePath, &failure)) << failure.reason;
+    EXPECT_EQ(ReadFileBytes(filePath), StateBytes(next));
+    EXPECT_EQ(ReadFileBytes(folder.Path() / L"backups"), "a file");
+    EXPECT_EQ(FileNamesIn(folder.Path()), (std::vector<std::wstring>{L"backups", L"state.json"}));
+    EXPECT_TRUE(FindStateBackups(filePath).empty());
+}
+
 std::wstring KnownLocalAppDataFolder() {
     PWSTR folder = nullptr;
     if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
@@ -563,6 +730,22 @@ TEST(AppStatePathTest, SaveAndLoadUseThatFile) {
     ASSERT_TRUE(SaveAppState(saved));
     EXPECT_EQ(ReadFileBytes(filePath), StateBytes(saved));
     EXPECT_FALSE(fs::exists(filePath.native() + L".tmp"));
+
+    // The program's save keeps the daily backup beside that file.
+    const fs::path backups = filePath.parent_path() / L"backups";
+    const bool backupsExisted = fs::exists(backups);
+    const fs::path backup = backups / BackupName(2001, 2, 3);
+    SetLastWriteTime(filePath, LocalNoon(2001, 2, 3));
+    const std::string oldBytes = ReadFileBytes(filePath);
+    saved.splitterX = 272;
+    ASSERT_TRUE(SaveAppState(saved));
+    EXPECT_EQ(ReadFileBytes(filePath), StateBytes(saved));
+    EXPECT_EQ(ReadFileBytes(backup), oldBytes);
+    std::error_code ignored;
+    fs::remove(backup, ignored);
+    if (!backupsExisted) {
+        fs::remove(backups, ignored);
+    }
 
     AppState loaded;
     EXPECT_EQ(LoadAppState(loaded), AppStateLoadResult::Loaded);

@@ -256,7 +256,7 @@ TEST(StateWriterTest, EmptyListsSingleEntriesAndValuesOutsideTheEnums) {
     EXPECT_EQ(EncodeUtf8(SerializeState(state)), Expected);
 }
 
-TEST(StateWriterTest, EscapesControlUnitsQuoteAndBackslashOnly) {
+TEST(StateWriterTest, EscapesControlUnitsQuoteBackslashAndUnpairedSurrogatesOnly) {
     struct Case {
         std::wstring value;
         const wchar_t* expected;
@@ -275,8 +275,9 @@ TEST(StateWriterTest, EscapesControlUnitsQuoteAndBackslashOnly) {
         {L"\\\"", LR"("\\\"")"},
         {L"/ </script>", LR"("/ </script>")"},
         {L" ~\x7F\u0080\u00E9\u2028\uFEFF\uFFFF", L"\" ~\x7F\u0080\u00E9\u2028\uFEFF\uFFFF\""},
-        // Surrogates are copied unit by unit, paired or not; EncodeUtf8 is what rejects a lone one.
-        {Units({0xD83D, 0xDE00, 0xD800, L'a', 0xDFFF}), L"\"\xD83D\xDE00\xD800" L"a\xDFFF\""},
+        // A pair is copied as it is; half of one alone becomes an uppercase escape, so the text is
+        // always valid UTF-16.
+        {Units({0xD83D, 0xDE00, 0xD800, L'a', 0xDFFF}), L"\"\xD83D\xDE00\\uD800a\\uDFFF\""},
         {L"a\nb" + Units({0}) + L"c", LR"("a\nb\u0000c")"},
     };
     for (const Case& c : cases) {
@@ -298,6 +299,57 @@ TEST(StateWriterTest, EveryUtf16UnitReadsBackUnchanged) {
     JsonReader reader(text);
     EXPECT_EQ(reader.ReadString(), value);
     EXPECT_NO_THROW(reader.EnsureEnd());
+}
+
+// Windows lets a file name hold half of a surrogate pair, which UTF-8 cannot. The writer escapes such
+// a unit, in uppercase hex, wherever it stands, and the reader gives that one unit back.
+TEST(StateWriterTest, UnpairedSurrogatesAreWrittenAsEscapesAndReadBack) {
+    struct Case {
+        const char* name;
+        std::wstring value;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"lone high", Units({L'a', 0xD83C, L'b'}), R"("a\uD83Cb")"},
+        {"lone low", Units({L'a', 0xDFB5, L'b'}), R"("a\uDFB5b")"},
+        {"high at the start", Units({0xDBFF, L'x'}), R"("\uDBFFx")"},
+        {"high at the end", Units({L'x', 0xD800}), R"("x\uD800")"},
+        {"low at the start", Units({0xDC00, L'x'}), R"("\uDC00x")"},
+        {"low at the end", Units({L'x', 0xDFFF}), R"("x\uDFFF")"},
+        {"two highs", Units({0xD83C, 0xD83C}), R"("\uD83C\uD83C")"},
+        {"low before high", Units({0xDFB5, 0xD83C}), R"("\uDFB5\uD83C")"},
+        {"a valid pair", Units({0xD83C, 0xDFB5}), "\"\xF0\x9F\x8E\xB5\""},
+        {"high before a pair", Units({0xD83C, 0xD83C, 0xDFB5}), "\"\\uD83C\xF0\x9F\x8E\xB5\""},
+        {"low after a pair", Units({0xD83C, 0xDFB5, 0xDFB5}), "\"\xF0\x9F\x8E\xB5\\uDFB5\""},
+        // Text that looks like the escape of the missing half keeps its backslash escaped.
+        {"high then escape-like text", Units({0xD83C}) + LR"(\uDFB5)", R"("\uD83C\\uDFB5")"},
+        {"high then a control character", Units({0xD83C, 0x1F}), R"("\uD83C\u001f")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring text;
+        AppendJsonString(text, c.value);
+        EXPECT_EQ(EncodeUtf8(text), c.written);
+        JsonReader textReader(text);
+        EXPECT_EQ(textReader.ReadString(), c.value);
+
+        // In a whole state, the file's bytes, written directly, read back the same.
+        AppState state = RichState();
+        Playlist playlist;
+        playlist.name = c.value;
+        Track track = EscapesTrack();
+        track.path = c.value;
+        track.title = c.value + c.value;
+        playlist.tracks.push_back(track);
+        state.playlists.push_back(playlist);
+        const std::string bytes = SerializeUtf8State(state);
+        EXPECT_EQ(bytes, EncodeUtf8(SerializeState(state)));
+        EXPECT_NE(bytes.find("\"path\": " + c.written + ",\n"), std::string::npos);
+        const AppState loaded = DeserializeUtf8State(bytes);
+        EXPECT_EQ(loaded.playlists.back().name, c.value);
+        EXPECT_EQ(loaded.playlists.back().tracks[0].path, c.value);
+        EXPECT_EQ(loaded.playlists.back().tracks[0].title, c.value + c.value);
+    }
 }
 
 TEST(StateWriterTest, WritingInPiecesGivesTheSameBytes) {
@@ -371,12 +423,12 @@ TEST(EncodeUtf8Test, RejectsUnpairedSurrogates) {
         EXPECT_EQ(InvalidUnicodeFailure(text), "State contains invalid Unicode.");
     }
 
-    // A state holding one is refused as a whole rather than saved with a replacement character.
+    // A state's text never holds one: the writer escapes it, so the text always encodes.
     AppState state;
     Playlist playlist;
     playlist.name = Units({L'x', 0xD800});
     state.playlists.push_back(playlist);
-    EXPECT_EQ(InvalidUnicodeFailure(SerializeState(state)), "State contains invalid Unicode.");
+    EXPECT_NE(EncodeUtf8(SerializeState(state)).find("\"name\": \"x\\uD800\",\n"), std::string::npos);
 }
 
 }  // namespace

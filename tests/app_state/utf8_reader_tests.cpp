@@ -131,6 +131,9 @@ TEST(Utf8ReaderTest, WidensEverySequenceLengthBesideEveryEscape) {
         {R"(\u65E5)", L"\u65E5"},
         {R"(\ud83c\udfb5)", L"\U0001F3B5"},
         {R"(\u0000)", std::wstring(1, L'\0')},
+        // Half of a pair alone, as a save writes what a Windows file name may hold.
+        {R"(\uD83C)", std::wstring(1, wchar_t(0xD83C))},
+        {R"(\udfb5)", std::wstring(1, wchar_t(0xDFB5))},
     };
     for (const std::wstring& character : characters) {
         const std::string encoded = EncodeByPlatform(character);
@@ -182,7 +185,8 @@ TEST(Utf8ReaderTest, FailsWithTheTextsSentenceBesideMultiByteCharacters) {
         {L"\"\\u\U0001F3B5\U0001F3B5", "Invalid JSON Unicode escape."},
         {L"\"\\u\U0001F3B5", "Incomplete JSON Unicode escape."},
         {L"\"\\ud83c\\u\u00E9", "Incomplete JSON Unicode escape."},
-        {L"\"\\ud83c\u00E9\"", "Missing low surrogate."},
+        {L"\"\\ud83c\u00E9\\u12\u00E9\"", "Invalid JSON Unicode escape."},
+        {L"\"\\ud83c\u00E9\\u12\u00E9", "Incomplete JSON Unicode escape."},
         {L"\"\u00E9\x01\"", "Unescaped JSON control character."},
         {L"\"\u65E5\u672C", "Unterminated JSON string."},
         {L"\"\u00E9\\x\"", "Invalid JSON escape."},

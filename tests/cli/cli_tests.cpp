@@ -1,6 +1,7 @@
 #include "app_state/app_state.h"
 #include "app_state/state_file.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_convert.h"
 #include "playlist/playlist.h"
 #include "support/test_files.h"
 #include "support/test_tracks.h"
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +46,23 @@ struct ProcessResult {
     std::string error;
 };
 
+// Starts the real velmora-cli.exe with the given standard output and error; the caller closes the
+// process's handles.
+bool StartCliProcess(const std::wstring& arguments, HANDLE output, HANDLE error, PROCESS_INFORMATION& process) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    const std::wstring program = (ExecutableFolder() / L"velmora-cli.exe").wstring();
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    EXPECT_TRUE(started) << "CreateProcessW failed with " << GetLastError();
+    return started != FALSE;
+}
+
 // Runs the real velmora-cli.exe with its standard output and error sent to files.
 ProcessResult RunCliProcess(const TemporaryFolder& folder, const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -59,21 +80,11 @@ ProcessResult RunCliProcess(const TemporaryFolder& folder, const std::wstring& a
     EXPECT_NE(output, INVALID_HANDLE_VALUE) << outputError;
     EXPECT_NE(error, INVALID_HANDLE_VALUE) << GetLastError();
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output;
-    startup.hStdError = error;
-    const std::wstring program = (ExecutableFolder() / L"velmora-cli.exe").wstring();
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const bool started = StartCliProcess(arguments, output, error, process);
     CloseHandle(output);
     CloseHandle(error);
     ProcessResult result;
-    EXPECT_TRUE(started) << "CreateProcessW failed with " << GetLastError();
     if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);
         GetExitCodeProcess(process.hProcess, &result.exitCode);
@@ -272,6 +283,60 @@ TEST(CliConvert, RefusesBadFormatsAndReportsFailures) {
         EXPECT_EQ(result.error.rfind("usage: velmora-cli", 0), 0u);
     }
     EXPECT_EQ(ReadFileBytes(output), "previous");
+}
+
+// A Windows file name may hold half of a surrogate pair, which an M3U8 file (UTF-8) cannot. Wine
+// cannot make such a name (it refuses to create one and shows undecodable names with U+FFFD), so no
+// playlist on disk can carry one into convert here: its last step is given the playlist as read.
+TEST(CliConvert, ATrackUtf8CannotHoldIsNamedAndNothingIsWritten) {
+    TemporaryFolder folder;
+    const std::wstring output = folder.File(L"out.m3u8");
+    WriteFileBytes(output, "previous");
+    const wchar_t high = 0xD83C;
+    std::vector<Track> tracks;
+    for (const wchar_t* name : {L"C:\\Music\\a.mp3", L"", L"C:\\Music\\c.mp3", L"C:\\Music\\d.mp3"}) {
+        Track track;
+        track.path = name;
+        track.title = L"Title";
+        tracks.push_back(track);
+    }
+    // Rows count every track, a left-out one without a path too, as the window's rows do.
+    tracks[1].title = std::wstring(1, high);
+    tracks[2].path = std::wstring(L"C:\\Music\\") + high + L"c.mp3";
+    tracks[3].album = std::wstring(L"Album") + high;
+    const auto convert = [&](ExtinfFormatPreset preset, const std::wstring& customFormat) {
+        Playlist playlist;
+        for (const Track& track : tracks) {
+            playlist.tracks.push_back(track);
+        }
+        return WriteConvertedPlaylist(playlist, output, preset, customFormat);
+    };
+
+    const CliResult refused = convert(ExtinfFormatPreset::Title, L"");
+    EXPECT_EQ(refused.exitCode, CliExitFailure);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.error,
+              "Track 3 cannot be written to M3U8: its path or #EXTINF title holds one half of a surrogate pair "
+              "without the other, which UTF-8 cannot store.\n"
+              "C:\\Music\\\xEF\xBF\xBD" "c.mp3\n");
+    EXPECT_EQ(ReadFileBytes(output), "previous");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
+    // A title that writes the album holds it too; the path is shown whole.
+    tracks[2].path = L"C:\\Music\\c.mp3";
+    const CliResult title = convert(ExtinfFormatPreset::ArtistTitleAlbum, L"");
+    EXPECT_EQ(title.exitCode, CliExitFailure);
+    EXPECT_EQ(title.error.rfind("Track 4 cannot be written to M3U8: ", 0), 0u) << title.error;
+    EXPECT_NE(title.error.find("\nC:\\Music\\d.mp3\n"), std::string::npos) << title.error;
+    EXPECT_EQ(ReadFileBytes(output), "previous");
+
+    // A format that leaves the album out writes the playlist.
+    tracks[3].comment = L"Comment";
+    const CliResult written = convert(ExtinfFormatPreset::Custom, L"{title} - {comment} - {album}");
+    EXPECT_EQ(written.exitCode, CliExitSuccess) << written.error;
+    EXPECT_EQ(ReadFileBytes(output),
+              "#EXTM3U\r\n#EXTINF:-1,Title\r\nC:\\Music\\a.mp3\r\n#EXTINF:-1,Title\r\nC:\\Music\\c.mp3\r\n"
+              "#EXTINF:-1,Title - Comment\r\nC:\\Music\\d.mp3\r\n");
 }
 
 TEST(CliUsage, WrongArgumentsPrintTheUsageAndExitWithTwo) {
@@ -565,17 +630,20 @@ TEST(CliState, NormalizeFailuresReportTheReasonAndLeaveTheOutputAlone) {
     EXPECT_EQ(process.output, "");
 }
 
+// One playlist of trackCount tracks tagged as a real library's are, saved as the program saves it.
+void SaveLibrary(const std::wstring& filePath, std::size_t trackCount) {
+    AppState library;
+    library.playlists.push_back(Playlist{L"All", L"", 0, MakeLibraryTracks(trackCount), false});
+    library.selectedPlaylistIndex = 0;
+    EXPECT_TRUE(SaveAppStateToFile(library, filePath));
+}
+
 // A library past the old 128 MiB read limit, saved as the program saves it: normalize reads it and
 // writes the same bytes, where it once refused its own output.
 TEST(CliState, NormalizeTakesALibraryLargerThan128MiB) {
     TemporaryFolder folder;
     const std::wstring input = folder.File(L"state.json");
-    {
-        AppState library;
-        library.playlists.push_back(Playlist{L"All", L"", 0, MakeLibraryTracks(200000), false});
-        library.selectedPlaylistIndex = 0;
-        ASSERT_TRUE(SaveAppStateToFile(library, input));
-    }
+    SaveLibrary(input, 200000);
     ASSERT_GT(std::filesystem::file_size(input), std::uintmax_t{128} << 20);
     const std::wstring output = folder.File(L"normalized.json");
 
@@ -583,6 +651,174 @@ TEST(CliState, NormalizeTakesALibraryLargerThan128MiB) {
     EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
     EXPECT_EQ(result.error, "");
     EXPECT_TRUE(ReadFileBytes(output) == ReadFileBytes(input));
+}
+
+Playlist PlaylistOfTracks(const wchar_t* name, std::size_t trackCount) {
+    Playlist playlist;
+    playlist.name = name;
+    for (std::size_t index = 0; index < trackCount; ++index) {
+        Track track;
+        track.path = L"C:\\Music\\" + std::to_wstring(index) + L".mp3";
+        playlist.tracks.push_back(track);
+    }
+    return playlist;
+}
+
+TEST(CliState, BackupsListsEachBackupNewestFirstWithWhatItHolds) {
+    TemporaryFolder folder;
+    // The state file itself need not exist: only the folder beside it is read.
+    const std::wstring stateFile = folder.File(L"state.json");
+    const std::filesystem::path backups = folder.Path() / L"backups";
+    std::filesystem::create_directory(backups);
+    AppState three;
+    three.playlists = {PlaylistOfTracks(L"A", 2), PlaylistOfTracks(L"B", 1)};
+    three.selectedPlaylistIndex = 0;
+    ASSERT_TRUE(SaveAppStateToFile(three, backups / L"state-2024-03-07.json"));
+    // A backup from an older version of the file loads as the program loads it.
+    std::filesystem::copy_file(ExecutableFolder() / L"fixtures" / L"app_state" / L"v1_state.json",
+                               backups / L"state-2024-03-06.json");
+    std::string version3 = ReadFileBytes(backups / L"state-2024-03-06.json");
+    version3.replace(version3.find("\"version\": 1"), 12, "\"version\": 3");
+    WriteFileBytes(backups / L"state-2024-03-05.json", version3);
+    ASSERT_TRUE(SaveAppStateToFile(AppState{}, backups / L"state-2024-02-29.json"));
+    AppState one;
+    one.playlists = {PlaylistOfTracks(L"One", 1)};
+    one.selectedPlaylistIndex = 0;
+    ASSERT_TRUE(SaveAppStateToFile(one, backups / L"state-2023-12-31.json"));
+    // Not backups: never listed.
+    WriteFileBytes(backups / L"notes.txt", "mine");
+    WriteFileBytes(backups / L"backup.tmp", "{");
+    WriteFileBytes(backups / L"state-2024-03-08.json.tmp", "{");
+    std::filesystem::create_directory(backups / L"state-2024-03-09.json");
+
+    const std::string backupsText = Narrow(backups.wstring()) + "\\";
+    const std::string listing = backupsText + "state-2024-03-07.json\t2 playlists, 3 tracks\n" +
+                                backupsText + "state-2024-03-06.json\t2 playlists, 2 tracks\n" +
+                                backupsText +
+                                "state-2024-03-05.json\tcannot be loaded: Unsupported or incomplete state file.\n" +
+                                backupsText + "state-2024-02-29.json\t0 playlists, 0 tracks\n" +
+                                backupsText + "state-2023-12-31.json\t1 playlist, 1 track\n";
+    const CliResult result = RunCliCommand({L"state", L"backups", stateFile});
+    EXPECT_EQ(result.exitCode, CliExitFailure);
+    EXPECT_EQ(result.output, listing);
+    EXPECT_EQ(result.error, "Some backups could not be loaded.\n");
+
+    // Every backup loads: success. The real program, given a relative path, lists the same.
+    std::filesystem::remove(backups / L"state-2024-03-05.json");
+    std::string loadable = listing;
+    const std::size_t badLine = loadable.find(backupsText + "state-2024-03-05.json");
+    loadable.erase(badLine, loadable.find('\n', badLine) + 1 - badLine);
+    const CliResult listed = RunCliCommand({L"state", L"backups", stateFile});
+    EXPECT_EQ(listed.exitCode, CliExitSuccess);
+    EXPECT_EQ(listed.output, loadable);
+    EXPECT_EQ(listed.error, "");
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+    const ProcessResult process = RunCliProcess(folder, L"state backups state.json");
+    SetCurrentDirectoryW(previous);
+    EXPECT_EQ(process.exitCode, 0u) << process.error;
+    EXPECT_EQ(process.output, loadable);
+
+    // No backups folder, or an empty one: nothing to list.
+    TemporaryFolder empty;
+    for (const bool withFolder : {false, true}) {
+        if (withFolder) {
+            std::filesystem::create_directory(empty.Path() / L"backups");
+        }
+        const CliResult none = RunCliCommand({L"state", L"backups", empty.File(L"state.json")});
+        EXPECT_EQ(none.exitCode, CliExitSuccess);
+        EXPECT_EQ(none.output, "");
+        EXPECT_EQ(none.error, "");
+    }
+}
+
+TEST(CliState, BackupsWithoutAFileListsThoseOfTheProgramsStateFile) {
+    const std::filesystem::path backups = GetAppStateFilePath().parent_path() / L"backups";
+    const bool existed = std::filesystem::exists(backups);
+    std::filesystem::create_directories(backups);
+    const std::filesystem::path backup = backups / L"state-2001-02-03.json";
+    ASSERT_TRUE(SaveAppStateToFile(AppState{}, backup));
+
+    const CliResult result = RunCliCommand({L"state", L"backups"});
+    std::error_code ignored;
+    std::filesystem::remove(backup, ignored);
+    if (!existed) {
+        std::filesystem::remove(backups, ignored);
+    }
+    EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
+    EXPECT_NE(result.output.find(Narrow(backup.wstring()) + "\t0 playlists, 0 tracks\n"), std::string::npos)
+        << result.output;
+}
+
+// The state file is replaced in one step, so a writer killed at any moment leaves either the old
+// file or the new one, never a mixture; at most its temporary file is left beside it, and the next
+// save, which writes that same temporary file afresh and renames it, takes it away.
+TEST(CliState, AKilledNormalizeLeavesTheOldFileOrTheNewOne) {
+    TemporaryFolder folder;
+    const std::wstring big = folder.File(L"big.json");
+    SaveLibrary(big, 100000);
+    ASSERT_GT(std::filesystem::file_size(big), std::uintmax_t{40} << 20);
+    const std::string newBytes = ReadFileBytes(big);
+    // What normalize makes of it: the program's load of it.
+    AppState newState;
+    ASSERT_EQ(LoadAppStateFromFile(big, newState), AppStateLoadResult::Loaded);
+    AppState oldState;
+    oldState.playlists.push_back(PlaylistOfTracks(L"Old", 3));
+    oldState.selectedPlaylistIndex = 0;
+    const std::filesystem::path targetFolder = folder.Path() / L"target";
+    const std::filesystem::path target = targetFolder / L"state.json";
+    ASSERT_TRUE(SaveAppStateToFile(oldState, target));
+    const std::string oldBytes = ReadFileBytes(target);
+    ASSERT_EQ(LoadAppStateFromFile(target, oldState), AppStateLoadResult::Loaded);
+
+    // Fixed delays from the start of the process. Here the process writes its temporary file from
+    // about 0.6 s to 0.9 s after it starts (0.6 s to 1 s on a busy machine), so the kills from 0.55 s to
+    // 1.1 s land while it writes or renames; the shorter ones land while it starts or reads, the
+    // longest after it has ended.
+    int oldCount = 0;
+    int newCount = 0;
+    int leftTemporary = 0;
+    for (const DWORD delay : {0, 300, 550, 600, 650, 700, 750, 800, 850, 900, 950, 1000, 1100, 3000}) {
+        SCOPED_TRACE(testing::Message() << "killed after " << delay << " ms");
+        WriteFileBytes(target, oldBytes);
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(StartCliProcess(L"state normalize \"" + big + L"\" \"" + target.wstring() + L"\"", nullptr,
+                                    nullptr, process));
+        Sleep(delay);
+        TerminateProcess(process.hProcess, 9);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+
+        const std::string bytes = ReadFileBytes(target);
+        const bool isNew = bytes == newBytes;
+        EXPECT_TRUE(isNew || bytes == oldBytes) << bytes.size() << " bytes";
+        (isNew ? newCount : oldCount) += 1;
+        AppState loaded;
+        std::string reason;
+        ASSERT_EQ(LoadAppStateFromFile(target, loaded, &reason), AppStateLoadResult::Loaded) << reason;
+        EXPECT_TRUE(loaded == (isNew ? newState : oldState));
+        std::vector<std::wstring> names;
+        for (const auto& entry : std::filesystem::directory_iterator(targetFolder)) {
+            names.push_back(entry.path().filename().wstring());
+        }
+        std::sort(names.begin(), names.end());
+        ASSERT_FALSE(names.empty());
+        if (names.size() == 2) {
+            EXPECT_EQ(names[1], L"state.json.tmp");
+            ++leftTemporary;
+        }
+        EXPECT_EQ(names[0], L"state.json");
+        EXPECT_LE(names.size(), 2u);
+
+        // The next save leaves the state file alone beside nothing.
+        ASSERT_TRUE(SaveAppStateToFile(oldState, target));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(targetFolder), {}), 1);
+    }
+    // Reported, not required: where the kills land depends on the machine's speed.
+    std::printf("kills that left the old file: %d, the new one: %d, a temporary file: %d\n", oldCount, newCount,
+                leftTemporary);
 }
 
 TEST(CliState, WrongArgumentsPrintTheUsageAndExitWithTwo) {
@@ -593,6 +829,8 @@ TEST(CliState, WrongArgumentsPrintTheUsageAndExitWithTwo) {
         {L"state", L"bogus"},
         {L"state", L"path", L"extra"},
         {L"state", L"Path"},
+        {L"state", L"backups", L"a.json", L"b.json"},
+        {L"state", L"Backups"},
         {L"STATE", L"path"},
     };
     for (const auto& arguments : wrongUses) {
@@ -602,6 +840,7 @@ TEST(CliState, WrongArgumentsPrintTheUsageAndExitWithTwo) {
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.error.rfind("usage: velmora-cli", 0), 0u) << result.error;
         EXPECT_NE(result.error.find("velmora-cli state normalize INPUT OUTPUT\n"), std::string::npos);
+        EXPECT_NE(result.error.find("velmora-cli state backups [STATEFILE]\n"), std::string::npos);
     }
     TemporaryFolder folder;
     const ProcessResult process = RunCliProcess(folder, L"state");

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -369,7 +371,8 @@ TEST(SaveM3U8Test, FailureLeavesAnExistingFileUntouched) {
                 track.title.clear();
             }
             playlist.tracks.SetTrack(0, track);
-            EXPECT_EQ(SaveFailure(playlist, path), "Failed to encode the playlist as UTF-8.");
+            EXPECT_EQ(SaveFailure(playlist, path),
+                      "The path or title of a track holds half of a surrogate pair, which UTF-8 cannot hold.");
             EXPECT_EQ(ReadFileBytes(path), previous);
         }
     }
@@ -395,6 +398,90 @@ TEST(SaveM3U8Test, FailureLeavesAnExistingFileUntouched) {
 
     SaveM3U8(valid, path, ExtinfFormatPreset::ArtistTitle, L"");
     EXPECT_EQ(ReadFileBytes(path), "#EXTM3U\r\n#EXTINF:-1,A - T\r\nC:\\new.mp3\r\n");
+}
+
+// Windows lets a file name hold half of a surrogate pair; UTF-8, and so an M3U8 file, cannot. The
+// finder names the first track the export would fail on, judging the title the chosen format makes.
+TEST(SaveM3U8Test, FindsTheFirstTrackWhosePathOrTitleUtf8CannotHold) {
+    const std::wstring high(1, wchar_t(0xD83C));
+    const std::wstring low(1, wchar_t(0xDFB5));
+    const std::vector<Track> good = {
+        TaggedTrack(L"A", L"T", L"C", L"L", L"C:\\a.mp3"),
+        TaggedTrack(L"B", L"U", L"", L"M", L"C:\\b.mp3"),
+        TaggedTrack(L"C", L"V", L"", L"N", L"C:\\c.mp3"),
+    };
+    using Tracks = std::vector<Track>;
+    struct Case {
+        const char* name;
+        std::function<void(Tracks&)> change;
+        ExtinfFormatPreset preset;
+        std::ptrdiff_t expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](Tracks&) {}, ExtinfFormatPreset::ArtistTitle, -1},
+        {"pairs only", [&](Tracks& t) { t[1].title = high + low; t[2].path += high + low; },
+         ExtinfFormatPreset::ArtistTitle, -1},
+        {"lone high in a path", [&](Tracks& t) { t[1].path = L"C:\\b" + high + L".mp3"; },
+         ExtinfFormatPreset::Title, 1},
+        {"lone low in a title", [&](Tracks& t) { t[2].title = low + L"V"; }, ExtinfFormatPreset::Title, 2},
+        {"low before high", [&](Tracks& t) { t[0].artist = low + high; }, ExtinfFormatPreset::ArtistTitle,
+         0},
+        {"the first of two", [&](Tracks& t) { t[1].title += high; t[2].path += low; },
+         ExtinfFormatPreset::Title, 1},
+        // Only what the format writes counts.
+        {"album not written", [&](Tracks& t) { t[0].album = high; }, ExtinfFormatPreset::ArtistTitle, -1},
+        {"album written", [&](Tracks& t) { t[0].album = high; }, ExtinfFormatPreset::ArtistTitleAlbum, 0},
+        {"imported title in place of tags",
+         [&](Tracks& t) { t[1] = TaggedTrack(L"", L"", L"", L"", L"C:\\b.mp3"); t[1].extinfText = high; },
+         ExtinfFormatPreset::ArtistTitle, 1},
+        {"imported title behind tags", [&](Tracks& t) { t[1].extinfText = high; },
+         ExtinfFormatPreset::ArtistTitle, -1},
+        // A line break is written as a blank, so it cannot complete a pair.
+        {"halves around a line break", [&](Tracks& t) { t[2].title = high + L"\r\n" + low; },
+         ExtinfFormatPreset::Title, 2},
+        // A track without a path is left out of the file.
+        {"track without a path", [&](Tracks& t) { t[0].path.clear(); t[0].title = high; },
+         ExtinfFormatPreset::Title, -1},
+    };
+    TemporaryFolder folder;
+    const std::wstring path = folder.File(L"out.m3u8");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tracks tracks = good;
+        c.change(tracks);
+        Playlist playlist;
+        for (const Track& track : tracks) {
+            playlist.tracks.push_back(track);
+        }
+        EXPECT_EQ(FindTrackNotWritableAsUtf8(playlist, c.preset, DefaultCustomExtinfFormat), c.expected);
+        // The export agrees: it fails exactly where a track was found, and leaves the file alone then.
+        WriteFileBytes(path, "previous");
+        EXPECT_EQ(SaveFailure(playlist, path, c.preset),
+                  c.expected < 0 ? "no failure"
+                                 : "The path or title of a track holds half of a surrogate pair, which UTF-8 cannot hold.");
+        if (c.expected >= 0) {
+            EXPECT_EQ(ReadFileBytes(path), "previous");
+        }
+    }
+}
+
+TEST(SaveM3U8Test, UnpairedSurrogatesAreShownAsReplacementCharacters) {
+    const wchar_t high = 0xD83C;
+    const wchar_t low = 0xDFB5;
+    struct Case {
+        std::wstring text;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {L"C:\\plain.mp3", L"C:\\plain.mp3"},
+        {std::wstring{L'a', high, L'b'}, L"a\uFFFDb"},
+        {std::wstring{low, high}, L"\uFFFD\uFFFD"},
+        {std::wstring{high, high, low, low}, std::wstring{L'\uFFFD', high, low, L'\uFFFD'}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReplaceUnpairedSurrogates(c.text), c.shown) << testing::PrintToString(c.text);
+    }
 }
 
 TEST(SaveM3U8Test, CannotCreateInAMissingFolderOrOverAFolder) {

@@ -8,7 +8,9 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,15 @@ std::wstring WithM3U8Extension(const std::wstring& path) {
     const bool hasExtension = dot != std::wstring::npos && (nameStart == std::wstring::npos || dot > nameStart) &&
                               dot != (nameStart == std::wstring::npos ? 0 : nameStart + 1);
     return (hasExtension ? path.substr(0, dot) : path) + L".m3u8";
+}
+
+// Names the first track the export cannot write, so the user can find it before choosing a file.
+std::wstring FormatUnwritableTrackMessage(const Playlist& playlist, std::ptrdiff_t trackIndex) {
+    std::wstring text = T(UiText::UnwritableTrackPrefix);
+    text += std::to_wstring(trackIndex + 1);
+    text += T(UiText::UnwritableTrackSuffix);
+    text += ReplaceUnpairedSurrogates(playlist.tracks[static_cast<std::size_t>(trackIndex)].path);
+    return text;
 }
 
 }  // namespace
@@ -52,6 +63,12 @@ void ExportSelectedPlaylist(HWND window) {
     const int playlistIndex = currentLibrary.selectedPlaylistIndex;
     if (playlist == nullptr) {
         ShowMessageBox(window, T(UiText::NoPlaylistSelected), WindowTitle, MB_ICONINFORMATION);
+        return;
+    }
+    const std::ptrdiff_t unwritable =
+        FindTrackNotWritableAsUtf8(*playlist, currentLibrary.extinfFormatPreset, currentLibrary.customExtinfFormat);
+    if (unwritable >= 0) {
+        ShowMessageBox(window, FormatUnwritableTrackMessage(*playlist, unwritable), WindowTitle, MB_ICONERROR);
         return;
     }
     const std::wstring proposal =

@@ -337,4 +337,44 @@ TEST_F(TrackImportTest, ExportProposesTheKnownFileAndRemembersTheChosenOne) {
     EXPECT_EQ(askedMessageBoxes[1].text, L"The Save dialog could not be opened.");
 }
 
+// A Windows file name may hold half of a surrogate pair, which an M3U8 file (UTF-8) cannot. The
+// export names the first such track, by its row and its path as far as it can be shown, before
+// asking for a file.
+TEST_F(TrackImportTest, ExportNamesATrackTheFileCannotHoldBeforeAskingForAFile) {
+    const std::wstring lonePath = std::wstring(L"C:\\Music\\") + wchar_t(0xD83C) + L"b.mp3";
+    AppState state;
+    state.playlists = {MakePlaylist(L"Road", 0,
+                                    {MakeTrack(L"Says", 215, L"C:\\Music\\Says.flac"), MakeTrack(L"B", 61, lonePath),
+                                     MakeTrack(L"C", 62, lonePath)})};
+    state.selectedPlaylistIndex = 0;
+    StartWith(state);
+
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
+    EXPECT_TRUE(askedDialogs.empty());
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].text,
+              L"The playlist cannot be exported: the path or title of track 2 holds a character that an M3U8 file "
+              L"cannot store, one half of a surrogate pair without the other.\n\nC:\\Music\\\uFFFDb.mp3");
+    EXPECT_EQ(askedMessageBoxes[0].caption, WindowTitle);
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONERROR));
+
+    activeLanguage = AppLanguage::Japanese;
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
+    ASSERT_EQ(askedMessageBoxes.size(), 2u);
+    EXPECT_EQ(askedMessageBoxes[1].text,
+              L"プレイリストをエクスポートできません。トラック 2 のパスまたはタイトルに、M3U8ファイルに保存できない文字"
+              L"（対になっていないサロゲート）が含まれています。\n\nC:\\Music\\\uFFFDb.mp3");
+    activeLanguage = AppLanguage::English;
+
+    // Without such tracks the export goes on to the Save dialog and writes the file.
+    currentLibrary.playlists[0] = MakePlaylist(L"Road", 0, {MakeTrack(L"Says", 215, L"C:\\Music\\Says.flac")});
+    const std::wstring output = folder_.File(L"road.m3u8");
+    dialogAnswers = {{output}};
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
+    EXPECT_EQ(askedDialogs.size(), 1u);
+    ASSERT_EQ(askedMessageBoxes.size(), 3u);
+    EXPECT_EQ(askedMessageBoxes[2].text, L"The playlist was exported successfully.");
+    EXPECT_EQ(ReadFileBytes(output), "#EXTM3U\r\n#EXTINF:215,Says\r\nC:\\Music\\Says.flac\r\n");
+}
+
 }  // namespace

@@ -1,0 +1,125 @@
+#include "cli/cli_convert.h"
+
+#include "cli/cli_support.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Present and not a folder: a file whose tags can be read.
+bool IsExistingFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+struct ConvertOptions {
+    std::wstring inputPath;
+    std::wstring outputPath;
+    ExtinfFormatPreset preset = ExtinfFormatPreset::ArtistTitle;
+    std::wstring customFormat = DefaultCustomExtinfFormat;
+    bool readTags = false;
+};
+
+// Two paths, at most one of --preset NAME and --format FORMAT, and --tags, in any order.
+bool ParseConvertArguments(const std::vector<std::wstring>& arguments, ConvertOptions& options) {
+    std::vector<std::wstring> paths;
+    bool hasFormatChoice = false;
+    for (size_t index = 0; index < arguments.size(); ++index) {
+        const std::wstring& argument = arguments[index];
+        if (argument == L"--tags" && !options.readTags) {
+            options.readTags = true;
+        } else if (argument == L"--preset" || argument == L"--format") {
+            if (hasFormatChoice || index + 1 == arguments.size()) {
+                return false;
+            }
+            hasFormatChoice = true;
+            const std::wstring& value = arguments[++index];
+            if (argument == L"--format") {
+                options.preset = ExtinfFormatPreset::Custom;
+                options.customFormat = value;
+            } else if (!TryParseExtinfFormatPreset(value, options.preset) ||
+                       options.preset == ExtinfFormatPreset::Custom) {
+                return false;
+            }
+        } else if (argument.starts_with(L"--")) {
+            return false;
+        } else {
+            paths.push_back(argument);
+        }
+    }
+    if (paths.size() != 2) {
+        return false;
+    }
+    options.inputPath = paths[0];
+    options.outputPath = paths[1];
+    return true;
+}
+
+}  // namespace
+
+CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
+    ConvertOptions options;
+    if (!ParseConvertArguments(arguments, options)) {
+        return CliResult{CliExitUsage, {}, {}};
+    }
+    // The window silently falls back to the default format; a command line says what is wrong instead.
+    std::wstring formatError;
+    if (options.preset == ExtinfFormatPreset::Custom && !ValidateExtinfFormat(options.customFormat, &formatError)) {
+        std::string message;
+        TryConvertToUtf8(formatError, message);
+        return CliResult{CliExitFailure, {}, message + "\n"};
+    }
+    Playlist playlist = LoadPlaylist(GetFullPath(options.inputPath));
+    std::string unreadFiles;
+    if (options.readTags) {
+        // What adding the files would read: titles and lengths come from the files themselves. A stream
+        // address is no file and has nothing to read.
+        for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
+            Track track = playlist.tracks[index];
+            if (IsWebAddress(track.path)) {
+                continue;
+            }
+            if (!IsExistingFile(track.path)) {
+                std::string path;
+                TryConvertToUtf8(track.path, path);
+                unreadFiles += path + "\n";
+                continue;
+            }
+            if (UpdateTrackMetadata(track)) {
+                playlist.tracks.SetTrack(index, std::move(track));
+            }
+        }
+    }
+    CliResult written = WriteConvertedPlaylist(playlist, options.outputPath, options.preset, options.customFormat);
+    if (written.exitCode != CliExitSuccess) {
+        return written;
+    }
+    // Written all the same, as the tags command prints every file; the exit code tells a script.
+    if (!unreadFiles.empty()) {
+        return CliResult{CliExitFailure, {},
+                         "The tags of these files could not be read; they keep the playlist's titles and lengths:\n" +
+                             unreadFiles};
+    }
+    return CliResult{};
+}
+
+CliResult WriteConvertedPlaylist(const Playlist& playlist, const std::wstring& outputPath, ExtinfFormatPreset preset,
+                                 const std::wstring& customFormat) {
+    // Refused before anything is written, naming the track, where the export would only say it failed.
+    const std::ptrdiff_t unwritable = FindTrackNotWritableAsUtf8(playlist, preset, customFormat);
+    if (unwritable >= 0) {
+        std::string path;
+        TryConvertToUtf8(ReplaceUnpairedSurrogates(playlist.tracks[static_cast<std::size_t>(unwritable)].path), path);
+        return CliResult{CliExitFailure, {},
+                         "Track " + std::to_string(unwritable + 1) +
+                             " cannot be written to M3U8: its path or #EXTINF title holds one half of a surrogate "
+                             "pair without the other, which UTF-8 cannot store.\n" +
+                             path + "\n"};
+    }
+    SaveM3U8(playlist, outputPath, preset, customFormat);
+    return CliResult{};
+}
