@@ -1216,7 +1216,7 @@ void ExportPlaylist() {
 void TimerTick() {
     BeginAction("autosave timer");
     const bool wasDirty = appStateDirty;
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     if (appStateDirty) {
         Fail("the timer's save failed");
     }
@@ -1776,7 +1776,7 @@ TEST_F(RandomUseTest, RandomUserActionsKeepTheModelTheWindowsAndTheStateFileInAg
             if (!appStateDirty && fs::exists(StateFilePath())) {
                 CheckStateFileHoldsSession("while the session is clean");
             }
-            SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+            TickSaveTimer();
             CheckStateFileHoldsSession("after a save");
         }
     }

@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, ALoadedStateBecomesTheSession) {
 
     HMENU bar = GetMenu(GetMainWindow());
     EXPECT_EQ(GetMenuItemText(bar, 0, MF_BYPOSITION), L"ファイル");
-    EXPECT_EQ(GetMenuItemText(bar, 4, MF_BYPOSITION), L"ヘルプ");
+    EXPECT_EQ(GetMenuItemText(bar, 1, MF_BYPOSITION), L"編集");
+    EXPECT_EQ(GetMenuItemText(bar, 5, MF_BYPOSITION), L"ヘルプ");
     EXPECT_EQ(GetMenuItemText(GetFileMenu(), CommandExit, MF_BYCOMMAND), L"終了");
     EXPECT_TRUE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageJapanese, MF_BYCOMMAND));
     EXPECT_FALSE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageEnglish, MF_BYCOMMAND));
@@ -124,7 +125,7 @@ TEST_F(MainWindowTest, AnUnreadableStateFileIsKeptAsideBeforeTheSessionStartsAfr
     // The first save after a change replaces state.json; the copy stays as it was.
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
     SendMessageW(GetPlaylistListView(), LVM_CANCELEDITLABEL, 0, 0);
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     AppState saved;
     EXPECT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_EQ(ReadFileBytes(copy), CorruptBytes);
@@ -354,16 +355,16 @@ TEST_F(MainWindowTest, AFailedTimerSaveIsSilentButTheTitleSaysNotSavedUntilASave
     {
         OpenedFile held = HoldStateFile();
         ASSERT_TRUE(held.IsOpen()) << GetLastError();
-        SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+        TickSaveTimer();
         EXPECT_TRUE(askedMessageBoxes.empty());
         EXPECT_TRUE(appStateDirty);
         EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora - 未保存");
         // The next tick tries again, and stays silent.
-        SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+        TickSaveTimer();
         EXPECT_TRUE(askedMessageBoxes.empty());
         EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora - 未保存");
     }
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     EXPECT_FALSE(appStateDirty);
     EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora");
     AppState onDisk;
