@@ -373,3 +373,77 @@ TEST_F(MainWindowTest, AFailedTimerSaveIsSilentButTheTitleSaysNotSavedUntilASave
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::wstring> SavedPlaylistNames() {
+    AppState saved;
+    EXPECT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    std::vector<std::wstring> names;
+    for (const Playlist& playlist : saved.playlists) {
+        names.push_back(playlist.name);
+    }
+    return names;
+}
+
+void AddNewPlaylist() {
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
+    SendMessageW(GetPlaylistListView(), LVM_CANCELEDITLABEL, 0, 0);
+}
+
+// The timer's tick hands a snapshot to the writer thread and returns; what changes meanwhile is the
+// next write's, and the session stays unsaved until then.
+TEST_F(MainWindowTest, ChangesMadeDuringABackgroundWriteAreSavedByTheNextOne) {
+    StartWith(MakeLibrary());
+    AddNewPlaylist();
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    ASSERT_TRUE(IsBackgroundSaveRunning());
+    AddNewPlaylist();
+    // A second tick while the write runs leaves it alone.
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    WaitForBackgroundSave();
+    EXPECT_FALSE(IsBackgroundSaveRunning());
+    EXPECT_EQ(SavedPlaylistNames(), (std::vector<std::wstring>{L"Morning", L"Late", L"New Playlist"}));
+    EXPECT_TRUE(appStateDirty);
+    EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora") << "nothing failed";
+
+    TickSaveTimer();
+    EXPECT_EQ(SavedPlaylistNames(),
+              (std::vector<std::wstring>{L"Morning", L"Late", L"New Playlist", L"New Playlist 2"}));
+    EXPECT_FALSE(appStateDirty);
+
+    // The writer's own message takes the result when the loop runs.
+    AddNewPlaylist();
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    while (IsBackgroundSaveRunning()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        PumpMessages();
+    }
+    EXPECT_FALSE(appStateDirty);
+    EXPECT_EQ(SavedPlaylistNames().size(), 5u);
+}
+
+// Closing waits for the write in progress, then saves what came after it, without a question.
+TEST_F(MainWindowTest, ClosingDuringABackgroundWriteWaitsForItAndSavesTheRest) {
+    AppState state = MakeLibrary();
+    // Large enough that the write is still going when the window closes.
+    for (int index = 0; index < 20000; ++index) {
+        state.playlists[0].tracks.push_back(MakeTrack(L"Track " + std::to_wstring(index), 180,
+                                                      L"C:\\Music\\Album\\" + std::to_wstring(index) + L".flac"));
+    }
+    StartWith(state);
+    AddNewPlaylist();
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    ASSERT_TRUE(IsBackgroundSaveRunning());
+    AddNewPlaylist();
+    HWND window = GetMainWindow();
+    Close();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(askedMessageBoxes.empty());
+    EXPECT_FALSE(IsBackgroundSaveRunning());
+    EXPECT_FALSE(appStateDirty);
+    EXPECT_EQ(SavedPlaylistNames(),
+              (std::vector<std::wstring>{L"Morning", L"Late", L"New Playlist", L"New Playlist 2"}));
+}
+
+}  // namespace
