@@ -1680,6 +1680,9 @@ LibraryPicture TakeLibraryPicture() {
 std::vector<std::optional<LibraryPicture>> undoPictures;
 std::vector<std::optional<LibraryPicture>> redoPictures;
 bool historyActionPlayed = false;
+// The library as the action now playing found it, and the steps kept until then.
+LibraryPicture actionStartPicture;
+std::uint64_t actionStartKeptSteps = 0;
 
 // After an action that is not an undo or a redo: the steps it kept.
 void FollowKeptSteps(LibraryPicture before, std::uint64_t keptBefore) {
@@ -1708,15 +1711,13 @@ void CheckHistoryAgrees() {
 }
 
 // Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z through the message loop's shortcuts, or the Edit menu.
-void RunHistoryCommand(bool undo) {
+void RunHistoryCommand(bool undo, HWND focus) {
     if (Chance(50)) {
         ChooseMenuCommand(GetEditMenu(), undo ? CommandUndo : CommandRedo);
         return;
     }
     const bool shiftZ = !undo && Chance(50);
     Note(undo ? "Ctrl+Z" : shiftZ ? "Ctrl+Shift+Z" : "Ctrl+Y");
-    HWND focus = Chance(50) ? GetTrackListView() : GetPlaylistListView();
-    SetFocus(focus);
     SetModifierKeys(false, true, shiftZ);
     MSG message{focus, WM_KEYDOWN, static_cast<WPARAM>(undo || shiftZ ? 'Z' : 'Y'), 1, 0, {}};
     if (!TranslateMainWindowShortcut(message)) {
@@ -1729,11 +1730,17 @@ void RunHistoryCommand(bool undo) {
 void UndoOrRedo(bool undo) {
     BeginAction(undo ? "undo" : "redo");
     historyActionPlayed = true;
+    // The focus goes to a list first, as the user's click would: a name left open in its edit box
+    // is kept then, as a step of its own before the undo.
+    HWND list = Chance(50) ? GetTrackListView() : GetPlaylistListView();
+    SetFocus(list);
+    PumpMessages();
+    FollowKeptSteps(std::move(actionStartPicture), actionStartKeptSteps);
     auto& from = undo ? undoPictures : redoPictures;
     auto& to = undo ? redoPictures : undoPictures;
     const bool possible = !from.empty();
     LibraryPicture before = TakeLibraryPicture();
-    RunHistoryCommand(undo);
+    RunHistoryCommand(undo, list);
     if (!possible) {
         if (!(TakeLibraryPicture() == before)) {
             Fail("a step with nothing to take changed the library");
@@ -1881,13 +1888,13 @@ TEST_F(RandomUseTest, RandomUserActionsKeepTheModelTheWindowsAndTheStateFileInAg
     long nextStateFileCheck = StateFileCheckInterval;
     while (stepNumber < steps && !Failed()) {
         askedMessageBoxes.clear();
-        LibraryPicture before = TakeLibraryPicture();
-        const std::uint64_t keptBefore = libraryHistory.keptStepCount;
+        actionStartPicture = TakeLibraryPicture();
+        actionStartKeptSteps = libraryHistory.keptStepCount;
         historyActionPlayed = false;
         PlayRandomAction();
         PumpMessages();
         if (!historyActionPlayed) {
-            FollowKeptSteps(std::move(before), keptBefore);
+            FollowKeptSteps(std::move(actionStartPicture), actionStartKeptSteps);
         }
         CheckHistoryAgrees();
         if (TopSecondaryWindow() != nullptr) {
