@@ -228,6 +228,11 @@ constexpr Translation Translations[] = {
      L"プレイリストをエクスポートできません。トラック "},
     {L" holds a character that an M3U8 file cannot store, one half of a surrogate pair without the other.\n\n",
      L" のパスまたはタイトルに、M3U8ファイルに保存できない文字（対になっていないサロゲート）が含まれています。\n\n"},
+    {L" track / ", L"曲 / "},
+    {L"Some tracks have no known length: the total leaves them out.",
+     L"長さが分からないトラックがあります。合計には含まれていません。"},
+    {L"&New Playlist", L"新しいプレイリスト"},
+    {L"&Append", L"追加"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

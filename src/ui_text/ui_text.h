@@ -194,6 +194,12 @@ enum class UiText : std::int32_t {
     StepExportPlaylist,
     UnwritableTrackPrefix,
     UnwritableTrackSuffix,
+    // The status line's count of one track, and the tip of the "+" after a total that misses some.
+    TrackStatus,
+    UnknownLengthsTip,
+    // The buttons of the question how a playlist file comes in.
+    NewPlaylistButton,
+    AppendButton,
     Count,  // number of texts, not a text
 };
 

@@ -86,6 +86,23 @@ bool InitializeTooltips(MainWindowState& state) {
            InitializeListTooltip(state.window, tracks.list, tracks.tooltip);
 }
 
+// The status line's tooltip covers the whole line, which takes the mouse for it (SS_NOTIFY).
+bool InitializeStatusTooltip(StatusLine& status, HWND window) {
+    status.unknownLengthTip =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, nullptr, nullptr);
+    if (status.unknownLengthTip == nullptr) {
+        return false;
+    }
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(status.text);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    return SendMessageW(status.unknownLengthTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
+}
+
 LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
     HWND window = state.window;
     if (!CreateMainMenuBar(state)) {
@@ -98,12 +115,12 @@ LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
     state.playlistPane.list = playlistListView;
     state.trackPane.list = trackListView;
     state.statusLine.text = CreateWindowExW(WS_EX_STATICEDGE, L"Static", L"",
-                                            WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, 0, 0, 0, 0, window,
+                                            WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE | SS_NOTIFY, 0, 0, 0, 0, window,
                                             nullptr, creation.hInstance, nullptr);
     if (playlistListView == nullptr || trackListView == nullptr || state.statusLine.text == nullptr) {
         return -1;
     }
-    if (!InitializeTooltips(state)) {
+    if (!InitializeTooltips(state) || !InitializeStatusTooltip(state.statusLine, window)) {
         return -1;
     }
     InitializeStatusFont(state.statusLine);
@@ -391,6 +408,10 @@ void OnDestroy(MainWindowState& state) {
             DestroyWindow(tooltip->tooltip);
             tooltip->tooltip = nullptr;
         }
+    }
+    if (state.statusLine.unknownLengthTip != nullptr) {
+        DestroyWindow(state.statusLine.unknownLengthTip);
+        state.statusLine.unknownLengthTip = nullptr;
     }
     if (state.created) {
         state.created = false;

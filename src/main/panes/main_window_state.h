@@ -51,6 +51,8 @@ struct StatusLine {
     HWND text = nullptr;
     FontOwner font;  // null when the stock font is used
     int height = 32;
+    // Explains the "+" after a total; its text is empty, and so it shows nothing, while no total has one.
+    HWND unknownLengthTip = nullptr;
 };
 
 // The menu bar's pop-ups, owned by the bar (and so by the window), and the shortcuts.

@@ -5,6 +5,8 @@
 #include "main/win32/list_tooltips.h"
 #include "main/win32/list_view.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -78,6 +80,15 @@ void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* kno
     text += FormatDurationSummary(whole);
     text += L"  ";
     SetWindowTextW(statusText, text.c_str());
+    if (HWND tip = state.statusLine.unknownLengthTip; tip != nullptr) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = GetParent(statusText);
+        tool.uId = reinterpret_cast<UINT_PTR>(statusText);
+        const bool someUnknown = selected.hasUnknownDuration || whole.hasUnknownDuration;
+        tool.lpszText = const_cast<wchar_t*>(someUnknown ? T(UiText::UnknownLengthsTip) : L"");
+        SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 }  // namespace

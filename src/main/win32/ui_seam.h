@@ -9,6 +9,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct UiSeam {
     HRESULT (*openFolderAndSelectItems)(PCIDLIST_ABSOLUTE folder, UINT count, PCUITEMID_CHILD_ARRAY items,
                                         DWORD flags);
     BOOL (*shellExecuteEx)(SHELLEXECUTEINFOW* request);
+    // A question whose buttons say what they do. Fails (E_NOTIMPL) where the system's controls
+    // have no task dialog; the caller then asks with a message box.
+    HRESULT (*showTaskDialog)(const TASKDIALOGCONFIG* config, int* button, int* radioButton, BOOL* verified);
 };
 
 // The Win32 calls themselves.
@@ -34,3 +38,7 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const wchar_t* caption,
 // proposal and must outlive the request; defaultExtension may be null.
 OPENFILENAMEW MakeFileDialogRequest(HWND owner, const wchar_t* filter, std::vector<wchar_t>& buffer,
                                     const wchar_t* title, const wchar_t* defaultExtension, DWORD flags);
+
+// The executable's RT_MANIFEST resource that asks for version 6 of the common controls, for the
+// task dialog alone.
+inline constexpr int CommonControlsManifestResource = 2;

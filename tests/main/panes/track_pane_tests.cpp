@@ -87,7 +87,28 @@ TEST_F(MainWindowTest, TheStatusLineSumsUpTheSelectionAndThePlaylist) {
     EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 12 tracks / 00:45:50+ | Playlist: 12 tracks / 00:45:50+  ");
     SetTrackRowsSelected({-1}, false);
     SetTrackRowsSelected({11}, true);
-    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 1 tracks / 00:00:00+ | Playlist: 12 tracks / 00:45:50+  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 1 track / 00:00:00+ | Playlist: 12 tracks / 00:45:50+  ");
+}
+
+// The status line's tooltip: what the "+" means while a total has one, nothing otherwise.
+std::wstring GetStatusTipText() {
+    HWND status = GetStatusText();
+    wchar_t buffer[256]{};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = GetParent(status);
+    tool.uId = reinterpret_cast<UINT_PTR>(status);
+    tool.lpszText = buffer;
+    SendMessageW(GetMainWindowParts().statusLine.unknownLengthTip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    return buffer;
+}
+
+TEST_F(MainWindowTest, TheStatusLinesTipExplainsThePlusOnlyWhileItShows) {
+    StartWith(MakeTwelveTrackLibrary());
+    EXPECT_EQ(GetStatusTipText(), L"Some tracks have no known length: the total leaves them out.");
+    SelectListRow(GetPlaylistListView(), 2);
+    ASSERT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 0 tracks / 00:00:00 | Playlist: 1 track / 00:00:01  ");
+    EXPECT_EQ(GetStatusTipText(), L"");
 }
 
 TEST_F(MainWindowTest, ARangeSelectionWithTheMouseUpdatesTheStatusLine) {
@@ -121,7 +142,7 @@ TEST_F(MainWindowTest, ShowingAnotherPlaylistLeavesNoTrackSelected) {
     SelectListRow(GetPlaylistListView(), 2);
     EXPECT_EQ(GetListRows(GetTrackListView()), std::vector<std::wstring>{L"x"});
     EXPECT_TRUE(GetSelectedRows(GetTrackListView()).empty());
-    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 0 tracks / 00:00:00 | Playlist: 1 tracks / 00:00:01  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 0 tracks / 00:00:00 | Playlist: 1 track / 00:00:01  ");
     SelectListRow(GetPlaylistListView(), 1);
     EXPECT_TRUE(GetSelectedRows(GetTrackListView()).empty()) << "an owner-data list must not carry a selection over";
     EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
