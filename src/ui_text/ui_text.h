@@ -208,6 +208,10 @@ enum class UiText : std::int32_t {
 // NUL-separated pieces ending in two NULs, so they must be read as such, not as one string.
 const wchar_t* GetUiText(UiText id, AppLanguage language) noexcept;
 
+// text without its access key, for a title bar: "(&X)" in the Japanese way goes whole, a lone "&"
+// goes and "&&" stays one "&".
+std::wstring RemoveAccessKey(const wchar_t* text);
+
 // The two-letter code stored in the state file: "ja" for Japanese, "en" for anything else.
 const wchar_t* GetAppLanguageCode(AppLanguage language) noexcept;
 
