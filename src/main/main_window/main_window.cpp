@@ -72,6 +72,26 @@ void InitializeStatusFont(StatusLine& status) {
     }
 }
 
+// Both panes at their narrowest beside the splitter, some rows of each under the headers, and the
+// status line; never smaller than what the state file accepts. The frame is measured as it stands,
+// so that a menu bar wrapped onto a second line counts.
+POINT GetMinimumWindowSize(HWND window) {
+    const MainWindowState* state = GetMainWindowState(window);
+    const int statusHeight = state != nullptr ? state->statusLine.height : 0;
+    RECT frame{0, 0, 2 * MinimumPaneWidth + SplitterWidth, MinimumPaneHeight + statusHeight};
+    RECT outer{};
+    RECT client{};
+    if (!IsIconic(window) && GetWindowRect(window, &outer) && GetClientRect(window, &client) && client.bottom > 0) {
+        frame.right += (outer.right - outer.left) - client.right;
+        frame.bottom += (outer.bottom - outer.top) - client.bottom;
+    } else {
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), GetMenu(window) != nullptr,
+                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    }
+    return POINT{std::max<LONG>(MinimumWindowWidth, frame.right - frame.left),
+                 std::max<LONG>(MinimumWindowHeight, frame.bottom - frame.top)};
+}
+
 // Each list's tooltip asks its pane what a cell holds.
 bool InitializeTooltips(MainWindowState& state) {
     PlaylistPane& playlists = state.playlistPane;
@@ -524,7 +544,7 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_GETMINMAXINFO: {
         auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
-        limits.ptMinTrackSize = POINT{MinimumWindowWidth, MinimumWindowHeight};
+        limits.ptMinTrackSize = GetMinimumWindowSize(window);
         return 0;
     }
     case WM_MOVE:
@@ -559,7 +579,7 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 void LayoutChildren(HWND window) {
-    const MainWindowState& state = StateOf(window);
+    MainWindowState& state = StateOf(window);
     const int statusHeight = state.statusLine.height;
     RECT client{};
     GetClientRect(window, &client);
@@ -577,8 +597,10 @@ void LayoutChildren(HWND window) {
     MoveWindow(state.playlistPane.list, 0, 0, currentLibrary.splitterX, paneHeight, TRUE);
     MoveWindow(state.trackPane.list, rightX, 0, rightWidth, paneHeight, TRUE);
     MoveWindow(state.statusLine.text, 0, paneHeight, width, statusHeight, TRUE);
+    AlignStatusLineText(state.statusLine);
     SendMessageW(state.playlistPane.list, LVM_SETCOLUMNWIDTH, 0,
                  std::max(0, currentLibrary.splitterX - PlaylistColumnMargin));
+    FillTrackListWidth(state.trackPane);
     InvalidateRect(window, nullptr, FALSE);
 }
 
