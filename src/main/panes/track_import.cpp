@@ -89,15 +89,9 @@ PlaylistLoadMode AskNewPlaylistOrAppend(HWND window, const std::wstring& filePat
     config.nDefaultButton = NewPlaylistButtonId;
     int button = IDCANCEL;
     if (FAILED(uiSeam.showTaskDialog(&config, &button, nullptr, nullptr))) {
-        switch (ShowMessageBox(window, question + T(UiText::LoadPlaylistOptions), WindowTitle,
-                               MB_ICONQUESTION | MB_YESNOCANCEL)) {
-        case IDYES:
-            return PlaylistLoadMode::NewPlaylist;
-        case IDNO:
-            return PlaylistLoadMode::AppendToCurrent;
-        default:
-            return PlaylistLoadMode::Cancel;
-        }
+        const int answer = ShowMessageBox(window, question + T(UiText::LoadPlaylistOptions), WindowTitle,
+                                          MB_ICONQUESTION | MB_YESNOCANCEL);
+        button = answer == IDYES ? NewPlaylistButtonId : answer == IDNO ? AppendButtonId : IDCANCEL;
     }
     switch (button) {
     case NewPlaylistButtonId:
