@@ -258,10 +258,10 @@ constexpr Translation Translations[] = {
     {L"... and ", L"...ほか "},
     {L" more.", L" 件。"},
     // Asked before anything is written: the count of problems between the two.
-    {L"The export has ", L"このエクスポートには問題が "},
-    {L" problems, listed in the window. Write the files with them?", L" 件あります（一覧を参照）。このまま書き込みますか？"},
-    {L"The folder already holds ", L"フォルダーには同じ名前のファイルが既に "},
-    {L" of these files. Replace them?", L" 個あります。置き換えますか？"},
+    {L"Problems found: ", L"問題が見つかりました: "},
+    {L". They are listed in the window. Write the files with them?", L" 件（一覧を参照）。このまま書き込みますか？"},
+    {L"Files of these names already in the folder: ", L"フォルダーに既にある同じ名前のファイル: "},
+    {L". Replace them?", L" 個。置き換えますか？"},
     {L"Velmora cannot write to this folder:\n", L"このフォルダーに書き込めません:\n"},
     {L"There are no playlists to export.", L"エクスポートするプレイリストがありません。"},
     // After an Export All: the count, the folder, and the files that could not be written.
