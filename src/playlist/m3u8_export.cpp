@@ -152,6 +152,7 @@ std::size_t MatchReplacement(std::wstring_view path, std::wstring_view from) {
 // Room for the text a path is made of, kept from track to track.
 struct PathScratch {
     std::wstring mapped;
+    std::wstring relative;
 };
 
 // The path of one track for a file in folder. The separator applies from the returned position on:
@@ -206,18 +207,20 @@ std::wstring_view MapTrackPath(const std::wstring& trackPath, const ExportFolder
                 ++common;
                 position = end;
             }
-            std::wstring relative;
-            relative.reserve(3 * (folder.folders.size() - common) + path.size() - position);
+            // Built beside the path it is made from; both keep their room for the next track.
+            std::wstring& relative = scratch.relative;
+            relative.clear();
             for (std::size_t up = common; up < folder.folders.size(); ++up) {
                 relative += L"..\\";
             }
+            const std::size_t ownPathStart = relative.size();
             relative.append(path.substr(position));
-            for (wchar_t& c : relative) {
-                if (c == L'/') {
-                    c = L'\\';
+            for (std::size_t index = ownPathStart; index < relative.size(); ++index) {
+                if (relative[index] == L'/') {
+                    relative[index] = L'\\';
                 }
             }
-            mapped = std::move(relative);
+            mapped.swap(relative);
             ownStart = 0;
             path = mapped;
         }
