@@ -96,8 +96,9 @@ void NormalizeExportProfiles(std::vector<ExportProfile>& profiles, std::wstring&
         if (!IsExportProfileNameAvailable(kept, profile.name)) {
             continue;
         }
-        std::erase_if(profile.options.replacements,
-                      [](const ExportRootReplacement& replacement) { return !IsValidExportRootReplacement(replacement); });
+        std::erase_if(profile.options.replacements, [](const ExportRootReplacement& replacement) {
+            return !IsValidExportRootReplacement(replacement);
+        });
         kept.push_back(std::move(profile));
     }
     profiles = std::move(kept);

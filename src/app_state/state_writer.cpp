@@ -382,7 +382,9 @@ void AppendExportProfileJson(Output& output, const ExportProfile& profile, int i
     AppendIndent(output, level);
     AppendKey(output, "replacements");
     AppendArray(output, options.replacements.data(), options.replacements.size(), level + 1, level,
-                [&output](const ExportRootReplacement& replacement) { AppendRootReplacementJson(output, replacement); });
+                [&output](const ExportRootReplacement& replacement) {
+                    AppendRootReplacementJson(output, replacement);
+                });
     Put(output, ",\n");
     AppendStringLine(output, level, "separator", GetExportSeparatorName(options.separator));
     AppendStringLine(output, level, "encoding", GetExportEncodingName(options.encoding));

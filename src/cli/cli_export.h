@@ -15,7 +15,8 @@ bool ParseExportOption(const std::vector<std::wstring>& arguments, std::size_t& 
 
 // A problem as the command line prints it, one line with its line feed: the file's name first when
 // fileName is not empty.
-std::string FormatExportProblemLine(const Playlist& playlist, const ExportProblem& problem, const std::wstring& fileName);
+std::string FormatExportProblemLine(const Playlist& playlist, const ExportProblem& problem,
+                                    const std::wstring& fileName);
 
 // True for a problem after which the file is not written: a name its encoding cannot hold, or the
 // system code page in an .m3u8 file.

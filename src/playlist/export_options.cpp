@@ -84,11 +84,12 @@ std::wstring GetFileNameKey(const std::wstring& name) {
     if (name.empty()) {
         return name;
     }
-    const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
-                                     static_cast<int>(name.size()), nullptr, 0, nullptr, nullptr, 0);
+    const int units = static_cast<int>(name.size());
+    const int length =
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), units, nullptr, 0, nullptr, nullptr, 0);
     std::wstring key(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length <= 0 || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
-                                     static_cast<int>(name.size()), key.data(), length, nullptr, nullptr, 0) != length) {
+    if (length <= 0 || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), units, key.data(), length,
+                                     nullptr, nullptr, 0) != length) {
         return name;
     }
     return key;

@@ -168,7 +168,8 @@ std::wstring_view MapTrackPath(const std::wstring& trackPath, const ExportFolder
     std::size_t ownStart = 0;
     std::wstring_view path = trackPath;
     for (const ExportRootReplacement& replacement : options.replacements) {
-        const std::size_t taken = IsValidExportRootReplacement(replacement) ? MatchReplacement(path, replacement.from) : 0;
+        const std::size_t taken =
+            IsValidExportRootReplacement(replacement) ? MatchReplacement(path, replacement.from) : 0;
         if (taken == 0) {
             continue;
         }
@@ -288,8 +289,8 @@ struct CodePageEncoder {
         if (same) {
             const int back = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, out, length, nullptr, 0);
             roundTrip.resize(static_cast<std::size_t>(back > 0 ? back : 0));
-            same = back > 0 && MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, out, length, roundTrip.data(), back) ==
-                                   back &&
+            same = back > 0 &&
+                   MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, out, length, roundTrip.data(), back) == back &&
                    std::wstring_view(roundTrip) == text;
         }
         if (!same) {
@@ -343,15 +344,9 @@ std::wstring GetParentFolder(const std::wstring& fullPath) {
     return separator == std::wstring::npos ? std::wstring(L".") : fullPath.substr(0, separator + 1);
 }
 
-// The folder of the file an export writes, as a full path; the text before its name when the
-// platform cannot resolve it.
+// The folder of the file an export writes, as a full path, with its last separator.
 std::wstring GetExportFolder(const std::wstring& filePath) {
-    std::wstring fullPath;
-    try {
-        fullPath = GetFullPath(filePath);
-    } catch (const std::runtime_error&) {
-        fullPath = filePath;
-    }
+    const std::wstring fullPath = GetFullFilePath(filePath);
     const size_t separator = fullPath.find_last_of(L"\\/");
     return separator == std::wstring::npos ? std::wstring() : fullPath.substr(0, separator + 1);
 }
@@ -454,6 +449,14 @@ void WriteAllBytes(const std::wstring& path, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::wstring GetFullFilePath(const std::wstring& path) {
+    try {
+        return GetFullPath(path);
+    } catch (const std::runtime_error&) {
+        return path;
+    }
+}
 
 PlaylistExport BuildPlaylistExport(const Playlist& playlist, const std::wstring& filePath, const ExportOptions& options,
                                    ExtinfFormatPreset preset, const std::wstring& customFormat, unsigned codePage) {
@@ -565,7 +568,8 @@ std::wstring GetExportPreviewText(std::string_view bytes, ExportEncoding encodin
     const unsigned textCodePage = encoding == ExportEncoding::SystemCodePage ? codePage : CP_UTF8;
     std::wstring text;
     if (!shown.empty() && shown.size() <= static_cast<std::size_t>(INT_MAX)) {
-        const int length = MultiByteToWideChar(textCodePage, 0, shown.data(), static_cast<int>(shown.size()), nullptr, 0);
+        const int length =
+            MultiByteToWideChar(textCodePage, 0, shown.data(), static_cast<int>(shown.size()), nullptr, 0);
         text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
         if (length > 0) {
             MultiByteToWideChar(textCodePage, 0, shown.data(), static_cast<int>(shown.size()), text.data(), length);

@@ -360,6 +360,9 @@ std::wstring MakeSafeExportFileName(const std::wstring& playlistName, const wcha
 std::vector<std::wstring> MakeUniqueExportFileNames(const std::vector<std::wstring>& playlistNames,
                                                     const wchar_t* extension);
 
+// path made absolute against the working folder; the text as given when the platform cannot resolve it.
+std::wstring GetFullFilePath(const std::wstring& path);
+
 // True when a file can be made in folder: a temporary one is made there and removed again.
 bool CanWriteToFolder(const std::wstring& folder);
 

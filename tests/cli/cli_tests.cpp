@@ -894,12 +894,13 @@ TEST(CliConvert, ExportOptionsWriteForAPhoneOrAServerAndNameEveryProblem) {
                           ".m3u.\nNothing was written.\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File(L"ansi.m3u8")));
 
+    constexpr char NotEmpty[] = "--replace needs a FROM and a TO that are not empty.\n";
     const struct {
         std::vector<std::wstring> arguments;
         const char* message;
     } wrongUses[] = {
-        {{L"convert", input, server, L"--replace", L"", L"/x/"}, "--replace needs a FROM and a TO that are not empty.\n"},
-        {{L"convert", input, server, L"--replace", L"C:\\", L""}, "--replace needs a FROM and a TO that are not empty.\n"},
+        {{L"convert", input, server, L"--replace", L"", L"/x/"}, NotEmpty},
+        {{L"convert", input, server, L"--replace", L"C:\\", L""}, NotEmpty},
         {{L"convert", input, server, L"--replace", L"C:\\"}, "--replace needs FROM and TO.\n"},
         {{L"convert", input, server, L"--paths", L"sideways"}, "--paths does not take \"sideways\".\n"},
         {{L"convert", input, server, L"--encoding", L"UTF8"}, "--encoding does not take \"UTF8\".\n"},
@@ -970,8 +971,8 @@ TEST_F(CliExport, WritesEveryPlaylistOnceInTheOrderOfItsGroups) {
     // says why, and the others are written all the same.
     std::filesystem::remove_all(out_);
     std::filesystem::create_directories(out_ + L"\\Japan.m3u8");
-    const CliResult rock =
-        RunCliCommand({L"export", stateFile_, out_, L"--group", L"ROCK", L"--profile", L"Phone", L"--encoding", L"ansi"});
+    const CliResult rock = RunCliCommand(
+        {L"export", stateFile_, out_, L"--group", L"ROCK", L"--profile", L"Phone", L"--encoding", L"ansi"});
     EXPECT_EQ(rock.exitCode, CliExitFailure);
     EXPECT_EQ(rock.output, Line(L"CON_.m3u"));
     EXPECT_EQ(rock.error, "Japan.m3u: track 1 is left out: the file's encoding cannot store its path or title: " +

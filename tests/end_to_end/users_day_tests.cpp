@@ -641,7 +641,8 @@ TEST_F(UsersDay, AnExportForThePhoneGoesThroughItsProfile) {
     EXPECT_EQ(ToUtf8(TextOf(GetDlgItem(window, ExportPreviewTextId))),
               "#EXTM3U\r\n#EXTINF:61,Near\r\n../Music/a.mp3\r\n#EXTINF:61,Far\r\nQ:/far.mp3\r\n");
     EXPECT_EQ(ListBoxLines(GetDlgItem(window, ExportProblemListId)),
-              std::vector<std::string>{"Track 2: on another drive or share, so it stays an absolute path: Q:\\far.mp3"});
+              std::vector<std::string>{
+                  "Track 2: on another drive or share, so it stays an absolute path: Q:\\far.mp3"});
     EXPECT_FALSE(fs::exists(exported)) << "nothing is written before the user exports";
     ClickButton(window, ExportButtonId);
     const HWND question =

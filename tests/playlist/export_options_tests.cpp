@@ -127,8 +127,8 @@ TEST(ExportPathTest, TheFirstReplacementThatBeginsAPathIsApplied) {
     EXPECT_EQ(MapExportPath(L"C:\\Music\\Rock\\a.mp3", folder, Options(Absolute, Backslash, {music, rock})),
               L"Y:\\Rock\\a.mp3");
     // A pair without both sides replaces nothing.
-    EXPECT_EQ(MapExportPath(L"C:\\Music\\a.mp3", folder, Options(Absolute, Backslash, {{L"", L"Y:\\"}, {L"C:\\", L""}})),
-              L"C:\\Music\\a.mp3");
+    const std::vector<ExportRootReplacement> halfPairs = {{L"", L"Y:\\"}, {L"C:\\", L""}};
+    EXPECT_EQ(MapExportPath(L"C:\\Music\\a.mp3", folder, Options(Absolute, Backslash, halfPairs)), L"C:\\Music\\a.mp3");
 }
 
 // The whole file, for each encoding and line end, with a name each encoding refuses.

@@ -72,18 +72,7 @@ std::wstring GetFullFolderPath(const std::wstring& typed) {
     if (first == std::wstring::npos) {
         return {};
     }
-    const std::wstring folder = typed.substr(first, typed.find_last_not_of(L" \t") - first + 1);
-    const DWORD length = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
-    if (length == 0) {
-        return folder;
-    }
-    std::wstring fullPath(length, L'\0');
-    const DWORD written = GetFullPathNameW(folder.c_str(), length, fullPath.data(), nullptr);
-    if (written == 0 || written >= length) {
-        return folder;
-    }
-    fullPath.resize(written);
-    return fullPath;
+    return GetFullFilePath(typed.substr(first, typed.find_last_not_of(L" \t") - first + 1));
 }
 
 std::wstring GetFileName(const std::wstring& path) {
@@ -214,7 +203,8 @@ LRESULT OnCreate(ExportWindowState& state, HWND window) {
     int y = Margin;
     if (state.exportsAll) {
         controls.push_back(label(UiText::ExportPlaylistsLabel, y));
-        controls.push_back({L"ComboBox", L"", comboStyle, 0, ExportScopeComboId, {FieldX, y, FieldWidth, ComboListHeight}});
+        controls.push_back(
+            {L"ComboBox", L"", comboStyle, 0, ExportScopeComboId, {FieldX, y, FieldWidth, ComboListHeight}});
         y += RowStep;
         controls.push_back(label(UiText::ExportFolderLabel, y));
         controls.push_back({L"Edit", state.proposedFolder, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
@@ -229,13 +219,15 @@ LRESULT OnCreate(ExportWindowState& state, HWND window) {
     }
     y += RowStep;
     controls.push_back(label(UiText::ExportProfileLabel, y));
-    controls.push_back({L"ComboBox", L"", comboStyle, 0, ExportProfileComboId, {FieldX, y, FieldWidth, ComboListHeight}});
+    controls.push_back(
+        {L"ComboBox", L"", comboStyle, 0, ExportProfileComboId, {FieldX, y, FieldWidth, ComboListHeight}});
     y += RowStep + 8;
     controls.push_back({L"Static", T(UiText::ExportPreviewLabel), SS_NOPREFIX, 0, 0,
                         {Margin, y, FieldX + FieldWidth - Margin, 20}, false});
     y += 22;
-    controls.push_back({L"Edit", L"", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL,
-                        WS_EX_CLIENTEDGE, ExportPreviewTextId, {Margin, y, FieldX + FieldWidth - Margin, PreviewHeight}});
+    const DWORD previewStyle = WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL;
+    controls.push_back({L"Edit", L"", previewStyle, WS_EX_CLIENTEDGE, ExportPreviewTextId,
+                        {Margin, y, FieldX + FieldWidth - Margin, PreviewHeight}});
     y += PreviewHeight + 10;
     controls.push_back({L"Static", T(UiText::ExportProblemsLabel), SS_NOPREFIX, 0, 0,
                         {Margin, y, FieldX + FieldWidth - Margin, 20}, false});
@@ -324,6 +316,10 @@ void BrowseForExportFolder(const ExportWindowState& state) {
 }
 
 void OnCommand(ExportWindowState& state, int id, int notification) {
+    // Controls tell of changes while the window is still making them; it shows the export once made.
+    if (state.exportButton == nullptr) {
+        return;
+    }
     switch (id) {
     case ExportScopeComboId:
     case ExportProfileComboId:
@@ -395,8 +391,8 @@ void ExportSelectedPlaylistWithProfile(HWND owner) {
     const int playlistIndex = currentLibrary.selectedPlaylistIndex;
     const ExportProfile* last = FindExportProfile(currentLibrary.exportProfiles, currentLibrary.lastExportProfileName);
     std::wstring chosen;
-    if (!AskForExportFile(owner, *playlist, GetExportFileExtension(last != nullptr ? last->options : PlainExportOptions),
-                          chosen)) {
+    const wchar_t* extension = GetExportFileExtension(last != nullptr ? last->options : PlainExportOptions);
+    if (!AskForExportFile(owner, *playlist, extension, chosen)) {
         return;
     }
     auto state = std::make_unique<ExportWindowState>();

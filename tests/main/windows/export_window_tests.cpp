@@ -199,7 +199,8 @@ TEST_F(ExportWindowTest, TheExportProposesTheLastProfileAndShowsWhatWillBeWritte
             ChooseComboRow(ExportProfileCombo(), 0);
             EXPECT_EQ(GetWindowTextOf(ExportPreviewText()),
                       L"#EXTM3U\r\n#EXTINF:120,One\r\n" + base_ +
-                          L"Music\\a.mp3\r\n#EXTINF:61,Two\r\nQ:\\b.mp3\r\n#EXTINF:-1,Radio\r\nhttp://radio.example/live\r\n");
+                          L"Music\\a.mp3\r\n#EXTINF:61,Two\r\nQ:\\b.mp3\r\n#EXTINF:-1,Radio\r\n"
+                          L"http://radio.example/live\r\n");
             ChooseComboRow(ExportProfileCombo(), 1);
             EXPECT_TRUE(proposedFiles.size() == 1 && !fs::exists(target)) << "nothing is written before Export";
         },
