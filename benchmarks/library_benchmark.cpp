@@ -311,17 +311,28 @@ void MeasureTrackListPainting(HINSTANCE instance) {
 
 // The timer's save as the user waits through it, then its parts one by one.
 void MeasureAutosave(const std::filesystem::path& stateFile) {
+    // The tick hands a snapshot to the writer thread; the write it starts is timed on that thread.
     std::vector<double> pauses;
+    std::vector<double> writes;
+    std::vector<double> ratios;
     for (int i = 0; i < Repetitions; ++i) {
         MarkAppStateDirty();
         Require(appStateDirty, "the state could not be marked changed");
         const auto start = std::chrono::steady_clock::now();
         SendMessageW(ShownWindow().window, WM_TIMER, AppStateTimerId, 0);
         pauses.push_back(SecondsSince(start));
+        Require(IsBackgroundSaveRunning(), "the timer started no write");
+        WaitForBackgroundSave();
         Require(!appStateDirty, "the timer did not save the state");
+        writes.push_back(GetLastBackgroundWriteSeconds());
+        ratios.push_back(pauses.back() / writes.back());
     }
     PrintMilliseconds("library_autosave_pause_100k", *std::min_element(pauses.begin(), pauses.end()));
     PrintMilliseconds("library_autosave_pause_worst_100k", *std::max_element(pauses.begin(), pauses.end()));
+    PrintMilliseconds("library_autosave_background_write_100k", *std::min_element(writes.begin(), writes.end()));
+    std::printf("bench library_autosave_pause_ratio_to_write_100k %.3f x\n", Median(ratios));
+    std::printf("bench library_autosave_pause_ratio_to_write_worst_100k %.3f x\n",
+                *std::max_element(ratios.begin(), ratios.end()));
 
     const double capture = BestSeconds([] { return CaptureCurrentAppState(); });
     const AppState state = CaptureCurrentAppState();

@@ -19,6 +19,7 @@
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
 #include "main/panes/track_text.h"
+#include "main/panes/undo_commands.h"
 #include "main/win32/list_view.h"
 #include "main/win32/secondary_window.h"
 #include "main/win32/ui_seam.h"
@@ -372,6 +373,18 @@ void SelectTrackRowsQuietly(const std::vector<int>& rows) {
 }
 
 // The playlist back to its 100,000 tracks and the list showing them, before each timed command.
+// Puts back the one playlist, selected in its group, after a deletion took it.
+void ResetShownPlaylist(const TrackList& tracks) {
+    Playlist playlist;
+    playlist.name = L"Playlist 1";
+    playlist.groupId = ShownGroupId;
+    playlist.tracks = tracks;
+    currentLibrary.playlists = {std::move(playlist)};
+    currentLibrary.selectedPlaylistIndex = 0;
+    RefreshPanes(ShownWindow());
+    PumpMessages();
+}
+
 void RestorePlaylist(const TrackList& tracks) {
     Playlist* playlist = GetSelectedPlaylist();
     Require(playlist != nullptr, "no playlist is selected");
@@ -480,6 +493,104 @@ void MeasureTrackCommands() {
     RestorePlaylist(original);
 }
 
+void PrintRatio(const char* name, double value) {
+    std::printf("bench %s %.2f x\n", name, value);
+    std::fflush(stdout);
+}
+
+int AnswerYes(HWND, const wchar_t*, const wchar_t*, UINT) {
+    return IDYES;
+}
+
+// Undo and redo of the two largest everyday mistakes at 100,000 tracks: 1,000 tracks deleted, and
+// the whole playlist deleted; each beside the deletion itself, timed the same way.
+void MeasureUndo() {
+    constexpr int DeleteStep = TrackCount / 1000;
+    const TrackList original = RequireShownPlaylist().tracks;
+    std::vector<int> scattered;
+    for (int row = DeleteStep / 2; row < TrackCount; row += DeleteStep) {
+        scattered.push_back(row);
+    }
+    const auto deleteTracks = [&] {
+        RestorePlaylist(original);
+        ClearLibraryHistory(libraryHistory);
+        SelectTrackRowsQuietly(scattered);
+        DeleteSelectedTracks(ShownWindow());
+    };
+    const auto undo = [] {
+        UndoLastLibraryStep(ShownWindow());
+        return 0;
+    };
+    const auto redo = [] {
+        RedoLastLibraryStep(ShownWindow());
+        return 0;
+    };
+    const double deleteTime = BestSecondsAfter([&] {
+        RestorePlaylist(original);
+        ClearLibraryHistory(libraryHistory);
+        SelectTrackRowsQuietly(scattered);
+    }, [] {
+        DeleteSelectedTracks(ShownWindow());
+        return 0;
+    });
+    const double undoTime = BestSecondsAfter(deleteTracks, undo);
+    Require(GetTrackRowCount() == TrackCount && GetSelectedTrackRowCount() == static_cast<int>(scattered.size()),
+            "the undo did not bring back the 1,000 tracks selected");
+    const double redoTime = BestSecondsAfter(
+        [&] {
+            deleteTracks();
+            UndoLastLibraryStep(ShownWindow());
+        },
+        redo);
+    Require(GetTrackRowCount() == TrackCount - static_cast<int>(scattered.size()),
+            "the redo did not delete the 1,000 tracks again");
+    PrintMilliseconds("track_delete_1000_of_100k_again", deleteTime);
+    PrintMilliseconds("track_undo_delete_1000_of_100k", undoTime);
+    PrintRatio("track_undo_delete_1000_of_100k_ratio_to_delete", undoTime / deleteTime);
+    PrintMilliseconds("track_redo_delete_1000_of_100k", redoTime);
+    PrintRatio("track_redo_delete_1000_of_100k_ratio_to_delete", redoTime / deleteTime);
+
+    // The playlist of 100,000 tracks, deleted from the playlist pane after its question.
+    uiSeam.showMessageBox = AnswerYes;
+    const auto restore = [&] {
+        ClearLibraryHistory(libraryHistory);
+        if (GetSelectedPlaylist() == nullptr) {
+            ResetShownPlaylist(original);
+        }
+        RestorePlaylist(original);
+    };
+    const auto deletePlaylist = [] {
+        DeleteSelectedPlaylist(ShownWindow());
+        return 0;
+    };
+    const double playlistDeleteTime = BestSecondsAfter(restore, deletePlaylist);
+    Require(currentLibrary.playlists.empty() && GetTrackRowCount() == 0, "the playlist was not deleted");
+    const double playlistUndoTime = BestSecondsAfter(
+        [&] {
+            restore();
+            DeleteSelectedPlaylist(ShownWindow());
+        },
+        undo);
+    Require(currentLibrary.playlists.size() == 1 && GetTrackRowCount() == TrackCount,
+            "the undo did not bring back the playlist with its tracks");
+    const double playlistRedoTime = BestSecondsAfter(
+        [&] {
+            restore();
+            DeleteSelectedPlaylist(ShownWindow());
+            UndoLastLibraryStep(ShownWindow());
+        },
+        redo);
+    Require(currentLibrary.playlists.empty(), "the redo did not delete the playlist again");
+    uiSeam.showMessageBox = AnswerMessageBox;
+    PrintMilliseconds("playlist_delete_100k", playlistDeleteTime);
+    PrintMilliseconds("playlist_undo_delete_100k", playlistUndoTime);
+    PrintRatio("playlist_undo_delete_100k_ratio_to_delete", playlistUndoTime / playlistDeleteTime);
+    PrintMilliseconds("playlist_redo_delete_100k", playlistRedoTime);
+    PrintRatio("playlist_redo_delete_100k_ratio_to_delete", playlistRedoTime / playlistDeleteTime);
+    UndoLastLibraryStep(ShownWindow());
+    ClearLibraryHistory(libraryHistory);
+}
+
 void Run(HINSTANCE instance) {
     const std::filesystem::path stateFile = GetAppStateFilePath();
     Require(!stateFile.empty(), "GetAppStateFilePath found no folder for the state file");
@@ -500,6 +611,7 @@ void Run(HINSTANCE instance) {
     MeasureSelectAll(playlist);
     MeasureBareListView(instance);
     MeasureTrackCommands();
+    MeasureUndo();
     CloseMainWindow(instance);
 
     RequireNoMessageBoxes();

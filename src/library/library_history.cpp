@@ -178,6 +178,7 @@ bool KeepLibraryStep(LibraryHistory& history, LibraryStep step, const Library& l
     }
     history.redoSteps.clear();
     history.bytes += step.bytes;
+    ++history.keptStepCount;
     history.undoSteps.push_back(std::move(step));
     ForgetOldestSteps(history);
     return true;

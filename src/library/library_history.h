@@ -66,6 +66,7 @@ struct LibraryHistory {
     std::deque<LibraryStep> undoSteps;  // the last one is undone first
     std::vector<LibraryStep> redoSteps; // the last one is redone first
     std::size_t bytes = 0;              // of the steps in both lists
+    std::uint64_t keptStepCount = 0;    // steps kept in the session, forgotten ones included
 };
 
 // At least this many steps are kept unless they pass MaximumLibraryHistoryBytes.

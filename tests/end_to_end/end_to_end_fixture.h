@@ -20,10 +20,11 @@ inline constexpr int MessageBoxTextId = 0xFFFF;
 
 // The menus on the main window's bar, by their place on it.
 inline constexpr int FileMenu = 0;
-inline constexpr int PlaylistMenu = 1;
-inline constexpr int TrackMenu = 2;
-inline constexpr int SettingsMenu = 3;
-inline constexpr int HelpMenu = 4;
+inline constexpr int EditMenu = 1;
+inline constexpr int PlaylistMenu = 2;
+inline constexpr int TrackMenu = 3;
+inline constexpr int SettingsMenu = 4;
+inline constexpr int HelpMenu = 5;
 
 // Controls of Velmora's own windows, by the ids the program gives them.
 inline constexpr int OrganizerGroupListId = 2001;

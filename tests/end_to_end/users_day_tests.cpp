@@ -410,6 +410,35 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
                                                         L"▼ Evenings", L"    Evening"};
         EXPECT_EQ(WaitForRows(process, main.playlists, playlistRows), ToUtf8All(playlistRows));
 
+        // 7b. Morning Walk deleted by mistake: Ctrl+Z brings it back with its tracks, Ctrl+Y deletes it
+        // again, and Ctrl+Z once more.
+        ASSERT_TRUE(WaitForForeground(main.window));
+        ASSERT_TRUE(ClickAt(RowPoint(process, main.playlists, 2)));
+        EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L""}), ToUtf8All({TaggedTitle, L"Zero", L""}));
+        ASSERT_TRUE(PressKey(VK_DELETE));
+        const HWND deleteQuestion = WaitForMessageBox(
+            velmora, L"Delete playlist \"Morning Walk\"?\n\nAudio files will not be deleted.");
+        ASSERT_NE(deleteQuestion, nullptr);
+        ClickButton(deleteQuestion, IDYES);
+        const std::vector<std::wstring> withoutMorningWalk = {L"▼ New", L"    New Playlist", L"▼ Evenings",
+                                                              L"    Evening"};
+        EXPECT_EQ(WaitForRows(process, main.playlists, withoutMorningWalk), ToUtf8All(withoutMorningWalk));
+        ASSERT_TRUE(WaitForForeground(main.window));
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(PressKey('Z', {VK_CONTROL}));
+            EXPECT_EQ(WaitForRows(process, main.playlists, playlistRows), ToUtf8All(playlistRows));
+            EXPECT_EQ(WaitForSelection(main.playlists, {2}), std::vector<int>{2});
+            EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L""}),
+                      ToUtf8All({TaggedTitle, L"Zero", L""}));
+            if (round == 0) {
+                ASSERT_TRUE(PressKey('Y', {VK_CONTROL}));
+                EXPECT_EQ(WaitForRows(process, main.playlists, withoutMorningWalk), ToUtf8All(withoutMorningWalk));
+            }
+        }
+        ASSERT_TRUE(ClickAt(RowPoint(process, main.playlists, 4)));
+        EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Sea Breeze", TaggedTitle}),
+                  ToUtf8All({TaggedTitle, L"Sea Breeze", TaggedTitle}));
+
         // 8. Settings > Send To Applications...: argument_echo added, then the tracks sent to it.
         ChooseMenuItem(main.window, SettingsMenu, 1);
         const HWND sendTo = WaitForModal(velmora, L"VelmoraSendToSettingsWindow", L"Send To Applications", main.window);

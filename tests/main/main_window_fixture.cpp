@@ -118,6 +118,10 @@ HMENU GetFileMenu() {
     return GetMainWindowParts().menus.file;
 }
 
+HMENU GetEditMenu() {
+    return GetMainWindowParts().menus.edit;
+}
+
 HMENU GetPlaylistMenu() {
     return GetMainWindowParts().menus.playlist;
 }
@@ -152,6 +156,11 @@ const std::vector<PlaylistListRow>& GetVisiblePlaylistRows() {
 
 const std::vector<TrackColumnId>& GetVisibleTrackColumnIds() {
     return GetTrackPane().columns;
+}
+
+void TickSaveTimer() {
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    WaitForBackgroundSave();
 }
 
 void PumpMessages() {

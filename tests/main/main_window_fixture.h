@@ -50,6 +50,7 @@ ListTooltipState& GetPlaylistTooltipState();
 ListTooltipState& GetTrackTooltipState();
 HWND GetPlaylistTooltip();
 HMENU GetFileMenu();
+HMENU GetEditMenu();
 HMENU GetPlaylistMenu();
 HMENU GetTrackMenu();
 HMENU GetTrackSendToMenu();
@@ -62,6 +63,9 @@ const std::vector<TrackColumnId>& GetVisibleTrackColumnIds();
 
 // Dispatches everything queued for this thread, except a quit.
 void PumpMessages();
+
+// The save timer's tick, and the wait for the write it hands to the writer thread.
+void TickSaveTimer();
 
 std::filesystem::path StateFilePath();
 std::filesystem::path StateFolder();

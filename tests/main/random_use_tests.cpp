@@ -25,6 +25,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -1216,7 +1217,7 @@ void ExportPlaylist() {
 void TimerTick() {
     BeginAction("autosave timer");
     const bool wasDirty = appStateDirty;
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     if (appStateDirty) {
         Fail("the timer's save failed");
     }
@@ -1655,6 +1656,133 @@ void RunWindowSession(const char* name, UINT command, int operations) {
     }
 }
 
+// --- Undo and redo ----------------------------------------------------------------------------------
+
+// The parts of the library that undo brings back; which groups are open is the view's.
+struct LibraryPicture {
+    std::vector<std::pair<int, std::wstring>> groups;
+    std::vector<Playlist> playlists;
+
+    bool operator==(const LibraryPicture&) const = default;
+};
+
+LibraryPicture TakeLibraryPicture() {
+    LibraryPicture picture;
+    for (const PlaylistGroup& group : currentLibrary.playlistGroups) {
+        picture.groups.emplace_back(group.id, group.name);
+    }
+    picture.playlists = currentLibrary.playlists;
+    return picture;
+}
+
+// The library before each step the program keeps, as the test saw it, in the program's order; a
+// step whose start the test did not see (the second of two made by one action) has none.
+std::vector<std::optional<LibraryPicture>> undoPictures;
+std::vector<std::optional<LibraryPicture>> redoPictures;
+bool historyActionPlayed = false;
+// The library as the action now playing found it, and the steps kept until then.
+LibraryPicture actionStartPicture;
+std::uint64_t actionStartKeptSteps = 0;
+
+// After an action that is not an undo or a redo: the steps it kept.
+void FollowKeptSteps(LibraryPicture before, std::uint64_t keptBefore) {
+    const std::uint64_t kept = libraryHistory.keptStepCount - keptBefore;
+    if (kept == 0) {
+        return;
+    }
+    redoPictures.clear();
+    undoPictures.push_back(std::move(before));
+    for (std::uint64_t extra = 1; extra < kept; ++extra) {
+        undoPictures.emplace_back();
+    }
+    // The oldest steps go beyond the program's limits.
+    while (undoPictures.size() > libraryHistory.undoSteps.size()) {
+        undoPictures.erase(undoPictures.begin());
+    }
+}
+
+void CheckHistoryAgrees() {
+    if (undoPictures.size() != libraryHistory.undoSteps.size() ||
+        redoPictures.size() != libraryHistory.redoSteps.size()) {
+        Fail("the undo history has " + std::to_string(libraryHistory.undoSteps.size()) + " and " +
+             std::to_string(libraryHistory.redoSteps.size()) + " steps, not " + std::to_string(undoPictures.size()) +
+             " and " + std::to_string(redoPictures.size()));
+    }
+}
+
+// Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z through the message loop's shortcuts, or the Edit menu.
+void RunHistoryCommand(bool undo, HWND focus) {
+    if (Chance(50)) {
+        ChooseMenuCommand(GetEditMenu(), undo ? CommandUndo : CommandRedo);
+        return;
+    }
+    const bool shiftZ = !undo && Chance(50);
+    Note(undo ? "Ctrl+Z" : shiftZ ? "Ctrl+Shift+Z" : "Ctrl+Y");
+    SetModifierKeys(false, true, shiftZ);
+    MSG message{focus, WM_KEYDOWN, static_cast<WPARAM>(undo || shiftZ ? 'Z' : 'Y'), 1, 0, {}};
+    if (!TranslateMainWindowShortcut(message)) {
+        Fail("the shortcut was not taken");
+    }
+    SetModifierKeys(false, false, false);
+    PumpMessages();
+}
+
+void UndoOrRedo(bool undo) {
+    BeginAction(undo ? "undo" : "redo");
+    historyActionPlayed = true;
+    // The focus goes to a list first, as the user's click would: a name left open in its edit box
+    // is kept then, as a step of its own before the undo.
+    HWND list = Chance(50) ? GetTrackListView() : GetPlaylistListView();
+    SetFocus(list);
+    PumpMessages();
+    FollowKeptSteps(std::move(actionStartPicture), actionStartKeptSteps);
+    auto& from = undo ? undoPictures : redoPictures;
+    auto& to = undo ? redoPictures : undoPictures;
+    const bool possible = !from.empty();
+    LibraryPicture before = TakeLibraryPicture();
+    RunHistoryCommand(undo, list);
+    if (!possible) {
+        if (!(TakeLibraryPicture() == before)) {
+            Fail("a step with nothing to take changed the library");
+        }
+        return;
+    }
+    if (from.back().has_value() && !(TakeLibraryPicture() == *from.back())) {
+        Fail(undo ? "the undo did not bring back the library before the step"
+                  : "the redo did not bring back the library after the step");
+    }
+    from.pop_back();
+    to.push_back(std::move(before));
+    if (!appStateDirty) {
+        Fail("an undone step is not waiting for a save");
+    }
+    // What came back is shown: its playlist selected, and its rows when the step had rows.
+    const LibraryStep& step = undo ? libraryHistory.redoSteps.back() : libraryHistory.undoSteps.back();
+    const LibraryFocus& focus = undo ? step.undoFocus : step.redoFocus;
+    if (currentLibrary.selectedPlaylistIndex != focus.playlistIndex &&
+        IsValidPlaylistIndex(currentLibrary, focus.playlistIndex)) {
+        Fail("the playlist of the step is not selected");
+    }
+    std::vector<int> rows;
+    for (int row : focus.rows) {
+        if (row >= 0 && row < RowCount(GetTrackListView())) {
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    if (!rows.empty() && GetSelectedRows(GetTrackListView()) != rows) {
+        Fail("the rows of the step are not selected");
+    }
+}
+
+void Undo() {
+    UndoOrRedo(true);
+}
+
+void Redo() {
+    UndoOrRedo(false);
+}
+
 // --- The run -------------------------------------------------------------------------------------
 
 struct Action {
@@ -1687,7 +1815,7 @@ const Action actions[] = {
     {3, DeleteTracks},       {2, AddAudioFiles},    {1, DropRandomFiles},  {5, ImportPlaylist},
     {1, ExportPlaylist},     {3, TimerTick},        {1, ToggleExpandOnlyOneGroup},
     {1, UseContextMenu},     {1, OpenOrganizer},    {1, OpenSendToApplications},
-    {1, OpenTrackColumns},
+    {1, OpenTrackColumns},   {4, Undo},             {2, Redo},
 };
 
 void PlayRandomAction() {
@@ -1732,6 +1860,8 @@ TEST_F(RandomUseTest, RandomUserActionsKeepTheModelTheWindowsAndTheStateFileInAg
     timedAction.clear();
     recentActions.clear();
     firstFailure.clear();
+    undoPictures.clear();
+    redoPictures.clear();
     std::printf("random use: seed %u, %ld steps\n", runSeed, steps);
     std::fflush(stdout);
     // First in line, so that it speaks even when the test framework catches the exception.
@@ -1758,8 +1888,15 @@ TEST_F(RandomUseTest, RandomUserActionsKeepTheModelTheWindowsAndTheStateFileInAg
     long nextStateFileCheck = StateFileCheckInterval;
     while (stepNumber < steps && !Failed()) {
         askedMessageBoxes.clear();
+        actionStartPicture = TakeLibraryPicture();
+        actionStartKeptSteps = libraryHistory.keptStepCount;
+        historyActionPlayed = false;
         PlayRandomAction();
         PumpMessages();
+        if (!historyActionPlayed) {
+            FollowKeptSteps(std::move(actionStartPicture), actionStartKeptSteps);
+        }
+        CheckHistoryAgrees();
         if (TopSecondaryWindow() != nullptr) {
             Fail("a secondary window stayed open");
         }
@@ -1776,7 +1913,7 @@ TEST_F(RandomUseTest, RandomUserActionsKeepTheModelTheWindowsAndTheStateFileInAg
             if (!appStateDirty && fs::exists(StateFilePath())) {
                 CheckStateFileHoldsSession("while the session is clean");
             }
-            SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+            TickSaveTimer();
             CheckStateFileHoldsSession("after a save");
         }
     }

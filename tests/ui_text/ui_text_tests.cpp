@@ -36,6 +36,10 @@ struct EmptyText {
 };
 constexpr EmptyText EmptyTexts[] = {
     {UiText::DeletePlaylistsQuestionPrefix, AppLanguage::Japanese},
+    {UiText::StepDeletePlaylistsPrefix, AppLanguage::Japanese},
+    {UiText::StepAddTracksPrefix, AppLanguage::Japanese},
+    {UiText::StepImportTracksPrefix, AppLanguage::Japanese},
+    {UiText::StepDeleteTracksPrefix, AppLanguage::Japanese},
     {UiText::StepExportPlaylistsPrefix, AppLanguage::Japanese},
     {UiText::ExportAllDonePrefix, AppLanguage::Japanese},
 };

@@ -367,6 +367,8 @@ void OnSize(HWND window, WPARAM sizeType) {
 // Closing never drops unsaved changes: when the save fails, the user retries once the disk has room
 // or the program holding the file lets go, or cancels and keeps the window with everything in it.
 void OnClose(HWND window) {
+    // A write in progress ends first; what it did not take is saved here.
+    WaitForBackgroundSave();
     while (appStateDirty) {
         AppStateSaveFailure failure;
         if (WriteCurrentAppState(&failure)) {
@@ -382,6 +384,7 @@ void OnClose(HWND window) {
 
 void OnDestroy(MainWindowState& state) {
     KillTimer(state.window, AppStateTimerId);
+    WaitForBackgroundSave();
     // The tooltips are top-level windows of their own; the lists and the status line go with the window.
     for (ListTooltipState* tooltip : {&state.playlistPane.tooltip, &state.trackPane.tooltip}) {
         if (tooltip->tooltip != nullptr) {
@@ -511,8 +514,12 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_TIMER:
         if (wParam == AppStateTimerId && appStateDirty) {
-            SaveCurrentAppState();
+            // A write still running is left alone: the next tick takes what came after it.
+            StartBackgroundSave();
         }
+        return 0;
+    case MessageBackgroundSaveDone:
+        CollectBackgroundSave();
         return 0;
     case WM_DROPFILES:
         HandleDroppedFiles(state, reinterpret_cast<HDROP>(wParam));

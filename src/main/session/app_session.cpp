@@ -6,9 +6,14 @@
 #include "main/win32/system_error.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,13 +85,10 @@ bool HaveSameBytes(const std::filesystem::path& first, const std::filesystem::pa
 void MarkAppStateDirty() {
     if (appStateTrackingEnabled) {
         appStateDirty = true;
+        ++appStateChangeCount;
     }
 }
 
-namespace {
-
-// The timer saves silently, so the caption tells the user when the library on disk is behind the
-// window, until a save succeeds.
 void ShowWhetherSaved(HWND mainWindow, bool saved) {
     if (mainWindow == nullptr) {
         return;
@@ -97,6 +99,8 @@ void ShowWhetherSaved(HWND mainWindow, bool saved) {
     }
     SetWindowTextW(mainWindow, title.c_str());
 }
+
+namespace {
 
 // While a save writes the library, the placement it holds is the main window's own rectangle
 // when the window shows one; a minimized window keeps the last remembered placement. The
@@ -156,6 +160,8 @@ AppState CaptureCurrentAppState() {
 }
 
 bool WriteCurrentAppState(AppStateSaveFailure* failure) {
+    // Writes never overlap: one in progress ends first.
+    WaitForBackgroundSave();
     HWND mainWindow = StoreMainWindowLayout();
     bool saved = false;
     {
@@ -172,15 +178,20 @@ bool WriteCurrentAppState(AppStateSaveFailure* failure) {
 }
 
 bool SaveCurrentAppState() {
+    WaitForBackgroundSave();
     return !appStateDirty || WriteCurrentAppState();
 }
 
 void ApplyLoadedAppState(AppState state) {
+    WaitForBackgroundSave();
+    ClearLibraryHistory(libraryHistory);
     currentLibrary = MakeLibraryFromState(std::move(state));
     activeLanguage = currentLibrary.language;
 }
 
 void ResetToDefaultAppState() {
+    WaitForBackgroundSave();
+    ClearLibraryHistory(libraryHistory);
     currentLibrary = MakeFirstRunLibrary();
     activeLanguage = currentLibrary.language;
     appStateDirty = false;
@@ -278,4 +289,85 @@ std::wstring FormatStateSaveFailedMessage(const AppStateSaveFailure& failure) {
     }
     text += T(UiText::StateSaveRetryOrCancel);
     return text;
+}
+
+namespace {
+
+// One write: filled by the user-interface thread before the writer starts, its result by the writer
+// before it ends. The thread's start and join order every access, so nothing here is locked.
+struct BackgroundWrite {
+    AppState snapshot;
+    std::uint64_t changeCount = 0;  // appStateChangeCount when the snapshot was taken
+    HWND mainWindow = nullptr;
+    bool saved = false;
+    double seconds = 0;
+    std::thread writer;
+    std::atomic<bool> finished{false};
+};
+
+// Only the user-interface thread starts, collects and waits for writes.
+std::unique_ptr<BackgroundWrite> runningWrite;
+double lastWriteSeconds = 0;
+
+void WriteSnapshot(BackgroundWrite& write) {
+    const auto start = std::chrono::steady_clock::now();
+    write.saved = SaveAppState(write.snapshot);
+    write.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The snapshot's tracks are shared with the library: they are let go here, on this thread, so
+    // the user-interface thread does not pay for freeing what only the snapshot still held.
+    write.snapshot = AppState{};
+    write.finished = true;
+    if (write.mainWindow != nullptr) {
+        PostMessageW(write.mainWindow, MessageBackgroundSaveDone, 0, 0);
+    }
+}
+
+void FinishWrite(std::unique_ptr<BackgroundWrite> write) {
+    write->writer.join();
+    lastWriteSeconds = write->seconds;
+    if (write->saved && write->changeCount == appStateChangeCount) {
+        appStateDirty = false;
+    }
+    // A failed write is retried at the next tick; until a save succeeds the caption says so.
+    ShowWhetherSaved(write->mainWindow, write->saved || !appStateDirty);
+}
+
+}  // namespace
+
+bool StartBackgroundSave() {
+    if (runningWrite != nullptr || !appStateDirty) {
+        return false;
+    }
+    auto write = std::make_unique<BackgroundWrite>();
+    write->snapshot = CaptureCurrentAppState();
+    write->changeCount = appStateChangeCount;
+    write->mainWindow = FindThreadWindow(WindowClassName);
+    try {
+        write->writer = std::thread(WriteSnapshot, std::ref(*write));
+    } catch (const std::system_error&) {
+        // No thread to be had: this save is done here, as the timer always did.
+        return WriteCurrentAppState();
+    }
+    runningWrite = std::move(write);
+    return true;
+}
+
+bool IsBackgroundSaveRunning() {
+    return runningWrite != nullptr;
+}
+
+void CollectBackgroundSave() {
+    if (runningWrite != nullptr && runningWrite->finished) {
+        FinishWrite(std::move(runningWrite));
+    }
+}
+
+void WaitForBackgroundSave() {
+    if (runningWrite != nullptr) {
+        FinishWrite(std::move(runningWrite));
+    }
+}
+
+double GetLastBackgroundWriteSeconds() {
+    return lastWriteSeconds;
 }

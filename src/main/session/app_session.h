@@ -4,11 +4,17 @@
 
 #include "app_state/app_state.h"
 
+#include <windows.h>
+
 #include <filesystem>
 #include <string>
 
 // Marks the session as changed; does nothing until start-up has shown the main window.
 void MarkAppStateDirty();
+
+// The main window's caption: "Velmora", with a mark while the library on disk is behind the window
+// because a save failed (saved false), until a save succeeds. A null window is ignored.
+void ShowWhetherSaved(HWND mainWindow, bool saved);
 
 AppState CaptureCurrentAppState();
 
@@ -19,6 +25,28 @@ bool WriteCurrentAppState(AppStateSaveFailure* failure = nullptr);
 
 // True when nothing needed saving or the save succeeded; a failure leaves the session dirty.
 bool SaveCurrentAppState();
+
+// The timer's save, off the user-interface thread: a snapshot of the session is handed to a writer
+// thread, which encodes, writes, flushes and replaces the state file as any save does. Only one
+// write runs at a time, and the saves above wait for it; the dirty mark is cleared only when the
+// write of the latest snapshot succeeded, so changes made meanwhile are saved by the next one.
+// Starts writing the session when it has unsaved changes and no write runs; true when one started.
+bool StartBackgroundSave();
+
+// Whether a write has started and its result has not been taken yet.
+bool IsBackgroundSaveRunning();
+
+// Takes the result of a write that has ended: the dirty mark and the caption follow it. Does
+// nothing while the write runs or when there is none.
+void CollectBackgroundSave();
+
+// Waits for a write in progress and takes its result, so that no other save overlaps it.
+void WaitForBackgroundSave();
+
+// What the last write took on the writer thread, in seconds: the encoding, writing, flushing and
+// replacing that the timer no longer waits for.
+double GetLastBackgroundWriteSeconds();
+
 
 void ApplyLoadedAppState(AppState state);
 

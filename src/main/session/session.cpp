@@ -5,6 +5,7 @@ LibraryHistory libraryHistory;
 AppLanguage activeLanguage = AppLanguage::English;
 
 bool appStateDirty = false;
+std::uint64_t appStateChangeCount = 0;
 bool appStateTrackingEnabled = false;
 bool oleDragDropAvailable = false;
 

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
 
 // Main window caption and the caption of the program's message boxes; never translated.
@@ -38,6 +39,8 @@ inline constexpr int VisibleTitleHeight = 32;
 // Sent by a save to the main window, which writes into the library what only it holds (the
 // track list's column widths as the user left them), so that the save is complete.
 inline constexpr UINT MessageStoreWindowLayout = WM_APP + 6;
+// Sent by the state writer thread to the main window when its write has ended.
+inline constexpr UINT MessageBackgroundSaveDone = WM_APP + 7;
 
 // The library the user works on: what a save writes and a load restores. It stays one global of
 // the user-interface thread because every window shows a part of it and changes it only through
@@ -51,6 +54,8 @@ extern AppLanguage activeLanguage;  // the language of this run; the saved choic
 // counting on once the main window shows, so that its own sizing is no change. The timer, closing
 // and the commands that save read them wherever they run.
 extern bool appStateDirty;
+// Counts MarkAppStateDirty calls, so a save of a snapshot knows whether changes came after it.
+extern std::uint64_t appStateChangeCount;
 extern bool appStateTrackingEnabled;
 // Whether OLE started for this run; without it tracks cannot be dragged out. Known only to start-up,
 // read by the track list when a drag begins.

@@ -85,6 +85,8 @@ TEST(CommandShortcutsTest, TheAcceleratorTableHoldsTheWindowWideKeys) {
         {FVIRTKEY | FCONTROL, 'N', CommandNewPlaylist},      {FVIRTKEY | FCONTROL, 'E', CommandExportM3U8},
         {FVIRTKEY | FCONTROL, 'M', CommandGetTrackMetadata}, {FVIRTKEY | FALT, VK_RETURN, CommandShowTrackProperties},
         {FVIRTKEY | FCONTROL, 'O', CommandOpenAudioFiles},   {FVIRTKEY | FCONTROL, 'I', CommandImportPlaylist},
+        {FVIRTKEY | FCONTROL, 'Z', CommandUndo},             {FVIRTKEY | FCONTROL, 'Y', CommandRedo},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'Z', CommandRedoAgain},
     };
     EXPECT_EQ(keys.size(), expected.size());
     for (const Key& key : expected) {

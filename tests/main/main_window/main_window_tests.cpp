@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, ACorrectedPositionIsSavedByTheNextTimerTick) {
     library.windowY = 40;
     StartWith(library);
     EXPECT_TRUE(appStateDirty);
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     EXPECT_FALSE(appStateDirty);
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
@@ -281,25 +281,25 @@ TEST_F(MainWindowTest, ACorrectedPositionIsSavedByTheNextTimerTick) {
 
 TEST_F(MainWindowTest, TheTimerSavesOnlyAChangedSessionAndRetriesAfterAFailure) {
     Start();
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     EXPECT_FALSE(fs::exists(StateFilePath())) << "nothing changed, nothing written";
 
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId + 1, 0);
     EXPECT_FALSE(fs::exists(StateFilePath())) << "another timer saves nothing";
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     EXPECT_FALSE(appStateDirty);
     const std::string first = ReadFileBytes(StateFilePath());
 
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     HANDLE lock = LockStateFile();
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     EXPECT_TRUE(appStateDirty) << "a failed save keeps the changes for the next tick";
     EXPECT_TRUE(askedMessageBoxes.empty()) << "the timer saves silently";
     CloseHandle(lock);
     EXPECT_EQ(ReadFileBytes(StateFilePath()), first);
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     EXPECT_FALSE(appStateDirty);
     EXPECT_NE(ReadFileBytes(StateFilePath()), first);
 }
@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
     const std::vector<Playlist> before = currentLibrary.playlists;
 
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     EXPECT_FALSE(appStateDirty);
     EXPECT_EQ(currentLibrary.playlists, before);
     AppState saved;
@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     HANDLE lock = LockStateFile();
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     CloseHandle(lock);
     EXPECT_TRUE(appStateDirty);
     EXPECT_EQ(currentLibrary.playlists, before);
@@ -339,7 +339,7 @@ TEST_F(MainWindowTest, SavingLeavesTheSessionsPlaylistsAsTheyWere) {
 TEST_F(MainWindowTest, ExitWhenTheSaveFailsAsksAndCancelKeepsTheWindowUntilASaveSucceeds) {
     Start();
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandExpandOnlyOneGroup, 0);
     HANDLE lock = LockStateFile();
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
@@ -422,7 +422,7 @@ TEST_F(MainWindowTest, AFailedLanguageSaveIsReportedAndRetriedLater) {
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
     EXPECT_TRUE(appStateDirty);
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_EQ(saved.language, AppLanguage::English);
@@ -441,7 +441,7 @@ TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {
 TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
     Start();
     HMENU bar = GetMenu(GetMainWindow());
-    ASSERT_EQ(GetMenuItemCount(bar), 5);
+    ASSERT_EQ(GetMenuItemCount(bar), 6);
     const struct {
         HMENU menu;
         std::vector<std::wstring> texts;
@@ -451,6 +451,7 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
          {L"Open Audio Files...\tCtrl+O", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E",
           L"Export All Playlists...", L"", L"Exit"},
          {1009, 1010, 1004, 1025, 0, 1011}},
+        {GetEditMenu(), {L"&Undo\tCtrl+Z", L"&Redo\tCtrl+Y"}, {1022, 1023}},
         {GetPlaylistMenu(),
          {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"", L"Organize Playlists..."},
          {1001, 1002, 1003, 0, 1012}},
@@ -464,8 +465,9 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
         {GetHelpMenu(), {L"Online Manual...", L"About Velmora..."}, {1019, 1016}},
         {GetLanguageMenu(), {L"English", L"日本語"}, {1017, 1018}},
     };
-    const HMENU popups[] = {GetFileMenu(), GetPlaylistMenu(), GetTrackMenu(), GetSettingsMenu(), GetHelpMenu()};
-    for (int position = 0; position < 5; ++position) {
+    const HMENU popups[] = {GetFileMenu(),     GetEditMenu(), GetPlaylistMenu(), GetTrackMenu(),
+                            GetSettingsMenu(), GetHelpMenu()};
+    for (int position = 0; position < 6; ++position) {
         EXPECT_EQ(GetSubMenu(bar, position), popups[position]);
     }
     EXPECT_EQ(GetSubMenu(GetTrackMenu(), 3), GetTrackSendToMenu());

@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, ALoadedStateBecomesTheSession) {
 
     HMENU bar = GetMenu(GetMainWindow());
     EXPECT_EQ(GetMenuItemText(bar, 0, MF_BYPOSITION), L"ファイル");
-    EXPECT_EQ(GetMenuItemText(bar, 4, MF_BYPOSITION), L"ヘルプ");
+    EXPECT_EQ(GetMenuItemText(bar, 1, MF_BYPOSITION), L"編集");
+    EXPECT_EQ(GetMenuItemText(bar, 5, MF_BYPOSITION), L"ヘルプ");
     EXPECT_EQ(GetMenuItemText(GetFileMenu(), CommandExit, MF_BYCOMMAND), L"終了");
     EXPECT_TRUE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageJapanese, MF_BYCOMMAND));
     EXPECT_FALSE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageEnglish, MF_BYCOMMAND));
@@ -124,7 +125,7 @@ TEST_F(MainWindowTest, AnUnreadableStateFileIsKeptAsideBeforeTheSessionStartsAfr
     // The first save after a change replaces state.json; the copy stays as it was.
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
     SendMessageW(GetPlaylistListView(), LVM_CANCELEDITLABEL, 0, 0);
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     AppState saved;
     EXPECT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_EQ(ReadFileBytes(copy), CorruptBytes);
@@ -354,21 +355,95 @@ TEST_F(MainWindowTest, AFailedTimerSaveIsSilentButTheTitleSaysNotSavedUntilASave
     {
         OpenedFile held = HoldStateFile();
         ASSERT_TRUE(held.IsOpen()) << GetLastError();
-        SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+        TickSaveTimer();
         EXPECT_TRUE(askedMessageBoxes.empty());
         EXPECT_TRUE(appStateDirty);
         EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora - 未保存");
         // The next tick tries again, and stays silent.
-        SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+        TickSaveTimer();
         EXPECT_TRUE(askedMessageBoxes.empty());
         EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora - 未保存");
     }
-    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    TickSaveTimer();
     EXPECT_FALSE(appStateDirty);
     EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora");
     AppState onDisk;
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), onDisk), AppStateLoadResult::Loaded);
     EXPECT_EQ(onDisk.playlists.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::wstring> SavedPlaylistNames() {
+    AppState saved;
+    EXPECT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    std::vector<std::wstring> names;
+    for (const Playlist& playlist : saved.playlists) {
+        names.push_back(playlist.name);
+    }
+    return names;
+}
+
+void AddNewPlaylist() {
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandNewPlaylist, 0);
+    SendMessageW(GetPlaylistListView(), LVM_CANCELEDITLABEL, 0, 0);
+}
+
+// The timer's tick hands a snapshot to the writer thread and returns; what changes meanwhile is the
+// next write's, and the session stays unsaved until then.
+TEST_F(MainWindowTest, ChangesMadeDuringABackgroundWriteAreSavedByTheNextOne) {
+    StartWith(MakeLibrary());
+    AddNewPlaylist();
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    ASSERT_TRUE(IsBackgroundSaveRunning());
+    AddNewPlaylist();
+    // A second tick while the write runs leaves it alone.
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    WaitForBackgroundSave();
+    EXPECT_FALSE(IsBackgroundSaveRunning());
+    EXPECT_EQ(SavedPlaylistNames(), (std::vector<std::wstring>{L"Morning", L"Late", L"New Playlist"}));
+    EXPECT_TRUE(appStateDirty);
+    EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora") << "nothing failed";
+
+    TickSaveTimer();
+    EXPECT_EQ(SavedPlaylistNames(),
+              (std::vector<std::wstring>{L"Morning", L"Late", L"New Playlist", L"New Playlist 2"}));
+    EXPECT_FALSE(appStateDirty);
+
+    // The writer's own message takes the result when the loop runs.
+    AddNewPlaylist();
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    while (IsBackgroundSaveRunning()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        PumpMessages();
+    }
+    EXPECT_FALSE(appStateDirty);
+    EXPECT_EQ(SavedPlaylistNames().size(), 5u);
+}
+
+// Closing waits for the write in progress, then saves what came after it, without a question.
+TEST_F(MainWindowTest, ClosingDuringABackgroundWriteWaitsForItAndSavesTheRest) {
+    AppState state = MakeLibrary();
+    // Large enough that the write is still going when the window closes.
+    for (int index = 0; index < 20000; ++index) {
+        state.playlists[0].tracks.push_back(MakeTrack(L"Track " + std::to_wstring(index), 180,
+                                                      L"C:\\Music\\Album\\" + std::to_wstring(index) + L".flac"));
+    }
+    StartWith(state);
+    AddNewPlaylist();
+    SendMessageW(GetMainWindow(), WM_TIMER, AppStateTimerId, 0);
+    ASSERT_TRUE(IsBackgroundSaveRunning());
+    AddNewPlaylist();
+    HWND window = GetMainWindow();
+    Close();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(askedMessageBoxes.empty());
+    EXPECT_FALSE(IsBackgroundSaveRunning());
+    EXPECT_FALSE(appStateDirty);
+    EXPECT_EQ(SavedPlaylistNames(),
+              (std::vector<std::wstring>{L"Morning", L"Late", L"New Playlist", L"New Playlist 2"}));
 }
 
 }  // namespace
