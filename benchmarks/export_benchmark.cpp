@@ -1,17 +1,21 @@
 // Times the export with options beside the plain export in the same run: 100,000 tagged tracks written
 // with relative paths, a root replacement and "/" separators, against the same playlist written as
 // SaveM3U8 writes it; and an Export All of 200 playlists of 500 tracks into one folder, against
-// writing the very same bytes as 200 files the same way (each replaced in one step).
+// writing the very same bytes as 200 files the same way (each replaced in one step). Each pair is run
+// by turns and the best of each taken; the bytes alone are timed too, without the disk.
 
 #include "playlist/playlist.h"
 #include "benchmark_timing.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +47,22 @@ Playlist MakePlaylist(const std::wstring& name, int first, int count) {
     return playlist;
 }
 
+// The best times of two pieces of work run by turns, so that both meet the same moments of a busy
+// disk: a figure and the one it is compared with are taken side by side.
+template <typename First, typename Second>
+std::pair<double, double> BestSecondsSideBySide(First first, Second second) {
+    std::pair<double, double> best{1e9, 1e9};
+    for (int i = 0; i < 2 * Repetitions; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        first();
+        best.first = std::min(best.first, SecondsSince(start));
+        start = std::chrono::steady_clock::now();
+        second();
+        best.second = std::min(best.second, SecondsSince(start));
+    }
+    return best;
+}
+
 }  // namespace
 
 int main() {
@@ -62,31 +82,28 @@ int main() {
     const Playlist large = MakePlaylist(L"Large", 0, TrackCount);
     const std::wstring file = (folder / L"Lists" / L"Large.m3u8").wstring();
     std::size_t plainSize = 0;
-    const double plainSeconds = BestSeconds([&] {
-        const PlaylistExport exported =
-            BuildPlaylistExport(large, file, ExportOptions{}, ExtinfFormatPreset::ArtistTitle, L"", codePage);
-        WritePlaylistFile(file, exported.bytes);
-        plainSize = exported.bytes.size();
-        return plainSize;
-    });
     std::size_t phoneProblems = 0;
-    const double phoneSeconds = BestSeconds([&] {
-        const PlaylistExport exported =
-            BuildPlaylistExport(large, file, phone, ExtinfFormatPreset::ArtistTitle, L"", codePage);
-        WritePlaylistFile(file, exported.bytes);
-        phoneProblems = exported.problems.size();
-        return exported.bytes.size();
-    });
+    const auto [plainSeconds, phoneSeconds] = BestSecondsSideBySide(
+        [&] {
+            const PlaylistExport exported =
+                BuildPlaylistExport(large, file, ExportOptions{}, ExtinfFormatPreset::ArtistTitle, L"", codePage);
+            WritePlaylistFile(file, exported.bytes);
+            plainSize = exported.bytes.size();
+        },
+        [&] {
+            const PlaylistExport exported =
+                BuildPlaylistExport(large, file, phone, ExtinfFormatPreset::ArtistTitle, L"", codePage);
+            WritePlaylistFile(file, exported.bytes);
+            phoneProblems = exported.problems.size();
+        });
     if (phoneProblems != 0) {
         std::fprintf(stderr, "the phone export found %zu problems\n", phoneProblems);
         return 1;
     }
     // The bytes alone, without the file: what the options themselves cost.
-    const double plainBuildSeconds = BestSeconds([&] {
-        return BuildPlaylistExport(large, file, ExportOptions{}, ExtinfFormatPreset::ArtistTitle, L"", codePage);
-    });
-    const double phoneBuildSeconds = BestSeconds(
-        [&] { return BuildPlaylistExport(large, file, phone, ExtinfFormatPreset::ArtistTitle, L"", codePage); });
+    const auto [plainBuildSeconds, phoneBuildSeconds] = BestSecondsSideBySide(
+        [&] { BuildPlaylistExport(large, file, ExportOptions{}, ExtinfFormatPreset::ArtistTitle, L"", codePage); },
+        [&] { BuildPlaylistExport(large, file, phone, ExtinfFormatPreset::ArtistTitle, L"", codePage); });
     std::printf("bench export_plain_100k_seconds %.3f s\n", plainSeconds);
     std::printf("bench export_relative_replaced_slash_100k_seconds %.3f s\n", phoneSeconds);
     std::printf("bench export_relative_replaced_slash_to_plain_ratio %.2f x\n", phoneSeconds / plainSeconds);
@@ -106,24 +123,25 @@ int main() {
         playlists.push_back(&playlist);
     }
     const std::wstring allFolder = (folder / L"All").wstring();
+    // The bytes of the files, for writing them again as they are.
     std::vector<std::string> written;
-    const double allSeconds = BestSeconds([&] {
-        const std::vector<FolderExportFile> files =
-            BuildFolderExport(playlists, allFolder, phone, ExtinfFormatPreset::ArtistTitle, L"", codePage);
-        written.clear();
-        for (const FolderExportFile& exported : files) {
-            WritePlaylistFile(exported.filePath, exported.content.bytes);
-            written.push_back(exported.content.bytes);
-        }
-        return files.size();
-    });
+    for (const FolderExportFile& exported :
+         BuildFolderExport(playlists, allFolder, phone, ExtinfFormatPreset::ArtistTitle, L"", codePage)) {
+        written.push_back(exported.content.bytes);
+    }
     const std::wstring sameFolder = (folder / L"Same").wstring();
-    const double sameSeconds = BestSeconds([&] {
-        for (std::size_t index = 0; index < written.size(); ++index) {
-            WritePlaylistFile(sameFolder + L"\\" + std::to_wstring(index) + L".m3u8", written[index]);
-        }
-        return written.size();
-    });
+    const auto [allSeconds, sameSeconds] = BestSecondsSideBySide(
+        [&] {
+            for (const FolderExportFile& exported :
+                 BuildFolderExport(playlists, allFolder, phone, ExtinfFormatPreset::ArtistTitle, L"", codePage)) {
+                WritePlaylistFile(exported.filePath, exported.content.bytes);
+            }
+        },
+        [&] {
+            for (std::size_t index = 0; index < written.size(); ++index) {
+                WritePlaylistFile(sameFolder + L"\\" + std::to_wstring(index) + L".m3u8", written[index]);
+            }
+        });
     std::printf("bench export_all_200x500_seconds %.3f s\n", allSeconds);
     std::printf("bench export_all_write_same_bytes_200_files_seconds %.3f s\n", sameSeconds);
     std::printf("bench export_all_to_same_bytes_ratio %.2f x\n", allSeconds / sameSeconds);

@@ -6,11 +6,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -240,6 +243,53 @@ std::wstring_view MapTrackPath(const std::wstring& trackPath, const ExportFolder
     return path;
 }
 
+// The tracks of a folder share how their folder is written: the mapping of each folder is kept, and
+// a track only adds its file name. A file name holds no separator, so the options leave it as it is.
+struct FolderMappingCache {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+    };
+    struct Mapping {
+        std::wstring prefix;
+        bool notRelative = false;
+    };
+    std::unordered_map<std::wstring, Mapping, Hash, std::equal_to<>> folders;
+    std::size_t longestFrom = 0;  // a replacement this long could take in a file name too
+    std::wstring joined;
+};
+
+std::size_t GetLongestReplacement(const ExportOptions& options) {
+    std::size_t longest = 0;
+    for (const ExportRootReplacement& replacement : options.replacements) {
+        longest = std::max(longest, replacement.from.size());
+    }
+    return longest;
+}
+
+std::wstring_view MapTrackPathThroughCache(const std::wstring& trackPath, const ExportFolder& folder,
+                                           const ExportOptions& options, PathScratch& scratch,
+                                           FolderMappingCache& cache, bool& notRelative) {
+    const std::size_t nameStart = trackPath.find_last_of(L"\\/") + 1;
+    // Only where the folder alone decides: its root whole, and no replacement reaching the name.
+    if (nameStart == 0 || nameStart <= cache.longestFrom || IsWebAddress(trackPath) ||
+        GetRootLength(trackPath) >= nameStart) {
+        return MapTrackPath(trackPath, folder, options, scratch, notRelative);
+    }
+    const std::wstring_view name = std::wstring_view(trackPath).substr(nameStart);
+    const std::wstring_view trackFolder = std::wstring_view(trackPath).substr(0, nameStart);
+    auto found = cache.folders.find(trackFolder);
+    if (found == cache.folders.end()) {
+        const std::wstring_view mapped = MapTrackPath(trackPath, folder, options, scratch, notRelative);
+        FolderMappingCache::Mapping mapping{std::wstring(mapped.substr(0, mapped.size() - name.size())), notRelative};
+        found = cache.folders.emplace(std::wstring(trackFolder), std::move(mapping)).first;
+    }
+    notRelative = found->second.notRelative;
+    cache.joined.assign(found->second.prefix);
+    cache.joined.append(name);
+    return cache.joined;
+}
+
 bool NeedsPathMapping(const ExportOptions& options) {
     return options.paths != ExportPathStyle::Absolute || !options.replacements.empty() ||
            options.separator != ExportSeparator::Backslash;
@@ -367,6 +417,8 @@ void BuildExportBytes(const Playlist& playlist, const ExportFolder& folder, cons
     const bool mapsPaths = NeedsPathMapping(options);
     ExtinfTextScratch scratch;
     PathScratch pathScratch;
+    FolderMappingCache cache;
+    cache.longestFrom = GetLongestReplacement(options);
     bytes += "#EXTM3U";
     bytes += lineEnd;
     for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
@@ -393,7 +445,8 @@ void BuildExportBytes(const Playlist& playlist, const ExportFolder& folder, cons
         }
         bool notRelative = false;
         const std::wstring_view path =
-            mapsPaths ? MapTrackPath(track.path, folder, options, pathScratch, notRelative) : track.path;
+            mapsPaths ? MapTrackPathThroughCache(track.path, folder, options, pathScratch, cache, notRelative)
+                      : track.path;
         written = written && encoder.Append(bytes, path);
         bytes += lineEnd;
         if (!written) {

@@ -231,6 +231,58 @@ TEST(ExportBytesTest, RelativePathsStartFromTheFolderOfTheFileWritten) {
     EXPECT_EQ(exported.problems, (std::vector<ExportProblem>{{ExportProblemKind::NotRelative, 1}}));
 }
 
+// The export maps each folder once and reuses it for the folder's other tracks; every line must still
+// be what the track's own mapping gives, whatever the replacements reach.
+TEST(ExportBytesTest, TracksOfOneFolderAreWrittenAsEachAloneWouldBe) {
+    const std::vector<std::wstring> paths = {
+        L"C:\\Music\\A\\one.mp3",  L"C:\\Music\\A\\two.mp3",     L"C:\\MUSIC\\a\\three.mp3",
+        L"C:\\Music\\A\\one.mp3",  L"C:\\Music\\Live.mp3",       L"C:\\Music\\Live.mp3x\\four.mp3",
+        L"D:\\Other\\five.mp3",    L"\\\\nas\\music\\six.mp3",   L"\\\\nas\\music",
+        L"http://radio.example/a", L"C:\\Lists\\Phone\\b.mp3",   L"C:\\Lists\\Phone\\Sub\\c.mp3",
+        // Folders longer than every replacement: these are the ones mapped once for the folder.
+        L"C:\\Music\\A\\Deep Folder\\x.mp3", L"C:\\Music\\A\\Deep Folder\\y.mp3",
+        L"C:\\MUSIC\\A\\DEEP FOLDER\\x.mp3", L"D:\\Other\\Deep Folder\\z.mp3", L"D:\\Other\\Deep Folder\\w.mp3",
+    };
+    // One replacement names a file, so it reaches into a file name; one names a share.
+    const std::vector<ExportRootReplacement> replacements = {
+        {L"C:\\Music\\Live.mp3", L"C:\\Lists\\live.flac"},
+        {L"C:\\Music\\A", L"C:\\Lists\\Albums\\A"},
+        {L"\\\\nas\\music", L"/srv/music"},
+    };
+    const std::wstring folder = L"C:\\Lists\\Phone\\";
+    std::vector<Track> tracks;
+    for (const std::wstring& path : paths) {
+        tracks.push_back(PathTrack(path));
+    }
+    const Playlist playlist = MakePlaylist(tracks);
+    for (const ExportPathStyle style : {Absolute, Relative}) {
+        for (const ExportSeparator separator : {Backslash, Slash}) {
+            ExportOptions options = Options(style, separator, replacements);
+            options.extinf = false;
+            options.lineEnds = ExportLineEnds::Lf;
+            const PlaylistExport exported = BuildPlaylistExport(playlist, folder + L"mix.m3u8", options,
+                                                                ExtinfFormatPreset::Title, L"", WesternCodePage);
+            std::wstring expected = L"#EXTM3U\n";
+            std::vector<ExportProblem> problems;
+            for (std::size_t index = 0; index < paths.size(); ++index) {
+                bool notRelative = false;
+                expected += MapExportPath(paths[index], folder, options, &notRelative) + L"\n";
+                if (notRelative) {
+                    problems.push_back({ExportProblemKind::NotRelative, static_cast<std::ptrdiff_t>(index)});
+                }
+            }
+            SCOPED_TRACE(static_cast<int>(style) * 2 + static_cast<int>(separator));
+            EXPECT_EQ(Utf8ToWide(exported.bytes), expected);
+            EXPECT_EQ(exported.problems, problems);
+        }
+    }
+    // Spot checks of what the mapping itself gives, so the comparison above is not of two wrongs.
+    const ExportOptions phone = Options(Relative, Slash, replacements);
+    EXPECT_EQ(MapExportPath(L"C:\\Music\\A\\one.mp3", folder, phone), L"../Albums/A/one.mp3");
+    EXPECT_EQ(MapExportPath(L"C:\\Music\\Live.mp3", folder, phone), L"../live.flac");
+    EXPECT_EQ(MapExportPath(L"C:\\Music\\Live.mp3x\\four.mp3", folder, phone), L"../../Music/Live.mp3x/four.mp3");
+}
+
 TEST(ExportPreviewTest, ShowsTheFirstLinesAsAnEditBoxBreaksThem) {
     EXPECT_EQ(GetExportPreviewText("\xEF\xBB\xBF#EXTM3U\na\nb\nc\n", ExportEncoding::Utf8WithByteOrderMark,
                                    WesternCodePage, 3),
