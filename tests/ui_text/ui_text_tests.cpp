@@ -40,6 +40,8 @@ constexpr EmptyText EmptyTexts[] = {
     {UiText::StepAddTracksPrefix, AppLanguage::Japanese},
     {UiText::StepImportTracksPrefix, AppLanguage::Japanese},
     {UiText::StepDeleteTracksPrefix, AppLanguage::Japanese},
+    {UiText::StepExportPlaylistsPrefix, AppLanguage::Japanese},
+    {UiText::ExportAllDonePrefix, AppLanguage::Japanese},
 };
 
 std::vector<UiText> AllIds() {
@@ -172,6 +174,7 @@ TEST(UiTextTableTest, JapaneseColumnIsTranslated) {
         UiText::JapaneseLanguage,
         UiText::Ok,
         UiText::FieldsHelpTwo,
+        UiText::Utf8Encoding,
     };
     sameInBoth.insert(sameInBoth.end(), std::begin(KeyNames), std::end(KeyNames));
     for (UiText id : AllIds()) {
@@ -257,6 +260,7 @@ TEST(UiTextTableTest, QuotedValuePiecesPairUp) {
         {UiText::DeletePlaylistQuestionPrefix, UiText::DeletePlaylistQuestionSuffix},
         {UiText::DeleteGroupQuestionPrefix, UiText::DeleteGroupQuestionSuffix},
         {UiText::RemoveSendToPrefix, UiText::RemoveSendToSuffix},
+        {UiText::RemoveExportProfilePrefix, UiText::RemoveExportProfileSuffix},
     };
     for (const Pair& pair : pairs) {
         EXPECT_TRUE(std::wstring_view(GetUiText(pair.prefix, AppLanguage::English)).ends_with(L'"'))
@@ -314,7 +318,8 @@ TEST(GetUiTextTest, IdsOutsideTheTableGiveEmptyText) {
         std::numeric_limits<std::int32_t>::min(),
         -1,
         static_cast<std::int32_t>(UiText::Count),
-        200,
+        // Far beyond the table, whatever texts are added.
+        100000,
         std::numeric_limits<std::int32_t>::max(),
     };
     for (std::int32_t value : values) {
