@@ -1,6 +1,11 @@
 #include "app_state/app_state.h"
 
+#include <windows.h>
+
+#include <algorithm>
 #include <array>
+#include <cwctype>
+#include <iterator>
 
 namespace {
 
@@ -61,4 +66,43 @@ bool TryParseTrackColumnId(const std::wstring& name, TrackColumnId& id) {
         }
     }
     return false;
+}
+
+const ExportProfile* FindExportProfile(const std::vector<ExportProfile>& profiles, const std::wstring& name) {
+    const auto found = std::find_if(profiles.begin(), profiles.end(),
+                                    [&](const ExportProfile& profile) { return profile.name == name; });
+    return found != profiles.end() ? &*found : nullptr;
+}
+
+bool IsExportProfileNameAvailable(const std::vector<ExportProfile>& profiles, const std::wstring& name,
+                                  int exceptIndex) {
+    if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return std::iswspace(c) != 0; })) {
+        return false;
+    }
+    for (std::size_t index = 0; index < profiles.size(); ++index) {
+        const std::wstring& other = profiles[index].name;
+        if (static_cast<int>(index) != exceptIndex &&
+            CompareStringOrdinal(other.c_str(), static_cast<int>(other.size()), name.c_str(),
+                                 static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void NormalizeExportProfiles(std::vector<ExportProfile>& profiles, std::wstring& lastProfileName) {
+    std::vector<ExportProfile> kept;
+    for (ExportProfile& profile : profiles) {
+        if (!IsExportProfileNameAvailable(kept, profile.name)) {
+            continue;
+        }
+        std::erase_if(profile.options.replacements, [](const ExportRootReplacement& replacement) {
+            return !IsValidExportRootReplacement(replacement);
+        });
+        kept.push_back(std::move(profile));
+    }
+    profiles = std::move(kept);
+    if (FindExportProfile(profiles, lastProfileName) == nullptr) {
+        lastProfileName.clear();
+    }
 }

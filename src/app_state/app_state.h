@@ -91,9 +91,24 @@ struct AppState {
     std::wstring customExtinfFormat = DefaultCustomExtinfFormat;
     AppLanguage language = AppLanguage::English;
     bool expandOnlyOneGroup = false;
+    // Saved only while there is a profile, so a library without one keeps its bytes.
+    std::vector<ExportProfile> exportProfiles;
+    std::wstring lastExportProfileName;  // the profile the export proposes; empty for the plain export
 
     bool operator==(const AppState&) const = default;
 };
+
+// The profile with exactly this name, or null.
+const ExportProfile* FindExportProfile(const std::vector<ExportProfile>& profiles, const std::wstring& name);
+
+// True when name has a visible character and no profile but the one at exceptIndex has it, compared
+// without regard to case.
+bool IsExportProfileNameAvailable(const std::vector<ExportProfile>& profiles, const std::wstring& name,
+                                  int exceptIndex = -1);
+
+// Keeps what an export can use: a profile needs a visible name that no profile before it has, and a
+// replacement needs both its sides. A last profile that is no longer there becomes the plain export.
+void NormalizeExportProfiles(std::vector<ExportProfile>& profiles, std::wstring& lastProfileName);
 
 // The largest state file that is read, in bytes; a file of exactly this size is still read. It is the
 // most text the platform's conversions take in one piece, and a save never writes more, so every

@@ -295,6 +295,67 @@ void ReadExtinfFormat(JsonReader& reader, AppState& state) {
     state.customExtinfFormat = std::move(custom);
 }
 
+// A pair without both of its sides is dropped later, with the other unusable profile parts.
+ExportRootReplacement ReadRootReplacement(JsonReader& reader) {
+    ExportRootReplacement replacement;
+    reader.ReadObject([&](const std::wstring& key) {
+        if (key == L"from"sv) {
+            replacement.from = reader.ReadString();
+        } else if (key == L"to"sv) {
+            replacement.to = reader.ReadString();
+        } else {
+            reader.SkipValue(0);
+        }
+    });
+    return replacement;
+}
+
+// Every option has its default when it is missing or names nothing known, as a newer program may
+// write a value this one does not know; only the name is required.
+bool ReadExportProfile(JsonReader& reader, ExportProfile& profile) {
+    bool hasName = false;
+    ExportOptions& options = profile.options;
+    reader.ReadObject([&](const std::wstring& key) {
+        if (key == L"name"sv) {
+            profile.name = reader.ReadString();
+            hasName = true;
+        } else if (key == L"paths"sv) {
+            TryParseExportPathStyle(reader.ReadString(), options.paths);
+        } else if (key == L"replacements"sv) {
+            reader.ReadArray([&] { options.replacements.push_back(ReadRootReplacement(reader)); });
+        } else if (key == L"separator"sv) {
+            TryParseExportSeparator(reader.ReadString(), options.separator);
+        } else if (key == L"encoding"sv) {
+            TryParseExportEncoding(reader.ReadString(), options.encoding);
+        } else if (key == L"lineEnds"sv) {
+            TryParseExportLineEnds(reader.ReadString(), options.lineEnds);
+        } else if (key == L"extinf"sv) {
+            options.extinf = reader.ReadBoolean();
+        } else {
+            reader.SkipValue(0);
+        }
+    });
+    return hasName;
+}
+
+void ReadExportProfiles(JsonReader& reader, AppState& state) {
+    reader.ReadObject([&](const std::wstring& key) {
+        if (key == L"last"sv) {
+            state.lastExportProfileName = reader.ReadString();
+        } else if (key == L"profiles"sv) {
+            reader.ReadArray([&] {
+                ExportProfile profile;
+                if (ReadExportProfile(reader, profile)) {
+                    state.exportProfiles.push_back(std::move(profile));
+                }
+            });
+        } else {
+            reader.SkipValue(0);
+        }
+    });
+    NormalizeExportProfiles(state.exportProfiles, state.lastExportProfileName);
+}
+
 }  // namespace
 
 void NormalizeTrackColumns(std::vector<TrackColumnConfig>& columns) {
@@ -349,6 +410,8 @@ AppState ReadState(JsonReader& reader, const std::function<void(std::size_t)>& r
             seen |= TopGui;
         } else if (key == L"extinfFormat"sv) {
             ReadExtinfFormat(reader, state);
+        } else if (key == L"exportProfiles"sv) {
+            ReadExportProfiles(reader, state);
         } else if (key == L"groups"sv) {
             reader.ReadArray([&] { state.playlistGroups.push_back(ReadPlaylistGroup(reader)); });
             seen |= TopGroups;

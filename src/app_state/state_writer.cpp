@@ -361,6 +361,53 @@ void AppendSendToApplicationJson(Output& output, const SendToApplication& applic
     Put(output, "}");
 }
 
+template <typename Output>
+void AppendRootReplacementJson(Output& output, const ExportRootReplacement& replacement) {
+    Put(output, "{");
+    AppendKey(output, "from");
+    PutString(output, replacement.from);
+    Put(output, ", ");
+    AppendKey(output, "to");
+    PutString(output, replacement.to);
+    Put(output, "}");
+}
+
+template <typename Output>
+void AppendExportProfileJson(Output& output, const ExportProfile& profile, int indent) {
+    const int level = indent + 1;
+    const ExportOptions& options = profile.options;
+    Put(output, "{\n");
+    AppendStringLine(output, level, "name", profile.name);
+    AppendStringLine(output, level, "paths", GetExportPathStyleName(options.paths));
+    AppendIndent(output, level);
+    AppendKey(output, "replacements");
+    AppendArray(output, options.replacements.data(), options.replacements.size(), level + 1, level,
+                [&output](const ExportRootReplacement& replacement) {
+                    AppendRootReplacementJson(output, replacement);
+                });
+    Put(output, ",\n");
+    AppendStringLine(output, level, "separator", GetExportSeparatorName(options.separator));
+    AppendStringLine(output, level, "encoding", GetExportEncodingName(options.encoding));
+    AppendStringLine(output, level, "lineEnds", GetExportLineEndsName(options.lineEnds));
+    AppendBooleanLine(output, level, "extinf", options.extinf, false);
+    AppendIndent(output, indent);
+    Put(output, "}");
+}
+
+// Only a library with profiles has this member, so one without keeps the bytes it always had.
+template <typename Output>
+void AppendExportProfilesJson(Output& output, const AppState& state) {
+    AppendIndent(output, 1);
+    AppendKey(output, "exportProfiles");
+    Put(output, "{\n");
+    AppendStringLine(output, 2, "last", state.lastExportProfileName);
+    AppendIndent(output, 2);
+    AppendKey(output, "profiles");
+    AppendArray(output, state.exportProfiles.data(), state.exportProfiles.size(), 3, 2,
+                [&output](const ExportProfile& profile) { AppendExportProfileJson(output, profile, 3); });
+    Put(output, "\n  },\n");
+}
+
 // A generous guess of the file's length in units or bytes, so the one buffer grows at most once.
 // Beyond the strings, a track takes about 560 bytes of keys, indentation and numbers.
 std::size_t EstimateStateLength(const AppState& state) {
@@ -406,6 +453,10 @@ void AppendState(Output& output, const AppState& state) {
     AppendStringLine(output, 2, "preset", GetExtinfFormatPresetName(state.extinfFormatPreset));
     AppendStringLine(output, 2, "custom", state.customExtinfFormat, false);
     Put(output, "  },\n");
+
+    if (!state.exportProfiles.empty()) {
+        AppendExportProfilesJson(output, state);
+    }
 
     AppendIndent(output, 1);
     AppendKey(output, "groups");

@@ -1,6 +1,7 @@
 #include "cli/cli_commands.h"
 
 #include "cli/cli_convert.h"
+#include "cli/cli_export.h"
 #include "cli/cli_state.h"
 #include "cli/cli_support.h"
 #include "cli/cli_tags.h"
@@ -15,7 +16,8 @@ namespace {
 constexpr char UsageText[] =
     "usage: velmora-cli import PLAYLIST\n"
     "       velmora-cli convert INPUT OUTPUT [--preset artistTitle|title|artistTitleAlbum] [--format \"FORMAT\"]\n"
-    "                           [--tags]\n"
+    "                           [--tags] [EXPORT OPTIONS]\n"
+    "       velmora-cli export STATEFILE FOLDER [--group NAME] [--profile NAME] [EXPORT OPTIONS]\n"
     "       velmora-cli tags FILE...\n"
     "       velmora-cli state path\n"
     "       velmora-cli state normalize INPUT OUTPUT\n"
@@ -27,6 +29,20 @@ constexpr char UsageText[] =
     "                    \"{artist} - {title} - {album}\"; with --tags the titles and lengths\n"
     "                    come from each file's tags, read first; files that cannot be read are\n"
     "                    listed and the exit code is 1\n"
+    "  export STATEFILE FOLDER\n"
+    "                    write the playlists of a state file (of one group with --group) into\n"
+    "                    FOLDER as \"Export All Playlists...\" does, with a profile of the state\n"
+    "                    file and the options given; prints each file written; exit code 1 when a\n"
+    "                    playlist had problems or could not be written\n"
+    "  EXPORT OPTIONS    --paths absolute|relative      relative: from the written file's folder\n"
+    "                    --replace FROM TO              a path beginning with FROM is written with TO;\n"
+    "                                                   repeatable, the first that fits is used\n"
+    "                    --separator \\|/                the separator of the paths\n"
+    "                    --encoding utf8|utf8-bom|ansi  ansi: the system code page, for .m3u files\n"
+    "                    --line-ends crlf|lf\n"
+    "                    --no-extinf                    no #EXTINF lines\n"
+    "                    problems go to standard error, one per line; a name the encoding cannot\n"
+    "                    hold writes nothing and the exit code is 1\n"
     "  tags FILE...      read the tags and audio properties of audio files and print a JSON array,\n"
     "                    one object per file and line; \"read\" is false for a missing file or a\n"
     "                    folder, and then the exit code is 1\n"
@@ -42,6 +58,14 @@ constexpr char UsageText[] =
 
 CliResult Usage() {
     return CliResult{CliExitUsage, {}, UsageText};
+}
+
+// Wrong arguments get the usage, after what was wrong when the command said.
+CliResult WithUsage(CliResult result) {
+    if (result.exitCode == CliExitUsage) {
+        result.error += UsageText;
+    }
+    return result;
 }
 
 CliResult Failure(const char* message) {
@@ -68,8 +92,10 @@ CliResult RunCliCommand(const std::vector<std::wstring>& arguments) {
             return ImportPlaylist(arguments[1]);
         }
         if (!arguments.empty() && arguments[0] == L"convert") {
-            CliResult result = ConvertPlaylist(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
-            return result.exitCode == CliExitUsage ? Usage() : result;
+            return WithUsage(ConvertPlaylist(std::vector<std::wstring>(arguments.begin() + 1, arguments.end())));
+        }
+        if (!arguments.empty() && arguments[0] == L"export") {
+            return WithUsage(ExportStatePlaylists(std::vector<std::wstring>(arguments.begin() + 1, arguments.end())));
         }
         if (arguments.size() >= 2 && arguments[0] == L"tags") {
             return PrintTrackTags(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));

@@ -1,5 +1,6 @@
 #include "cli/cli_convert.h"
 
+#include "cli/cli_export.h"
 #include "cli/cli_support.h"
 
 #include <windows.h>
@@ -22,15 +23,21 @@ struct ConvertOptions {
     ExtinfFormatPreset preset = ExtinfFormatPreset::ArtistTitle;
     std::wstring customFormat = DefaultCustomExtinfFormat;
     bool readTags = false;
+    ExportOptions exportOptions;
 };
 
-// Two paths, at most one of --preset NAME and --format FORMAT, and --tags, in any order.
-bool ParseConvertArguments(const std::vector<std::wstring>& arguments, ConvertOptions& options) {
+// Two paths, at most one of --preset NAME and --format FORMAT, --tags, and the export options, in any
+// order. A wrong value of an export option sets error.
+bool ParseConvertArguments(const std::vector<std::wstring>& arguments, ConvertOptions& options, std::string& error) {
     std::vector<std::wstring> paths;
     bool hasFormatChoice = false;
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::wstring& argument = arguments[index];
-        if (argument == L"--tags" && !options.readTags) {
+        if (ParseExportOption(arguments, index, options.exportOptions, error)) {
+            if (!error.empty()) {
+                return false;
+            }
+        } else if (argument == L"--tags" && !options.readTags) {
             options.readTags = true;
         } else if (argument == L"--preset" || argument == L"--format") {
             if (hasFormatChoice || index + 1 == arguments.size()) {
@@ -59,12 +66,34 @@ bool ParseConvertArguments(const std::vector<std::wstring>& arguments, ConvertOp
     return true;
 }
 
+// With export options: each problem on a line of its own; a name the encoding cannot hold writes nothing.
+CliResult WriteExportedPlaylist(const Playlist& playlist, const std::wstring& outputPath, const ExportOptions& options,
+                                ExtinfFormatPreset preset, const std::wstring& customFormat, bool& fileWritten) {
+    const PlaylistExport exported =
+        BuildPlaylistExport(playlist, GetFullPath(outputPath), options, preset, customFormat, GetACP());
+    CliResult result;
+    bool writable = true;
+    for (const ExportProblem& problem : exported.problems) {
+        result.error += FormatExportProblemLine(playlist, problem, {});
+        writable = writable && !IsEncodingProblem(problem);
+    }
+    result.exitCode = exported.problems.empty() ? CliExitSuccess : CliExitFailure;
+    if (!writable) {
+        result.error += "Nothing was written.\n";
+        return result;
+    }
+    WritePlaylistFile(outputPath, exported.bytes);
+    fileWritten = true;
+    return result;
+}
+
 }  // namespace
 
 CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
     ConvertOptions options;
-    if (!ParseConvertArguments(arguments, options)) {
-        return CliResult{CliExitUsage, {}, {}};
+    std::string argumentError;
+    if (!ParseConvertArguments(arguments, options, argumentError)) {
+        return CliResult{CliExitUsage, {}, argumentError.empty() ? std::string() : argumentError + "\n"};
     }
     // The window silently falls back to the default format; a command line says what is wrong instead.
     std::wstring formatError;
@@ -94,17 +123,25 @@ CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
             }
         }
     }
-    CliResult written = WriteConvertedPlaylist(playlist, options.outputPath, options.preset, options.customFormat);
-    if (written.exitCode != CliExitSuccess) {
+    bool fileWritten = false;
+    CliResult written;
+    if (options.exportOptions == ExportOptions{}) {
+        written = WriteConvertedPlaylist(playlist, options.outputPath, options.preset, options.customFormat);
+        fileWritten = written.exitCode == CliExitSuccess;
+    } else {
+        written = WriteExportedPlaylist(playlist, options.outputPath, options.exportOptions, options.preset,
+                                        options.customFormat, fileWritten);
+    }
+    if (!fileWritten) {
         return written;
     }
     // Written all the same, as the tags command prints every file; the exit code tells a script.
     if (!unreadFiles.empty()) {
-        return CliResult{CliExitFailure, {},
-                         "The tags of these files could not be read; they keep the playlist's titles and lengths:\n" +
-                             unreadFiles};
+        written.exitCode = CliExitFailure;
+        written.error += "The tags of these files could not be read; they keep the playlist's titles and lengths:\n" +
+                         unreadFiles;
     }
-    return CliResult{};
+    return written;
 }
 
 CliResult WriteConvertedPlaylist(const Playlist& playlist, const std::wstring& outputPath, ExtinfFormatPreset preset,

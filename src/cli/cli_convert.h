@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-// velmora-cli convert INPUT OUTPUT [--preset NAME] [--format FORMAT] [--tags], given the arguments
-// after "convert". Arguments it does not understand give CliExitUsage with no text; the caller
-// prints the usage.
+// velmora-cli convert INPUT OUTPUT [--preset NAME] [--format FORMAT] [--tags] [export options], given
+// the arguments after "convert". Arguments it does not understand give CliExitUsage, with what was
+// wrong when it can say; the caller adds the usage.
 CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments);
 
 // convert's last step, on the playlist as it was read: a track the M3U8 file cannot hold is named

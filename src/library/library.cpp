@@ -704,6 +704,22 @@ LibraryChange SetTrackColumnWidth(Library& library, TrackColumnId id, int width)
     return SetSetting(config->width, width);
 }
 
+LibraryChange RecordPlaylistExports(Library& library, const std::vector<PlaylistExportRecord>& exports) {
+    for (const PlaylistExportRecord& record : exports) {
+        if (!IsValidPlaylistIndex(library, record.playlistIndex)) {
+            return {};
+        }
+    }
+    LibraryChange change = Applied();
+    for (const PlaylistExportRecord& record : exports) {
+        Playlist& playlist = library.playlists[static_cast<std::size_t>(record.playlistIndex)];
+        playlist.filePath = record.filePath;
+        playlist.isModified = false;
+    }
+    change.playlistList = !exports.empty();
+    return change;
+}
+
 LibraryChange SetExtinfFormatPreset(Library& library, ExtinfFormatPreset preset) {
     return SetSetting(library.extinfFormatPreset, preset);
 }
@@ -741,4 +757,30 @@ LibraryChange RecordWindowSize(Library& library, int width, int height) {
     library.windowWidth = width;
     library.windowHeight = height;
     return SettingsChanged();
+}
+
+LibraryChange SetExportProfiles(Library& library, std::vector<ExportProfile> profiles) {
+    std::wstring last = library.lastExportProfileName;
+    // A renamed profile: the one at the same place under another name, while the old name is gone.
+    const ExportProfile* lastProfile = FindExportProfile(library.exportProfiles, last);
+    if (lastProfile != nullptr && FindExportProfile(profiles, last) == nullptr) {
+        const auto position = static_cast<std::size_t>(lastProfile - library.exportProfiles.data());
+        if (profiles.size() == library.exportProfiles.size() && position < profiles.size()) {
+            last = profiles[position].name;
+        }
+    }
+    NormalizeExportProfiles(profiles, last);
+    if (profiles == library.exportProfiles && last == library.lastExportProfileName) {
+        return Applied();
+    }
+    library.exportProfiles = std::move(profiles);
+    library.lastExportProfileName = std::move(last);
+    return SettingsChanged();
+}
+
+LibraryChange SetLastExportProfile(Library& library, const std::wstring& name) {
+    if (!name.empty() && FindExportProfile(library.exportProfiles, name) == nullptr) {
+        return {};
+    }
+    return SetSetting(library.lastExportProfileName, name);
 }

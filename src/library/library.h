@@ -124,6 +124,17 @@ LibraryChange MergeReadMetadata(Library& library, int playlistIndex, const std::
 // The playlist was written to filePath: that file is proposed next time, and it is unmodified.
 LibraryChange RecordPlaylistExport(Library& library, int playlistIndex, const std::wstring& filePath);
 
+// A playlist and the file an export wrote it to.
+struct PlaylistExportRecord {
+    int playlistIndex = -1;
+    std::wstring filePath;
+
+    bool operator==(const PlaylistExportRecord&) const = default;
+};
+
+// RecordPlaylistExport for each, as one change; refused when any index is invalid.
+LibraryChange RecordPlaylistExports(Library& library, const std::vector<PlaylistExportRecord>& exports);
+
 // Settings.
 // Refused beyond MaximumSendToApplications.
 LibraryChange AddSendToApplication(Library& library, SendToApplication application);
@@ -137,6 +148,12 @@ LibraryChange MoveTrackColumn(Library& library, int columnIndex, int direction);
 LibraryChange SetTrackColumnWidth(Library& library, TrackColumnId id, int width);
 LibraryChange SetExtinfFormatPreset(Library& library, ExtinfFormatPreset preset);
 LibraryChange SetCustomExtinfFormat(Library& library, const std::wstring& format);
+// Kept as NormalizeExportProfiles leaves them; the last profile used follows a renamed one, and is
+// the plain export again when its profile is gone.
+LibraryChange SetExportProfiles(Library& library, std::vector<ExportProfile> profiles);
+// The profile the next export proposes: one of the profiles, or "" for the plain export; refused for
+// any other name.
+LibraryChange SetLastExportProfile(Library& library, const std::wstring& name);
 // The language of the next start.
 LibraryChange SetLanguageSetting(Library& library, AppLanguage language);
 LibraryChange SetSplitterPosition(Library& library, int splitterX);

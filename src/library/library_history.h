@@ -32,6 +32,7 @@ enum class LibraryStepKind : std::int32_t {
     DeleteTracks = 13,  // count: the tracks
     GetMetadata = 14,
     ExportPlaylist = 15,
+    ExportPlaylists = 16,  // count: the playlists
 };
 
 // What the panes show when one side of a step comes back: that playlist selected (none for -1)

@@ -237,6 +237,149 @@ std::ptrdiff_t FindTrackNotWritableAsUtf8(const Playlist& playlist, ExtinfFormat
 // The text with each unpaired surrogate replaced by U+FFFD, to show a name UTF-8 cannot hold.
 std::wstring ReplaceUnpairedSurrogates(std::wstring_view text);
 
+// How an export writes its file, for a phone, a player or a server. The default value writes exactly
+// what SaveM3U8 writes: absolute paths as stored, UTF-8, CR LF, an #EXTINF line per track.
+enum class ExportPathStyle : std::int32_t {
+    Absolute = 0,
+    Relative = 1,  // to the folder of the file being written, with ".." where needed
+};
+
+enum class ExportSeparator : std::int32_t {
+    Backslash = 0,  // paths as they are stored
+    Slash = 1,      // every "\" of a track's own path written as "/"
+};
+
+enum class ExportEncoding : std::int32_t {
+    Utf8 = 0,
+    Utf8WithByteOrderMark = 1,
+    SystemCodePage = 2,  // the 8-bit code page of the system, for .m3u files
+};
+
+enum class ExportLineEnds : std::int32_t {
+    CrLf = 0,
+    Lf = 1,
+};
+
+// Writes paths that begin with from (a whole folder, compared without regard to case, "\" and "/"
+// alike) with to in its place; to is written exactly as given.
+struct ExportRootReplacement {
+    std::wstring from;
+    std::wstring to;
+
+    bool operator==(const ExportRootReplacement&) const = default;
+};
+
+struct ExportOptions {
+    ExportPathStyle paths = ExportPathStyle::Absolute;
+    std::vector<ExportRootReplacement> replacements;  // the first that begins a path is applied, first
+    ExportSeparator separator = ExportSeparator::Backslash;
+    ExportEncoding encoding = ExportEncoding::Utf8;
+    ExportLineEnds lineEnds = ExportLineEnds::CrLf;
+    bool extinf = true;  // off: only the #EXTM3U header and the paths
+
+    bool operator==(const ExportOptions&) const = default;
+};
+
+// A named set of options the user keeps ("Phone", "Server").
+struct ExportProfile {
+    std::wstring name;
+    ExportOptions options;
+
+    bool operator==(const ExportProfile&) const = default;
+};
+
+// The names the state file and the command line use; a value outside the enumeration counts as its
+// first value. TryParse… leaves the out value untouched on false.
+const wchar_t* GetExportPathStyleName(ExportPathStyle style);  // "absolute", "relative"
+bool TryParseExportPathStyle(const std::wstring& name, ExportPathStyle& style);
+const wchar_t* GetExportSeparatorName(ExportSeparator separator);  // "backslash", "slash"
+bool TryParseExportSeparator(const std::wstring& name, ExportSeparator& separator);
+const wchar_t* GetExportEncodingName(ExportEncoding encoding);  // "utf8", "utf8-bom", "ansi"
+bool TryParseExportEncoding(const std::wstring& name, ExportEncoding& encoding);
+const wchar_t* GetExportLineEndsName(ExportLineEnds lineEnds);  // "crlf", "lf"
+bool TryParseExportLineEnds(const std::wstring& name, ExportLineEnds& lineEnds);
+
+// Neither side empty: an empty from would begin every path, an empty to would leave a path without
+// its root.
+bool IsValidExportRootReplacement(const ExportRootReplacement& replacement);
+
+// ".m3u" when the options write the system code page, else ".m3u8".
+const wchar_t* GetExportFileExtension(const ExportOptions& options);
+
+// What keeps an export from being what the options ask for. A track with a problem is still
+// written, as the kind says, unless it is NotEncodable.
+enum class ExportProblemKind : std::int32_t {
+    NotRelative = 0,    // on another drive or share, or no full path: written as it is, not relative
+    NotEncodable = 1,   // its path or title holds a character the encoding cannot store: left out
+    CodePageInM3U8 = 2, // the system code page in an .m3u8 file, which every reader takes for UTF-8
+};
+
+struct ExportProblem {
+    ExportProblemKind kind = ExportProblemKind::NotRelative;
+    std::ptrdiff_t trackIndex = -1;  // in the playlist; -1 for the file as a whole
+
+    bool operator==(const ExportProblem&) const = default;
+};
+
+// The file an export writes, and its problems in track order (the file's own first).
+struct PlaylistExport {
+    std::string bytes;
+    std::vector<ExportProblem> problems;
+};
+
+// The bytes of the playlist as the options write it to filePath, whose folder relative paths start
+// from. Web and stream addresses are written as they are; tracks without a path are left out. codePage
+// is the system code page (GetACP()) the SystemCodePage encoding writes. Throws std::runtime_error
+// only for a playlist too large to write.
+PlaylistExport BuildPlaylistExport(const Playlist& playlist, const std::wstring& filePath, const ExportOptions& options,
+                                   ExtinfFormatPreset preset, const std::wstring& customFormat, unsigned codePage);
+
+// The path of one track as the options write it into a file in playlistFolder (a full path). Web
+// addresses come back as they are. notRelative (when given) tells whether a relative path was asked
+// for and could not be made.
+std::wstring MapExportPath(const std::wstring& trackPath, const std::wstring& playlistFolder,
+                           const ExportOptions& options, bool* notRelative = nullptr);
+
+// Replaces filePath with bytes in one step, through a temporary file beside it, so a failure leaves
+// an existing file as it was. Throws std::runtime_error with a fixed English sentence.
+void WritePlaylistFile(const std::wstring& filePath, std::string_view bytes);
+
+// The first lineCount lines of an export's bytes as text, each ended with CR LF, as an edit box
+// shows them; a byte-order mark is not shown.
+std::wstring GetExportPreviewText(std::string_view bytes, ExportEncoding encoding, unsigned codePage,
+                                  std::size_t lineCount);
+
+// The playlist's name as a file name Windows accepts, with extension (".m3u8" or ".m3u"): the
+// characters Windows forbids and control characters become "_", trailing blanks and dots go, a name
+// left empty becomes "Playlist", a reserved device name ("CON", "lpt1.x") gets "_" after the device
+// name, and a name too long for a file name is cut.
+std::wstring MakeSafeExportFileName(const std::wstring& playlistName, const wchar_t* extension = L".m3u8");
+
+// One file name per playlist name for a folder: the safe name, and for a name already given (without
+// regard to case) "Name (2).m3u8", "Name (3).m3u8" and so on.
+std::vector<std::wstring> MakeUniqueExportFileNames(const std::vector<std::wstring>& playlistNames,
+                                                    const wchar_t* extension);
+
+// path made absolute against the working folder; the text as given when the platform cannot resolve it.
+std::wstring GetFullFilePath(const std::wstring& path);
+
+// True when a file can be made in folder: a temporary one is made there and removed again.
+bool CanWriteToFolder(const std::wstring& folder);
+
+// One file of an export of many playlists into one folder.
+struct FolderExportFile {
+    std::size_t playlistIndex = 0;  // in the list of playlists given
+    std::wstring filePath;          // the folder and the file's name of its own
+    PlaylistExport content;
+};
+
+// The files the playlists make in folder, in their order: named by MakeUniqueExportFileNames with the
+// options' extension, each built as BuildPlaylistExport builds it. Nothing is written.
+std::vector<FolderExportFile> BuildFolderExport(const std::vector<const Playlist*>& playlists,
+                                                const std::wstring& folder, const ExportOptions& options,
+                                                ExtinfFormatPreset preset, const std::wstring& customFormat,
+                                                unsigned codePage);
+
 // A track for an audio file, with the tags and length read when the file can be read.
 Track CreateTrackFromFile(const std::wstring& path);
 

@@ -848,4 +848,177 @@ TEST(CliState, WrongArgumentsPrintTheUsageAndExitWithTwo) {
     EXPECT_EQ(process.error.rfind("usage: velmora-cli", 0), 0u) << process.error;
 }
 
+// The export options of convert: each path as asked, problems on standard error one per line, and
+// nothing written for a name the encoding cannot hold.
+TEST(CliConvert, ExportOptionsWriteForAPhoneOrAServerAndNameEveryProblem) {
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder.Path() / L"Lists");
+    const std::wstring input = folder.File(L"in.m3u8");
+    WriteFileBytes(input, "#EXTM3U\r\n#EXTINF:65,One\r\nMusic\\a.mp3\r\n#EXTINF:7,Far\r\nQ:\\far.mp3\r\n"
+                          "http://radio.example/live\r\n");
+    const std::wstring phone = folder.File(L"Lists\\phone.m3u");
+    const CliResult relative = RunCliCommand({L"convert", input, phone, L"--paths", L"relative", L"--separator", L"/",
+                                              L"--line-ends", L"lf", L"--no-extinf", L"--encoding", L"ansi"});
+    EXPECT_EQ(relative.exitCode, CliExitFailure);
+    EXPECT_EQ(relative.output, "");
+    EXPECT_EQ(relative.error, "track 2 is on another drive or share and stays an absolute path: Q:\\far.mp3\n");
+    EXPECT_EQ(ReadFileBytes(phone), "#EXTM3U\n../Music/a.mp3\nQ:/far.mp3\nhttp://radio.example/live\n");
+
+    const std::wstring server = folder.File(L"server.m3u8");
+    const CliResult replaced =
+        RunCliCommand({L"convert", input, server, L"--replace", folder.File(L"Music"), L"/storage/emulated/0/Music/",
+                       L"--replace", L"Q:\\", L"\\\\nas\\far\\", L"--separator", L"slash", L"--encoding", L"utf8-bom",
+                       L"--preset", L"title"});
+    EXPECT_EQ(replaced.exitCode, CliExitSuccess) << replaced.error;
+    const std::string serverBytes = ReadFileBytes(server);
+    EXPECT_EQ(serverBytes.rfind("\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:65,One\r\n/storage/emulated/0/Music/a.mp3\r\n"
+                                "#EXTINF:7,Far\r\n\\\\nas\\far\\far.mp3\r\n#EXTINF:-1,",
+                                0),
+              0u)
+        << serverBytes;
+    EXPECT_TRUE(serverBytes.ends_with("\r\nhttp://radio.example/live\r\n")) << "a web address as it is";
+
+    // A name the system code page cannot hold, and the code page in an .m3u8 file: nothing is written.
+    const std::wstring emoji = folder.File(L"emoji.m3u8");
+    WriteFileBytes(emoji, "\xF0\x9F\x8E\xB5.mp3\r\nplain.mp3\r\n");
+    const std::wstring previous = folder.File(L"previous.m3u");
+    WriteFileBytes(previous, "previous");
+    const CliResult refused = RunCliCommand({L"convert", emoji, previous, L"--encoding", L"ansi"});
+    EXPECT_EQ(refused.exitCode, CliExitFailure);
+    EXPECT_EQ(refused.error, "track 1 is left out: the file's encoding cannot store its path or title: " +
+                                 Narrow(folder.File(L"\U0001F3B5.mp3")) + "\nNothing was written.\n");
+    EXPECT_EQ(ReadFileBytes(previous), "previous");
+    const CliResult m3u8 = RunCliCommand({L"convert", input, folder.File(L"ansi.m3u8"), L"--encoding", L"ansi"});
+    EXPECT_EQ(m3u8.exitCode, CliExitFailure);
+    EXPECT_EQ(m3u8.error, "the system code page is written to an .m3u8 file, which players read as UTF-8; name it "
+                          ".m3u.\nNothing was written.\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File(L"ansi.m3u8")));
+
+    constexpr char NotEmpty[] = "--replace needs a FROM and a TO that are not empty.\n";
+    const struct {
+        std::vector<std::wstring> arguments;
+        const char* message;
+    } wrongUses[] = {
+        {{L"convert", input, server, L"--replace", L"", L"/x/"}, NotEmpty},
+        {{L"convert", input, server, L"--replace", L"C:\\", L""}, NotEmpty},
+        {{L"convert", input, server, L"--replace", L"C:\\"}, "--replace needs FROM and TO.\n"},
+        {{L"convert", input, server, L"--paths", L"sideways"}, "--paths does not take \"sideways\".\n"},
+        {{L"convert", input, server, L"--encoding", L"UTF8"}, "--encoding does not take \"UTF8\".\n"},
+        {{L"convert", input, server, L"--separator", L"|"}, "--separator does not take \"|\".\n"},
+        {{L"convert", input, server, L"--line-ends"}, "--line-ends needs a value.\n"},
+    };
+    WriteFileBytes(server, "previous");
+    for (const auto& wrong : wrongUses) {
+        const CliResult result = RunCliCommand(wrong.arguments);
+        EXPECT_EQ(result.exitCode, CliExitUsage) << wrong.message;
+        EXPECT_EQ(result.error.rfind(std::string(wrong.message) + "usage: velmora-cli", 0), 0u) << result.error;
+    }
+    EXPECT_EQ(ReadFileBytes(server), "previous");
+}
+
+class CliExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(folder_.Path() / L"Out");
+        Track a;
+        a.title = L"T";
+        a.path = folder_.File(L"Music\\a.mp3");
+        Track distant = a;
+        distant.path = L"Q:\\far.mp3";
+        Track b = a;
+        b.path = folder_.File(L"Music\\b.mp3");
+        Track emoji = a;
+        emoji.path = folder_.File(L"\U0001F3B5.mp3");
+        AppState state;
+        state.playlistGroups.push_back({1, L"Rock", true});
+        // In the library's order; the files follow the groups' order, as the playlist pane shows them.
+        state.playlists = {MakeListOf(L"CON", 1, {b}), MakeListOf(L"Mix", 0, {a}), MakeListOf(L"Mix", 0, {distant}),
+                           MakeListOf(L"Japan", 1, {emoji})};
+        ExportProfile profile;
+        profile.name = L"Phone";
+        profile.options.paths = ExportPathStyle::Relative;
+        profile.options.separator = ExportSeparator::Slash;
+        profile.options.lineEnds = ExportLineEnds::Lf;
+        state.exportProfiles = {profile};
+        ASSERT_TRUE(SaveAppStateToFile(state, stateFile_));
+    }
+
+    static Playlist MakeListOf(const std::wstring& name, int groupId, const std::vector<Track>& tracks) {
+        Playlist playlist;
+        playlist.name = name;
+        playlist.groupId = groupId;
+        for (const Track& track : tracks) {
+            playlist.tracks.push_back(track);
+        }
+        return playlist;
+    }
+
+    std::string Line(const std::wstring& name) const { return Narrow(folder_.File(L"Out\\" + name)) + "\n"; }
+
+    TemporaryFolder folder_;
+    std::wstring stateFile_ = folder_.File(L"state.json");
+    std::wstring out_ = folder_.File(L"Out");
+};
+
+TEST_F(CliExport, WritesEveryPlaylistOnceInTheOrderOfItsGroups) {
+    const CliResult result = RunCliCommand({L"export", stateFile_, out_});
+    EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.output, Line(L"Mix.m3u8") + Line(L"Mix (2).m3u8") + Line(L"CON_.m3u8") + Line(L"Japan.m3u8"));
+    EXPECT_EQ(ReadFileBytes(out_ + L"\\Mix (2).m3u8"), "#EXTM3U\r\n#EXTINF:-1,T\r\nQ:\\far.mp3\r\n");
+
+    // A profile of the state file and an option over it; one group; the file that cannot be written
+    // says why, and the others are written all the same.
+    std::filesystem::remove_all(out_);
+    std::filesystem::create_directories(out_ + L"\\Japan.m3u8");
+    const CliResult rock = RunCliCommand(
+        {L"export", stateFile_, out_, L"--group", L"ROCK", L"--profile", L"Phone", L"--encoding", L"ansi"});
+    EXPECT_EQ(rock.exitCode, CliExitFailure);
+    EXPECT_EQ(rock.output, Line(L"CON_.m3u"));
+    EXPECT_EQ(rock.error, "Japan.m3u: track 1 is left out: the file's encoding cannot store its path or title: " +
+                              Narrow(folder_.File(L"\U0001F3B5.mp3")) + "\nJapan.m3u: not written.\n");
+    EXPECT_EQ(ReadFileBytes(out_ + L"\\CON_.m3u"), "#EXTM3U\n#EXTINF:-1,T\n../Music/b.mp3\n");
+
+    const CliResult inTheWay = RunCliCommand({L"export", stateFile_, out_, L"--group", L"Rock"});
+    EXPECT_EQ(inTheWay.exitCode, CliExitFailure);
+    EXPECT_EQ(inTheWay.output, Line(L"CON_.m3u8"));
+    EXPECT_EQ(inTheWay.error, "Japan.m3u8: Failed to create the m3u8 file.\n");
+    EXPECT_TRUE(std::filesystem::is_directory(out_ + L"\\Japan.m3u8"));
+
+    const CliResult problems = RunCliCommand({L"export", stateFile_, out_, L"--profile", L"Phone"});
+    EXPECT_EQ(problems.exitCode, CliExitFailure);
+    EXPECT_EQ(problems.error, "Mix (2).m3u8: track 1 is on another drive or share and stays an absolute path: "
+                              "Q:\\far.mp3\nJapan.m3u8: Failed to create the m3u8 file.\n");
+    EXPECT_EQ(ReadFileBytes(out_ + L"\\Mix (2).m3u8"), "#EXTM3U\n#EXTINF:-1,T\nQ:/far.mp3\n");
+}
+
+TEST_F(CliExport, BadInputIsReportedAndNothingIsWritten) {
+    const struct {
+        std::vector<std::wstring> arguments;
+        int exitCode;
+        std::string error;
+    } cases[] = {
+        {{L"export", folder_.File(L"none.json"), out_}, CliExitFailure, "The state file does not exist.\n"},
+        {{L"export", stateFile_, folder_.File(L"Missing")}, CliExitFailure,
+         "The folder cannot be written to: " + Narrow(folder_.File(L"Missing")) + "\n"},
+        {{L"export", stateFile_, out_, L"--group", L"Jazz"}, CliExitFailure,
+         "The state file has no group named \"Jazz\".\n"},
+        {{L"export", stateFile_, out_, L"--profile", L"phone"}, CliExitFailure,
+         "The state file has no export profile named \"phone\".\n"},
+        {{L"export", stateFile_, out_, L"--replace", L"", L"x"}, CliExitUsage,
+         "--replace needs a FROM and a TO that are not empty.\nusage: velmora-cli"},
+        {{L"export", stateFile_}, CliExitUsage, "usage: velmora-cli"},
+        {{L"export", stateFile_, out_, L"--group"}, CliExitUsage, "usage: velmora-cli"},
+        {{L"export", stateFile_, out_, L"--tags"}, CliExitUsage, "usage: velmora-cli"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunCliCommand(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.error;
+        EXPECT_EQ(result.error.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(result.output, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out_));
+    EXPECT_FALSE(std::filesystem::exists(folder_.File(L"Missing")));
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "end_to_end_fixture.h"
 
+#include "app_state/app_state.h"
+
 #include "support/test_files.h"
 
 #include <commctrl.h>
@@ -618,6 +620,131 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
                                   untaggedMp3 + L"\r\n#EXTINF:" + std::to_wstring(TaggedSeconds) + L"," + taggedText +
                                   L"\r\n" + taggedWav + L"\r\n";
     EXPECT_EQ(ReadFileBytes(exported), ToUtf8(expected));
+}
+
+// Controls of the export window, by the ids the program gives them.
+constexpr int ExportFolderEditId = 6002;
+constexpr int ExportProfileComboId = 6005;
+constexpr int ExportPreviewTextId = 6006;
+constexpr int ExportProblemListId = 6007;
+constexpr int ExportButtonId = 6008;
+
+// The lines of a list box in another process: the system carries the text across.
+std::vector<std::string> ListBoxLines(HWND list) {
+    std::vector<std::string> lines;
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    for (WPARAM row = 0; row < count; ++row) {
+        DWORD_PTR length = 0;
+        SendMessageTimeoutW(list, LB_GETTEXTLEN, row, 0, SMTO_ABORTIFHUNG, 5000, &length);
+        std::wstring text(length + 1, L'\0');
+        SendMessageTimeoutW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                            nullptr);
+        text.resize(length);
+        lines.push_back(ToUtf8(text));
+    }
+    return lines;
+}
+
+// A phone profile kept from an earlier day: the export window proposes it, shows what it will write and
+// the track it cannot make relative, and writes only once the user has said yes to that; then Export
+// All writes the whole library into a folder with it.
+TEST_F(UsersDay, AnExportForThePhoneGoesThroughItsProfile) {
+    fs::create_directories(music_.Path() / L"Lists");
+    fs::create_directories(music_.Path() / L"Phone");
+    const std::wstring nearby = (music_.Path() / L"Music" / L"a.mp3").wstring();
+    AppState state;
+    Playlist road;
+    road.name = L"Road";
+    for (const std::wstring& path : {nearby, std::wstring(L"Q:\\far.mp3")}) {
+        Track track;
+        track.title = path == nearby ? L"Near" : L"Far";
+        track.durationSeconds = 61;
+        track.path = path;
+        road.tracks.push_back(track);
+    }
+    Playlist radio;
+    radio.name = L"Radio: Live";
+    Track stream;
+    stream.title = L"Stream";
+    stream.path = L"http://radio.example/live";
+    radio.tracks.push_back(stream);
+    state.playlists = {road, radio};
+    state.selectedPlaylistIndex = 0;
+    ExportProfile phone;
+    phone.name = L"Phone";
+    phone.options.paths = ExportPathStyle::Relative;
+    phone.options.separator = ExportSeparator::Slash;
+    phone.options.lineEnds = ExportLineEnds::Lf;
+    state.exportProfiles = {phone};
+    state.lastExportProfileName = L"Phone";
+    fs::create_directories(StateFolder());
+    ASSERT_TRUE(SaveAppStateToFile(state, StatePath()));
+    const fs::path exported = music_.Path() / L"Lists" / L"Road.m3u8";
+
+    ChildProcess velmora(VelmoraProgram());
+    ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
+    const MainWindow main = WaitForMainWindow(velmora);
+    ASSERT_TRUE(WaitForForeground(main.window));
+
+    // File > Export M3U8...: the Save dialog, then the export window for the file chosen.
+    ChooseMenuItem(main.window, FileMenu, 2);
+    const HWND save = WaitForFileDialog(velmora, L"Export Playlist as M3U8");
+    ASSERT_NE(save, nullptr);
+    EnterFileName(save, exported.wstring());
+    const HWND window = WaitForModal(velmora, L"VelmoraExportWindow", L"Export Playlist", main.window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WaitForText(GetDlgItem(window, ExportProfileComboId), "Phone"), "Phone");
+    EXPECT_EQ(ToUtf8(TextOf(GetDlgItem(window, ExportPreviewTextId))),
+              "#EXTM3U\r\n#EXTINF:61,Near\r\n../Music/a.mp3\r\n#EXTINF:61,Far\r\nQ:/far.mp3\r\n");
+    EXPECT_EQ(ListBoxLines(GetDlgItem(window, ExportProblemListId)),
+              std::vector<std::string>{
+                  "Track 2: on another drive or share, so it stays an absolute path: Q:\\far.mp3"});
+    EXPECT_FALSE(fs::exists(exported)) << "nothing is written before the user exports";
+    ClickButton(window, ExportButtonId);
+    const HWND question =
+        WaitForMessageBox(velmora, L"Problems found: 1. They are listed in the window. Write the files with them?");
+    ASSERT_NE(question, nullptr);
+    ClickButton(question, IDYES);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }, SettleTimeout)) << "the export window stays open";
+    // The file is written once the window has closed; its message box holds the main window till OK.
+    const HWND done = WaitForMessageBox(velmora, L"The playlist was exported successfully.");
+    ASSERT_NE(done, nullptr);
+    PressOk(done);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(main.window) != FALSE; }, SettleTimeout));
+    EXPECT_EQ(ReadFileBytes(exported), "#EXTM3U\n#EXTINF:61,Near\n../Music/a.mp3\n#EXTINF:61,Far\nQ:/far.mp3\n");
+
+    // File > Export All Playlists...: a folder typed in, every playlist written with the profile.
+    ASSERT_TRUE(WaitForForeground(main.window));
+    ChooseMenuItem(main.window, FileMenu, 3);
+    const HWND all = WaitForModal(velmora, L"VelmoraExportWindow", L"Export All Playlists", main.window);
+    ASSERT_NE(all, nullptr);
+    TypeInto(GetDlgItem(all, ExportFolderEditId), (music_.Path() / L"Phone").wstring());
+    ClickButton(all, ExportButtonId);
+    const HWND allQuestion =
+        WaitForMessageBox(velmora, L"Problems found: 1. They are listed in the window. Write the files with them?");
+    ASSERT_NE(allQuestion, nullptr);
+    ClickButton(allQuestion, IDYES);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(all); }, SettleTimeout)) << "the Export All window stays open";
+    const HWND allDone =
+        WaitForMessageBox(velmora, L"Exported 2 playlists to:\n" + (music_.Path() / L"Phone").wstring());
+    ASSERT_NE(allDone, nullptr);
+    PressOk(allDone);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(main.window) != FALSE; }, SettleTimeout));
+    EXPECT_EQ(ReadFileBytes(music_.Path() / L"Phone" / L"Road.m3u8"),
+              "#EXTM3U\n#EXTINF:61,Near\n../Music/a.mp3\n#EXTINF:61,Far\nQ:/far.mp3\n");
+    EXPECT_EQ(ReadFileBytes(music_.Path() / L"Phone" / L"Radio_ Live.m3u8"),
+              "#EXTM3U\n#EXTINF:-1,Stream\nhttp://radio.example/live\n");
+    CloseAndExpectCleanExit(velmora, main.window);
+
+    // Each playlist remembers its file, and the profile stays the one proposed next.
+    AppState saved;
+    ASSERT_EQ(LoadAppStateFromFile(StatePath(), saved), AppStateLoadResult::Loaded);
+    ASSERT_EQ(saved.playlists.size(), 2u);
+    EXPECT_EQ(saved.playlists[0].filePath, (music_.Path() / L"Phone" / L"Road.m3u8").wstring());
+    EXPECT_EQ(saved.playlists[1].filePath, (music_.Path() / L"Phone" / L"Radio_ Live.m3u8").wstring());
+    EXPECT_EQ(saved.exportProfiles, state.exportProfiles);
+    EXPECT_EQ(saved.lastExportProfileName, L"Phone");
 }
 
 }  // namespace

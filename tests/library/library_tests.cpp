@@ -668,6 +668,56 @@ TEST(TrackOperationsTest, AnExportRemembersTheFileAndClearsTheModifiedMark) {
     ExpectRefused(before, library, RecordPlaylistExport(library, 6, L"x"));
 }
 
+TEST(TrackOperationsTest, AnExportOfManyRemembersEachFileAsOneChange) {
+    Library library = MakeGroupedLibrary();
+    library.playlists[1].isModified = true;
+    library.playlists[5].isModified = true;
+    const LibraryChange change =
+        RecordPlaylistExports(library, {{1, L"D:\\out\\a1.m3u"}, {5, L"D:\\out\\b2.m3u"}});
+    EXPECT_TRUE(ChangesLibrary(change));
+    EXPECT_EQ(library.playlists[1].filePath, L"D:\\out\\a1.m3u");
+    EXPECT_EQ(library.playlists[5].filePath, L"D:\\out\\b2.m3u");
+    EXPECT_FALSE(library.playlists[1].isModified);
+    EXPECT_FALSE(library.playlists[5].isModified);
+    EXPECT_EQ(library.playlists[0].filePath, L"");
+    // One index outside the playlists refuses the whole change, before any playlist is touched.
+    const Library before = library;
+    ExpectRefused(before, library, RecordPlaylistExports(library, {{0, L"x"}, {6, L"y"}}));
+}
+
+TEST(SettingsOperationsTest, ExportProfilesAreSettingsAndTheLastOneUsedFollowsThem) {
+    ExportProfile phone;
+    phone.name = L"Phone";
+    phone.options.separator = ExportSeparator::Slash;
+    ExportProfile server;
+    server.name = L"Server";
+    Library library;
+    EXPECT_TRUE(SetExportProfiles(library, {phone, server}).settings);
+    EXPECT_FALSE(SetExportProfiles(library, {phone, server}).settings) << "nothing new";
+    const Library before = library;
+    ExpectRefused(before, library, SetLastExportProfile(library, L"phone"));
+    EXPECT_TRUE(SetLastExportProfile(library, L"Phone").settings);
+
+    // Renamed, the profile stays the one used last; a profile that breaks the rules is not kept.
+    ExportProfile car = phone;
+    car.name = L"Car";
+    ExportProfile blank = server;
+    blank.name = L" ";
+    EXPECT_TRUE(SetExportProfiles(library, {car, server}).settings);
+    EXPECT_EQ(library.lastExportProfileName, L"Car");
+    car.options.replacements = {{L"C:\\", L""}, {L"D:\\", L"/d/"}};
+    EXPECT_TRUE(SetExportProfiles(library, {car, server, blank}).settings);
+    ASSERT_EQ(library.exportProfiles.size(), 2u);
+    EXPECT_EQ(library.exportProfiles[0].options.replacements, (std::vector<ExportRootReplacement>{{L"D:\\", L"/d/"}}));
+
+    // Gone, it leaves the plain export proposed.
+    EXPECT_TRUE(SetExportProfiles(library, {server}).settings);
+    EXPECT_EQ(library.lastExportProfileName, L"");
+    EXPECT_TRUE(SetLastExportProfile(library, L"Server").settings);
+    EXPECT_TRUE(SetLastExportProfile(library, L"").settings);
+    EXPECT_TRUE(library.playlists.empty()) << "profiles never touch the playlists";
+}
+
 TEST(SettingsOperationsTest, SendToApplicationsStayWithinTheLimitAndInBounds) {
     Library library;
     for (std::size_t index = 0; index < MaximumSendToApplications; ++index) {

@@ -53,6 +53,11 @@ BOOL RefuseShellExecute(SHELLEXECUTEINFOW*) {
     return FALSE;
 }
 
+PIDLIST_ABSOLUTE RefuseBrowseForFolder(BROWSEINFOW*) {
+    ADD_FAILURE() << "unexpected folder dialog";
+    return nullptr;
+}
+
 std::wstring ReadMenuString(HMENU menu, UINT item, UINT flags) {
     wchar_t buffer[256]{};
     GetMenuStringW(menu, item, buffer, 256, flags);
@@ -76,6 +81,7 @@ void ResetSessionForTest() {
     lastPlaylistFolder.clear();
     uiSeam.openFolderAndSelectItems = RefuseOpenFolder;
     uiSeam.shellExecuteEx = RefuseShellExecute;
+    uiSeam.browseForFolder = RefuseBrowseForFolder;
     oleDragDropAvailable = false;
 }
 

@@ -1,6 +1,8 @@
 #include "secondary_window_access.h"
 
 #include "main/panes/metadata_job.h"
+#include "main/windows/export_profile_windows.h"
+#include "main/windows/export_window.h"
 #include "main/windows/extinf_format_window.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
@@ -79,6 +81,23 @@ HWND ExtinfEditButton() { return Member(FindExtinfFormatWindow(), &ExtinfFormatW
 HWND ExtinfPreviewText() { return Member(FindExtinfFormatWindow(), &ExtinfFormatWindowState::previewText); }
 HWND CustomExtinfEditorWindow() { return Member(FindCustomExtinfEditor(), &CustomExtinfEditorState::window); }
 HWND CustomExtinfEdit() { return Member(FindCustomExtinfEditor(), &CustomExtinfEditorState::edit); }
+
+HWND ExportWindow() { return Member(FindExportWindow(), &ExportWindowState::window); }
+HWND ExportScopeCombo() { return Member(FindExportWindow(), &ExportWindowState::scopeCombo); }
+HWND ExportFolderEdit() { return Member(FindExportWindow(), &ExportWindowState::folderEdit); }
+HWND ExportFileText() { return Member(FindExportWindow(), &ExportWindowState::fileText); }
+HWND ExportProfileCombo() { return Member(FindExportWindow(), &ExportWindowState::profileCombo); }
+HWND ExportPreviewText() { return Member(FindExportWindow(), &ExportWindowState::previewText); }
+HWND ExportProblemList() { return Member(FindExportWindow(), &ExportWindowState::problemList); }
+HWND ExportButton() { return Member(FindExportWindow(), &ExportWindowState::exportButton); }
+HWND ExportProfilesWindow() { return Member(FindExportProfilesWindow(), &ExportProfilesWindowState::window); }
+HWND ExportProfileList() { return Member(FindExportProfilesWindow(), &ExportProfilesWindowState::list); }
+HWND ExportProfileEditorWindow() { return Member(FindExportProfileEditor(), &ExportProfileEditorState::window); }
+HWND ExportProfileNameEdit() { return Member(FindExportProfileEditor(), &ExportProfileEditorState::name); }
+HWND ExportProfileReplacementsEdit() {
+    return Member(FindExportProfileEditor(), &ExportProfileEditorState::replacements);
+}
+HWND ExportProfileEncodingCombo() { return Member(FindExportProfileEditor(), &ExportProfileEditorState::encoding); }
 
 HWND MetadataProgressWindow() { return Member(FindMetadataProgressWindow(), &MetadataProgressWindowState::window); }
 HWND MetadataProgressCount() { return Member(FindMetadataProgressWindow(), &MetadataProgressWindowState::count); }

@@ -49,5 +49,20 @@ HWND ExtinfPreviewText();
 HWND CustomExtinfEditorWindow();
 HWND CustomExtinfEdit();
 
+HWND ExportWindow();
+HWND ExportScopeCombo();
+HWND ExportFolderEdit();
+HWND ExportFileText();
+HWND ExportProfileCombo();
+HWND ExportPreviewText();
+HWND ExportProblemList();
+HWND ExportButton();
+HWND ExportProfilesWindow();
+HWND ExportProfileList();
+HWND ExportProfileEditorWindow();
+HWND ExportProfileNameEdit();
+HWND ExportProfileReplacementsEdit();
+HWND ExportProfileEncodingCombo();
+
 HWND MetadataProgressWindow();
 HWND MetadataProgressCount();

@@ -40,6 +40,8 @@ constexpr EmptyText EmptyTexts[] = {
     {UiText::StepAddTracksPrefix, AppLanguage::Japanese},
     {UiText::StepImportTracksPrefix, AppLanguage::Japanese},
     {UiText::StepDeleteTracksPrefix, AppLanguage::Japanese},
+    {UiText::StepExportPlaylistsPrefix, AppLanguage::Japanese},
+    {UiText::ExportAllDonePrefix, AppLanguage::Japanese},
 };
 
 std::vector<UiText> AllIds() {
@@ -177,6 +179,7 @@ TEST(UiTextTableTest, JapaneseColumnIsTranslated) {
         UiText::JapaneseLanguage,
         UiText::Ok,
         UiText::FieldsHelpTwo,
+        UiText::Utf8Encoding,
     };
     sameInBoth.insert(sameInBoth.end(), std::begin(KeyNames), std::end(KeyNames));
     for (UiText id : AllIds()) {
@@ -217,13 +220,14 @@ struct AccessKeyGroup {
 const AccessKeyGroup AccessKeyGroups[] = {
     {"menu bar", {UiText::FileMenu, UiText::EditMenu, UiText::PlaylistMenu, UiText::TrackMenu, UiText::SettingsMenu,
                   UiText::HelpMenu}},
-    {"File", {UiText::OpenAudioFiles, UiText::ImportPlaylist, UiText::ExportM3U8, UiText::Exit}},
+    {"File", {UiText::OpenAudioFiles, UiText::ImportPlaylist, UiText::ExportM3U8, UiText::ExportAllPlaylists,
+              UiText::Exit}},
     {"Edit", {UiText::UndoCommand, UiText::RedoCommand}},
     {"Playlist", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::OrganizePlaylists}},
     {"playlist pane's menu", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::ExportM3U8}},
     {"Track", {UiText::GetMetadata, UiText::OpenInExplorer, UiText::Properties, UiText::SendTo, UiText::Delete}},
     {"Settings", {UiText::LanguageMenu, UiText::SendToApplications, UiText::Columns, UiText::ExtinfFormat,
-                  UiText::ExpandOnlyOneGroup}},
+                  UiText::ExportProfilesCommand, UiText::ExpandOnlyOneGroup}},
     {"Help", {UiText::OnlineManual, UiText::AboutVelmora}},
     {"organizer's group menu", {UiText::NewGroup, UiText::RenameGroup, UiText::DeleteGroup}},
     {"organizer's playlist menu", {UiText::MoveTo, UiText::DeletePlaylist}},
@@ -341,6 +345,7 @@ TEST(UiTextTableTest, QuotedValuePiecesPairUp) {
         {UiText::DeletePlaylistQuestionPrefix, UiText::DeletePlaylistQuestionSuffix},
         {UiText::DeleteGroupQuestionPrefix, UiText::DeleteGroupQuestionSuffix},
         {UiText::RemoveSendToPrefix, UiText::RemoveSendToSuffix},
+        {UiText::RemoveExportProfilePrefix, UiText::RemoveExportProfileSuffix},
     };
     for (const Pair& pair : pairs) {
         EXPECT_TRUE(std::wstring_view(GetUiText(pair.prefix, AppLanguage::English)).ends_with(L'"'))
@@ -398,7 +403,8 @@ TEST(GetUiTextTest, IdsOutsideTheTableGiveEmptyText) {
         std::numeric_limits<std::int32_t>::min(),
         -1,
         static_cast<std::int32_t>(UiText::Count),
-        200,
+        // Far beyond the table, whatever texts are added.
+        100000,
         std::numeric_limits<std::int32_t>::max(),
     };
     for (std::int32_t value : values) {

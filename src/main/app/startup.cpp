@@ -9,6 +9,8 @@
 #include "main/session/app_session.h"
 #include "main/session/session.h"
 #include "main/win32/ui_seam.h"
+#include "main/windows/export_profile_windows.h"
+#include "main/windows/export_window.h"
 #include "main/windows/extinf_format_window.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
@@ -57,6 +59,9 @@ const WindowClass WindowClasses[] = {
     {ExtinfFormatWindowClassName, ExtinfFormatWindowProcedure, COLOR_BTNFACE},
     {CustomExtinfEditorWindowClassName, CustomExtinfEditorWindowProcedure, COLOR_BTNFACE},
     {MetadataProgressWindowClassName, MetadataProgressWindowProcedure, COLOR_BTNFACE},
+    {ExportWindowClassName, ExportWindowProcedure, COLOR_BTNFACE},
+    {ExportProfilesWindowClassName, ExportProfilesWindowProcedure, COLOR_BTNFACE},
+    {ExportProfileEditorWindowClassName, ExportProfileEditorWindowProcedure, COLOR_BTNFACE},
 };
 
 HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {

@@ -16,6 +16,8 @@
 #include "main/win32/list_view.h"
 #include "main/win32/popup_menu.h"
 #include "main/win32/ui_seam.h"
+#include "main/windows/export_profile_windows.h"
+#include "main/windows/export_window.h"
 #include "main/windows/extinf_format_window.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
@@ -117,8 +119,13 @@ constexpr Command Commands[] = {
      EnableRule::Playlist, {VK_F2, 0, ShortcutPlace::PlaylistList}},
     {CommandDeletePlaylist, UiText::DeletePlaylist, DeleteSelectedPlaylist,
      EnableRule::Playlist, {VK_DELETE, 0, ShortcutPlace::PlaylistList}},
-    {CommandExportM3U8, UiText::ExportM3U8, [](MainWindowState& state) { ExportSelectedPlaylist(state.window); },
+    {CommandExportM3U8, UiText::ExportM3U8,
+     [](MainWindowState& state) { ExportSelectedPlaylistWithProfile(state.window); },
      EnableRule::Playlist, {'E', Control, ShortcutPlace::MainWindow}},
+    {CommandExportAllPlaylists, UiText::ExportAllPlaylists,
+     [](MainWindowState& state) { ExportAllPlaylists(state.window); }, EnableRule::Always, {}},
+    {CommandExportProfiles, UiText::ExportProfilesCommand,
+     [](MainWindowState& state) { ShowExportProfiles(state.window); }, EnableRule::Always, {}},
     {CommandGetTrackMetadata, UiText::GetMetadata,
      [](MainWindowState& state) { GetMetadataForSelectedTracks(state.window); },
      EnableRule::Tracks, {'M', Control, ShortcutPlace::MainWindow}},
@@ -250,6 +257,7 @@ constexpr MenuItem FileMenuItems[] = {
     {MenuItemKind::Command, CommandOpenAudioFiles},
     {MenuItemKind::Command, CommandImportPlaylist},
     {MenuItemKind::Command, CommandExportM3U8},
+    {MenuItemKind::Command, CommandExportAllPlaylists},
     Separator,
     {MenuItemKind::Command, CommandExit},
 };
@@ -282,6 +290,7 @@ constexpr MenuItem SettingsMenuItems[] = {
     {MenuItemKind::Command, CommandSendToApplications},
     {MenuItemKind::Command, CommandTrackColumns},
     {MenuItemKind::Command, CommandExtinfFormat},
+    {MenuItemKind::Command, CommandExportProfiles},
     {MenuItemKind::Command, CommandExpandOnlyOneGroup},
 };
 

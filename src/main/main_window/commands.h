@@ -41,6 +41,8 @@ inline constexpr UINT CommandUndo = 1022;
 inline constexpr UINT CommandRedo = 1023;
 // Ctrl+Shift+Z, Redo's second key; no menu item.
 inline constexpr UINT CommandRedoAgain = 1024;
+inline constexpr UINT CommandExportAllPlaylists = 1025;
+inline constexpr UINT CommandExportProfiles = 1026;
 
 // What the enable rules read. A context menu fills it for what it was opened on.
 struct CommandState {

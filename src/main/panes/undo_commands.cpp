@@ -44,6 +44,12 @@ std::wstring GetLibraryStepName(const LibraryStep& step) {
                                UiText::StepDeleteTracksSuffix, step.count);
     case LibraryStepKind::GetMetadata: return T(UiText::StepGetMetadata);
     case LibraryStepKind::ExportPlaylist: return T(UiText::StepExportPlaylist);
+    case LibraryStepKind::ExportPlaylists:
+        if (step.count == 1) {
+            return T(UiText::StepExportPlaylist);
+        }
+        return NameCountedStep(UiText::StepExportPlaylistsPrefix, UiText::StepExportPlaylist,
+                               UiText::StepExportPlaylistsSuffix, step.count);
     }
     return {};
 }

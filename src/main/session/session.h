@@ -27,6 +27,9 @@ inline constexpr wchar_t TrackColumnsWindowClassName[] = L"VelmoraTrackColumnsWi
 inline constexpr wchar_t ExtinfFormatWindowClassName[] = L"VelmoraExtinfFormatWindow";
 inline constexpr wchar_t CustomExtinfEditorWindowClassName[] = L"VelmoraCustomExtinfEditorWindow";
 inline constexpr wchar_t MetadataProgressWindowClassName[] = L"VelmoraMetadataProgressWindow";
+inline constexpr wchar_t ExportWindowClassName[] = L"VelmoraExportWindow";
+inline constexpr wchar_t ExportProfilesWindowClassName[] = L"VelmoraExportProfilesWindow";
+inline constexpr wchar_t ExportProfileEditorWindowClassName[] = L"VelmoraExportProfileEditorWindow";
 
 inline constexpr int ProgramIconResourceId = 101;
 

@@ -1,5 +1,8 @@
 #include "main/win32/ui_seam.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 int CallMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
@@ -24,6 +27,18 @@ HRESULT CallOpenFolderAndSelectItems(PCIDLIST_ABSOLUTE folder, UINT count, PCUIT
 
 BOOL CallShellExecuteEx(SHELLEXECUTEINFOW* request) {
     return ShellExecuteExW(request);
+}
+
+PIDLIST_ABSOLUTE CallBrowseForFolder(BROWSEINFOW* request) {
+    return SHBrowseForFolderW(request);
+}
+
+// The dialog starts at the folder given: the callback's first message selects it.
+int CALLBACK SelectStartFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data != 0) {
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+    }
+    return 0;
 }
 
 using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
@@ -64,13 +79,34 @@ HRESULT CallShowTaskDialog(const TASKDIALOGCONFIG* config, int* button, int* rad
 UiSeam MakeWin32UiSeam() {
     return UiSeam{CallMessageBox,        CallGetOpenFileName,          CallGetSaveFileName,
                   CallCommonDialogError, CallOpenFolderAndSelectItems, CallShellExecuteEx,
-                  CallShowTaskDialog};
+                  CallBrowseForFolder, CallShowTaskDialog};
 }
 
 UiSeam uiSeam = MakeWin32UiSeam();
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const wchar_t* caption, UINT style) {
     return uiSeam.showMessageBox(owner, text.c_str(), caption, style);
+}
+
+bool AskForFolder(HWND owner, const wchar_t* title, std::wstring& folder) {
+    BROWSEINFOW request{};
+    request.hwndOwner = owner;
+    request.lpszTitle = title;
+    request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
+    request.lpfn = SelectStartFolder;
+    request.lParam = folder.empty() ? 0 : reinterpret_cast<LPARAM>(folder.c_str());
+    const PIDLIST_ABSOLUTE chosen = uiSeam.browseForFolder(&request);
+    if (chosen == nullptr) {
+        return false;
+    }
+    std::vector<wchar_t> path(32768, L'\0');
+    const bool named =
+        SHGetPathFromIDListEx(chosen, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT) != FALSE;
+    CoTaskMemFree(chosen);
+    if (named) {
+        folder = path.data();
+    }
+    return named;
 }
 
 OPENFILENAMEW MakeFileDialogRequest(HWND owner, const wchar_t* filter, std::vector<wchar_t>& buffer,

@@ -22,6 +22,8 @@ struct UiSeam {
     HRESULT (*openFolderAndSelectItems)(PCIDLIST_ABSOLUTE folder, UINT count, PCUITEMID_CHILD_ARRAY items,
                                         DWORD flags);
     BOOL (*shellExecuteEx)(SHELLEXECUTEINFOW* request);
+    // The shell's folder dialog; the caller frees the result with CoTaskMemFree.
+    PIDLIST_ABSOLUTE (*browseForFolder)(BROWSEINFOW* request);
     // A question whose buttons say what they do. Fails (E_NOTIMPL) where the system's controls
     // have no task dialog; the caller then asks with a message box.
     HRESULT (*showTaskDialog)(const TASKDIALOGCONFIG* config, int* button, int* radioButton, BOOL* verified);
@@ -36,6 +38,10 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const wchar_t* caption,
 
 // An Open or Save dialog's request. The chosen path comes back in buffer, which may hold a
 // proposal and must outlive the request; defaultExtension may be null.
+// Asks for a folder with the shell's folder dialog, starting at folder; true and folder replaced
+// by the choice, or false when the user cancels.
+bool AskForFolder(HWND owner, const wchar_t* title, std::wstring& folder);
+
 OPENFILENAMEW MakeFileDialogRequest(HWND owner, const wchar_t* filter, std::vector<wchar_t>& buffer,
                                     const wchar_t* title, const wchar_t* defaultExtension, DWORD flags);
 

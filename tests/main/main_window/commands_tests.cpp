@@ -31,6 +31,7 @@ constexpr UINT RuledCommands[] = {
 constexpr UINT AlwaysEnabled[] = {
     CommandNewPlaylist,        CommandOpenAudioFiles, CommandImportPlaylist, CommandExit,
     CommandOrganizePlaylists,  CommandAbout,          CommandExpandOnlyOneGroup, CommandSelectAllTracks,
+    CommandExportAllPlaylists, CommandExportProfiles,
     SendToApplicationCommandBase, 4242,
 };
 

@@ -448,8 +448,9 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
         std::vector<UINT> ids;
     } menus[] = {
         {GetFileMenu(),
-         {L"Open Audio Files...\tCtrl+O", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E", L"", L"Exit"},
-         {1009, 1010, 1004, 0, 1011}},
+         {L"Open Audio Files...\tCtrl+O", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E",
+          L"Export All Playlists...", L"", L"Exit"},
+         {1009, 1010, 1004, 1025, 0, 1011}},
         {GetEditMenu(), {L"&Undo\tCtrl+Z", L"&Redo\tCtrl+Y"}, {1022, 1023}},
         {GetPlaylistMenu(),
          {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"", L"Organize Playlists..."},
@@ -458,8 +459,9 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
          {L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter", L"Send to", L"", L"Delete\tDel"},
          {1005, 1007, 1008, static_cast<UINT>(-1), 0, 1006}},
         {GetSettingsMenu(),
-         {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Expand Only One Group"},
-         {static_cast<UINT>(-1), 1013, 1014, 1015, 1020}},
+         {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Export Profiles...",
+          L"Expand Only One Group"},
+         {static_cast<UINT>(-1), 1013, 1014, 1015, 1026, 1020}},
         {GetHelpMenu(), {L"Online Manual...", L"About Velmora..."}, {1019, 1016}},
         {GetLanguageMenu(), {L"English", L"日本語"}, {1017, 1018}},
     };

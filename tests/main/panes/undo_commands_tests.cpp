@@ -144,6 +144,9 @@ TEST_F(MainWindowTest, EveryStepHasItsNameInBothLanguages) {
         {LibraryStepKind::DeleteTracks, 3, L"&Undo Delete 3 Tracks", L"元に戻す(&U): 3 曲の削除"},
         {LibraryStepKind::GetMetadata, 9, L"&Undo Get Metadata", L"元に戻す(&U): メタデータの取得"},
         {LibraryStepKind::ExportPlaylist, 1, L"&Undo Export M3U8", L"元に戻す(&U): M3U8形式でのエクスポート"},
+        {LibraryStepKind::ExportPlaylists, 1, L"&Undo Export M3U8", L"元に戻す(&U): M3U8形式でのエクスポート"},
+        {LibraryStepKind::ExportPlaylists, 12, L"&Undo Export 12 Playlists",
+         L"元に戻す(&U): 12 個のプレイリストのエクスポート"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.english)));

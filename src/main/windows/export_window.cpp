@@ -1,0 +1,434 @@
+#include "main/windows/export_window.h"
+
+#include "app_state/app_state.h"
+#include "library/library.h"
+#include "main/panes/playlist_export.h"
+#include "main/session/app_session.h"
+#include "main/session/session.h"
+#include "main/win32/secondary_window.h"
+#include "main/win32/ui_seam.h"
+#include "ui_text/ui_text.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int WindowWidth = 660;
+constexpr int Margin = 16;
+constexpr int LabelWidth = 100;
+constexpr int FieldX = 120;
+constexpr int FieldWidth = 508;
+constexpr int RowHeight = 25;
+constexpr int RowStep = 32;
+constexpr int BrowseWidth = 90;
+constexpr int ComboListHeight = 220;
+constexpr int PreviewHeight = 170;
+constexpr int ProblemListHeight = 130;
+constexpr int ButtonWidth = 90;
+constexpr int ButtonHeight = 28;
+// Long paths in the problem list can be scrolled to.
+constexpr int ProblemListExtent = 4000;
+// The window's frame and caption around its client area.
+constexpr int FrameHeight = 40;
+
+const ExportOptions PlainExportOptions{};
+
+// The profile chosen in the window: row 0 is the plain export, the others the profiles in order.
+const ExportProfile* GetChosenProfile(const ExportWindowState& state) {
+    const auto row = static_cast<int>(SendMessageW(state.profileCombo, CB_GETCURSEL, 0, 0));
+    if (row <= 0 || static_cast<std::size_t>(row) > currentLibrary.exportProfiles.size()) {
+        return nullptr;
+    }
+    return &currentLibrary.exportProfiles[static_cast<std::size_t>(row - 1)];
+}
+
+const ExportOptions& GetChosenOptions(const ExportWindowState& state) {
+    const ExportProfile* profile = GetChosenProfile(state);
+    return profile != nullptr ? profile->options : PlainExportOptions;
+}
+
+// The playlists of the chosen group, or of every group, in the order the playlist pane shows them.
+std::vector<int> GetScopePlaylistIndices(const ExportWindowState& state) {
+    const auto row = static_cast<int>(SendMessageW(state.scopeCombo, CB_GETCURSEL, 0, 0));
+    std::vector<int> indices;
+    for (const PlaylistGroup& group : currentLibrary.playlistGroups) {
+        if (row > 0 && (static_cast<std::size_t>(row) > state.scopeGroupIds.size() ||
+                        group.id != state.scopeGroupIds[static_cast<std::size_t>(row - 1)])) {
+            continue;
+        }
+        const std::vector<int> ofGroup = GetGroupPlaylistIndices(currentLibrary, group.id);
+        indices.insert(indices.end(), ofGroup.begin(), ofGroup.end());
+    }
+    return indices;
+}
+
+// A typed folder as a full path; empty for a blank one.
+std::wstring GetFullFolderPath(const std::wstring& typed) {
+    const std::size_t first = typed.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) {
+        return {};
+    }
+    return GetFullFilePath(typed.substr(first, typed.find_last_not_of(L" \t") - first + 1));
+}
+
+std::wstring GetFileName(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// Builds what Export would write now, with the window's choices.
+void BuildShownExport(ExportWindowState& state) {
+    ExportChoice& shown = state.shown;
+    shown = ExportChoice{};
+    const ExportOptions& options = GetChosenOptions(state);
+    const unsigned codePage = GetACP();
+    if (state.exportsAll) {
+        shown.folder = GetFullFolderPath(GetControlText(state.folderEdit));
+        shown.playlistIndices = GetScopePlaylistIndices(state);
+        if (shown.folder.empty()) {
+            return;
+        }
+        std::vector<const Playlist*> playlists;
+        for (const int index : shown.playlistIndices) {
+            playlists.push_back(&currentLibrary.playlists[static_cast<std::size_t>(index)]);
+        }
+        shown.files = BuildFolderExport(playlists, shown.folder, options, currentLibrary.extinfFormatPreset,
+                                        currentLibrary.customExtinfFormat, codePage);
+    } else if (IsValidPlaylistIndex(currentLibrary, state.playlistIndex)) {
+        shown.playlistIndices = {state.playlistIndex};
+        FolderExportFile file;
+        file.filePath = state.filePath;
+        file.content = BuildPlaylistExport(currentLibrary.playlists[static_cast<std::size_t>(state.playlistIndex)],
+                                           state.filePath, options, currentLibrary.extinfFormatPreset,
+                                           currentLibrary.customExtinfFormat, codePage);
+        shown.files.push_back(std::move(file));
+    }
+}
+
+void AddProblemLine(HWND list, const std::wstring& text) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// Shows the first lines and the problems of what Export would write now.
+void RefreshExport(ExportWindowState& state) {
+    std::wstring failure;
+    try {
+        BuildShownExport(state);
+    } catch (const std::exception&) {
+        // Only a playlist too large for one file gets here.
+        state.shown.files.clear();
+        failure = T(UiText::ExportFailed);
+    }
+    const ExportChoice& shown = state.shown;
+    const std::wstring preview =
+        shown.files.empty() ? std::wstring()
+                            : GetExportPreviewText(shown.files.front().content.bytes, GetChosenOptions(state).encoding,
+                                                   GetACP(), ExportPreviewLineCount);
+    SetWindowTextW(state.previewText, preview.c_str());
+
+    SendMessageW(state.problemList, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(state.problemList, LB_RESETCONTENT, 0, 0);
+    state.problemCount = 0;
+    for (const FolderExportFile& file : shown.files) {
+        const Playlist& playlist =
+            currentLibrary.playlists[static_cast<std::size_t>(shown.playlistIndices[file.playlistIndex])];
+        for (const ExportProblem& problem : file.content.problems) {
+            if (++state.problemCount <= MaximumListedExportProblems) {
+                AddProblemLine(state.problemList,
+                               FormatExportProblem(playlist, problem,
+                                                   state.exportsAll ? GetFileName(file.filePath) : std::wstring()));
+            }
+        }
+    }
+    if (state.problemCount > MaximumListedExportProblems) {
+        AddProblemLine(state.problemList, T(UiText::MoreExportProblemsPrefix) +
+                                              std::to_wstring(state.problemCount - MaximumListedExportProblems) +
+                                              T(UiText::MoreExportProblemsSuffix));
+    }
+    if (!failure.empty()) {
+        AddProblemLine(state.problemList, failure);
+    } else if (state.exportsAll && shown.playlistIndices.empty()) {
+        AddProblemLine(state.problemList, T(UiText::NoPlaylistsToExport));
+    } else if (state.exportsAll && shown.folder.empty()) {
+        AddProblemLine(state.problemList, T(UiText::ChooseExportFolder));
+    } else if (state.problemCount == 0) {
+        AddProblemLine(state.problemList, T(UiText::NoExportProblems));
+    }
+    SendMessageW(state.problemList, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(state.problemList, nullptr, TRUE);
+    EnableWindow(state.exportButton, shown.files.empty() ? FALSE : TRUE);
+}
+
+HWND GetFirstFocus(HWND window) {
+    const ExportWindowState* state = GetWindowState<ExportWindowState>(window);
+    if (state == nullptr) {
+        return nullptr;
+    }
+    return state->exportsAll && GetWindowTextLengthW(state->folderEdit) == 0 ? state->folderEdit : state->profileCombo;
+}
+
+void FillProfileCombo(const ExportWindowState& state) {
+    SendMessageW(state.profileCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(T(UiText::PlainExportProfile)));
+    int chosen = 0;
+    for (std::size_t index = 0; index < currentLibrary.exportProfiles.size(); ++index) {
+        const std::wstring& name = currentLibrary.exportProfiles[index].name;
+        SendMessageW(state.profileCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        if (name == currentLibrary.lastExportProfileName) {
+            chosen = static_cast<int>(index) + 1;
+        }
+    }
+    SendMessageW(state.profileCombo, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+}
+
+void FillScopeCombo(ExportWindowState& state) {
+    SendMessageW(state.scopeCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(T(UiText::ExportAllChoice)));
+    for (const PlaylistGroup& group : currentLibrary.playlistGroups) {
+        SendMessageW(state.scopeCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(group.name.c_str()));
+        state.scopeGroupIds.push_back(group.id);
+    }
+    SendMessageW(state.scopeCombo, CB_SETCURSEL, 0, 0);
+}
+
+LRESULT OnCreate(ExportWindowState& state, HWND window) {
+    state.window = window;
+    const auto label = [](UiText text, int y) {
+        return ControlDescription{L"Static", T(text), SS_NOPREFIX, 0, 0, {Margin, y + 3, LabelWidth, RowHeight}, false};
+    };
+    const DWORD comboStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+    std::vector<ControlDescription> controls;
+    int y = Margin;
+    if (state.exportsAll) {
+        controls.push_back(label(UiText::ExportPlaylistsLabel, y));
+        controls.push_back(
+            {L"ComboBox", L"", comboStyle, 0, ExportScopeComboId, {FieldX, y, FieldWidth, ComboListHeight}});
+        y += RowStep;
+        controls.push_back(label(UiText::ExportFolderLabel, y));
+        controls.push_back({L"Edit", state.proposedFolder, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                            ExportFolderEditId, {FieldX, y, FieldWidth - BrowseWidth - 8, RowHeight}});
+        controls.push_back({L"Button", T(UiText::Browse), WS_TABSTOP, 0, ExportBrowseButtonId,
+                            {FieldX + FieldWidth - BrowseWidth, y, BrowseWidth, RowHeight}});
+    } else {
+        controls.push_back(label(UiText::ExportFileLabel, y));
+        // No prefix: an "&" in a file name is shown, not taken for a mnemonic.
+        controls.push_back({L"Static", state.filePath, SS_NOPREFIX | SS_PATHELLIPSIS, 0, ExportFileTextId,
+                            {FieldX, y + 3, FieldWidth, RowHeight}});
+    }
+    y += RowStep;
+    controls.push_back(label(UiText::ExportProfileLabel, y));
+    controls.push_back(
+        {L"ComboBox", L"", comboStyle, 0, ExportProfileComboId, {FieldX, y, FieldWidth, ComboListHeight}});
+    y += RowStep + 8;
+    controls.push_back({L"Static", T(UiText::ExportPreviewLabel), SS_NOPREFIX, 0, 0,
+                        {Margin, y, FieldX + FieldWidth - Margin, 20}, false});
+    y += 22;
+    const DWORD previewStyle = WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL;
+    controls.push_back({L"Edit", L"", previewStyle, WS_EX_CLIENTEDGE, ExportPreviewTextId,
+                        {Margin, y, FieldX + FieldWidth - Margin, PreviewHeight}});
+    y += PreviewHeight + 10;
+    controls.push_back({L"Static", T(UiText::ExportProblemsLabel), SS_NOPREFIX, 0, 0,
+                        {Margin, y, FieldX + FieldWidth - Margin, 20}, false});
+    y += 22;
+    controls.push_back({L"ListBox", L"", WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
+                        WS_EX_CLIENTEDGE, ExportProblemListId,
+                        {Margin, y, FieldX + FieldWidth - Margin, ProblemListHeight}});
+    y += ProblemListHeight + 14;
+    const int cancelX = FieldX + FieldWidth - ButtonWidth;
+    controls.push_back({L"Button", T(UiText::ExportButton), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ExportButtonId,
+                        {cancelX - 8 - ButtonWidth, y, ButtonWidth, ButtonHeight}});
+    controls.push_back(
+        {L"Button", T(UiText::Cancel), WS_TABSTOP, 0, ExportCancelButtonId, {cancelX, y, ButtonWidth, ButtonHeight}});
+    if (!CreateControls(window, controls)) {
+        return -1;
+    }
+    state.scopeCombo = GetDlgItem(window, ExportScopeComboId);
+    state.folderEdit = GetDlgItem(window, ExportFolderEditId);
+    state.fileText = GetDlgItem(window, ExportFileTextId);
+    state.profileCombo = GetDlgItem(window, ExportProfileComboId);
+    state.previewText = GetDlgItem(window, ExportPreviewTextId);
+    state.problemList = GetDlgItem(window, ExportProblemListId);
+    state.exportButton = GetDlgItem(window, ExportButtonId);
+    SendMessageW(state.problemList, LB_SETHORIZONTALEXTENT, ProblemListExtent, 0);
+    if (state.exportsAll) {
+        FillScopeCombo(state);
+    }
+    FillProfileCombo(state);
+    RefreshExport(state);
+    return 0;
+}
+
+std::size_t CountExistingFiles(const std::vector<FolderExportFile>& files) {
+    std::size_t count = 0;
+    for (const FolderExportFile& file : files) {
+        const DWORD attributes = GetFileAttributesW(file.filePath.c_str());
+        count += attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+bool ConfirmCount(HWND window, UiText prefix, std::size_t count, UiText suffix) {
+    const std::wstring question = T(prefix) + std::to_wstring(count) + T(suffix);
+    return ShowMessageBox(window, question, WindowTitle, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// Nothing is written with a problem unless the user says so; the choice goes to the caller.
+void AcceptExport(HWND window) {
+    ExportWindowState* state = GetWindowState<ExportWindowState>(window);
+    if (state == nullptr || state->shown.files.empty()) {
+        return;
+    }
+    if (state->exportsAll && !CanWriteToFolder(state->shown.folder)) {
+        ShowMessageBox(window, T(UiText::ExportFolderNotWritable) + state->shown.folder, WindowTitle, MB_ICONERROR);
+        return;
+    }
+    if (state->problemCount > 0 &&
+        !ConfirmCount(window, UiText::ConfirmExportProblemsPrefix, state->problemCount,
+                      UiText::ConfirmExportProblemsSuffix)) {
+        return;
+    }
+    if (const std::size_t existing = state->exportsAll ? CountExistingFiles(state->shown.files) : 0;
+        existing > 0 &&
+        !ConfirmCount(window, UiText::ConfirmReplaceFilesPrefix, existing, UiText::ConfirmReplaceFilesSuffix)) {
+        return;
+    }
+    // The window is still there: the questions are its own and it closes only here.
+    const ExportProfile* profile = GetChosenProfile(*state);
+    if (ChangesLibrary(SetLastExportProfile(currentLibrary, profile != nullptr ? profile->name : std::wstring()))) {
+        MarkAppStateDirty();
+    }
+    if (state->choice != nullptr) {
+        *state->choice = std::move(state->shown);
+        state->choice->accepted = true;
+    }
+    CloseSecondaryWindow(window);
+}
+
+void BrowseForExportFolder(const ExportWindowState& state) {
+    std::wstring folder = GetFullFolderPath(GetControlText(state.folderEdit));
+    const HWND edit = state.folderEdit;
+    if (AskForFolder(state.window, T(UiText::ChooseExportFolder), folder) && IsWindow(edit)) {
+        // The edit box tells the window of the change, which shows the export again.
+        SetWindowTextW(edit, folder.c_str());
+    }
+}
+
+void OnCommand(ExportWindowState& state, int id, int notification) {
+    // Controls tell of changes while the window is still making them; it shows the export once made.
+    if (state.exportButton == nullptr) {
+        return;
+    }
+    switch (id) {
+    case ExportScopeComboId:
+    case ExportProfileComboId:
+        if (notification == CBN_SELCHANGE) {
+            RefreshExport(state);
+        }
+        break;
+    case ExportFolderEditId:
+        if (notification == EN_CHANGE) {
+            RefreshExport(state);
+        }
+        break;
+    case ExportBrowseButtonId: BrowseForExportFolder(state); break;
+    case ExportButtonId: AcceptExport(state.window); break;
+    case ExportCancelButtonId: CloseSecondaryWindow(state.window); break;
+    default: break;
+    }
+}
+
+LRESULT HandleMessage(ExportWindowState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: return OnCreate(state, window);
+    case WM_COMMAND: OnCommand(state, LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_DESTROY: return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+int GetWindowHeight(bool exportsAll) {
+    const int rows = exportsAll ? 3 : 2;
+    return Margin + rows * RowStep + 8 + 22 + PreviewHeight + 10 + 22 + ProblemListHeight + 14 + ButtonHeight + Margin +
+           FrameHeight;
+}
+
+ExportChoice ShowExportWindow(HWND owner, std::unique_ptr<ExportWindowState> state, UiText title) {
+    ExportChoice choice;
+    state->choice = &choice;
+    state->frame.defaultButtonId = ExportButtonId;
+    state->frame.firstFocus = GetFirstFocus;
+    const bool exportsAll = state->exportsAll;
+    ShowModalWindow(owner,
+                    {ExportWindowClassName, T(title), WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT,
+                     WS_CAPTION | WS_SYSMENU, WindowWidth, GetWindowHeight(exportsAll)},
+                    std::move(state));
+    return choice;
+}
+
+std::wstring GetFolderOfFile(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+}  // namespace
+
+ExportWindowState* FindExportWindow() {
+    return FindWindowState<ExportWindowState>(ExportWindowClassName);
+}
+
+LRESULT CALLBACK ExportWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DispatchSecondaryWindowMessage<ExportWindowState>(window, message, wParam, lParam, HandleMessage);
+}
+
+void ExportSelectedPlaylistWithProfile(HWND owner) {
+    const Playlist* playlist = GetSelectedPlaylist();
+    if (currentLibrary.exportProfiles.empty() || playlist == nullptr) {
+        ExportSelectedPlaylist(owner);
+        return;
+    }
+    const int playlistIndex = currentLibrary.selectedPlaylistIndex;
+    const ExportProfile* last = FindExportProfile(currentLibrary.exportProfiles, currentLibrary.lastExportProfileName);
+    std::wstring chosen;
+    const wchar_t* extension = GetExportFileExtension(last != nullptr ? last->options : PlainExportOptions);
+    if (!AskForExportFile(owner, *playlist, extension, chosen)) {
+        return;
+    }
+    auto state = std::make_unique<ExportWindowState>();
+    state->playlistIndex = playlistIndex;
+    state->filePath = chosen;
+    const ExportChoice choice = ShowExportWindow(owner, std::move(state), UiText::ExportWindowTitle);
+    if (choice.accepted && !choice.files.empty()) {
+        SaveExportedPlaylist(owner, playlistIndex, chosen, choice.files.front().content.bytes);
+    }
+}
+
+void ExportAllPlaylists(HWND owner) {
+    if (currentLibrary.playlists.empty()) {
+        ShowMessageBox(owner, T(UiText::NoPlaylistsToExport), WindowTitle, MB_ICONINFORMATION);
+        return;
+    }
+    auto state = std::make_unique<ExportWindowState>();
+    state->exportsAll = true;
+    if (const Playlist* selected = GetSelectedPlaylist(); selected != nullptr) {
+        state->proposedFolder = GetFolderOfFile(selected->filePath);
+    }
+    const ExportChoice choice = ShowExportWindow(owner, std::move(state), UiText::ExportAllWindowTitle);
+    if (choice.accepted) {
+        SaveExportedPlaylists(owner, choice.folder, choice.playlistIndices, choice.files);
+    }
+}
+
+std::wstring FormatExportProblem(const Playlist& playlist, const ExportProblem& problem, const std::wstring& fileName) {
+    std::wstring text = fileName.empty() ? std::wstring() : fileName + T(UiText::ExportProblemFileSeparator);
+    if (problem.trackIndex < 0 || static_cast<std::size_t>(problem.trackIndex) >= playlist.tracks.size()) {
+        return text + T(UiText::ExportProblemCodePageInM3U8);
+    }
+    text += T(UiText::ExportProblemTrackPrefix);
+    text += std::to_wstring(problem.trackIndex + 1);
+    text += T(problem.kind == ExportProblemKind::NotRelative ? UiText::ExportProblemNotRelative
+                                                             : UiText::ExportProblemNotEncodable);
+    text += ReplaceUnpairedSurrogates(playlist.tracks[static_cast<std::size_t>(problem.trackIndex)].path);
+    return text;
+}
