@@ -14,36 +14,36 @@ struct Translation {
 // value by their caller. The filter rows end in "\0\0" on top of the literal's own terminator: the dialogs
 // stop at the first empty piece.
 constexpr Translation Translations[] = {
-    {L"&File", L"ファイル"},
-    {L"&Playlist", L"プレイリスト"},
-    {L"&Track", L"トラック"},
-    {L"&Settings", L"設定"},
-    {L"&Help", L"ヘルプ"},
-    {L"Language", L"言語"},
+    {L"&File", L"ファイル(&F)"},
+    {L"&Playlist", L"プレイリスト(&P)"},
+    {L"&Track", L"トラック(&T)"},
+    {L"&Settings", L"設定(&S)"},
+    {L"&Help", L"ヘルプ(&H)"},
+    {L"Language", L"言語(&L)"},
     // Each language is named in its own language, so the Language menu reads the same in both.
     {L"English", L"English"},
     {L"日本語", L"日本語"},
-    {L"Open Audio Files...", L"音声ファイルを開く..."},
-    {L"Import Playlist...", L"プレイリストをインポート..."},
-    {L"Export M3U8...", L"M3U8形式でエクスポート..."},
-    {L"Exit", L"終了"},
-    {L"New Playlist", L"新しいプレイリスト"},
-    {L"Rename Playlist", L"プレイリスト名の変更"},
-    {L"Delete Playlist", L"プレイリストを削除"},
-    {L"Organize Playlists...", L"プレイリストの整理..."},
-    {L"Get Metadata", L"メタデータを取得"},
+    {L"Open Audio Files...", L"音声ファイルを開く(&O)..."},
+    {L"Import Playlist...", L"プレイリストをインポート(&I)..."},
+    {L"Export M3U8...", L"M3U8形式でエクスポート(&E)..."},
+    {L"Exit", L"終了(&X)"},
+    {L"New Playlist", L"新しいプレイリスト(&N)"},
+    {L"Rename Playlist", L"プレイリスト名の変更(&R)"},
+    {L"Delete Playlist", L"プレイリストを削除(&D)"},
+    {L"Organize Playlists...", L"プレイリストの整理(&O)..."},
+    {L"Get Metadata", L"メタデータを取得(&G)"},
     {L"Getting metadata", L"メタデータを取得中"},
     {L"Unable to start metadata retrieval.", L"メタデータの取得を開始できませんでした。"},
-    {L"Open in Explorer", L"エクスプローラーで開く"},
-    {L"Properties", L"プロパティ"},
-    {L"Send to", L"アプリに送る"},
-    {L"Delete", L"削除"},
-    {L"Send To Applications...", L"アプリに送る一覧..."},
-    {L"Columns...", L"列の設定..."},
-    {L"EXTINF Format...", L"EXTINF形式..."},
-    {L"Expand Only One Group", L"グループを1つだけ展開"},
-    {L"Online Manual...", L"オンラインマニュアル..."},
-    {L"About Velmora...", L"Velmoraについて..."},
+    {L"Open in Explorer", L"エクスプローラーで開く(&O)"},
+    {L"Properties", L"プロパティ(&P)"},
+    {L"Send to", L"アプリに送る(&S)"},
+    {L"Delete", L"削除(&D)"},
+    {L"Send To Applications...", L"アプリに送る一覧(&S)..."},
+    {L"Columns...", L"列の設定(&C)..."},
+    {L"EXTINF Format...", L"EXTINF形式(&E)..."},
+    {L"Expand Only One Group", L"グループを1つだけ展開(&G)"},
+    {L"Online Manual...", L"オンラインマニュアル(&O)..."},
+    {L"About Velmora...", L"Velmoraについて(&A)..."},
     {L"Playlist", L"プレイリスト"},
     {L"Track Columns", L"トラックの列"},
     {L"Title", L"タイトル"},
@@ -69,10 +69,10 @@ constexpr Translation Translations[] = {
     {L"Groups", L"グループ"},
     {L"Playlists", L"プレイリスト"},
     {L"Group", L"グループ"},
-    {L"New Group", L"新しいグループ"},
-    {L"Rename Group", L"グループ名の変更"},
-    {L"Delete Group", L"グループを削除"},
-    {L"Move to", L"移動先"},
+    {L"New Group", L"新しいグループ(&N)"},
+    {L"Rename Group", L"グループ名の変更(&R)"},
+    {L"Delete Group", L"グループを削除(&D)"},
+    {L"Move to", L"移動先(&M)"},
     {L"Send To Applications", L"アプリに送る一覧"},
     {L"Add", L"追加"},
     {L"Edit", L"編集"},
@@ -193,9 +193,9 @@ constexpr Translation Translations[] = {
     // Added to the main window's caption while the library on disk is behind the window.
     {L" - not saved", L" - 未保存"},
     // The Edit menu. An undo item reads "Undo" and, after the separator, the name of its step.
-    {L"&Edit", L"編集"},
-    {L"&Undo", L"元に戻す"},
-    {L"&Redo", L"やり直し"},
+    {L"&Edit", L"編集(&E)"},
+    {L"&Undo", L"元に戻す(&U)"},
+    {L"&Redo", L"やり直し(&R)"},
     {L" ", L": "},
     {L"New Playlist", L"新しいプレイリストの作成"},
     {L"Import Playlist", L"プレイリストのインポート"},
@@ -229,8 +229,8 @@ constexpr Translation Translations[] = {
     {L" holds a character that an M3U8 file cannot store, one half of a surrogate pair without the other.\n\n",
      L" のパスまたはタイトルに、M3U8ファイルに保存できない文字（対になっていないサロゲート）が含まれています。\n\n"},
     // Exporting with options: the commands, the step of an Export All, the export window and the profiles.
-    {L"Export All Playlists...", L"すべてのプレイリストをエクスポート..."},
-    {L"Export Profiles...", L"エクスポートのプロファイル..."},
+    {L"Export All Playlists...", L"すべてのプレイリストをエクスポート(&A)..."},
+    {L"Export Profiles...", L"エクスポートのプロファイル(&P)..."},
     // Around a count; Japanese puts the count first.
     {L"Export ", L""},
     {L" Playlists", L" 個のプレイリストのエクスポート"},
@@ -291,6 +291,11 @@ constexpr Translation Translations[] = {
     {L"Give the profile a name that no other profile has.", L"ほかのプロファイルと異なる名前を付けてください。"},
     {L"Each line of the replacements needs the beginning of a path, \" => \" and the text that takes its place:\n",
      L"置き換えの各行には、パスの先頭、\" => \"、置き換える文字列が必要です:\n"},
+    {L" track / ", L"曲 / "},
+    {L"Some tracks have no known length: the total leaves them out.",
+     L"長さが分からないトラックがあります。合計には含まれていません。"},
+    {L"&New Playlist", L"新しいプレイリスト(&N)"},
+    {L"&Append", L"追加(&A)"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),
@@ -305,6 +310,20 @@ const wchar_t* GetUiText(UiText id, AppLanguage language) noexcept {
     }
     const Translation& row = Translations[index];
     return language == AppLanguage::Japanese ? row.japanese : row.english;
+}
+
+std::wstring RemoveAccessKey(const wchar_t* text) {
+    std::wstring result;
+    for (const wchar_t* next = text; *next != L'\0'; ++next) {
+        if (next[0] == L'(' && next[1] == L'&' && next[2] != L'\0' && next[3] == L')') {
+            next += 3;
+        } else if (next[0] == L'&' && next[1] != L'\0') {
+            result += *++next;
+        } else {
+            result += *next;
+        }
+    }
+    return result;
 }
 
 const wchar_t* GetAppLanguageCode(AppLanguage language) noexcept {

@@ -249,6 +249,12 @@ enum class UiText : std::int32_t {
     ExtinfLinesOption,
     ExportProfileNameTaken,
     ReplacementLineInvalid,
+    // The status line's count of one track, and the tip of the "+" after a total that misses some.
+    TrackStatus,
+    UnknownLengthsTip,
+    // The buttons of the question how a playlist file comes in.
+    NewPlaylistButton,
+    AppendButton,
     Count,  // number of texts, not a text
 };
 
@@ -256,6 +262,10 @@ enum class UiText : std::int32_t {
 // any language other than Japanese gives English. The four *Filter texts are Open/Save dialog filter lists:
 // NUL-separated pieces ending in two NULs, so they must be read as such, not as one string.
 const wchar_t* GetUiText(UiText id, AppLanguage language) noexcept;
+
+// text without its access key, for a title bar: "(&X)" in the Japanese way goes whole, a lone "&"
+// goes and "&&" stays one "&".
+std::wstring RemoveAccessKey(const wchar_t* text);
 
 // The two-letter code stored in the state file: "ja" for Japanese, "en" for anything else.
 const wchar_t* GetAppLanguageCode(AppLanguage language) noexcept;

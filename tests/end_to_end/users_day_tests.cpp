@@ -185,6 +185,33 @@ HWND WaitForMessageBox(const ChildProcess& process, const std::wstring& text) {
     return box;
 }
 
+// The task dialog asking how a playlist file comes in: a dialog whose buttons are named, found by
+// its text and the labels of its buttons.
+HWND WaitForTaskDialog(const ChildProcess& process, const std::wstring& text, const std::vector<std::wstring>& labels) {
+    const auto matches = [&](HWND dialog) {
+        bool hasText = false;
+        std::vector<std::wstring> shown;
+        for (const HWND child : ChildWindows(dialog)) {
+            const std::wstring className = ClassNameOf(child);
+            hasText = hasText || (className == L"Static" && TextOf(child) == text);
+            if (className == L"Button" && IsWindowVisible(child)) {
+                shown.push_back(TextOf(child));
+            }
+        }
+        return hasText && std::is_permutation(shown.begin(), shown.end(), labels.begin(), labels.end());
+    };
+    HWND dialog = nullptr;
+    WaitFor(
+        [&] {
+            dialog = process.WaitForVisibleWindow(L"#32770", L"Velmora", 0ms);
+            return dialog != nullptr && matches(dialog);
+        },
+        SettleTimeout);
+    EXPECT_TRUE(dialog != nullptr && matches(dialog))
+        << "no question \"" << ToUtf8(text) << "\"; " << process.Describe();
+    return dialog;
+}
+
 // Clicks the row first of a list, then extends the selection down to the row last with Shift+Down, as a
 // user does. (Not with Shift held during a second click: on a fresh display Wine sometimes delivered that
 // click without Shift, as if it took the modifiers from the X server's pointer events, where input sent
@@ -300,20 +327,21 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
         EXPECT_EQ(WaitForColumn(process, main.tracks, DurationSubItem, {L"00:02", L"00:01", L"00:00"}),
                   ToUtf8All({L"00:02", L"00:01", L"00:00"}));
 
-        // 4. File > Import Playlist... twice: first as a new playlist (Yes), then appended to it (No).
+        // 4. File > Import Playlist... twice: first as a new playlist, then appended to it.
         const auto importPlaylist = [&](const fs::path& file, int answer) {
             ChooseMenuItem(main.window, FileMenu, 1);
             const HWND dialog = WaitForFileDialog(velmora, L"Import Playlist");
             ASSERT_NE(dialog, nullptr);
             EnterFileName(dialog, file.wstring());
-            const HWND question = WaitForMessageBox(
-                velmora, L"Load this playlist file?\n\n" + file.wstring() +
-                             L"\n\nYes: Add as a new playlist\nNo: Append to the current playlist\nCancel: Do nothing");
+            const HWND question = WaitForTaskDialog(velmora, L"Load this playlist file?\n\n" + file.wstring(),
+                                                    {L"&New Playlist", L"&Append", L"Cancel"});
             ASSERT_NE(question, nullptr);
             ClickButton(question, answer);
             ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }, SettleTimeout));
         };
-        importPlaylist(evening, IDYES);
+        const int newPlaylist = 1001;
+        const int append = 1002;
+        importPlaylist(evening, newPlaylist);
         ASSERT_EQ(WaitForRows(process, main.playlists,
                               {L"▼ New", L"    New Playlist", L"    Morning Walk", L"    Evening"}),
                   ToUtf8All({L"▼ New", L"    New Playlist", L"    Morning Walk", L"    Evening"}));
@@ -321,7 +349,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
         EXPECT_EQ(WaitForRows(process, main.tracks, {L"Sea Breeze", L"Dawn"}), ToUtf8All({L"Sea Breeze", L"Dawn"}));
         EXPECT_EQ(WaitForColumn(process, main.tracks, DurationSubItem, {L"00:05", L"00:03"}),
                   ToUtf8All({L"00:05", L"00:03"}));
-        importPlaylist(extra, IDNO);
+        importPlaylist(extra, append);
         EXPECT_EQ(WaitForRows(process, main.tracks, {L"Sea Breeze", L"Dawn", L"Field Notes", L"Static Noise"}),
                   ToUtf8All({L"Sea Breeze", L"Dawn", L"Field Notes", L"Static Noise"}));
         EXPECT_EQ(ListViewItemCount(main.playlists), 4);

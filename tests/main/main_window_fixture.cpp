@@ -13,8 +13,24 @@
 
 std::vector<AskedMessageBox> askedMessageBoxes;
 std::deque<int> messageBoxAnswers;
+std::vector<AskedTaskDialog> askedTaskDialogs;
+std::deque<int> taskDialogAnswers;
 
 namespace {
+
+HRESULT AnswerTaskDialog(const TASKDIALOGCONFIG* config, int* button, int*, BOOL*) {
+    AskedTaskDialog asked{config->hwndParent, config->pszWindowTitle, config->pszContent, {}, config->nDefaultButton};
+    for (UINT index = 0; index < config->cButtons; ++index) {
+        asked.buttons.emplace_back(config->pButtons[index].nButtonID, config->pButtons[index].pszButtonText);
+    }
+    askedTaskDialogs.push_back(std::move(asked));
+    *button = IDCANCEL;
+    if (!taskDialogAnswers.empty()) {
+        *button = taskDialogAnswers.front();
+        taskDialogAnswers.pop_front();
+    }
+    return S_OK;
+}
 
 int AnswerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
     askedMessageBoxes.push_back({owner, text, caption, style});
@@ -58,6 +74,11 @@ void ResetSessionForTest() {
     messageBoxAnswers.clear();
     uiSeam = MakeWin32UiSeam();
     uiSeam.showMessageBox = AnswerMessageBox;
+    askedTaskDialogs.clear();
+    taskDialogAnswers.clear();
+    uiSeam.showTaskDialog = AnswerTaskDialog;
+    lastAudioFolder.clear();
+    lastPlaylistFolder.clear();
     uiSeam.openFolderAndSelectItems = RefuseOpenFolder;
     uiSeam.shellExecuteEx = RefuseShellExecute;
     uiSeam.browseForFolder = RefuseBrowseForFolder;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One message box the program asked for.
@@ -31,7 +32,21 @@ struct AskedMessageBox {
 extern std::vector<AskedMessageBox> askedMessageBoxes;
 extern std::deque<int> messageBoxAnswers;
 
-// Puts the session back to a process's start values and answers message boxes by script.
+// One task dialog the program asked: its owner, title, text and buttons (id and label, in order).
+struct AskedTaskDialog {
+    HWND owner = nullptr;
+    std::wstring title;
+    std::wstring text;
+    std::vector<std::pair<int, std::wstring>> buttons;
+    int defaultButton = 0;
+};
+
+// The task dialogs asked so far, and the buttons the next ones answer with (IDCANCEL once they run out).
+extern std::vector<AskedTaskDialog> askedTaskDialogs;
+extern std::deque<int> taskDialogAnswers;
+
+// Puts the session back to a process's start values and answers message boxes and task dialogs
+// by script.
 void ResetSessionForTest();
 
 // The open main window of this thread and its parts, found as the program finds them: the one

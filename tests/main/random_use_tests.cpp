@@ -232,6 +232,17 @@ int AnswerMessageBoxAtRandom(HWND owner, const wchar_t* text, const wchar_t* cap
     return answer;
 }
 
+// Any of the task dialog's buttons; it too is modal to the window the user works in.
+HRESULT AnswerTaskDialogAtRandom(const TASKDIALOGCONFIG* config, int* button, int*, BOOL*) {
+    *button = config->pButtons[Pick(static_cast<int>(config->cButtons))].nButtonID;
+    Note("asked " + Quoted(config->pszContent != nullptr ? config->pszContent : L"") + " -> button " +
+         std::to_string(*button));
+    if (config->hwndParent != TopWindow()) {
+        Fail("a task dialog is not owned by the window on top");
+    }
+    return S_OK;
+}
+
 struct DialogAnswer {
     std::wstring buffer;  // may hold NULs: a folder, names and the closing empty string
     bool accepted = true;
@@ -1838,6 +1849,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         uiSeam.showMessageBox = AnswerMessageBoxAtRandom;
+        uiSeam.showTaskDialog = AnswerTaskDialogAtRandom;
         uiSeam.getOpenFileName = AnswerFileDialog;
         uiSeam.getSaveFileName = AnswerFileDialog;
         uiSeam.getCommonDialogError = NoDialogError;

@@ -107,6 +107,11 @@ std::vector<std::wstring> Tokens(UiText id, const wchar_t* text) {
                 continue;
             }
             const std::wstring token = piece.substr(start, end - start + 1);
+            // "(&F)" is a Japanese access key, which English writes as "&F".
+            if (token.size() == 4 && token[1] == L'&') {
+                start = end;
+                continue;
+            }
             // "%" is also plain punctuation; only %lowercase% is a placeholder.
             if (close == L'%' &&
                 (token.size() < 3 || !std::all_of(token.begin() + 1, token.end() - 1, [](wchar_t c) {
@@ -206,10 +211,90 @@ TEST(UiTextTableTest, FiltersArePairsEndingInTwoNuls) {
     }
 }
 
-TEST(UiTextTableTest, JapaneseMenuTextsHaveNoAccelerators) {
-    for (UiText id : AllIds()) {
-        EXPECT_EQ(WholeText(id, GetUiText(id, AppLanguage::Japanese)).find(L'&'), std::wstring_view::npos)
-            << "id " << static_cast<int>(id);
+// The texts that share one menu or one window, where each access key must lead to one item.
+struct AccessKeyGroup {
+    const char* name;
+    std::vector<UiText> ids;
+};
+
+const AccessKeyGroup AccessKeyGroups[] = {
+    {"menu bar", {UiText::FileMenu, UiText::EditMenu, UiText::PlaylistMenu, UiText::TrackMenu, UiText::SettingsMenu,
+                  UiText::HelpMenu}},
+    {"File", {UiText::OpenAudioFiles, UiText::ImportPlaylist, UiText::ExportM3U8, UiText::ExportAllPlaylists,
+              UiText::Exit}},
+    {"Edit", {UiText::UndoCommand, UiText::RedoCommand}},
+    {"Playlist", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::OrganizePlaylists}},
+    {"playlist pane's menu", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::ExportM3U8}},
+    {"Track", {UiText::GetMetadata, UiText::OpenInExplorer, UiText::Properties, UiText::SendTo, UiText::Delete}},
+    {"Settings", {UiText::LanguageMenu, UiText::SendToApplications, UiText::Columns, UiText::ExtinfFormat,
+                  UiText::ExportProfilesCommand, UiText::ExpandOnlyOneGroup}},
+    {"Help", {UiText::OnlineManual, UiText::AboutVelmora}},
+    {"organizer's group menu", {UiText::NewGroup, UiText::RenameGroup, UiText::DeleteGroup}},
+    {"organizer's playlist menu", {UiText::MoveTo, UiText::DeletePlaylist}},
+    {"import question", {UiText::NewPlaylistButton, UiText::AppendButton}},
+};
+
+// The access key of a text, upper-cased, or 0 when it has none; "&&" is a plain ampersand. Japanese
+// writes the key after the words as "(&F)", before a closing "...".
+wchar_t AccessKeyOf(std::wstring_view text) {
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] == L'&') {
+            if (text[at + 1] == L'&') {
+                ++at;
+                continue;
+            }
+            return static_cast<wchar_t>(std::towupper(text[at + 1]));
+        }
+    }
+    return 0;
+}
+
+TEST(UiTextTableTest, MenuAndButtonAccessKeysAreUniqueInBothLanguages) {
+    for (const AccessKeyGroup& group : AccessKeyGroups) {
+        for (AppLanguage language : {AppLanguage::English, AppLanguage::Japanese}) {
+            std::wstring keys;
+            for (UiText id : group.ids) {
+                const std::wstring_view text = GetUiText(id, language);
+                const wchar_t key = AccessKeyOf(text);
+                const std::string where = std::string(group.name) + ", id " + std::to_string(static_cast<int>(id)) +
+                                          (language == AppLanguage::Japanese ? ", Japanese" : ", English");
+                if (key == 0) {
+                    // English may leave a menu item to its first letter; Japanese words have none to offer.
+                    EXPECT_EQ(language, AppLanguage::English) << where << ": no access key";
+                    continue;
+                }
+                EXPECT_TRUE((key >= L'A' && key <= L'Z') || (key >= L'0' && key <= L'9')) << where;
+                EXPECT_EQ(keys.find(key), std::wstring::npos) << where << ": key used twice";
+                keys += key;
+                if (language == AppLanguage::Japanese) {
+                    const std::size_t open = text.find(L"(&");
+                    ASSERT_NE(open, std::wstring_view::npos) << where << ": not in the form \"(&X)\"";
+                    EXPECT_EQ(text.substr(open + 3, 1), L")") << where;
+                    const std::wstring_view after = text.substr(open + 4);
+                    EXPECT_TRUE(after.empty() || after == L"...") << where << ": the key closes the words";
+                }
+            }
+        }
+    }
+}
+
+// Where a menu's text names a window, the title bar shows it without the access key.
+TEST(RemoveAccessKeyTest, DropsTheKeyInEitherForm) {
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"メタデータを取得(&G)", L"メタデータを取得"},
+        {L"プレイリストの整理(&O)...", L"プレイリストの整理..."},
+        {L"&Get Metadata", L"Get Metadata"},
+        {L"Rock && Roll", L"Rock & Roll"},
+        {L"Get Metadata", L"Get Metadata"},
+        {L"(x)", L"(x)"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RemoveAccessKey(c.text), c.expected);
     }
 }
 
@@ -284,7 +369,7 @@ TEST(UiTextTableTest, SpotChecks) {
     };
     const Case cases[] = {
         {UiText::FileMenu, AppLanguage::English, L"&File"sv},
-        {UiText::FileMenu, AppLanguage::Japanese, L"ファイル"sv},
+        {UiText::FileMenu, AppLanguage::Japanese, L"ファイル(&F)"sv},
         {UiText::AudioFilesFilter, AppLanguage::English,
          L"Audio Files (*.mp3;*.flac;*.wav;*.m4a;*.ogg)\0*.mp3;*.flac;*.wav;*.m4a;*.ogg\0All Files (*.*)\0*.*\0\0"sv},
         {UiText::ApplicationsFilter, AppLanguage::English, L"Applications (*.exe)\0*.exe\0All Files (*.*)\0*.*\0\0"sv},

@@ -72,6 +72,26 @@ void InitializeStatusFont(StatusLine& status) {
     }
 }
 
+// Both panes at their narrowest beside the splitter, some rows of each under the headers, and the
+// status line; never smaller than what the state file accepts. The frame is measured as it stands,
+// so that a menu bar wrapped onto a second line counts.
+POINT GetMinimumWindowSize(HWND window) {
+    const MainWindowState* state = GetMainWindowState(window);
+    const int statusHeight = state != nullptr ? state->statusLine.height : 0;
+    RECT frame{0, 0, 2 * MinimumPaneWidth + SplitterWidth, MinimumPaneHeight + statusHeight};
+    RECT outer{};
+    RECT client{};
+    if (!IsIconic(window) && GetWindowRect(window, &outer) && GetClientRect(window, &client) && client.bottom > 0) {
+        frame.right += (outer.right - outer.left) - client.right;
+        frame.bottom += (outer.bottom - outer.top) - client.bottom;
+    } else {
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), GetMenu(window) != nullptr,
+                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    }
+    return POINT{std::max<LONG>(MinimumWindowWidth, frame.right - frame.left),
+                 std::max<LONG>(MinimumWindowHeight, frame.bottom - frame.top)};
+}
+
 // Each list's tooltip asks its pane what a cell holds.
 bool InitializeTooltips(MainWindowState& state) {
     PlaylistPane& playlists = state.playlistPane;
@@ -86,6 +106,23 @@ bool InitializeTooltips(MainWindowState& state) {
            InitializeListTooltip(state.window, tracks.list, tracks.tooltip);
 }
 
+// The status line's tooltip covers the whole line, which takes the mouse for it (SS_NOTIFY).
+bool InitializeStatusTooltip(StatusLine& status, HWND window) {
+    status.unknownLengthTip =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, nullptr, nullptr);
+    if (status.unknownLengthTip == nullptr) {
+        return false;
+    }
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(status.text);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    return SendMessageW(status.unknownLengthTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
+}
+
 LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
     HWND window = state.window;
     if (!CreateMainMenuBar(state)) {
@@ -98,12 +135,12 @@ LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
     state.playlistPane.list = playlistListView;
     state.trackPane.list = trackListView;
     state.statusLine.text = CreateWindowExW(WS_EX_STATICEDGE, L"Static", L"",
-                                            WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, 0, 0, 0, 0, window,
+                                            WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE | SS_NOTIFY, 0, 0, 0, 0, window,
                                             nullptr, creation.hInstance, nullptr);
     if (playlistListView == nullptr || trackListView == nullptr || state.statusLine.text == nullptr) {
         return -1;
     }
-    if (!InitializeTooltips(state)) {
+    if (!InitializeTooltips(state) || !InitializeStatusTooltip(state.statusLine, window)) {
         return -1;
     }
     InitializeStatusFont(state.statusLine);
@@ -392,6 +429,10 @@ void OnDestroy(MainWindowState& state) {
             tooltip->tooltip = nullptr;
         }
     }
+    if (state.statusLine.unknownLengthTip != nullptr) {
+        DestroyWindow(state.statusLine.unknownLengthTip);
+        state.statusLine.unknownLengthTip = nullptr;
+    }
     if (state.created) {
         state.created = false;
         PostQuitMessage(0);
@@ -503,7 +544,7 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_GETMINMAXINFO: {
         auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
-        limits.ptMinTrackSize = POINT{MinimumWindowWidth, MinimumWindowHeight};
+        limits.ptMinTrackSize = GetMinimumWindowSize(window);
         return 0;
     }
     case WM_MOVE:
@@ -538,7 +579,7 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 void LayoutChildren(HWND window) {
-    const MainWindowState& state = StateOf(window);
+    MainWindowState& state = StateOf(window);
     const int statusHeight = state.statusLine.height;
     RECT client{};
     GetClientRect(window, &client);
@@ -556,8 +597,10 @@ void LayoutChildren(HWND window) {
     MoveWindow(state.playlistPane.list, 0, 0, currentLibrary.splitterX, paneHeight, TRUE);
     MoveWindow(state.trackPane.list, rightX, 0, rightWidth, paneHeight, TRUE);
     MoveWindow(state.statusLine.text, 0, paneHeight, width, statusHeight, TRUE);
+    AlignStatusLineText(state.statusLine);
     SendMessageW(state.playlistPane.list, LVM_SETCOLUMNWIDTH, 0,
                  std::max(0, currentLibrary.splitterX - PlaylistColumnMargin));
+    FillTrackListWidth(state.trackPane);
     InvalidateRect(window, nullptr, FALSE);
 }
 

@@ -9,6 +9,8 @@
 // Layout of the main window.
 inline constexpr int SplitterWidth = 6;
 inline constexpr int MinimumPaneWidth = 120;
+// Room for the lists' headers and a few rows.
+inline constexpr int MinimumPaneHeight = 120;
 inline constexpr int MinimumWindowWidth = 360;
 inline constexpr int MinimumWindowHeight = 240;
 

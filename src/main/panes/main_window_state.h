@@ -44,6 +44,10 @@ struct TrackPane {
     std::vector<TrackColumnId> columns;  // column i of the list shows columns[i]
     // Set while the program changes the list's rows or selection: its notifications then are not the user's.
     bool isRefreshing = false;
+    // The last column is widened to the list's edge: its own width, and the width it was given (-1
+    // while not widened). A width that differs from the given one is the user's.
+    int lastColumnOwnWidth = 0;
+    int lastColumnFilledWidth = -1;
 };
 
 // The line below both panes with the selection's and the playlist's length.
@@ -51,6 +55,8 @@ struct StatusLine {
     HWND text = nullptr;
     FontOwner font;  // null when the stock font is used
     int height = 32;
+    // Explains the "+" after a total; its text is empty, and so it shows nothing, while no total has one.
+    HWND unknownLengthTip = nullptr;
 };
 
 // The menu bar's pop-ups, owned by the bar (and so by the window), and the shortcuts.

@@ -154,7 +154,7 @@ void GetMetadataForSelectedTracks(HWND owner) {
     auto state = std::make_unique<MetadataProgressWindowState>();
     state->frame.userCanClose = false;
     const HWND progressWindow = CreateSecondaryWindow(owner,
-                                                      {MetadataProgressWindowClassName, T(UiText::GetMetadata),
+                                                      {MetadataProgressWindowClassName, RemoveAccessKey(T(UiText::GetMetadata)),
                                                        WS_EX_DLGMODALFRAME, WS_POPUP | WS_CAPTION,
                                                        ProgressWindowWidth, ProgressWindowHeight},
                                                       std::move(state));

@@ -7,16 +7,22 @@
 #include "main/win32/ui_seam.h"
 #include "playlist/playlist.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <exception>
+#include <iterator>
 #include <utility>
 
 namespace {
 
-constexpr DWORD AudioDialogFlags =
-    OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-constexpr DWORD PlaylistDialogFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+// Files are only read, so the dialogs offer no read-only box.
+constexpr DWORD AudioDialogFlags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                                   OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+constexpr DWORD PlaylistDialogFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+constexpr int NewPlaylistButtonId = 1001;
+constexpr int AppendButtonId = 1002;
 
 void ShowMainMessage(HWND window, UiText text, UINT style) {
     ShowMessageBox(window, T(text), WindowTitle, style);
@@ -37,6 +43,64 @@ std::wstring JoinFolderAndName(const std::wstring& folder, const std::wstring& n
         return folder + name;
     }
     return folder + L'\\' + name;
+}
+
+// Where a dialog opens: the folder it last chose from, else the user's Music folder (empty, and so
+// the system's choice, when there is none).
+std::wstring GetDialogStartFolder(const std::wstring& lastFolder) {
+    if (!lastFolder.empty()) {
+        return lastFolder;
+    }
+    wchar_t music[MAX_PATH]{};
+    return SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYMUSIC, nullptr, SHGFP_TYPE_CURRENT, music)) ? music : L"";
+}
+
+// The folder of the dialog's answer: the folder before several names, or the one path's parent.
+std::wstring GetChosenFolder(const std::vector<wchar_t>& buffer) {
+    const std::wstring first = buffer.data();
+    if (first.size() + 1 < buffer.size() && buffer[first.size() + 1] != L'\0') {
+        return first;
+    }
+    const std::size_t separator = first.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) {
+        return L"";
+    }
+    // A drive's root keeps its separator: "C:" alone would mean the drive's current folder.
+    return first.substr(0, separator == 2 && first[1] == L':' ? 3 : separator);
+}
+
+// Asks with buttons named by what they do; a message box with Yes, No and Cancel explained in its
+// text stands in where the system has no task dialog.
+PlaylistLoadMode AskNewPlaylistOrAppend(HWND window, const std::wstring& filePath) {
+    const std::wstring question = T(UiText::LoadPlaylistPrompt) + filePath;
+    const TASKDIALOG_BUTTON buttons[] = {
+        {NewPlaylistButtonId, T(UiText::NewPlaylistButton)},
+        {AppendButtonId, T(UiText::AppendButton)},
+        {IDCANCEL, T(UiText::Cancel)},
+    };
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = window;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = WindowTitle;
+    config.pszContent = question.c_str();
+    config.cButtons = static_cast<UINT>(std::size(buttons));
+    config.pButtons = buttons;
+    config.nDefaultButton = NewPlaylistButtonId;
+    int button = IDCANCEL;
+    if (FAILED(uiSeam.showTaskDialog(&config, &button, nullptr, nullptr))) {
+        const int answer = ShowMessageBox(window, question + T(UiText::LoadPlaylistOptions), WindowTitle,
+                                          MB_ICONQUESTION | MB_YESNOCANCEL);
+        button = answer == IDYES ? NewPlaylistButtonId : answer == IDNO ? AppendButtonId : IDCANCEL;
+    }
+    switch (button) {
+    case NewPlaylistButtonId:
+        return PlaylistLoadMode::NewPlaylist;
+    case AppendButtonId:
+        return PlaylistLoadMode::AppendToCurrent;
+    default:
+        return PlaylistLoadMode::Cancel;
+    }
 }
 
 }  // namespace
@@ -62,10 +126,13 @@ std::vector<std::wstring> SelectAudioFiles(HWND window) {
     OPENFILENAMEW dialog = MakeFileDialogRequest(window, T(UiText::AudioFilesFilter), buffer,
                                                  T(UiText::OpenAudioFilesTitle), nullptr, AudioDialogFlags);
     dialog.nFilterIndex = 1;
+    const std::wstring startFolder = GetDialogStartFolder(lastAudioFolder);
+    dialog.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
     if (!uiSeam.getOpenFileName(&dialog)) {
         ReportDialogFailure(window);
         return {};
     }
+    lastAudioFolder = GetChosenFolder(buffer);
     // One file: its path. Several: the folder, then each name, then an empty string.
     const wchar_t* first = buffer.data();
     const std::wstring firstText = first;
@@ -101,24 +168,19 @@ void ImportPlaylistFromDialog(MainWindowState& state) {
     OPENFILENAMEW dialog = MakeFileDialogRequest(window, T(UiText::PlaylistFilesFilter), buffer,
                                                  T(UiText::ImportPlaylistTitle), L"m3u8", PlaylistDialogFlags);
     dialog.nFilterIndex = 1;
+    const std::wstring startFolder = GetDialogStartFolder(lastPlaylistFolder);
+    dialog.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
     if (!uiSeam.getOpenFileName(&dialog)) {
         ReportDialogFailure(window);
         return;
     }
+    lastPlaylistFolder = GetChosenFolder(buffer);
     ImportPlaylistFile(state, buffer.data());
 }
 
 PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePath) {
     if (GetSelectedPlaylist() != nullptr) {
-        const std::wstring question = T(UiText::LoadPlaylistPrompt) + filePath + T(UiText::LoadPlaylistOptions);
-        switch (ShowMessageBox(window, question, WindowTitle, MB_ICONQUESTION | MB_YESNOCANCEL)) {
-        case IDYES:
-            return PlaylistLoadMode::NewPlaylist;
-        case IDNO:
-            return PlaylistLoadMode::AppendToCurrent;
-        default:
-            return PlaylistLoadMode::Cancel;
-        }
+        return AskNewPlaylistOrAppend(window, filePath);
     }
     const std::wstring question = T(UiText::LoadNewPlaylistPrompt) + filePath;
     return ShowMessageBox(window, question, WindowTitle, MB_ICONQUESTION | MB_OKCANCEL) == IDOK

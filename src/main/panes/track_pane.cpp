@@ -3,7 +3,11 @@
 #include "main/panes/send_to_rules.h"
 #include "main/panes/track_text.h"
 #include "main/win32/list_tooltips.h"
+#include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
+#include "main/win32/secondary_window.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -78,6 +82,16 @@ void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* kno
     text += FormatDurationSummary(whole);
     text += L"  ";
     SetWindowTextW(statusText, text.c_str());
+    AlignStatusLineText(state.statusLine);
+    if (HWND tip = state.statusLine.unknownLengthTip; tip != nullptr) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = GetParent(statusText);
+        tool.uId = reinterpret_cast<UINT_PTR>(statusText);
+        const bool someUnknown = selected.hasUnknownDuration || whole.hasUnknownDuration;
+        tool.lpszText = const_cast<wchar_t*>(someUnknown ? T(UiText::UnknownLengthsTip) : L"");
+        SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 }  // namespace
@@ -212,8 +226,56 @@ void SaveCurrentTrackColumnWidths(const TrackPane& pane) {
         return;
     }
     for (std::size_t column = 0; column < pane.columns.size(); ++column) {
-        const int width = static_cast<int>(SendMessageW(pane.list, LVM_GETCOLUMNWIDTH, column, 0));
+        int width = static_cast<int>(SendMessageW(pane.list, LVM_GETCOLUMNWIDTH, column, 0));
+        if (column + 1 == pane.columns.size() && width == pane.lastColumnFilledWidth) {
+            width = pane.lastColumnOwnWidth;
+        }
         SetTrackColumnWidth(currentLibrary, pane.columns[column], width);
+    }
+}
+
+void FillTrackListWidth(TrackPane& pane) {
+    if (pane.list == nullptr || pane.columns.empty()) {
+        return;
+    }
+    const int last = static_cast<int>(pane.columns.size()) - 1;
+    const int width = static_cast<int>(SendMessageW(pane.list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(last), 0));
+    if (width != pane.lastColumnFilledWidth) {
+        pane.lastColumnOwnWidth = width;  // the user's, or a new column's
+    }
+    int othersWidth = 0;
+    for (int column = 0; column < last; ++column) {
+        othersWidth += static_cast<int>(SendMessageW(pane.list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    }
+    RECT client{};
+    GetClientRect(pane.list, &client);
+    const int filled = std::max(pane.lastColumnOwnWidth, static_cast<int>(client.right) - othersWidth);
+    if (filled != width) {
+        SendMessageW(pane.list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(last), filled);
+    }
+    pane.lastColumnFilledWidth = filled;
+}
+
+void AlignStatusLineText(const StatusLine& status) {
+    if (status.text == nullptr) {
+        return;
+    }
+    const std::wstring text = GetControlText(status.text);
+    SIZE extent{};
+    if (const WindowDeviceContext context(status.text); context.Get() != nullptr) {
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(status.text, WM_GETFONT, 0, 0));
+        const SelectedGdiObject selected(context.Get(),
+                                         font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+        GetTextExtentPoint32W(context.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+    }
+    RECT client{};
+    GetClientRect(status.text, &client);
+    const LONG_PTR style = GetWindowLongPtrW(status.text, GWL_STYLE);
+    const LONG_PTR alignment = extent.cx <= client.right ? SS_RIGHT : (SS_LEFT | SS_ENDELLIPSIS);
+    const LONG_PTR wanted = (style & ~static_cast<LONG_PTR>(SS_TYPEMASK | SS_ELLIPSISMASK)) | alignment;
+    if (wanted != style) {
+        SetWindowLongPtrW(status.text, GWL_STYLE, wanted);
+        InvalidateRect(status.text, nullptr, TRUE);
     }
 }
 
@@ -234,6 +296,8 @@ void RebuildTrackListColumns(MainWindowState& state) {
         InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id), config.width);
         pane.columns.push_back(config.id);
     }
+    pane.lastColumnFilledWidth = -1;
+    FillTrackListWidth(pane);
     RefreshSelectedTrackList(state);
     RestoreTrackSelection(state, selection);
 }

@@ -33,7 +33,12 @@ ListTooltipCell DescribeTrackListCell(const TrackPane& pane, int row, int column
 std::vector<int> GetSelectedTrackIndices(HWND listView);
 void RestoreTrackSelection(MainWindowState& state, const std::vector<int>& indices);
 
+// The widths the user gave the columns; the room the last column takes beyond its own is not saved.
 void SaveCurrentTrackColumnWidths(const TrackPane& pane);
+// Widens the last column to the list's edge when the columns leave room, and back to its own width.
+void FillTrackListWidth(TrackPane& pane);
+// Right-aligned while the status text fits; cut at its end (start shown) when it does not.
+void AlignStatusLineText(const StatusLine& status);
 void RebuildTrackListColumns(MainWindowState& state);
 
 void RefreshStatusBar(MainWindowState& state);

@@ -136,7 +136,7 @@ DurationSummary SummarizeTracks(const Playlist& playlist, const std::vector<int>
 
 std::wstring FormatDurationSummary(const DurationSummary& summary) {
     std::wstring text = std::to_wstring(summary.trackCount);
-    text += T(UiText::TracksStatus);
+    text += T(summary.trackCount == 1 ? UiText::TrackStatus : UiText::TracksStatus);
     text += FormatTotalDuration(summary.totalSeconds);
     if (summary.hasUnknownDuration) {
         text += L'+';

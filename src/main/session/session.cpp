@@ -8,6 +8,8 @@ bool appStateDirty = false;
 std::uint64_t appStateChangeCount = 0;
 bool appStateTrackingEnabled = false;
 bool oleDragDropAvailable = false;
+std::wstring lastAudioFolder;
+std::wstring lastPlaylistFolder;
 
 const wchar_t* T(UiText id) {
     return GetUiText(id, activeLanguage);

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 // Main window caption and the caption of the program's message boxes; never translated.
@@ -60,6 +61,10 @@ extern bool appStateTrackingEnabled;
 // Whether OLE started for this run; without it tracks cannot be dragged out. Known only to start-up,
 // read by the track list when a drag begins.
 extern bool oleDragDropAvailable;
+// The folders the Open Audio Files and Import Playlist dialogs last chose from, each its own; empty
+// until then, when they start in the user's Music folder. Kept for the run only.
+extern std::wstring lastAudioFolder;
+extern std::wstring lastPlaylistFolder;
 
 // The library's selected playlist, or null.
 Playlist* GetSelectedPlaylist();

@@ -41,12 +41,45 @@ int CALLBACK SelectStartFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
     return 0;
 }
 
+using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// The task dialog lives only in version 6 of the common controls, which the program's manifest
+// does not ask for (it would restyle every control). The executable carries a second manifest
+// that does, activated only around this call; without it the controls already loaded may still
+// have the dialog.
+HRESULT CallShowTaskDialog(const TASKDIALOGCONFIG* config, int* button, int* radioButton, BOOL* verified) {
+    ACTCTXW request{};
+    request.cbSize = sizeof(request);
+    request.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.hModule = GetModuleHandleW(nullptr);
+    request.lpResourceName = MAKEINTRESOURCEW(CommonControlsManifestResource);
+    HANDLE context = CreateActCtxW(&request);
+    ULONG_PTR cookie = 0;
+    const bool activated = context != INVALID_HANDLE_VALUE && ActivateActCtx(context, &cookie) != FALSE;
+    HRESULT result = E_NOTIMPL;
+    // Stays loaded for the rest of the run, with the window classes it registered.
+    if (HMODULE controls = LoadLibraryW(L"comctl32.dll"); controls != nullptr) {
+        const auto showTaskDialog =
+            reinterpret_cast<TaskDialogFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")));
+        if (showTaskDialog != nullptr) {
+            result = showTaskDialog(config, button, radioButton, verified);
+        }
+    }
+    if (activated) {
+        DeactivateActCtx(0, cookie);
+    }
+    if (context != INVALID_HANDLE_VALUE) {
+        ReleaseActCtx(context);
+    }
+    return result;
+}
+
 }  // namespace
 
 UiSeam MakeWin32UiSeam() {
     return UiSeam{CallMessageBox,        CallGetOpenFileName,          CallGetSaveFileName,
                   CallCommonDialogError, CallOpenFolderAndSelectItems, CallShellExecuteEx,
-                  CallBrowseForFolder};
+                  CallBrowseForFolder, CallShowTaskDialog};
 }
 
 UiSeam uiSeam = MakeWin32UiSeam();

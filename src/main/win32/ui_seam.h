@@ -9,6 +9,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct UiSeam {
     BOOL (*shellExecuteEx)(SHELLEXECUTEINFOW* request);
     // The shell's folder dialog; the caller frees the result with CoTaskMemFree.
     PIDLIST_ABSOLUTE (*browseForFolder)(BROWSEINFOW* request);
+    // A question whose buttons say what they do. Fails (E_NOTIMPL) where the system's controls
+    // have no task dialog; the caller then asks with a message box.
+    HRESULT (*showTaskDialog)(const TASKDIALOGCONFIG* config, int* button, int* radioButton, BOOL* verified);
 };
 
 // The Win32 calls themselves.
@@ -40,3 +44,7 @@ bool AskForFolder(HWND owner, const wchar_t* title, std::wstring& folder);
 
 OPENFILENAMEW MakeFileDialogRequest(HWND owner, const wchar_t* filter, std::vector<wchar_t>& buffer,
                                     const wchar_t* title, const wchar_t* defaultExtension, DWORD flags);
+
+// The executable's RT_MANIFEST resource that asks for version 6 of the common controls, for the
+// task dialog alone.
+inline constexpr int CommonControlsManifestResource = 2;

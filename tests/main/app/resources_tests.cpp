@@ -83,4 +83,24 @@ TEST_F(ProgramResourcesTest, TheManifestAsksForNoElevationAndNoVersion6Controls)
     }
 }
 
+// The task dialog's own manifest asks for version 6 of the controls, and with it the controls have the dialog.
+TEST_F(ProgramResourcesTest, TheSecondManifestBringsTheTaskDialog) {
+    EXPECT_NE(ResourceBytes(RT_MANIFEST, MAKEINTRESOURCEW(2)).find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
+    const std::wstring program = (ExecutableFolder() / L"velmora.exe").wstring();
+    ACTCTXW request{};
+    request.cbSize = sizeof(request);
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = program.c_str();
+    request.lpResourceName = MAKEINTRESOURCEW(2);
+    HANDLE context = CreateActCtxW(&request);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(ActivateActCtx(context, &cookie));
+    HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    EXPECT_NE(controls != nullptr ? GetProcAddress(controls, "TaskDialogIndirect") : nullptr, nullptr);
+    DeactivateActCtx(0, cookie);
+    ReleaseActCtx(context);
+}
+
 }  // namespace

@@ -214,7 +214,8 @@ TEST_F(MainWindowTest, ARenameEndedByAClickOnAnotherPlaylistLeavesThePanesInAgre
               std::vector<int>{FindVisibleRowForPlaylist(GetPlaylistPane(), currentLibrary.selectedPlaylistIndex)});
     const std::wstring count = std::to_wstring(titles.size());
     EXPECT_EQ(GetWindowTextOf(GetStatusText()),
-              L"Selected: 0 tracks / 00:00:00 | Playlist: " + count + L" tracks / 00:0" + count + L":00  ");
+              L"Selected: 0 tracks / 00:00:00 | Playlist: " + count + (titles.size() == 1 ? L" track" : L" tracks") +
+                  L" / 00:0" + count + L":00  ");
 }
 
 TEST_F(MainWindowTest, GroupRowsCannotBeRenamedOrDeletedFromTheKeyboard) {

@@ -33,11 +33,13 @@ struct DialogAnswer {
 std::vector<DialogAnswer> dialogAnswers;
 std::vector<OPENFILENAMEW> askedDialogs;
 std::vector<std::wstring> proposedFiles;
+std::vector<std::wstring> startFolders;  // "(none)" where the dialog was left to choose
 DWORD lastDialogError = 0;
 
 BOOL AnswerDialog(OPENFILENAMEW* dialog) {
     askedDialogs.push_back(*dialog);
     proposedFiles.push_back(dialog->lpstrFile);
+    startFolders.push_back(dialog->lpstrInitialDir != nullptr ? dialog->lpstrInitialDir : L"(none)");
     const DialogAnswer answer = dialogAnswers.empty() ? DialogAnswer{L"", false, 0} : dialogAnswers.front();
     if (!dialogAnswers.empty()) {
         dialogAnswers.erase(dialogAnswers.begin());
@@ -62,6 +64,7 @@ protected:
         dialogAnswers.clear();
         askedDialogs.clear();
         proposedFiles.clear();
+        startFolders.clear();
         lastDialogError = 0;
         uiSeam.getOpenFileName = AnswerDialog;
         uiSeam.getSaveFileName = AnswerDialog;
@@ -116,7 +119,7 @@ TEST_F(TrackImportTest, OpenAudioFilesAddsTheChosenFilesOfSupportedTypes) {
     dialogAnswers = {{tagged}};
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
     ASSERT_EQ(askedDialogs.size(), 1u);
-    EXPECT_EQ(askedDialogs[0].Flags, 0x81A08u);
+    EXPECT_EQ(askedDialogs[0].Flags, 0x81A0Cu) << "no read-only box";
     EXPECT_EQ(askedDialogs[0].nMaxFile, 32768u);
     EXPECT_EQ(askedDialogs[0].hwndOwner, GetMainWindow());
     EXPECT_EQ(PathsOf(currentLibrary.playlists[0]), (std::vector<std::wstring>{L"C:\\old.mp3", tagged}));
@@ -170,7 +173,7 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     dialogAnswers = {{list}};
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
     ASSERT_EQ(askedDialogs.size(), 1u);
-    EXPECT_EQ(askedDialogs[0].Flags, 0x1808u);
+    EXPECT_EQ(askedDialogs[0].Flags, 0x180Cu) << "no read-only box";
     EXPECT_STREQ(askedDialogs[0].lpstrDefExt, L"m3u8");
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text,
@@ -184,36 +187,107 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded);
     EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"Says", L""})) << "no tags read on import";
 
-    // With a playlist selected: Yes adds another of the same name, No appends, Cancel reads nothing.
+    // With a playlist selected: the buttons say what they do. New Playlist adds another of the same
+    // name, Append appends, Cancel reads nothing.
     askedMessageBoxes.clear();
-    messageBoxAnswers = {IDYES, IDNO, IDCANCEL};
+    const int newPlaylist = 1001;
+    const int append = 1002;
+    taskDialogAnswers = {newPlaylist, append, IDCANCEL};
     dialogAnswers = {{list}, {list}, {list}};
     for (int i = 0; i < 3; ++i) {
         SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
     }
-    ASSERT_EQ(askedMessageBoxes.size(), 3u);
+    EXPECT_TRUE(askedMessageBoxes.empty());
+    ASSERT_EQ(askedTaskDialogs.size(), 3u);
+    EXPECT_EQ(askedTaskDialogs[0].owner, GetMainWindow());
+    EXPECT_EQ(askedTaskDialogs[0].title, L"Velmora");
+    EXPECT_EQ(askedTaskDialogs[0].text, L"Load this playlist file?\n\n" + list);
+    EXPECT_EQ(askedTaskDialogs[0].buttons, (std::vector<std::pair<int, std::wstring>>{
+                                               {newPlaylist, L"&New Playlist"}, {append, L"&Append"}, {IDCANCEL, L"Cancel"}}));
+    EXPECT_EQ(askedTaskDialogs[0].defaultButton, newPlaylist);
+    ASSERT_EQ(currentLibrary.playlists.size(), 3u);
+    EXPECT_EQ(currentLibrary.playlists[2].name, L"Road Trip");
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 2);
+    EXPECT_EQ(currentLibrary.playlists[2].tracks.size(), 4u) << "Append added the entries to the selected playlist";
+    EXPECT_TRUE(currentLibrary.playlists[2].isModified);
+    EXPECT_EQ(currentLibrary.playlists[2].filePath, list) << "an append keeps the playlist's own file";
+}
+
+// Where the system has no task dialog the question is a message box that explains Yes and No.
+TEST_F(TrackImportTest, WithoutATaskDialogTheQuestionExplainsYesAndNo) {
+    const std::wstring list = WritePlaylist(L"Road Trip.m3u8", "a.mp3\r\n");
+    StartWith(LibraryWithOnePlaylist());
+    uiSeam.showTaskDialog = [](const TASKDIALOGCONFIG*, int*, int*, BOOL*) { return E_NOTIMPL; };
+    messageBoxAnswers = {IDNO};
+    dialogAnswers = {{list}};
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
     EXPECT_EQ(askedMessageBoxes[0].text, L"Load this playlist file?\n\n" + list +
                                              L"\n\nYes: Add as a new playlist\nNo: Append to the current playlist\n"
                                              L"Cancel: Do nothing");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNOCANCEL));
-    ASSERT_EQ(currentLibrary.playlists.size(), 3u);
-    EXPECT_EQ(currentLibrary.playlists[2].name, L"Road Trip");
-    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 2);
-    EXPECT_EQ(currentLibrary.playlists[2].tracks.size(), 4u) << "No appended the entries to the selected playlist";
-    EXPECT_TRUE(currentLibrary.playlists[2].isModified);
-    EXPECT_EQ(currentLibrary.playlists[2].filePath, list) << "an append keeps the playlist's own file";
+    EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 2u) << "No appended";
+}
+
+// The real task dialog, answered by its own callback as a click on Append would.
+TEST_F(TrackImportTest, TheSystemsTaskDialogAnswersWithTheClickedButton) {
+    const UiSeam system = MakeWin32UiSeam();
+    const TASKDIALOG_BUTTON buttons[] = {{1001, L"&New Playlist"}, {1002, L"&Append"}, {IDCANCEL, L"Cancel"}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = GetMainWindow();
+    config.pszWindowTitle = L"Velmora";
+    config.pszContent = L"Load this playlist file?";
+    config.cButtons = 3;
+    config.pButtons = buttons;
+    config.pfCallback = [](HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR) -> HRESULT {
+        if (notification == TDN_CREATED) {
+            PostMessageW(dialog, TDM_CLICK_BUTTON, 1002, 0);
+        }
+        return S_OK;
+    };
+    int button = 0;
+    ASSERT_EQ(system.showTaskDialog(&config, &button, nullptr, nullptr), S_OK);
+    EXPECT_EQ(button, 1002);
+}
+
+// Each dialog starts in the Music folder, then in the folder it last chose from, apart from the other.
+TEST_F(TrackImportTest, EachOpenDialogRemembersItsOwnFolder) {
+    wchar_t music[MAX_PATH]{};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYMUSIC, nullptr, SHGFP_TYPE_CURRENT, music)));
+    const std::wstring a = CopyAudio(L"tagged.mp3", L"a.mp3");
+    CopyAudio(L"tagged.mp3", L"b.mp3");
+    const fs::path lists = folder_.Path() / L"lists";
+    fs::create_directories(lists);
+    const std::wstring list = (lists / L"Road Trip.m3u8").wstring();
+    WriteFileBytes(list, "a.mp3\r\n");
+    StartWith(LibraryWithOnePlaylist());
+
+    const std::wstring folder = folder_.Path().wstring();
+    std::wstring several = folder + L'\0' + L"a.mp3" + L'\0' + L"b.mp3" + L'\0';
+    dialogAnswers = {{a}, {several}, {L"", false}};
+    for (int i = 0; i < 3; ++i) {
+        SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
+    }
+    taskDialogAnswers = {IDCANCEL};
+    dialogAnswers = {{list}, {L"", false}};
+    for (int i = 0; i < 2; ++i) {
+        SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
+    }
+    EXPECT_EQ(startFolders, (std::vector<std::wstring>{music, folder, folder, music, lists.wstring()}));
 }
 
 TEST_F(TrackImportTest, AFileThatCannotBeReadShowsOnlyTheImportMessage) {
     const std::wstring broken = WritePlaylist(L"broken.m3u8", "\xFF\xFF.mp3\r\n");
     StartWith(LibraryWithOnePlaylist());
-    messageBoxAnswers = {IDYES};
+    taskDialogAnswers = {1001};
     dialogAnswers = {{broken}};
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
-    ASSERT_EQ(askedMessageBoxes.size(), 2u) << "the question, then the failure";
-    EXPECT_EQ(askedMessageBoxes[1].text,
+    EXPECT_EQ(askedTaskDialogs.size(), 1u) << "the question";
+    ASSERT_EQ(askedMessageBoxes.size(), 1u) << "the failure";
+    EXPECT_EQ(askedMessageBoxes[0].text,
               L"Failed to load the playlist file.\nThe file must be a readable M3U8 or M3U playlist.");
-    EXPECT_EQ(askedMessageBoxes[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(askedMessageBoxes[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(currentLibrary.playlists.size(), 1u);
 }
 
@@ -248,7 +322,7 @@ TEST_F(TrackImportTest, AudioDroppedAfterANewPlaylistJoinsIt) {
     const std::wstring list = WritePlaylist(L"Dropped.m3u", "one.mp3\r\n");
     const std::wstring a = CopyAudio(L"tagged.mp3", L"a.mp3");
     StartWith(LibraryWithOnePlaylist());
-    messageBoxAnswers = {IDYES};
+    taskDialogAnswers = {1001};
     DropFiles({list, a}, CentreOf(GetTrackListView()));
     ASSERT_EQ(currentLibrary.playlists.size(), 2u);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1);

@@ -87,7 +87,110 @@ TEST_F(MainWindowTest, TheStatusLineSumsUpTheSelectionAndThePlaylist) {
     EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 12 tracks / 00:45:50+ | Playlist: 12 tracks / 00:45:50+  ");
     SetTrackRowsSelected({-1}, false);
     SetTrackRowsSelected({11}, true);
-    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 1 tracks / 00:00:00+ | Playlist: 12 tracks / 00:45:50+  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 1 track / 00:00:00+ | Playlist: 12 tracks / 00:45:50+  ");
+}
+
+// The status line's tooltip: what the "+" means while a total has one, nothing otherwise.
+std::wstring GetStatusTipText() {
+    HWND status = GetStatusText();
+    wchar_t buffer[256]{};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = GetParent(status);
+    tool.uId = reinterpret_cast<UINT_PTR>(status);
+    tool.lpszText = buffer;
+    SendMessageW(GetMainWindowParts().statusLine.unknownLengthTip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    return buffer;
+}
+
+TEST_F(MainWindowTest, TheStatusLinesTipExplainsThePlusOnlyWhileItShows) {
+    StartWith(MakeTwelveTrackLibrary());
+    EXPECT_EQ(GetStatusTipText(), L"Some tracks have no known length: the total leaves them out.");
+    SelectListRow(GetPlaylistListView(), 2);
+    ASSERT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 0 tracks / 00:00:00 | Playlist: 1 track / 00:00:01  ");
+    EXPECT_EQ(GetStatusTipText(), L"");
+}
+
+// Shrunk as far as it goes, in either language (the Japanese menu bar is the wider), both lists keep
+// their headers and some rows and the status line shows the start of its text.
+class SmallestWindowTest : public MainWindowTest {
+protected:
+    // cut: whether the status text is too long for the smallest window in that language.
+    void ShrinkToTheSmallest(AppLanguage language, bool cut) {
+        AppState library = MakeTwelveTrackLibrary();
+        library.language = language;
+        StartWith(library);
+        const LONG_PTR roomyStyle = GetWindowLongPtrW(GetStatusText(), GWL_STYLE);
+        EXPECT_EQ(roomyStyle & SS_TYPEMASK, SS_RIGHT) << "right-aligned while it fits";
+        SetWindowPos(GetMainWindow(), nullptr, 0, 0, 10, 10, SWP_NOMOVE | SWP_NOZORDER);
+        PumpMessages();
+        RECT client{};
+        GetClientRect(GetMainWindow(), &client);
+        const RECT playlists = GetChildRect(GetPlaylistListView());
+        const RECT tracks = GetChildRect(GetTrackListView());
+        const RECT status = GetChildRect(GetStatusText());
+        EXPECT_GE(playlists.right - playlists.left, MinimumPaneWidth) << static_cast<int>(language);
+        EXPECT_GE(tracks.right - tracks.left, MinimumPaneWidth) << static_cast<int>(language);
+        EXPECT_LE(tracks.right, client.right);
+        EXPECT_GE(tracks.bottom - tracks.top, MinimumPaneHeight) << static_cast<int>(language);
+        EXPECT_EQ(status.bottom, client.bottom);
+        EXPECT_EQ(status.top, tracks.bottom);
+        const LONG_PTR style = GetWindowLongPtrW(GetStatusText(), GWL_STYLE);
+        if (cut) {
+            EXPECT_EQ(style & SS_TYPEMASK, SS_LEFT) << "the start of the text shows";
+            EXPECT_EQ(style & SS_ELLIPSISMASK, SS_ENDELLIPSIS) << "the end is cut with an ellipsis";
+        } else {
+            EXPECT_EQ(style & SS_TYPEMASK, SS_RIGHT) << "a text that fits stays right-aligned";
+        }
+    }
+};
+
+TEST_F(SmallestWindowTest, BothPanesAndTheStatusLinesStartStayInEnglish) {
+    ShrinkToTheSmallest(AppLanguage::English, true);
+}
+
+TEST_F(SmallestWindowTest, BothPanesAndTheStatusLinesStartStayInJapanese) {
+    ShrinkToTheSmallest(AppLanguage::Japanese, false);
+}
+
+// Growing the window widens the last column to the list's edge; the state keeps the user's width.
+TEST_F(MainWindowTest, TheLastColumnTakesTheSpareWidthButKeepsItsOwn) {
+    StartWith(MakeTwelveTrackLibrary());
+    const TrackPane& pane = GetMainWindowParts().trackPane;
+    ASSERT_FALSE(pane.columns.empty());
+    const int last = static_cast<int>(pane.columns.size()) - 1;
+    const auto savedWidth = [&] {
+        for (const TrackColumnConfig& config : currentLibrary.trackColumns) {
+            if (config.id == pane.columns.back()) {
+                return config.width;
+            }
+        }
+        return -1;
+    };
+    const auto columnRight = [&] {
+        int right = 0;
+        for (int column = 0; column <= last; ++column) {
+            right += static_cast<int>(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, column, 0));
+        }
+        return right;
+    };
+    const int ownWidth = savedWidth();
+    SetWindowPos(GetMainWindow(), nullptr, 0, 0, 2400, 700, SWP_NOMOVE | SWP_NOZORDER);
+    RECT list{};
+    GetClientRect(GetTrackListView(), &list);
+    ASSERT_GT(list.right, columnRight() - 1);
+    EXPECT_EQ(columnRight(), list.right) << "no empty room right of the columns";
+    EXPECT_GT(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, last, 0), ownWidth);
+    SaveCurrentTrackColumnWidths(pane);
+    EXPECT_EQ(savedWidth(), ownWidth) << "the room taken is not saved";
+
+    SetWindowPos(GetMainWindow(), nullptr, 0, 0, 400, 400, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, last, 0), ownWidth) << "back to its own width";
+
+    // A width the user gives it is its own from then on.
+    SendMessageW(GetTrackListView(), LVM_SETCOLUMNWIDTH, last, ownWidth + 40);
+    SaveCurrentTrackColumnWidths(pane);
+    EXPECT_EQ(savedWidth(), ownWidth + 40);
 }
 
 TEST_F(MainWindowTest, ARangeSelectionWithTheMouseUpdatesTheStatusLine) {
@@ -121,7 +224,7 @@ TEST_F(MainWindowTest, ShowingAnotherPlaylistLeavesNoTrackSelected) {
     SelectListRow(GetPlaylistListView(), 2);
     EXPECT_EQ(GetListRows(GetTrackListView()), std::vector<std::wstring>{L"x"});
     EXPECT_TRUE(GetSelectedRows(GetTrackListView()).empty());
-    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 0 tracks / 00:00:00 | Playlist: 1 tracks / 00:00:01  ");
+    EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 0 tracks / 00:00:00 | Playlist: 1 track / 00:00:01  ");
     SelectListRow(GetPlaylistListView(), 1);
     EXPECT_TRUE(GetSelectedRows(GetTrackListView()).empty()) << "an owner-data list must not carry a selection over";
     EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);

@@ -124,29 +124,29 @@ TEST_F(MainWindowTest, EveryStepHasItsNameInBothLanguages) {
         const wchar_t* japanese;
     };
     const Case cases[] = {
-        {LibraryStepKind::NewPlaylist, 1, L"&Undo New Playlist", L"元に戻す: 新しいプレイリストの作成"},
-        {LibraryStepKind::ImportPlaylist, 1, L"&Undo Import Playlist", L"元に戻す: プレイリストのインポート"},
-        {LibraryStepKind::RenamePlaylist, 1, L"&Undo Rename Playlist", L"元に戻す: プレイリスト名の変更"},
-        {LibraryStepKind::DeletePlaylists, 1, L"&Undo Delete Playlist", L"元に戻す: プレイリストの削除"},
-        {LibraryStepKind::DeletePlaylists, 4, L"&Undo Delete 4 Playlists", L"元に戻す: 4 個のプレイリストの削除"},
-        {LibraryStepKind::MovePlaylist, 1, L"&Undo Move Playlist", L"元に戻す: プレイリストの移動"},
-        {LibraryStepKind::MovePlaylist, 2, L"&Undo Move Playlists", L"元に戻す: プレイリストの移動"},
-        {LibraryStepKind::MoveToGroup, 3, L"&Undo Move to Group", L"元に戻す: グループへの移動"},
-        {LibraryStepKind::NewGroup, 1, L"&Undo New Group", L"元に戻す: 新しいグループの作成"},
-        {LibraryStepKind::RenameGroup, 1, L"&Undo Rename Group", L"元に戻す: グループ名の変更"},
-        {LibraryStepKind::DeleteGroup, 1, L"&Undo Delete Group", L"元に戻す: グループの削除"},
-        {LibraryStepKind::MoveGroup, 1, L"&Undo Move Group", L"元に戻す: グループの移動"},
-        {LibraryStepKind::AddTracks, 1, L"&Undo Add 1 Track", L"元に戻す: 1 曲の追加"},
-        {LibraryStepKind::AddTracks, 12, L"&Undo Add 12 Tracks", L"元に戻す: 12 曲の追加"},
-        {LibraryStepKind::AppendTracks, 7, L"&Undo Import 7 Tracks", L"元に戻す: 7 曲のインポート"},
-        {LibraryStepKind::MoveTracks, 2, L"&Undo Move Tracks", L"元に戻す: トラックの移動"},
-        {LibraryStepKind::DeleteTracks, 1, L"&Undo Delete 1 Track", L"元に戻す: 1 曲の削除"},
-        {LibraryStepKind::DeleteTracks, 3, L"&Undo Delete 3 Tracks", L"元に戻す: 3 曲の削除"},
-        {LibraryStepKind::GetMetadata, 9, L"&Undo Get Metadata", L"元に戻す: メタデータの取得"},
-        {LibraryStepKind::ExportPlaylist, 1, L"&Undo Export M3U8", L"元に戻す: M3U8形式でのエクスポート"},
-        {LibraryStepKind::ExportPlaylists, 1, L"&Undo Export M3U8", L"元に戻す: M3U8形式でのエクスポート"},
+        {LibraryStepKind::NewPlaylist, 1, L"&Undo New Playlist", L"元に戻す(&U): 新しいプレイリストの作成"},
+        {LibraryStepKind::ImportPlaylist, 1, L"&Undo Import Playlist", L"元に戻す(&U): プレイリストのインポート"},
+        {LibraryStepKind::RenamePlaylist, 1, L"&Undo Rename Playlist", L"元に戻す(&U): プレイリスト名の変更"},
+        {LibraryStepKind::DeletePlaylists, 1, L"&Undo Delete Playlist", L"元に戻す(&U): プレイリストの削除"},
+        {LibraryStepKind::DeletePlaylists, 4, L"&Undo Delete 4 Playlists", L"元に戻す(&U): 4 個のプレイリストの削除"},
+        {LibraryStepKind::MovePlaylist, 1, L"&Undo Move Playlist", L"元に戻す(&U): プレイリストの移動"},
+        {LibraryStepKind::MovePlaylist, 2, L"&Undo Move Playlists", L"元に戻す(&U): プレイリストの移動"},
+        {LibraryStepKind::MoveToGroup, 3, L"&Undo Move to Group", L"元に戻す(&U): グループへの移動"},
+        {LibraryStepKind::NewGroup, 1, L"&Undo New Group", L"元に戻す(&U): 新しいグループの作成"},
+        {LibraryStepKind::RenameGroup, 1, L"&Undo Rename Group", L"元に戻す(&U): グループ名の変更"},
+        {LibraryStepKind::DeleteGroup, 1, L"&Undo Delete Group", L"元に戻す(&U): グループの削除"},
+        {LibraryStepKind::MoveGroup, 1, L"&Undo Move Group", L"元に戻す(&U): グループの移動"},
+        {LibraryStepKind::AddTracks, 1, L"&Undo Add 1 Track", L"元に戻す(&U): 1 曲の追加"},
+        {LibraryStepKind::AddTracks, 12, L"&Undo Add 12 Tracks", L"元に戻す(&U): 12 曲の追加"},
+        {LibraryStepKind::AppendTracks, 7, L"&Undo Import 7 Tracks", L"元に戻す(&U): 7 曲のインポート"},
+        {LibraryStepKind::MoveTracks, 2, L"&Undo Move Tracks", L"元に戻す(&U): トラックの移動"},
+        {LibraryStepKind::DeleteTracks, 1, L"&Undo Delete 1 Track", L"元に戻す(&U): 1 曲の削除"},
+        {LibraryStepKind::DeleteTracks, 3, L"&Undo Delete 3 Tracks", L"元に戻す(&U): 3 曲の削除"},
+        {LibraryStepKind::GetMetadata, 9, L"&Undo Get Metadata", L"元に戻す(&U): メタデータの取得"},
+        {LibraryStepKind::ExportPlaylist, 1, L"&Undo Export M3U8", L"元に戻す(&U): M3U8形式でのエクスポート"},
+        {LibraryStepKind::ExportPlaylists, 1, L"&Undo Export M3U8", L"元に戻す(&U): M3U8形式でのエクスポート"},
         {LibraryStepKind::ExportPlaylists, 12, L"&Undo Export 12 Playlists",
-         L"元に戻す: 12 個のプレイリストのエクスポート"},
+         L"元に戻す(&U): 12 個のプレイリストのエクスポート"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.english)));
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, EveryStepHasItsNameInBothLanguages) {
         EXPECT_EQ(GetRedoCommandName(), L"&Redo" + std::wstring(c.english).substr(5));
         activeLanguage = AppLanguage::Japanese;
         EXPECT_EQ(GetUndoCommandName(), c.japanese);
-        EXPECT_EQ(GetRedoCommandName(), L"やり直し" + std::wstring(c.japanese).substr(4));
+        EXPECT_EQ(GetRedoCommandName(), L"やり直し(&R)" + std::wstring(c.japanese).substr(8));
     }
     activeLanguage = AppLanguage::English;
     ClearLibraryHistory(libraryHistory);

@@ -73,6 +73,38 @@ TEST_F(MainWindowTest, ClosingAfterAChangeWritesTheSessionOnce) {
     EXPECT_EQ(saved.windowWidth, 900);
 }
 
+// Walks menu and its submenus: in Japanese each item has its key in the form "(&X)", and no two
+// items of one menu share it. The language names and the Send To applications are names, not commands.
+void ExpectJapaneseAccessKeys(HMENU menu, const std::string& where) {
+    std::wstring keys;
+    for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+        const auto item = static_cast<UINT>(position);
+        if ((GetMenuState(menu, item, MF_BYPOSITION) & MF_SEPARATOR) != 0) {
+            continue;
+        }
+        std::wstring text = GetMenuItemText(menu, item, MF_BYPOSITION);
+        text = text.substr(0, text.find(L'\t'));
+        const std::size_t open = text.find(L"(&");
+        EXPECT_NE(open, std::wstring::npos) << where << " item " << position << " has no access key";
+        if (open != std::wstring::npos && open + 2 < text.size()) {
+            const wchar_t key = text[open + 2];
+            EXPECT_EQ(keys.find(key), std::wstring::npos) << where << " item " << position << " repeats a key";
+            keys += key;
+        }
+        HMENU submenu = GetSubMenu(menu, position);
+        if (submenu != nullptr && submenu != GetLanguageMenu() && submenu != GetMainWindowParts().menus.trackSendTo) {
+            ExpectJapaneseAccessKeys(submenu, where + " > " + std::to_string(position));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, EveryJapaneseMenuItemHasItsOwnAccessKey) {
+    AppState library = MakeLibrary();
+    library.language = AppLanguage::Japanese;
+    StartWith(library);
+    ExpectJapaneseAccessKeys(GetMenu(GetMainWindow()), "menu bar");
+}
+
 TEST_F(MainWindowTest, ALoadedStateBecomesTheSession) {
     AppState library = MakeLibrary();
     library.language = AppLanguage::Japanese;
@@ -90,10 +122,10 @@ TEST_F(MainWindowTest, ALoadedStateBecomesTheSession) {
     EXPECT_FALSE(appStateDirty);
 
     HMENU bar = GetMenu(GetMainWindow());
-    EXPECT_EQ(GetMenuItemText(bar, 0, MF_BYPOSITION), L"ファイル");
-    EXPECT_EQ(GetMenuItemText(bar, 1, MF_BYPOSITION), L"編集");
-    EXPECT_EQ(GetMenuItemText(bar, 5, MF_BYPOSITION), L"ヘルプ");
-    EXPECT_EQ(GetMenuItemText(GetFileMenu(), CommandExit, MF_BYCOMMAND), L"終了");
+    EXPECT_EQ(GetMenuItemText(bar, 0, MF_BYPOSITION), L"ファイル(&F)");
+    EXPECT_EQ(GetMenuItemText(bar, 1, MF_BYPOSITION), L"編集(&E)");
+    EXPECT_EQ(GetMenuItemText(bar, 5, MF_BYPOSITION), L"ヘルプ(&H)");
+    EXPECT_EQ(GetMenuItemText(GetFileMenu(), CommandExit, MF_BYCOMMAND), L"終了(&X)");
     EXPECT_TRUE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageJapanese, MF_BYCOMMAND));
     EXPECT_FALSE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageEnglish, MF_BYCOMMAND));
     EXPECT_TRUE(IsMenuItemChecked(GetSettingsMenu(), CommandExpandOnlyOneGroup, MF_BYCOMMAND));
