@@ -356,7 +356,7 @@ std::wstring ExpectedSummary(const Playlist* playlist, const std::vector<int>* r
             }
         }
     }
-    return std::to_wstring(count) + L" tracks / " + TwoDigits(seconds / 3600) + L":" + TwoDigits(seconds / 60 % 60) +
+    return std::to_wstring(count) + (count == 1 ? L" track / " : L" tracks / ") + TwoDigits(seconds / 3600) + L":" + TwoDigits(seconds / 60 % 60) +
            L":" + TwoDigits(seconds % 60) + (unknown ? L"+" : L"");
 }
 
