@@ -73,7 +73,7 @@ CliResult Failure(const char* message) {
 }
 
 CliResult ImportPlaylist(const std::wstring& playlistPath) {
-    const Playlist playlist = LoadPlaylist(GetFullPath(playlistPath));
+    const Playlist playlist = LoadPlaylist(GetFullFilePath(playlistPath));
     CliResult result;
     if (!TryConvertToUtf8(FormatImportedPlaylistJson(playlist), result.output)) {
         return Failure("The playlist cannot be written as UTF-8.");

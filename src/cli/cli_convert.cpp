@@ -2,6 +2,7 @@
 
 #include "cli/cli_export.h"
 #include "cli/cli_support.h"
+#include "playlist/playlist.h"
 
 #include <windows.h>
 
@@ -70,7 +71,7 @@ bool ParseConvertArguments(const std::vector<std::wstring>& arguments, ConvertOp
 CliResult WriteExportedPlaylist(const Playlist& playlist, const std::wstring& outputPath, const ExportOptions& options,
                                 ExtinfFormatPreset preset, const std::wstring& customFormat, bool& fileWritten) {
     const PlaylistExport exported =
-        BuildPlaylistExport(playlist, GetFullPath(outputPath), options, preset, customFormat, GetACP());
+        BuildPlaylistExport(playlist, GetFullFilePath(outputPath), options, preset, customFormat, GetACP());
     CliResult result;
     bool writable = true;
     for (const ExportProblem& problem : exported.problems) {
@@ -102,7 +103,7 @@ CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
         TryConvertToUtf8(formatError, message);
         return CliResult{CliExitFailure, {}, message + "\n"};
     }
-    Playlist playlist = LoadPlaylist(GetFullPath(options.inputPath));
+    Playlist playlist = LoadPlaylist(GetFullFilePath(options.inputPath));
     std::string unreadFiles;
     if (options.readTags) {
         // What adding the files would read: titles and lengths come from the files themselves. A stream

@@ -2,6 +2,7 @@
 
 #include "app_state/app_state.h"
 #include "cli/cli_support.h"
+#include "playlist/playlist.h"
 
 #include <windows.h>
 
@@ -173,7 +174,7 @@ CliResult ExportStatePlaylists(const std::vector<std::wstring>& arguments) {
     }
     AppState state;
     std::string reason;
-    switch (LoadAppStateFromFile(GetFullPath(parsed.stateFile), state, &reason)) {
+    switch (LoadAppStateFromFile(GetFullFilePath(parsed.stateFile), state, &reason)) {
     case AppStateLoadResult::Loaded: break;
     case AppStateLoadResult::NotFound: return Failure("The state file does not exist.");
     case AppStateLoadResult::Failed:
@@ -204,7 +205,7 @@ CliResult ExportStatePlaylists(const std::vector<std::wstring>& arguments) {
     if (playlists.empty()) {
         return Failure("There are no playlists to export.");
     }
-    const std::wstring folder = GetFullPath(parsed.folder);
+    const std::wstring folder = GetFullFilePath(parsed.folder);
     if (!CanWriteToFolder(folder)) {
         return Failure("The folder cannot be written to: " + ToUtf8(folder));
     }

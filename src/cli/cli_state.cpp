@@ -31,7 +31,7 @@ CliResult PrintStateFilePath() {
 CliResult NormalizeStateFile(const std::wstring& inputPath, const std::wstring& outputPath) {
     AppState state;
     std::string reason;
-    switch (LoadAppStateFromFile(GetFullPath(inputPath), state, &reason)) {
+    switch (LoadAppStateFromFile(GetFullFilePath(inputPath), state, &reason)) {
         case AppStateLoadResult::Loaded:
             break;
         case AppStateLoadResult::NotFound:
@@ -41,7 +41,7 @@ CliResult NormalizeStateFile(const std::wstring& inputPath, const std::wstring& 
             return Failure(reason.empty() ? "The state file cannot be read." : reason);
     }
     AppStateSaveFailure failure;
-    if (!SaveAppStateToFile(state, GetFullPath(outputPath), &failure)) {
+    if (!SaveAppStateToFile(state, GetFullFilePath(outputPath), &failure)) {
         std::string message = failure.reason.empty() ? "Failed to save the state file." : failure.reason;
         if (failure.systemError != 0) {
             message += " (Windows error " + std::to_string(failure.systemError) + ")";
@@ -104,7 +104,7 @@ CliResult RunStateCommand(const std::vector<std::wstring>& arguments) {
     }
     if ((arguments.size() == 1 || arguments.size() == 2) && arguments[0] == L"backups") {
         if (arguments.size() == 2) {
-            return ListStateBackups(GetFullPath(arguments[1]));
+            return ListStateBackups(GetFullFilePath(arguments[1]));
         }
         const std::filesystem::path filePath = GetAppStateFilePath();
         if (filePath.empty()) {

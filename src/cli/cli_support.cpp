@@ -23,18 +23,3 @@ bool TryConvertToUtf8(const std::wstring& text, std::string& bytes) {
                                nullptr) == length;
 }
 
-// Relative playlist entries resolve against the playlist's folder, so the playlist's own path is made
-// absolute first; audio files are named by their full path like every track.
-std::wstring GetFullPath(const std::wstring& path) {
-    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) {
-        return path;
-    }
-    std::wstring fullPath(length, L'\0');
-    const DWORD written = GetFullPathNameW(path.c_str(), length, fullPath.data(), nullptr);
-    if (written == 0 || written >= length) {
-        return path;
-    }
-    fullPath.resize(written);
-    return fullPath;
-}

@@ -6,7 +6,3 @@
 
 // Strict: text that cannot be UTF-8 (an unpaired surrogate) fails, it is never replaced.
 bool TryConvertToUtf8(const std::wstring& text, std::string& bytes);
-
-// A path given on the command line made absolute against the working folder; the text as given
-// when the platform cannot resolve it.
-std::wstring GetFullPath(const std::wstring& path);

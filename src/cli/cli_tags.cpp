@@ -18,7 +18,7 @@ CliResult PrintTrackTags(const std::vector<std::wstring>& paths) {
     bool allRead = true;
     for (size_t i = 0; i < paths.size(); ++i) {
         Track track;
-        track.path = GetFullPath(paths[i]);
+        track.path = GetFullFilePath(paths[i]);
         // A fresh track always gains the size of an existing file, so false means the file was
         // missing, a folder, or its attributes could not be queried.
         const bool read = UpdateTrackMetadata(track, request);
