@@ -25,6 +25,7 @@ namespace {
 
 constexpr int PlaylistCount = 200;
 constexpr int TracksPerPlaylist = 500;
+volatile std::size_t bareMatches = 0;
 constexpr DWORD SortTextFlags = LINGUISTIC_IGNORECASE | SORT_DIGITSASNUMBERS;
 
 void Print(const char* name, double value, const char* unit) {
@@ -114,8 +115,14 @@ int main() {
                              ContainsIgnoringCase(track.album, lower) || ContainsIgnoringCase(track.path, lower);
                 }
             }
+            // Kept, or the compiler, which knows towlower has no effects, drops the whole scan.
+            bareMatches = found;
             return found;
         });
+        if (bareMatches != FindTracks(index, query).size()) {
+            std::printf("bare scan and find disagree on %ls: %zu, %zu\n", query, static_cast<std::size_t>(bareMatches),
+                        FindTracks(index, query).size());
+        }
         worst = std::max(worst, keystroke);
         worstBare = std::max(worstBare, bare);
     }

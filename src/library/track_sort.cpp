@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <unordered_map>
 
 namespace {
 
@@ -27,19 +28,40 @@ struct SortValue {
     std::uint32_t textLength = 0;
 };
 
+// Small, so the sort moves little: an album's disc and track wait in a table of their own.
 struct SortEntry {
     SortValue value;
-    // Sorting by album: disc, then track, always ascending.
+    std::uint32_t index = 0;
+};
+
+struct AlbumOrder {
     SortValue disc;
     SortValue track;
-    std::size_t index = 0;
 };
 
 // The sort keys of every text, end to end, so that building them allocates a few times in all.
+// A text met before (an artist, an album, a genre) reuses its key: making keys costs more than
+// sorting them.
 struct KeyArena {
     std::string bytes;
     std::vector<BYTE> buffer = std::vector<BYTE>(256);
+    std::unordered_map<std::wstring_view, SortValue> known;
 };
+
+SortValue MakeTextValue(KeyArena& arena, std::wstring_view text);
+
+// Texts that stay alive for the whole sort (the tracks' own) can be remembered by their view.
+SortValue MakeStoredTextValue(KeyArena& arena, const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    if (const auto found = arena.known.find(text); found != arena.known.end()) {
+        return found->second;
+    }
+    const SortValue value = MakeTextValue(arena, text);
+    arena.known.emplace(text, value);
+    return value;
+}
 
 SortValue MakeTextValue(KeyArena& arena, std::wstring_view text) {
     if (text.empty()) {
@@ -99,6 +121,7 @@ SortValue MakeTagNumberValue(KeyArena& arena, std::wstring_view text) {
     return hasDigit ? MakeNumberValue(number) : MakeTextValue(arena, text);
 }
 
+
 SortValue MakeCountValue(std::int64_t count) {
     return count >= 0 ? MakeNumberValue(count) : SortValue{};
 }
@@ -112,25 +135,30 @@ int GetEffectiveSeconds(const Track& track) {
 
 SortValue MakeColumnValue(KeyArena& arena, const Track& track, TrackColumnId column) {
     switch (column) {
-    case TrackColumnId::Title: return MakeTextValue(arena, GetShownTitle(track));
-    case TrackColumnId::Artist: return MakeTextValue(arena, track.artist);
-    case TrackColumnId::Album: return MakeTextValue(arena, track.album);
+    case TrackColumnId::Title:
+        if (!track.title.empty()) {
+            return MakeStoredTextValue(arena, track.title);
+        }
+        return track.extinfText.empty() ? MakeTextValue(arena, GetFileTitle(track.path))
+                                        : MakeStoredTextValue(arena, track.extinfText);
+    case TrackColumnId::Artist: return MakeStoredTextValue(arena, track.artist);
+    case TrackColumnId::Album: return MakeStoredTextValue(arena, track.album);
     case TrackColumnId::Duration: return MakeCountValue(GetEffectiveSeconds(track));
-    case TrackColumnId::Comment: return MakeTextValue(arena, track.comment);
-    case TrackColumnId::Path: return MakeTextValue(arena, track.path);
+    case TrackColumnId::Comment: return MakeStoredTextValue(arena, track.comment);
+    case TrackColumnId::Path: return MakeStoredTextValue(arena, track.path);
     case TrackColumnId::TrackNumber: return MakeTagNumberValue(arena, track.trackNumber);
     case TrackColumnId::Year: return MakeTagNumberValue(arena, track.year);
-    case TrackColumnId::Genre: return MakeTextValue(arena, track.genre);
-    case TrackColumnId::AlbumArtist: return MakeTextValue(arena, track.albumArtist);
+    case TrackColumnId::Genre: return MakeStoredTextValue(arena, track.genre);
+    case TrackColumnId::AlbumArtist: return MakeStoredTextValue(arena, track.albumArtist);
     case TrackColumnId::DiscNumber: return MakeTagNumberValue(arena, track.discNumber);
-    case TrackColumnId::Format: return MakeTextValue(arena, track.format);
+    case TrackColumnId::Format: return MakeStoredTextValue(arena, track.format);
     case TrackColumnId::Bitrate: return MakeCountValue(track.bitrate);
     case TrackColumnId::SampleRate: return MakeCountValue(track.sampleRate);
     case TrackColumnId::FileSize:
         return track.hasFileSize ? MakeNumberValue(static_cast<std::int64_t>(
                                        std::min<std::uint64_t>(track.fileSize, std::numeric_limits<std::int64_t>::max())))
                                  : SortValue{};
-    case TrackColumnId::DateModified: return MakeTextValue(arena, track.dateModified);
+    case TrackColumnId::DateModified: return MakeStoredTextValue(arena, track.dateModified);
     }
     return {};
 }
@@ -245,14 +273,14 @@ std::vector<std::size_t> SortTrackOrder(const TrackList& tracks, TrackColumnId c
     KeyArena arena;
     std::vector<SortEntry> entries(tracks.size());
     const bool byAlbum = column == TrackColumnId::Album;
+    std::vector<AlbumOrder> albumOrders(byAlbum ? tracks.size() : 0);
     for (std::size_t index = 0; index < tracks.size(); ++index) {
         const Track& track = tracks[index];
         SortEntry& entry = entries[index];
-        entry.index = index;
+        entry.index = static_cast<std::uint32_t>(index);
         entry.value = MakeColumnValue(arena, track, column);
         if (byAlbum) {
-            entry.disc = MakeTagNumberValue(arena, track.discNumber);
-            entry.track = MakeTagNumberValue(arena, track.trackNumber);
+            albumOrders[index] = {MakeTagNumberValue(arena, track.discNumber), MakeTagNumberValue(arena, track.trackNumber)};
         }
     }
     const std::string& keys = arena.bytes;
@@ -260,9 +288,11 @@ std::vector<std::size_t> SortTrackOrder(const TrackList& tracks, TrackColumnId c
     std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
         int order = CompareInDirection(keys, a.value, b.value, descending);
         if (order == 0 && byAlbum) {
-            order = CompareInDirection(keys, a.disc, b.disc, false);
+            const AlbumOrder& x = albumOrders[a.index];
+            const AlbumOrder& y = albumOrders[b.index];
+            order = CompareInDirection(keys, x.disc, y.disc, false);
             if (order == 0) {
-                order = CompareInDirection(keys, a.track, b.track, false);
+                order = CompareInDirection(keys, x.track, y.track, false);
             }
         }
         return order < 0;

@@ -48,17 +48,6 @@ std::vector<std::string> WaitForTitles(HANDLE process, HWND listView, const std:
     return seen;
 }
 
-bool BringToFront(HWND window) {
-    return WaitFor(
-        [&] {
-            if (GetForegroundWindow() != window) {
-                SetForegroundWindow(window);
-            }
-            return GetForegroundWindow() == window;
-        },
-        SettleTimeout);
-}
-
 class SortAndFind : public EndToEnd {
 protected:
     void WriteLibrary(const std::vector<Playlist>& playlists) {
@@ -77,7 +66,7 @@ TEST_F(SortAndFind, AHeadingClickSortsAndCtrlZPutsTheOrderBack) {
     ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
     const MainWindow main = WaitForMainWindow(velmora);
     ASSERT_NE(main.window, nullptr);
-    ASSERT_TRUE(BringToFront(main.window));
+    ASSERT_TRUE(WaitForForeground(main.window));
     ASSERT_EQ(WaitForTitles(velmora.Handle(), main.tracks, unsorted), ToUtf8All(unsorted));
 
     // The Title heading, the first: its middle.
@@ -106,7 +95,7 @@ TEST_F(SortAndFind, CtrlFFindsATrackInAnotherPlaylistAndShowsItThere) {
     ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
     const MainWindow main = WaitForMainWindow(velmora);
     ASSERT_NE(main.window, nullptr);
-    ASSERT_TRUE(BringToFront(main.window));
+    ASSERT_TRUE(WaitForForeground(main.window));
 
     ASSERT_TRUE(PressKey('F', {VK_CONTROL}));
     HWND find = WaitForModal(velmora, L"VelmoraFindWindow", L"Find Tracks", main.window);

@@ -99,19 +99,6 @@ std::vector<std::string> ShownColumns(HANDLE process, HWND listView) {
     return shown;
 }
 
-// Nothing but the program's own windows is on the display, so a window it brings up is the one the
-// user's keys reach; the test waits until Wine agrees.
-bool WaitForForeground(HWND window) {
-    return WaitFor(
-        [&] {
-            if (GetForegroundWindow() != window) {
-                SetForegroundWindow(window);
-            }
-            return GetForegroundWindow() == window;
-        },
-        SettleTimeout);
-}
-
 // Each child's class, id and visibility, for a failure message.
 std::string DescribeControls(HWND window) {
     std::string text;

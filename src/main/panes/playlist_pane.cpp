@@ -72,12 +72,14 @@ LRESULT CALLBACK TypeAheadProcedure(HWND window, UINT message, WPARAM wParam, LP
                                     DWORD_PTR reference) {
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, TypeAheadProcedure, id);
-    } else if (message == WM_CHAR && wParam > L' ' && (GetKeyState(VK_CONTROL) & 0x8000) == 0) {
-        TypeLetter(*reinterpret_cast<PlaylistPane*>(reference), static_cast<wchar_t>(wParam));
-        return 0;
-    } else if (message == WM_CHAR && wParam == L' ' && !reinterpret_cast<PlaylistPane*>(reference)->typedName.empty()) {
-        // A blank inside a name being typed belongs to the name.
-        TypeLetter(*reinterpret_cast<PlaylistPane*>(reference), L' ');
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    auto& pane = *reinterpret_cast<PlaylistPane*>(reference);
+    // Letters and digits start a name; a blank belongs to a name being typed. Control characters
+    // (Ctrl+letter, Tab, Enter) are left to the list.
+    const bool isNamePart = wParam > L' ' || (wParam == L' ' && !pane.typedName.empty());
+    if (message == WM_CHAR && isNamePart && (GetKeyState(VK_CONTROL) & 0x8000) == 0) {
+        TypeLetter(pane, static_cast<wchar_t>(wParam));
         return 0;
     }
     return DefSubclassProc(window, message, wParam, lParam);

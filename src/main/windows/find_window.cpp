@@ -124,7 +124,7 @@ void UpdateResults(FindTracksWindowState& state) {
 
 // The chosen track is shown once the window has gone, so that the main window has the keyboard.
 void ShowChosenTrack(FindTracksWindowState& state) {
-    int row = GetFirstSelectedListRow(state.results);
+    const int row = GetFirstSelectedListRow(state.results);
     if (row < 0 || static_cast<std::size_t>(row) >= state.found.size()) {
         return;
     }
