@@ -13,6 +13,9 @@ bool IsTrackStep(LibraryStepKind kind) {
     case LibraryStepKind::MoveTracks:
     case LibraryStepKind::DeleteTracks:
     case LibraryStepKind::GetMetadata:
+    case LibraryStepKind::SortTracks:
+    case LibraryStepKind::ReverseTracks:
+    case LibraryStepKind::ShuffleTracks:
         return true;
     default:
         return false;

@@ -33,6 +33,9 @@ enum class LibraryStepKind : std::int32_t {
     GetMetadata = 14,
     ExportPlaylist = 15,
     ExportPlaylists = 16,  // count: the playlists
+    SortTracks = 17,
+    ReverseTracks = 18,
+    ShuffleTracks = 19,
 };
 
 // What the panes show when one side of a step comes back: that playlist selected (none for -1)

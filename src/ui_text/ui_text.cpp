@@ -296,6 +296,19 @@ constexpr Translation Translations[] = {
      L"長さが分からないトラックがあります。合計には含まれていません。"},
     {L"&New Playlist", L"新しいプレイリスト(&N)"},
     {L"&Append", L"追加(&A)"},
+    {L"Sort By", L"並べ替え(&B)"},
+    {L"Reverse Order", L"逆順にする(&V)"},
+    {L"Shuffle", L"シャッフル(&U)"},
+    {L"Find...", L"検索(&F)..."},
+    {L"Sort Tracks", L"トラックの並べ替え"},
+    {L"Reverse Order", L"トラックを逆順にする"},
+    {L"Shuffle", L"トラックのシャッフル"},
+    {L"Find Tracks", L"トラックの検索"},
+    {L"&Find in titles, artists, albums and paths:", L"タイトル、アーティスト、アルバム、パスから検索(&F)"},
+    {L"&Show in Playlist", L"プレイリストで表示(&S)"},
+    // After a count of the tracks found.
+    {L" track found", L" 曲見つかりました"},
+    {L" tracks found", L" 曲見つかりました"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

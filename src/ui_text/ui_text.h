@@ -255,6 +255,19 @@ enum class UiText : std::int32_t {
     // The buttons of the question how a playlist file comes in.
     NewPlaylistButton,
     AppendButton,
+    // Sorting and finding tracks: the commands, their steps and the find window.
+    SortByMenu,
+    ReverseOrderCommand,
+    ShuffleCommand,
+    FindCommand,
+    StepSortTracks,
+    StepReverseTracks,
+    StepShuffleTracks,
+    FindWindowTitle,
+    FindLabel,
+    ShowInPlaylistButton,
+    FindMatchSuffix,
+    FindMatchesSuffix,
     Count,  // number of texts, not a text
 };
 

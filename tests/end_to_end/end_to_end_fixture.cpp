@@ -192,3 +192,14 @@ void EndToEnd::ClearStateFolder() const {
     std::error_code ignored;
     fs::remove_all(StateFolder(), ignored);
 }
+
+bool WaitForForeground(HWND window) {
+    return WaitFor(
+        [&] {
+            if (GetForegroundWindow() != window) {
+                SetForegroundWindow(window);
+            }
+            return GetForegroundWindow() == window;
+        },
+        SettleTimeout);
+}

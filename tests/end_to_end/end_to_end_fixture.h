@@ -81,6 +81,10 @@ void ChooseMenuItem(HWND window, int menuPosition, int itemIndex);
 // Up from the first item wraps round to the last.
 void ChooseLastItemOfMenu(HWND window, int menuPosition);
 
+// Nothing but the program's own windows is on the display, so a window it brings up is the one the
+// user's keys reach; waits until Wine agrees that window is in front.
+bool WaitForForeground(HWND window);
+
 // Clicks the button with this id in window, as the mouse would.
 void ClickButton(HWND window, int buttonId);
 

@@ -99,19 +99,6 @@ std::vector<std::string> ShownColumns(HANDLE process, HWND listView) {
     return shown;
 }
 
-// Nothing but the program's own windows is on the display, so a window it brings up is the one the
-// user's keys reach; the test waits until Wine agrees.
-bool WaitForForeground(HWND window) {
-    return WaitFor(
-        [&] {
-            if (GetForegroundWindow() != window) {
-                SetForegroundWindow(window);
-            }
-            return GetForegroundWindow() == window;
-        },
-        SettleTimeout);
-}
-
 // Each child's class, id and visibility, for a failure message.
 std::string DescribeControls(HWND window) {
     std::string text;
@@ -321,9 +308,9 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
             << ::testing::PrintToString(ToUtf8All(FolderViewNames(process, open)));
         EnterFileName(open, L"\"tagged.mp3\" \"zero-track-year.flac\" \"untagged.ogg\"");
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(open); }, SettleTimeout)) << "the Open dialog stays open";
-        // Adding reads each file's tag and length at once.
-        EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L""}),
-                  ToUtf8All({TaggedTitle, L"Zero", L""}));
+        // Adding reads each file's tag and length at once; the file without tags shows its name.
+        EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L"untagged"}),
+                  ToUtf8All({TaggedTitle, L"Zero", L"untagged"}));
         EXPECT_EQ(WaitForColumn(process, main.tracks, DurationSubItem, {L"00:02", L"00:01", L"00:00"}),
                   ToUtf8All({L"00:02", L"00:01", L"00:00"}));
 
@@ -442,7 +429,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
         // again, and Ctrl+Z once more.
         ASSERT_TRUE(WaitForForeground(main.window));
         ASSERT_TRUE(ClickAt(RowPoint(process, main.playlists, 2)));
-        EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L""}), ToUtf8All({TaggedTitle, L"Zero", L""}));
+        EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L"untagged"}), ToUtf8All({TaggedTitle, L"Zero", L"untagged"}));
         ASSERT_TRUE(PressKey(VK_DELETE));
         const HWND deleteQuestion = WaitForMessageBox(
             velmora, L"Delete playlist \"Morning Walk\"?\n\nAudio files will not be deleted.");
@@ -456,8 +443,8 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
             ASSERT_TRUE(PressKey('Z', {VK_CONTROL}));
             EXPECT_EQ(WaitForRows(process, main.playlists, playlistRows), ToUtf8All(playlistRows));
             EXPECT_EQ(WaitForSelection(main.playlists, {2}), std::vector<int>{2});
-            EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L""}),
-                      ToUtf8All({TaggedTitle, L"Zero", L""}));
+            EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L"untagged"}),
+                      ToUtf8All({TaggedTitle, L"Zero", L"untagged"}));
             if (round == 0) {
                 ASSERT_TRUE(PressKey('Y', {VK_CONTROL}));
                 EXPECT_EQ(WaitForRows(process, main.playlists, withoutMorningWalk), ToUtf8All(withoutMorningWalk));
@@ -573,7 +560,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
     // The other playlist kept the files added through the Open dialog.
     ASSERT_TRUE(WaitForForeground(main.window));
     ASSERT_TRUE(ClickAt(RowPoint(process, main.playlists, 2)));
-    EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L""}), ToUtf8All({TaggedTitle, L"Zero", L""}));
+    EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Zero", L"untagged"}), ToUtf8All({TaggedTitle, L"Zero", L"untagged"}));
     EXPECT_EQ(WaitForColumn(process, main.tracks, PathSubItem,
                             {Fixture(L"tagged.mp3"), Fixture(L"zero-track-year.flac"), Fixture(L"untagged.ogg")}),
               ToUtf8All({Fixture(L"tagged.mp3"), Fixture(L"zero-track-year.flac"), Fixture(L"untagged.ogg")}));

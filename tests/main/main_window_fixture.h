@@ -128,6 +128,10 @@ HWND LabelEditBox(HWND listView);
 void TypeLabelAndPressEnter(HWND listView, const std::wstring& name);
 // Resizes window so that its client area is width by height.
 void ResizeClientArea(HWND window, int width, int height);
+// A click on a report list's column heading, as the mouse gives it to the header control.
+void ClickColumnHeader(HWND listView, int column);
+// The sort arrow a column's heading shows: HDF_SORTUP, HDF_SORTDOWN or 0.
+int GetColumnSortArrow(HWND listView, int column);
 // The headings of a report list's columns, in the order they are shown.
 std::vector<std::wstring> GetColumnHeadings(HWND listView);
 // A click on a button as the mouse gives it; a disabled button is not clicked but reported.

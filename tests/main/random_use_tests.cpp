@@ -304,9 +304,21 @@ std::wstring ExpectedFileSize(std::uint64_t bytes) {
     return std::wstring(number) + L" " + units[unit];
 }
 
+// The title, else the playlist file's, else the file name without folder and extension.
+std::wstring ExpectedTitle(const Track& track) {
+    if (!track.title.empty() || !track.extinfText.empty()) {
+        return track.title.empty() ? track.extinfText : track.title;
+    }
+    std::wstring name = track.path.substr(track.path.find_last_of(L"\\/") + 1);
+    if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name.empty() ? track.path : name;
+}
+
 std::wstring ExpectedCell(const Track& track, TrackColumnId id) {
     switch (id) {
-    case TrackColumnId::Title: return track.title.empty() ? track.extinfText : track.title;
+    case TrackColumnId::Title: return ExpectedTitle(track);
     case TrackColumnId::Artist: return track.artist;
     case TrackColumnId::Album: return track.album;
     case TrackColumnId::Duration:
@@ -1127,6 +1139,65 @@ void DeleteTracks() {
     }
 }
 
+// Sorting by a column heading or the Sort By menu, reversing or shuffling: the same tracks in
+// another order, one undoable step, the selected tracks still selected.
+void ReorderTracks() {
+    BeginAction("reorder tracks");
+    Playlist* playlist = SelectedPlaylist();
+    const TrackList before = playlist != nullptr ? playlist->tracks : TrackList{};
+    const std::vector<int> selected = GetSelectedRows(GetTrackListView());
+    const std::vector<TrackColumnId> columns = GetVisibleTrackColumnIds();
+    const int column = Pick(static_cast<int>(columns.size()));
+    switch (Pick(4)) {
+    case 0:
+        Note("click heading " + std::to_string(column));
+        ClickColumnHeader(GetTrackListView(), column);
+        break;
+    case 1:
+        Note("Sort By column " + std::to_string(column));
+        ChooseMenuCommand(GetTrackMenu(), CommandSortByColumnBase + static_cast<UINT>(columns[static_cast<std::size_t>(column)]));
+        break;
+    case 2:
+        Note("Reverse Order");
+        ChooseMenuCommand(GetTrackMenu(), CommandReverseOrder);
+        break;
+    default:
+        Note("Shuffle");
+        ChooseMenuCommand(GetTrackMenu(), CommandShuffleTracks);
+        break;
+    }
+    if (playlist == nullptr || SelectedPlaylist() != playlist) {
+        return;
+    }
+    // Every track is still there, once: the shared tracks of before, in some order.
+    std::vector<const Track*> was;
+    std::vector<const Track*> is;
+    for (std::size_t row = 0; row < before.size(); ++row) {
+        was.push_back(before.GetEntry(row).get());
+    }
+    for (std::size_t row = 0; row < playlist->tracks.size(); ++row) {
+        is.push_back(playlist->tracks.GetEntry(row).get());
+    }
+    std::vector<const Track*> selectedTracks;
+    for (int row : selected) {
+        selectedTracks.push_back(was[static_cast<std::size_t>(row)]);
+    }
+    std::sort(was.begin(), was.end());
+    std::sort(is.begin(), is.end());
+    if (was != is) {
+        Fail("reordering the tracks lost or added some");
+    }
+    std::vector<const Track*> nowSelected;
+    for (int row : GetSelectedRows(GetTrackListView())) {
+        nowSelected.push_back(playlist->tracks.GetEntry(static_cast<std::size_t>(row)).get());
+    }
+    std::sort(selectedTracks.begin(), selectedTracks.end());
+    std::sort(nowSelected.begin(), nowSelected.end());
+    if (playlist->tracks != before && selectedTracks != nowSelected) {
+        Fail("the selected tracks are not selected where the reordering put them");
+    }
+}
+
 void AddAudioFiles() {
     BeginAction("open audio files");
     if (SelectedPlaylistIsFull()) {
@@ -1826,7 +1897,7 @@ const Action actions[] = {
     {3, DeleteTracks},       {2, AddAudioFiles},    {1, DropRandomFiles},  {5, ImportPlaylist},
     {1, ExportPlaylist},     {3, TimerTick},        {1, ToggleExpandOnlyOneGroup},
     {1, UseContextMenu},     {1, OpenOrganizer},    {1, OpenSendToApplications},
-    {1, OpenTrackColumns},   {4, Undo},             {2, Redo},
+    {1, OpenTrackColumns},   {4, Undo},             {2, Redo},             {3, ReorderTracks},
 };
 
 void PlayRandomAction() {

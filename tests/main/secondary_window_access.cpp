@@ -4,6 +4,7 @@
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/export_window.h"
 #include "main/windows/extinf_format_window.h"
+#include "main/windows/find_window.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
 #include "main/windows/track_columns_window.h"
@@ -101,3 +102,9 @@ HWND ExportProfileEncodingCombo() { return Member(FindExportProfileEditor(), &Ex
 
 HWND MetadataProgressWindow() { return Member(FindMetadataProgressWindow(), &MetadataProgressWindowState::window); }
 HWND MetadataProgressCount() { return Member(FindMetadataProgressWindow(), &MetadataProgressWindowState::count); }
+
+HWND FindTracksWindow() { return Member(FindFindWindow(), &FindTracksWindowState::window); }
+HWND FindTracksQuery() { return Member(FindFindWindow(), &FindTracksWindowState::query); }
+HWND FindTracksResults() { return Member(FindFindWindow(), &FindTracksWindowState::results); }
+HWND FindTracksCount() { return Member(FindFindWindow(), &FindTracksWindowState::count); }
+HWND FindTracksShowButton() { return Member(FindFindWindow(), &FindTracksWindowState::showButton); }

@@ -66,3 +66,9 @@ HWND ExportProfileEncodingCombo();
 
 HWND MetadataProgressWindow();
 HWND MetadataProgressCount();
+
+HWND FindTracksWindow();
+HWND FindTracksQuery();
+HWND FindTracksResults();
+HWND FindTracksCount();
+HWND FindTracksShowButton();

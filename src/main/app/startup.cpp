@@ -12,6 +12,7 @@
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/export_window.h"
 #include "main/windows/extinf_format_window.h"
+#include "main/windows/find_window.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
 #include "main/windows/track_columns_window.h"
@@ -62,6 +63,7 @@ const WindowClass WindowClasses[] = {
     {ExportWindowClassName, ExportWindowProcedure, COLOR_BTNFACE},
     {ExportProfilesWindowClassName, ExportProfilesWindowProcedure, COLOR_BTNFACE},
     {ExportProfileEditorWindowClassName, ExportProfileEditorWindowProcedure, COLOR_BTNFACE},
+    {FindWindowClassName, FindWindowProcedure, COLOR_BTNFACE},
 };
 
 HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {

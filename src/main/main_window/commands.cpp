@@ -9,6 +9,7 @@
 #include "main/panes/track_commands.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
+#include "main/panes/track_sorting.h"
 #include "main/panes/undo_commands.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
@@ -19,6 +20,7 @@
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/export_window.h"
 #include "main/windows/extinf_format_window.h"
+#include "main/windows/find_window.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
 #include "main/windows/track_columns_window.h"
@@ -169,6 +171,10 @@ constexpr Command Commands[] = {
      EnableRule::Redo, {'Y', Control, ShortcutPlace::MainWindow}, GetRedoCommandName},
     {CommandRedoAgain, UiText::Count, RedoLastLibraryStep,
      EnableRule::Redo, {'Z', Control | Shift, ShortcutPlace::MainWindow}},
+    {CommandReverseOrder, UiText::ReverseOrderCommand, ReverseSelectedPlaylist, EnableRule::Playlist, {}},
+    {CommandShuffleTracks, UiText::ShuffleCommand, ShuffleSelectedPlaylist, EnableRule::Playlist, {}},
+    {CommandFindTracks, UiText::FindCommand, [](MainWindowState& state) { ShowFindWindow(state.window); },
+     EnableRule::Always, {'F', Control, ShortcutPlace::MainWindow}},
 };
 
 const Command* FindCommand(UINT id) {
@@ -244,6 +250,7 @@ enum class MenuItemKind : std::int32_t {
     Separator,
     SendToMenu,
     LanguageMenu,
+    SortByMenu,
 };
 
 struct MenuItem {
@@ -265,6 +272,8 @@ constexpr MenuItem FileMenuItems[] = {
 constexpr MenuItem EditMenuItems[] = {
     {MenuItemKind::Command, CommandUndo},
     {MenuItemKind::Command, CommandRedo},
+    Separator,
+    {MenuItemKind::Command, CommandFindTracks},
 };
 
 constexpr MenuItem PlaylistMenuItems[] = {
@@ -283,6 +292,10 @@ constexpr MenuItem TrackMenuItems[] = {
     {MenuItemKind::SendToMenu},
     Separator,
     {MenuItemKind::Command, CommandDeleteTracks},
+    Separator,
+    {MenuItemKind::SortByMenu},
+    {MenuItemKind::Command, CommandReverseOrder},
+    {MenuItemKind::Command, CommandShuffleTracks},
 };
 
 constexpr MenuItem SettingsMenuItems[] = {
@@ -317,6 +330,7 @@ constexpr MenuItem PlaylistContextMenuItems[] = {
 struct Submenus {
     HMENU sendTo = nullptr;
     HMENU language = nullptr;
+    HMENU sortBy = nullptr;
 };
 
 void AppendPopup(HMENU parent, HMENU popup, UiText text) {
@@ -337,6 +351,9 @@ void AppendMenuItems(HMENU menu, std::span<const MenuItem> items, const Submenus
             break;
         case MenuItemKind::LanguageMenu:
             AppendPopup(menu, submenus.language, UiText::LanguageMenu);
+            break;
+        case MenuItemKind::SortByMenu:
+            AppendPopup(menu, submenus.sortBy, UiText::SortByMenu);
             break;
         }
     }
@@ -373,8 +390,25 @@ void ApplyCommandState(HMENU menu, const CommandState& state, HMENU sendToMenu) 
     }
 }
 
+// The Sort By submenu, wherever menu holds it: the list's columns, open while a playlist is selected.
+void ApplySortByMenuState(HMENU menu, HMENU sortByMenu, const CommandState& state, const TrackPane& pane) {
+    const int count = GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position) {
+        if (sortByMenu != nullptr && GetSubMenu(menu, position) == sortByMenu) {
+            FillSortByMenu(sortByMenu, pane);
+            EnableMenuItem(menu, static_cast<UINT>(position),
+                           MF_BYPOSITION | (state.hasPlaylist ? MF_ENABLED : MF_GRAYED));
+        }
+    }
+}
+
+bool IsSortByCommand(UINT command) {
+    return command >= CommandSortByColumnBase &&
+           command <= CommandSortByColumnBase + static_cast<UINT>(TrackColumnId::DateModified);
+}
+
 void FillMenus(HMENU bar, const MainMenus& menus) {
-    const Submenus submenus{menus.trackSendTo, menus.language};
+    const Submenus submenus{menus.trackSendTo, menus.language, menus.trackSortBy};
     AppendMenuItems(menus.file, FileMenuItems, submenus);
     AppendMenuItems(menus.edit, EditMenuItems, submenus);
     AppendMenuItems(menus.playlist, PlaylistMenuItems, submenus);
@@ -421,6 +455,21 @@ void SelectOnlyTrackRow(MainWindowState& state, int row) {
     item.stateMask = LVIS_SELECTED;
     SendMessageW(state.trackPane.list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
     RestoreTrackSelection(state, {row});
+}
+
+// Tab and Shift+Tab go from one list to the other, as between the panes of Explorer; with two
+// panes both keys lead to the other one.
+bool MoveFocusBetweenPanes(const MainWindowState& state, const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || (GetHeldModifiers() & (Control | Alt)) != 0) {
+        return false;
+    }
+    HWND playlists = state.playlistPane.list;
+    HWND tracks = state.trackPane.list;
+    if (message.hwnd != playlists && message.hwnd != tracks) {
+        return false;
+    }
+    SetFocus(message.hwnd == playlists ? tracks : playlists);
+    return true;
 }
 
 // Clears the menu handles and destroys the accelerator table; the menus themselves go with the
@@ -494,7 +543,8 @@ std::wstring GetCommandMenuText(UINT command) {
 bool CreateMainMenuBar(MainWindowState& state) {
     MainMenus& menus = state.menus;
     HMENU* const popupHandles[] = {&menus.file,     &menus.edit, &menus.playlist, &menus.track,
-                                   &menus.trackSendTo, &menus.settings, &menus.help, &menus.language};
+                                   &menus.trackSendTo, &menus.settings, &menus.help, &menus.language,
+                                   &menus.trackSortBy};
     MenuOwner bar(CreateMenu());
     std::vector<MenuOwner> popups;
     bool complete = bar.Get() != nullptr;
@@ -541,6 +591,9 @@ void UpdateMainMenuState(const MainWindowState& window) {
         if (menu != nullptr) {
             ApplyCommandState(menu, state, menus.trackSendTo);
         }
+    }
+    if (menus.track != nullptr) {
+        ApplySortByMenuState(menus.track, menus.trackSortBy, state, window.trackPane);
     }
 }
 
@@ -591,13 +644,17 @@ void ShowTrackContextMenu(MainWindowState& window, LPARAM lParam) {
 
     MenuOwner menu(CreatePopupMenu());
     MenuOwner sendToMenu(CreatePopupMenu());
-    if (menu.Get() == nullptr || sendToMenu.Get() == nullptr) {
+    MenuOwner sortByMenu(CreatePopupMenu());
+    if (menu.Get() == nullptr || sendToMenu.Get() == nullptr || sortByMenu.Get() == nullptr) {
         return;
     }
-    AppendMenuItems(menu.Get(), TrackMenuItems, Submenus{sendToMenu.Get(), nullptr});
-    // Attached, the submenu goes with the menu.
+    AppendMenuItems(menu.Get(), TrackMenuItems, Submenus{sendToMenu.Get(), nullptr, sortByMenu.Get()});
+    // Attached, the submenus go with the menu.
     HMENU sendTo = sendToMenu.Release();
-    ApplyCommandState(menu.Get(), GetCommandState(window), sendTo);
+    HMENU sortBy = sortByMenu.Release();
+    const CommandState state = GetCommandState(window);
+    ApplyCommandState(menu.Get(), state, sendTo);
+    ApplySortByMenuState(menu.Get(), sortBy, state, window.trackPane);
     ShowCommandPopupMenu(window.window, std::move(menu), position);
 }
 
@@ -605,6 +662,10 @@ bool RunMainWindowCommand(MainWindowState& state, WPARAM wParam) {
     const UINT id = LOWORD(wParam);
     if (IsSendToApplicationCommand(id)) {
         SendSelectedTracksToApplication(state, static_cast<int>(id - SendToApplicationCommandBase));
+        return true;
+    }
+    if (IsSortByCommand(id)) {
+        SortTracksByColumn(state, static_cast<TrackColumnId>(id - CommandSortByColumnBase));
         return true;
     }
     const Command* command = FindCommand(id);
@@ -641,6 +702,9 @@ bool TranslateMainWindowShortcut(MSG& message) {
     HWND mainWindow = state->window;
     if (focus != mainWindow && !IsChild(mainWindow, focus)) {
         return false;
+    }
+    if (MoveFocusBetweenPanes(*state, message)) {
+        return true;
     }
     return TranslateAcceleratorW(mainWindow, state->menus.shortcuts.Get(), &message) != 0;
 }

@@ -43,6 +43,11 @@ inline constexpr UINT CommandRedo = 1023;
 inline constexpr UINT CommandRedoAgain = 1024;
 inline constexpr UINT CommandExportAllPlaylists = 1025;
 inline constexpr UINT CommandExportProfiles = 1026;
+// Sort By: the column with TrackColumnId c has CommandSortByColumnBase + c.
+inline constexpr UINT CommandSortByColumnBase = 1140;
+inline constexpr UINT CommandReverseOrder = 1156;
+inline constexpr UINT CommandShuffleTracks = 1157;
+inline constexpr UINT CommandFindTracks = 1158;
 
 // What the enable rules read. A context menu fills it for what it was opened on.
 struct CommandState {

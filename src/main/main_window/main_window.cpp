@@ -7,6 +7,7 @@
 #include "main/panes/shell_commands.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
+#include "main/panes/track_sorting.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
 #include "main/win32/handle_owners.h"
@@ -148,6 +149,7 @@ LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     }
     InsertColumn(playlistListView, 0, T(UiText::PlaylistHeader), currentLibrary.splitterX);
+    InstallPlaylistTypeAhead(state.playlistPane);
     RefreshPlaylistList(state.playlistPane);
     RebuildTrackListColumns(state);
     DragAcceptFiles(window, TRUE);
@@ -210,6 +212,13 @@ LRESULT OnTrackListNotify(MainWindowState& state, const NMHDR& header) {
     case LVN_KEYDOWN:
         RunListKey(state, ShortcutPlace::TrackList, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
         return 0;
+    case LVN_COLUMNCLICK:
+        SortTracksByListColumn(state, reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        return 0;
+    case NM_CUSTOMDRAW:
+        return DrawTrackListCell(state.trackPane, *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+    case LVN_ODFINDITEMW:
+        return FindTrackListRow(state.trackPane, reinterpret_cast<const NMLVFINDITEMW&>(header));
     default:
         return 0;
     }
@@ -505,7 +514,8 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         }
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_INITMENUPOPUP:
-        if (reinterpret_cast<HMENU>(wParam) != state.menus.trackSendTo) {
+        if (reinterpret_cast<HMENU>(wParam) != state.menus.trackSendTo &&
+            reinterpret_cast<HMENU>(wParam) != state.menus.trackSortBy) {
             UpdateMainMenuState(state);
         }
         return 0;

@@ -6,12 +6,14 @@
 // that the panes, which the main window uses, can work on their own parts of it.
 
 #include "app_state/app_state.h"
+#include "library/track_sort.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/list_tooltips.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum class PlaylistListRowType : std::int32_t {
@@ -35,6 +37,9 @@ struct PlaylistPane {
     std::vector<PlaylistListRow> rows;  // row i of the list is rows[i]
     // Set while the program rebuilds the list: its notifications then are not the user's.
     bool isRefreshing = false;
+    // The letters of a name being typed to find its row, and when the last came.
+    std::wstring typedName;
+    DWORD typedAt = 0;
 };
 
 // The right pane: the selected playlist's tracks, an owner-data list.
@@ -48,6 +53,14 @@ struct TrackPane {
     // while not widened). A width that differs from the given one is the user's.
     int lastColumnOwnWidth = 0;
     int lastColumnFilledWidth = -1;
+    // The column the header's arrow shows the tracks sorted by, while the list shows the very
+    // tracks that sort left (their storage); null when no arrow shows.
+    TrackColumnId sortColumn = TrackColumnId::Title;
+    TrackSortDirection sortDirection = TrackSortDirection::Ascending;
+    const void* sortedTracks = nullptr;
+    // Titles taken from the file name are drawn with this italic form of the list's font.
+    FontOwner italicFont;
+    HFONT italicFontBase = nullptr;
 };
 
 // The line below both panes with the selection's and the playlist's length.
@@ -66,6 +79,7 @@ struct MainMenus {
     HMENU playlist = nullptr;
     HMENU track = nullptr;
     HMENU trackSendTo = nullptr;
+    HMENU trackSortBy = nullptr;
     HMENU settings = nullptr;
     HMENU help = nullptr;
     HMENU language = nullptr;

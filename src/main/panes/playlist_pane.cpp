@@ -1,5 +1,6 @@
 #include "main/panes/playlist_pane.h"
 
+#include "library/track_find.h"
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/win32/list_tooltips.h"
@@ -39,7 +40,57 @@ const PlaylistListRow* FindRow(const PlaylistPane& pane, int row) {
     return &pane.rows[static_cast<std::size_t>(row)];
 }
 
+// The list view's own search compares whole row texts, which begin with markers and blanks.
+constexpr UINT_PTR TypeAheadSubclassId = 3;
+// Letters typed within this time of each other are one name, as in Explorer.
+constexpr DWORD TypeAheadPauseMs = 1000;
+
+std::wstring GetRowName(const PlaylistPane& pane, std::size_t row) {
+    return DescribePlaylistListCell(pane, static_cast<int>(row), 0).text;
+}
+
+void TypeLetter(PlaylistPane& pane, wchar_t letter) {
+    const DWORD now = GetTickCount();
+    const bool continues = !pane.typedName.empty() && now - pane.typedAt < TypeAheadPauseMs;
+    pane.typedName = continues ? pane.typedName + letter : std::wstring(1, letter);
+    pane.typedAt = now;
+    const int focused = static_cast<int>(
+        SendMessageW(pane.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+    // A new name starts below the current row, so the same letter again goes on to the next match;
+    // a longer name may still be the current row.
+    const int start = continues ? std::max(focused, 0) : focused + 1;
+    const int row = FindRowStartingWith(pane.rows.size(), start, pane.typedName,
+                                        [&pane](std::size_t row) { return GetRowName(pane, row); });
+    if (row >= 0) {
+        // The list tells the main window, which shows a playlist selected this way as after a click.
+        SetRowState(pane.list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(pane.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    }
+}
+
+LRESULT CALLBACK TypeAheadProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR reference) {
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, TypeAheadProcedure, id);
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    auto& pane = *reinterpret_cast<PlaylistPane*>(reference);
+    // Letters and digits start a name; a blank belongs to a name being typed. Control characters
+    // (Ctrl+letter, Tab, Enter) are left to the list.
+    const bool isNamePart = wParam > L' ' || (wParam == L' ' && !pane.typedName.empty());
+    if (message == WM_CHAR && isNamePart && (GetKeyState(VK_CONTROL) & 0x8000) == 0) {
+        TypeLetter(pane, static_cast<wchar_t>(wParam));
+        return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 }  // namespace
+
+bool InstallPlaylistTypeAhead(PlaylistPane& pane) {
+    return pane.list != nullptr &&
+           SetWindowSubclass(pane.list, TypeAheadProcedure, TypeAheadSubclassId, reinterpret_cast<DWORD_PTR>(&pane));
+}
 
 int GetPlaylistIndexFromVisibleRow(const PlaylistPane& pane, int row) {
     const PlaylistListRow* entry = FindRow(pane, row);
@@ -153,6 +204,20 @@ void SelectPlaylist(MainWindowState& state, int index) {
         SetRowState(pane.list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
     RefreshSelectedTrackList(state);
+}
+
+void ShowPlaylistTrack(MainWindowState& state, int playlistIndex, int row) {
+    if (!IsValidPlaylistIndex(currentLibrary, playlistIndex)) {
+        return;
+    }
+    const bool selected = ChangesLibrary(SelectPlaylist(currentLibrary, playlistIndex));
+    const bool expanded = EnsurePlaylistGroupExpanded(currentLibrary.playlists[static_cast<std::size_t>(playlistIndex)].groupId);
+    if (selected || expanded) {
+        MarkAppStateDirty();
+    }
+    RefreshPanes(state);
+    RestoreTrackSelection(state, {row});
+    SetFocus(state.trackPane.list);
 }
 
 std::wstring MakeNewPlaylistName() {

@@ -30,10 +30,18 @@ bool EnsurePlaylistGroupExpanded(int groupId);
 
 void RefreshPlaylistList(PlaylistPane& pane);
 
+// Typing the first letters of a group's or a playlist's name selects it, as in Explorer; the
+// rows' markers and indentation are not part of the name. The list keeps this until it is destroyed.
+bool InstallPlaylistTypeAhead(PlaylistPane& pane);
+
 // Both panes rebuilt, after the library changed under them.
 void RefreshPanes(MainWindowState& state);
 
 void SelectPlaylist(MainWindowState& state, int index);
+
+// Shows one track in the main window: its playlist selected with its group opened, the row alone
+// selected, focused and in view, and the keyboard in the track list.
+void ShowPlaylistTrack(MainWindowState& state, int playlistIndex, int row);
 
 std::wstring MakeNewPlaylistName();
 

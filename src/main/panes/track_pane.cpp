@@ -1,6 +1,9 @@
 #include "main/panes/track_pane.h"
 
+#include "library/track_find.h"
+#include "library/track_sort.h"
 #include "main/panes/send_to_rules.h"
+#include "main/panes/track_sorting.h"
 #include "main/panes/track_text.h"
 #include "main/win32/list_tooltips.h"
 #include "main/win32/handle_owners.h"
@@ -94,6 +97,34 @@ void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* kno
     }
 }
 
+const Track* FindShownTrack(int row) {
+    const Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr || row < 0 || static_cast<std::size_t>(row) >= playlist->tracks.size()) {
+        return nullptr;
+    }
+    return &playlist->tracks[static_cast<std::size_t>(row)];
+}
+
+HFONT GetListFont(HWND listView) {
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(listView, WM_GETFONT, 0, 0));
+    return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// The list's font in italics, made again when the list's font changes.
+HFONT GetItalicFont(TrackPane& pane) {
+    const HFONT base = GetListFont(pane.list);
+    if (pane.italicFont.Get() == nullptr || pane.italicFontBase != base) {
+        LOGFONTW description{};
+        if (GetObjectW(base, sizeof(description), &description) == 0) {
+            return base;
+        }
+        description.lfItalic = TRUE;
+        pane.italicFont.Reset(CreateFontIndirectW(&description));
+        pane.italicFontBase = base;
+    }
+    return pane.italicFont.Get() != nullptr ? pane.italicFont.Get() : base;
+}
+
 }  // namespace
 
 TrackColumnConfig* FindTrackColumnConfig(TrackColumnId id) {
@@ -115,6 +146,7 @@ void RefreshTrackList(TrackPane& pane, const Playlist& playlist) {
     const ListNotificationGuard rebuilding(pane.isRefreshing);
     const int rowCount = pane.columns.empty() ? 0 : static_cast<int>(playlist.tracks.size());
     ShowTrackRows(pane.list, rowCount);
+    ShowTrackSortArrow(pane, &playlist);
 }
 
 void RefreshSelectedTrackList(MainWindowState& state) {
@@ -157,6 +189,40 @@ void FillTrackListCell(const TrackPane& pane, NMLVDISPINFOW& request) {
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
     text.copy(item.pszText, length);
     item.pszText[length] = L'\0';
+}
+
+LRESULT DrawTrackListCell(TrackPane& pane, NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+        return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+        // Only a row with a title from its file name needs its cells one by one.
+        const Track* track = FindShownTrack(static_cast<int>(draw.nmcd.dwItemSpec));
+        return track != nullptr && IsTitleFromFileName(*track) ? CDRF_NOTIFYSUBITEMDRAW : CDRF_DODEFAULT;
+    }
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+        // Every cell of such a row gets its font, or the italics would carry on into the next cells.
+        const bool isTitle = draw.iSubItem >= 0 && static_cast<std::size_t>(draw.iSubItem) < pane.columns.size() &&
+                             pane.columns[static_cast<std::size_t>(draw.iSubItem)] == TrackColumnId::Title;
+        SelectObject(draw.nmcd.hdc, isTitle ? GetItalicFont(pane) : GetListFont(pane.list));
+        return CDRF_NEWFONT;
+    }
+    default:
+        return CDRF_DODEFAULT;
+    }
+}
+
+int FindTrackListRow(const TrackPane& pane, const NMLVFINDITEMW& request) {
+    const Playlist* playlist = GetSelectedPlaylist();
+    // Typing asks with a prefix (LVFI_PARTIAL); a whole text found by its beginning is the same row.
+    if (playlist == nullptr || pane.columns.empty() || (request.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 ||
+        request.lvfi.psz == nullptr) {
+        return -1;
+    }
+    const TrackColumnId column = pane.columns.front();
+    return FindRowStartingWith(playlist->tracks.size(), request.iStart, request.lvfi.psz, [&](std::size_t row) {
+        return GetTrackColumnDisplayText(playlist->tracks[row], column);
+    });
 }
 
 ListTooltipCell DescribeTrackListCell(const TrackPane& pane, int row, int column) {
@@ -289,13 +355,19 @@ void RebuildTrackListColumns(MainWindowState& state) {
     while (SendMessageW(pane.list, LVM_DELETECOLUMN, 0, 0)) {
     }
     pane.columns.clear();
+    // A list view draws its column 0 left-aligned whatever its format. A placeholder holds that
+    // place while the columns go in behind it and then goes, so a number column put first by the
+    // user is still aligned on the right.
+    InsertColumn(pane.list, 0, L"", 0);
     for (const TrackColumnConfig& config : currentLibrary.trackColumns) {
         if (!config.visible) {
             continue;
         }
-        InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id), config.width);
         pane.columns.push_back(config.id);
+        InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id), config.width,
+                     IsNumberColumn(config.id) ? LVCFMT_RIGHT : LVCFMT_LEFT);
     }
+    SendMessageW(pane.list, LVM_DELETECOLUMN, 0, 0);
     pane.lastColumnFilledWidth = -1;
     FillTrackListWidth(pane);
     RefreshSelectedTrackList(state);

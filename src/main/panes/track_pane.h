@@ -27,6 +27,14 @@ bool ChangesManyTrackRows(UINT message, WPARAM wParam);
 // Fills a cell the list is about to show (LVN_GETDISPINFOW).
 void FillTrackListCell(const TrackPane& pane, NMLVDISPINFOW& request);
 
+// NM_CUSTOMDRAW of the list: a title taken from the file name is drawn in italics, so that it does
+// not read as a tag.
+LRESULT DrawTrackListCell(TrackPane& pane, NMLVCUSTOMDRAW& draw);
+
+// LVN_ODFINDITEMW, typing the first letters of a row: the next row, from the request's start and
+// around the top, whose first column begins with them; -1 for none.
+int FindTrackListRow(const TrackPane& pane, const NMLVFINDITEMW& request);
+
 // What the tooltip of the pane's list shows for a cell: the cell's own text.
 ListTooltipCell DescribeTrackListCell(const TrackPane& pane, int row, int column);
 

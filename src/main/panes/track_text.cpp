@@ -1,5 +1,6 @@
 #include "main/panes/track_text.h"
 
+#include "library/track_sort.h"
 #include "main/session/session.h"
 
 #include <cstdio>
@@ -65,7 +66,7 @@ std::wstring FormatFileSize(std::uint64_t bytes) {
 
 std::wstring GetTrackColumnDisplayText(const Track& track, TrackColumnId id) {
     switch (id) {
-    case TrackColumnId::Title: return track.title.empty() ? track.extinfText : track.title;
+    case TrackColumnId::Title: return GetShownTitle(track);
     case TrackColumnId::Artist: return track.artist;
     case TrackColumnId::Album: return track.album;
     case TrackColumnId::Duration:
@@ -84,6 +85,21 @@ std::wstring GetTrackColumnDisplayText(const Track& track, TrackColumnId id) {
     case TrackColumnId::DateModified: return track.dateModified;
     }
     return {};
+}
+
+bool IsNumberColumn(TrackColumnId id) {
+    switch (id) {
+    case TrackColumnId::Duration:
+    case TrackColumnId::TrackNumber:
+    case TrackColumnId::Year:
+    case TrackColumnId::DiscNumber:
+    case TrackColumnId::Bitrate:
+    case TrackColumnId::SampleRate:
+    case TrackColumnId::FileSize:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int GetEffectiveDurationSeconds(const Track& track) {

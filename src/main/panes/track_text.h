@@ -25,7 +25,11 @@ std::wstring GetTrackColumnName(TrackColumnId id);
 // Powers of 1024 up to TB: "512 B", "1.5 KB", "1048576.0 TB".
 std::wstring FormatFileSize(std::uint64_t bytes);
 
+// The Title column shows the file name when the tags and the playlist file give no title.
 std::wstring GetTrackColumnDisplayText(const Track& track, TrackColumnId id);
+
+// Columns of numbers, which line up on the right: track, disc, year, bitrate, sample rate, size, length.
+bool IsNumberColumn(TrackColumnId id);
 
 // The read length, else the imported one, else -1.
 int GetEffectiveDurationSeconds(const Track& track);

@@ -50,6 +50,9 @@ std::wstring GetLibraryStepName(const LibraryStep& step) {
         }
         return NameCountedStep(UiText::StepExportPlaylistsPrefix, UiText::StepExportPlaylist,
                                UiText::StepExportPlaylistsSuffix, step.count);
+    case LibraryStepKind::SortTracks: return T(UiText::StepSortTracks);
+    case LibraryStepKind::ReverseTracks: return T(UiText::StepReverseTracks);
+    case LibraryStepKind::ShuffleTracks: return T(UiText::StepShuffleTracks);
     }
     return {};
 }

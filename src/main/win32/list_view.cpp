@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
-int InsertColumn(HWND listView, int index, const std::wstring& heading, int width) {
+int InsertColumn(HWND listView, int index, const std::wstring& heading, int width, int format) {
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-    column.fmt = LVCFMT_LEFT;
+    column.fmt = format;
     column.cx = width;
     column.pszText = const_cast<wchar_t*>(heading.c_str());
     return static_cast<int>(

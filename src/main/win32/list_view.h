@@ -3,12 +3,14 @@
 // Small list-view calls shared by every window of the program.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
 
-// A left-aligned report column; the list view's result (the new column's index, or -1).
-int InsertColumn(HWND listView, int index, const std::wstring& heading, int width);
+// A report column, left-aligned unless format says otherwise (LVCFMT_RIGHT); the list view's result
+// (the new column's index, or -1).
+int InsertColumn(HWND listView, int index, const std::wstring& heading, int width, int format = LVCFMT_LEFT);
 
 // An item with text only; the new item's index, or -1.
 int InsertListItem(HWND listView, int index, const std::wstring& text);

@@ -185,7 +185,8 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     EXPECT_FALSE(currentLibrary.playlists[1].isModified);
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1);
     EXPECT_TRUE(currentLibrary.playlistGroups[0].expanded);
-    EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"Says", L""})) << "no tags read on import";
+    EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"Says", L"b"}))
+        << "no tags read on import: a track without an #EXTINF title shows its file name";
 
     // With a playlist selected: the buttons say what they do. New Playlist adds another of the same
     // name, Append appends, Cancel reads nothing.

@@ -69,6 +69,10 @@ TEST(TrackColumnDisplayTextTest, ImportedValuesStandInForUnreadOnes) {
     track.extinfDuration = -1;
     EXPECT_EQ(GetTrackColumnDisplayText(track, TrackColumnId::Title), L"");
     EXPECT_EQ(GetTrackColumnDisplayText(track, TrackColumnId::Duration), L"");
+    // Without a title from the tags or the playlist file, the file's name stands in.
+    track.path = L"C:\\Music\\Untagged.Song.flac";
+    EXPECT_EQ(GetTrackColumnDisplayText(track, TrackColumnId::Title), L"Untagged.Song");
+    EXPECT_EQ(GetTrackColumnDisplayText(track, TrackColumnId::Path), track.path) << "other columns as they were";
 
     const struct {
         int bitrate;

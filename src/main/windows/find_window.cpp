@@ -1,0 +1,288 @@
+#include "main/windows/find_window.h"
+
+#include "main/panes/main_window_state.h"
+#include "main/panes/playlist_pane.h"
+#include "main/panes/track_text.h"
+#include "main/session/session.h"
+#include "main/win32/list_view.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Sizes at 96 dots per inch.
+constexpr int WindowWidth = 680;
+constexpr int WindowHeight = 440;
+constexpr int Margin = 12;
+constexpr int Gap = 6;
+constexpr int EditPadding = 8;
+constexpr int ButtonPadding = 24;
+constexpr int MinimumButtonWidth = 90;
+constexpr int ButtonHeight = 28;
+constexpr int DefaultDpi = 96;
+
+// The window's DPI; before Windows 10 (no GetDpiForWindow) the screen's.
+int GetWindowDpi(HWND window) {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow != nullptr && window != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window); dpi > 0) {
+            return static_cast<int>(dpi);
+        }
+    }
+    const WindowDeviceContext screen(nullptr);
+    const int dpi = screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : DefaultDpi;
+    return dpi > 0 ? dpi : DefaultDpi;
+}
+
+int Scale(HWND window, int pixels) {
+    return MulDiv(pixels, GetWindowDpi(window), DefaultDpi);
+}
+
+// The message font of the system, which SystemParametersInfo gives for the screen's DPI.
+HFONT CreateMessageFont(HWND window) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        return nullptr;
+    }
+    const WindowDeviceContext screen(nullptr);
+    const int screenDpi = screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : DefaultDpi;
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, GetWindowDpi(window),
+                                            screenDpi > 0 ? screenDpi : DefaultDpi);
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+SIZE MeasureText(HWND control, HFONT font, const std::wstring& text) {
+    SIZE extent{};
+    if (const WindowDeviceContext context(control); context.Get() != nullptr) {
+        const SelectedGdiObject selected(context.Get(), font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+        GetTextExtentPoint32W(context.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+    }
+    return extent;
+}
+
+const Track* FindTrack(const TrackLocation& location) {
+    if (!IsValidPlaylistIndex(currentLibrary, location.playlistIndex)) {
+        return nullptr;
+    }
+    const TrackList& tracks = currentLibrary.playlists[static_cast<std::size_t>(location.playlistIndex)].tracks;
+    if (location.trackIndex < 0 || static_cast<std::size_t>(location.trackIndex) >= tracks.size()) {
+        return nullptr;
+    }
+    return &tracks[static_cast<std::size_t>(location.trackIndex)];
+}
+
+// The results' columns: three of the track's and its playlist's name.
+constexpr TrackColumnId ResultTrackColumns[] = {TrackColumnId::Title, TrackColumnId::Artist, TrackColumnId::Album};
+constexpr int ResultColumnCount = 4;
+
+void FillResultCell(const FindTracksWindowState& state, NMLVDISPINFOW& request) {
+    LVITEMW& item = request.item;
+    if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) {
+        return;
+    }
+    item.pszText[0] = L'\0';
+    if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= state.found.size()) {
+        return;
+    }
+    const TrackLocation& location = state.found[static_cast<std::size_t>(item.iItem)];
+    const Track* track = FindTrack(location);
+    if (track == nullptr) {
+        return;
+    }
+    std::wstring text;
+    if (item.iSubItem >= 0 && item.iSubItem < ResultColumnCount - 1) {
+        text = GetTrackColumnDisplayText(*track, ResultTrackColumns[item.iSubItem]);
+    } else if (item.iSubItem == ResultColumnCount - 1) {
+        text = currentLibrary.playlists[static_cast<std::size_t>(location.playlistIndex)].name;
+    }
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+    text.copy(item.pszText, length);
+    item.pszText[length] = L'\0';
+}
+
+void UpdateResults(FindTracksWindowState& state) {
+    state.found = FindTracks(state.index, GetControlText(state.query));
+    const int count = static_cast<int>(state.found.size());
+    SendMessageW(state.results, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
+    if (count > 0) {
+        SelectOnlyListRows(state.results, {0});
+    }
+    InvalidateRect(state.results, nullptr, TRUE);
+    std::wstring text = std::to_wstring(count);
+    text += T(count == 1 ? UiText::FindMatchSuffix : UiText::FindMatchesSuffix);
+    SetWindowTextW(state.count, text.c_str());
+    EnableWindow(state.showButton, count > 0 ? TRUE : FALSE);
+}
+
+// The chosen track is shown once the window has gone, so that the main window has the keyboard.
+void ShowChosenTrack(FindTracksWindowState& state) {
+    const int row = GetFirstSelectedListRow(state.results);
+    if (row < 0 || static_cast<std::size_t>(row) >= state.found.size()) {
+        return;
+    }
+    const TrackLocation location = state.found[static_cast<std::size_t>(row)];
+    CloseSecondaryWindow(state.window);
+    if (MainWindowState* main = FindMainWindowState(); main != nullptr) {
+        ShowPlaylistTrack(*main, location.playlistIndex, location.trackIndex);
+    }
+}
+
+void Layout(const FindTracksWindowState& state) {
+    HWND window = state.window;
+    if (state.label == nullptr || state.query == nullptr || state.results == nullptr || state.count == nullptr ||
+        state.showButton == nullptr) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    const int margin = Scale(window, Margin);
+    const int gap = Scale(window, Gap);
+    const HFONT font = state.font.Get();
+    const SIZE labelSize = MeasureText(state.label, font, GetControlText(state.label));
+    const int width = std::max(0, static_cast<int>(client.right) - 2 * margin);
+    const int editHeight = labelSize.cy + Scale(window, EditPadding);
+    const SIZE buttonText = MeasureText(state.showButton, font, RemoveAccessKey(T(UiText::ShowInPlaylistButton)));
+    const int buttonWidth = std::max(Scale(window, MinimumButtonWidth), static_cast<int>(buttonText.cx) + Scale(window, ButtonPadding));
+    const int buttonHeight = std::max(Scale(window, ButtonHeight), static_cast<int>(buttonText.cy) + Scale(window, EditPadding));
+    int y = margin;
+    MoveWindow(state.label, margin, y, width, labelSize.cy, TRUE);
+    y += labelSize.cy + gap / 2;
+    MoveWindow(state.query, margin, y, width, editHeight, TRUE);
+    y += editHeight + gap;
+    const int buttonY = std::max(y, static_cast<int>(client.bottom) - margin - buttonHeight);
+    MoveWindow(state.results, margin, y, width, std::max(0, buttonY - gap - y), TRUE);
+    MoveWindow(state.showButton, std::max(margin, static_cast<int>(client.right) - margin - buttonWidth), buttonY,
+               buttonWidth, buttonHeight, TRUE);
+    MoveWindow(state.count, margin, buttonY + (buttonHeight - labelSize.cy) / 2,
+               std::max(0, width - buttonWidth - gap), labelSize.cy, TRUE);
+    // The title takes what the other columns leave.
+    const int listWidth = std::max(0, width - GetSystemMetrics(SM_CXVSCROLL) - Scale(window, 8));
+    const int columnWidths[ResultColumnCount] = {listWidth * 35 / 100, listWidth * 22 / 100, listWidth * 22 / 100,
+                                                 listWidth - listWidth * 79 / 100};
+    for (int column = 0; column < ResultColumnCount; ++column) {
+        SendMessageW(state.results, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), columnWidths[column]);
+    }
+}
+
+HWND GetFirstFocus(HWND window) {
+    return GetDlgItem(window, FindQueryEditId);
+}
+
+LRESULT OnCreate(FindTracksWindowState& state, HWND window) {
+    state.window = window;
+    const bool created = CreateControls(
+        window, {
+                    {L"Static", T(UiText::FindLabel), SS_LEFT, 0, FindQueryLabelId},
+                    {L"Edit", L"", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, FindQueryEditId},
+                    {WC_LISTVIEWW, L"",
+                     LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP, WS_EX_CLIENTEDGE,
+                     FindResultsListId},
+                    {L"Static", L"", SS_LEFT | SS_NOPREFIX, 0, FindCountTextId},
+                    {L"Button", T(UiText::ShowInPlaylistButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0, FindShowButtonId},
+                });
+    if (!created) {
+        return -1;
+    }
+    state.label = GetDlgItem(window, FindQueryLabelId);
+    state.query = GetDlgItem(window, FindQueryEditId);
+    state.results = GetDlgItem(window, FindResultsListId);
+    state.count = GetDlgItem(window, FindCountTextId);
+    state.showButton = GetDlgItem(window, FindShowButtonId);
+    state.font.Reset(CreateMessageFont(window));
+    if (state.font.Get() != nullptr) {
+        for (HWND control : {state.label, state.query, state.results, state.count, state.showButton}) {
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.Get()), FALSE);
+        }
+    }
+    SendMessageW(state.results, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    const UiText headings[ResultColumnCount] = {UiText::TitleColumn, UiText::ArtistColumn, UiText::AlbumColumn,
+                                                UiText::PlaylistHeader};
+    for (int column = 0; column < ResultColumnCount; ++column) {
+        InsertColumn(state.results, column, T(headings[column]), Scale(window, 100));
+    }
+    state.index = BuildTrackSearchIndex(currentLibrary);
+    UpdateResults(state);
+    Layout(state);
+    return 0;
+}
+
+void OnNotify(FindTracksWindowState& state, const NMHDR& header) {
+    if (header.hwndFrom != state.results) {
+        return;
+    }
+    if (header.code == LVN_GETDISPINFOW) {
+        FillResultCell(state, *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
+    } else if (header.code == NM_DBLCLK && reinterpret_cast<const NMITEMACTIVATE&>(header).iItem >= 0) {
+        ShowChosenTrack(state);
+    }
+}
+
+void OnCommand(FindTracksWindowState& state, WPARAM wParam) {
+    const int id = LOWORD(wParam);
+    if (id == FindQueryEditId && HIWORD(wParam) == EN_CHANGE) {
+        UpdateResults(state);
+    } else if (id == FindShowButtonId) {
+        ShowChosenTrack(state);
+    }
+}
+
+LRESULT HandleMessage(FindTracksWindowState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: return OnCreate(state, window);
+    case WM_SIZE: Layout(state); return 0;
+    case WM_NOTIFY: OnNotify(state, *reinterpret_cast<const NMHDR*>(lParam)); return 0;
+    case WM_COMMAND: OnCommand(state, wParam); return 0;
+    case WM_DESTROY: return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// The arrow and page keys in the query box move through the results, so that typing, choosing
+// and Enter need no Tab.
+bool ForwardResultKeys(const MSG& message) {
+    if (message.message != WM_KEYDOWN) {
+        return false;
+    }
+    const FindTracksWindowState* state = FindFindWindow();
+    if (state == nullptr || message.hwnd != state->query) {
+        return false;
+    }
+    switch (message.wParam) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+        SendMessageW(state->results, WM_KEYDOWN, message.wParam, message.lParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+FindTracksWindowState* FindFindWindow() {
+    return FindWindowState<FindTracksWindowState>(FindWindowClassName);
+}
+
+void ShowFindWindow(HWND owner) {
+    auto state = std::make_unique<FindTracksWindowState>();
+    state->frame.defaultButtonId = FindShowButtonId;
+    state->frame.firstFocus = GetFirstFocus;
+    ShowModalWindow(owner,
+                    {FindWindowClassName, T(UiText::FindWindowTitle), WS_EX_DLGMODALFRAME,
+                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, Scale(owner, WindowWidth), Scale(owner, WindowHeight)},
+                    std::move(state), ForwardResultKeys);
+}
+
+LRESULT CALLBACK FindWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DispatchSecondaryWindowMessage<FindTracksWindowState>(window, message, wParam, lParam, HandleMessage);
+}
