@@ -55,8 +55,8 @@ TEST(AudioFolderListingTests, AMissingFolderOrAFileIsNotListed) {
 TEST(AudioFolderListingTests, CancelStopsTheListingAndKeepsWhatWasFound) {
     TemporaryFolder root;
     std::vector<std::wstring> names;
-    for (int folder = 0; folder < 3; ++folder) {
-        for (int file = 0; file < 200; ++file) {
+    for (int folder = 0; folder < 4; ++folder) {
+        for (int file = 0; file < 150; ++file) {
             names.push_back(L"f" + std::to_wstring(folder) + L"\\" + std::to_wstring(file) + L".mp3");
         }
     }
