@@ -13,6 +13,11 @@ bool IsTrackStep(LibraryStepKind kind) {
     case LibraryStepKind::MoveTracks:
     case LibraryStepKind::DeleteTracks:
     case LibraryStepKind::GetMetadata:
+    case LibraryStepKind::PasteTracks:
+    case LibraryStepKind::CutTracks:
+    case LibraryStepKind::CopyToPlaylist:
+    case LibraryStepKind::MoveToPlaylist:
+    case LibraryStepKind::RemoveDuplicates:
         return true;
     default:
         return false;

@@ -33,6 +33,11 @@ enum class LibraryStepKind : std::int32_t {
     GetMetadata = 14,
     ExportPlaylist = 15,
     ExportPlaylists = 16,  // count: the playlists
+    PasteTracks = 17,      // count: the tracks
+    CutTracks = 18,        // count: the tracks
+    CopyToPlaylist = 19,   // count: the tracks
+    MoveToPlaylist = 20,   // count: the tracks
+    RemoveDuplicates = 21,
 };
 
 // What the panes show when one side of a step comes back: that playlist selected (none for -1)

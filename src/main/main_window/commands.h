@@ -43,6 +43,15 @@ inline constexpr UINT CommandRedo = 1023;
 inline constexpr UINT CommandRedoAgain = 1024;
 inline constexpr UINT CommandExportAllPlaylists = 1025;
 inline constexpr UINT CommandExportProfiles = 1026;
+inline constexpr UINT CommandCutTracks = 1120;
+inline constexpr UINT CommandCopyTracks = 1121;
+inline constexpr UINT CommandPasteTracks = 1122;
+inline constexpr UINT CommandRemoveDuplicates = 1123;
+inline constexpr UINT CommandAddFolder = 1124;
+// The Add to Playlist submenu: playlist i has command AddToPlaylistCommandBase + i; playlists beyond
+// MaximumAddToPlaylistItems are not offered there (a drag still reaches them).
+inline constexpr UINT AddToPlaylistCommandBase = 40000;
+inline constexpr UINT MaximumAddToPlaylistItems = 25000;
 
 // What the enable rules read. A context menu fills it for what it was opened on.
 struct CommandState {
@@ -90,6 +99,10 @@ std::wstring GetCommandMenuText(UINT command);
 // Builds and attaches the menu bar and the accelerator table to the main window; false (and no
 // menus) on failure.
 bool CreateMainMenuBar(MainWindowState& state);
+
+// Whether menu is the Add to Playlist submenu of the menu bar, or one of its group submenus: opening
+// those must not rebuild them.
+bool IsAddToPlaylistMenu(const MainWindowState& state, HMENU menu);
 
 // Enables the main menu's items for the current selection and refills the Send To submenu.
 void UpdateMainMenuState(const MainWindowState& state);

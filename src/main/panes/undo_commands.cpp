@@ -50,6 +50,19 @@ std::wstring GetLibraryStepName(const LibraryStep& step) {
         }
         return NameCountedStep(UiText::StepExportPlaylistsPrefix, UiText::StepExportPlaylist,
                                UiText::StepExportPlaylistsSuffix, step.count);
+    case LibraryStepKind::PasteTracks:
+        return NameCountedStep(UiText::StepPasteTracksPrefix, UiText::StepPasteTrackSuffix,
+                               UiText::StepPasteTracksSuffix, step.count);
+    case LibraryStepKind::CutTracks:
+        return NameCountedStep(UiText::StepCutTracksPrefix, UiText::StepCutTrackSuffix, UiText::StepCutTracksSuffix,
+                               step.count);
+    case LibraryStepKind::CopyToPlaylist:
+        return NameCountedStep(UiText::StepCopyToPlaylistPrefix, UiText::StepCopyToPlaylistTrackSuffix,
+                               UiText::StepCopyToPlaylistTracksSuffix, step.count);
+    case LibraryStepKind::MoveToPlaylist:
+        return NameCountedStep(UiText::StepMoveToPlaylistPrefix, UiText::StepMoveToPlaylistTrackSuffix,
+                               UiText::StepMoveToPlaylistTracksSuffix, step.count);
+    case LibraryStepKind::RemoveDuplicates: return T(UiText::StepRemoveDuplicates);
     }
     return {};
 }
