@@ -1,6 +1,7 @@
 #include "main/panes/duplicate_tracks.h"
 
 #include "library/track_editing.h"
+#include "main/panes/track_commands.h"
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
@@ -9,7 +10,6 @@
 #include <commctrl.h>
 
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -24,31 +24,15 @@ enum class DuplicateAnswer : std::int32_t {
     Skip = 2,
 };
 
-// Buttons named by what they do; a message box with Yes, No and Cancel explained in its text
-// stands in where the system has no task dialog.
 DuplicateAnswer AskAboutDuplicates(HWND owner, std::size_t count) {
     const std::wstring question =
         T(UiText::DuplicatesPromptPrefix) + std::to_wstring(count) + T(UiText::DuplicatesPromptSuffix);
-    const TASKDIALOG_BUTTON buttons[] = {
+    const TASKDIALOG_BUTTON choices[] = {
         {AddAgainButtonId, T(UiText::AddAgainButton)},
         {SkipButtonId, T(UiText::SkipDuplicatesButton)},
-        {IDCANCEL, T(UiText::Cancel)},
     };
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof(config);
-    config.hwndParent = owner;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.pszWindowTitle = WindowTitle;
-    config.pszContent = question.c_str();
-    config.cButtons = static_cast<UINT>(std::size(buttons));
-    config.pButtons = buttons;
-    config.nDefaultButton = SkipButtonId;
-    int button = IDCANCEL;
-    if (FAILED(uiSeam.showTaskDialog(&config, &button, nullptr, nullptr))) {
-        const int answer = ShowMessageBox(owner, question + T(UiText::DuplicatesOptions), WindowTitle,
-                                          MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON2);
-        button = answer == IDYES ? AddAgainButtonId : answer == IDNO ? SkipButtonId : IDCANCEL;
-    }
+    const int button = AskBetweenTwoChoices(owner, WindowTitle, question, T(UiText::DuplicatesOptions), choices,
+                                            T(UiText::Cancel), SkipButtonId);
     switch (button) {
     case AddAgainButtonId: return DuplicateAnswer::AddAgain;
     case SkipButtonId: return DuplicateAnswer::Skip;
@@ -101,16 +85,5 @@ void RemoveDuplicatesFromSelectedPlaylist(MainWindowState& state) {
     if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
         return;
     }
-    const int index = currentLibrary.selectedPlaylistIndex;
-    const LibraryChange change =
-        RunLibraryStep(LibraryStepKind::RemoveDuplicates, static_cast<int>(rows.size()), LibraryFocus{index, rows},
-                       [&](Library& library) { return DeleteTracks(library, index, rows); });
-    if (!change.applied) {
-        return;
-    }
-    MarkAppStateDirty();
-    RefreshSelectedTrackList(state);
-    if (!change.rowsToSelect.empty()) {
-        RestoreTrackSelection(state, change.rowsToSelect);
-    }
+    DeleteTrackRowsAsStep(state, LibraryStepKind::RemoveDuplicates, rows);
 }

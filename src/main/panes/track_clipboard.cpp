@@ -3,6 +3,7 @@
 #include "drag_drop/drag_drop.h"
 #include "library/track_editing.h"
 #include "main/panes/duplicate_tracks.h"
+#include "main/panes/track_commands.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
@@ -183,19 +184,7 @@ void CutSelectedTracks(MainWindowState& state) {
     if (!CopySelectedTracks(state)) {
         return;
     }
-    const int index = currentLibrary.selectedPlaylistIndex;
-    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane.list);
-    const LibraryChange change =
-        RunLibraryStep(LibraryStepKind::CutTracks, static_cast<int>(rows.size()), LibraryFocus{index, rows},
-                       [&](Library& library) { return DeleteTracks(library, index, rows); });
-    if (!change.applied) {
-        return;
-    }
-    MarkAppStateDirty();
-    RefreshSelectedTrackList(state);
-    if (!change.rowsToSelect.empty()) {
-        RestoreTrackSelection(state, change.rowsToSelect);
-    }
+    DeleteTrackRowsAsStep(state, LibraryStepKind::CutTracks, GetSelectedTrackIndices(state.trackPane.list));
 }
 
 void PasteTracks(MainWindowState& state) {

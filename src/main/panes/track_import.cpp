@@ -73,27 +73,13 @@ std::wstring GetChosenFolder(const std::vector<wchar_t>& buffer) {
 // Asks with buttons named by what they do; a message box with Yes, No and Cancel explained in its
 // text stands in where the system has no task dialog.
 PlaylistLoadMode AskNewPlaylistOrAppend(HWND window, const std::wstring& filePath) {
-    const std::wstring question = T(UiText::LoadPlaylistPrompt) + filePath;
-    const TASKDIALOG_BUTTON buttons[] = {
+    const TASKDIALOG_BUTTON choices[] = {
         {NewPlaylistButtonId, T(UiText::NewPlaylistButton)},
         {AppendButtonId, T(UiText::AppendButton)},
-        {IDCANCEL, T(UiText::Cancel)},
     };
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof(config);
-    config.hwndParent = window;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.pszWindowTitle = WindowTitle;
-    config.pszContent = question.c_str();
-    config.cButtons = static_cast<UINT>(std::size(buttons));
-    config.pButtons = buttons;
-    config.nDefaultButton = NewPlaylistButtonId;
-    int button = IDCANCEL;
-    if (FAILED(uiSeam.showTaskDialog(&config, &button, nullptr, nullptr))) {
-        const int answer = ShowMessageBox(window, question + T(UiText::LoadPlaylistOptions), WindowTitle,
-                                          MB_ICONQUESTION | MB_YESNOCANCEL);
-        button = answer == IDYES ? NewPlaylistButtonId : answer == IDNO ? AppendButtonId : IDCANCEL;
-    }
+    const int button = AskBetweenTwoChoices(window, WindowTitle, T(UiText::LoadPlaylistPrompt) + filePath,
+                                            T(UiText::LoadPlaylistOptions), choices, T(UiText::Cancel),
+                                            NewPlaylistButtonId);
     switch (button) {
     case NewPlaylistButtonId:
         return PlaylistLoadMode::NewPlaylist;
