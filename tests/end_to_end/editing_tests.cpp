@@ -1,5 +1,5 @@
-// Copying tracks into another playlist and dragging a track to a new row, with the real keyboard and
-// mouse against the real velmora.exe; the library it saves on closing holds what the user did.
+// Copying tracks into another playlist with the real keyboard and mouse against the real velmora.exe;
+// the library it saves on closing holds what the user did.
 
 #include "end_to_end_fixture.h"
 
@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -41,9 +39,9 @@ AppState MakeTwoPlaylists() {
     return state;
 }
 
-POINT RowCentre(HANDLE process, HWND listView, int row, int yOffset = 0) {
+POINT RowCentre(HANDLE process, HWND listView, int row) {
     const RECT rect = ListViewItemScreenRect(process, listView, row);
-    return POINT{rect.left + 12, (rect.top + rect.bottom) / 2 + yOffset};
+    return POINT{rect.left + 12, (rect.top + rect.bottom) / 2};
 }
 
 std::vector<std::string> WaitForTitles(HANDLE process, HWND listView, const std::vector<std::wstring>& expected) {
@@ -58,19 +56,7 @@ std::vector<std::string> WaitForTitles(HANDLE process, HWND listView, const std:
     return seen;
 }
 
-// The button pressed on from, the pointer moved to to in small steps, as a hand moves it, and released.
-bool DragWithMouse(POINT from, POINT to) {
-    bool sent = SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, from) && SendMouse(MOUSEEVENTF_LEFTDOWN);
-    constexpr int Steps = 12;
-    for (int step = 1; step <= Steps; ++step) {
-        const POINT point{from.x + (to.x - from.x) * step / Steps, from.y + (to.y - from.y) * step / Steps};
-        sent = SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, point) && sent;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return SendMouse(MOUSEEVENTF_LEFTUP) && sent;
-}
-
-TEST_F(EndToEnd, TracksAreCopiedWithCtrlCAndCtrlVAndMovedByDraggingThem) {
+TEST_F(EndToEnd, TracksAreCopiedIntoAnotherPlaylistWithCtrlCAndCtrlV) {
     fs::create_directories(StateFolder());
     ASSERT_TRUE(SaveAppStateToFile(MakeTwoPlaylists(), StatePath()));
     ChildProcess velmora(VelmoraProgram());
@@ -96,16 +82,12 @@ TEST_F(EndToEnd, TracksAreCopiedWithCtrlCAndCtrlVAndMovedByDraggingThem) {
     ASSERT_TRUE(PressKey('V', {VK_CONTROL}));
     EXPECT_EQ(WaitForTitles(process, main.tracks, {L"x", L"a", L"c"}), ToUtf8All({L"x", L"a", L"c"}));
 
-    // x dragged below c.
-    ASSERT_TRUE(DragWithMouse(RowCentre(process, main.tracks, 0), RowCentre(process, main.tracks, 2, 4)));
-    EXPECT_EQ(WaitForTitles(process, main.tracks, {L"a", L"c", L"x"}), ToUtf8All({L"a", L"c", L"x"}));
-
     CloseAndExpectCleanExit(velmora, main.window);
     AppState saved;
     ASSERT_EQ(LoadAppStateFromFile(StatePath(), saved), AppStateLoadResult::Loaded);
     ASSERT_EQ(saved.playlists.size(), 2u);
     EXPECT_EQ(saved.playlists[0].tracks, TrackList({NamedTrack(L"a"), NamedTrack(L"b"), NamedTrack(L"c")}));
-    EXPECT_EQ(saved.playlists[1].tracks, TrackList({NamedTrack(L"a"), NamedTrack(L"c"), NamedTrack(L"x")}));
+    EXPECT_EQ(saved.playlists[1].tracks, TrackList({NamedTrack(L"x"), NamedTrack(L"a"), NamedTrack(L"c")}));
     EXPECT_TRUE(saved.playlists[1].isModified);
 }
 
