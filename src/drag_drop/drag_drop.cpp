@@ -222,6 +222,10 @@ private:
 
 }  // namespace
 
+HGLOBAL CreateFileDropBlock(const std::vector<std::wstring>& filePaths) {
+    return CreateHDropData(filePaths);
+}
+
 IDataObject* CreateFileDataObject(std::vector<std::wstring> filePaths) {
     return new (std::nothrow) FileDataObject(std::move(filePaths));
 }

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The paths as Explorer puts them on a drag or the clipboard (CF_HDROP): an unlocked movable block
+// the receiver owns, or null when memory ran out.
+HGLOBAL CreateFileDropBlock(const std::vector<std::wstring>& filePaths);
+
 // The data object of a drag, holding its own copy of the paths. It starts with one reference,
 // which the caller releases; null when memory ran out.
 IDataObject* CreateFileDataObject(std::vector<std::wstring> filePaths);

@@ -16,6 +16,11 @@ bool IsTrackStep(LibraryStepKind kind) {
     case LibraryStepKind::SortTracks:
     case LibraryStepKind::ReverseTracks:
     case LibraryStepKind::ShuffleTracks:
+    case LibraryStepKind::PasteTracks:
+    case LibraryStepKind::CutTracks:
+    case LibraryStepKind::CopyToPlaylist:
+    case LibraryStepKind::MoveToPlaylist:
+    case LibraryStepKind::RemoveDuplicates:
         return true;
     default:
         return false;

@@ -36,6 +36,11 @@ enum class LibraryStepKind : std::int32_t {
     SortTracks = 17,
     ReverseTracks = 18,
     ShuffleTracks = 19,
+    PasteTracks = 20,      // count: the tracks
+    CutTracks = 21,        // count: the tracks
+    CopyToPlaylist = 22,   // count: the tracks
+    MoveToPlaylist = 23,   // count: the tracks
+    RemoveDuplicates = 24,
 };
 
 // What the panes show when one side of a step comes back: that playlist selected (none for -1)

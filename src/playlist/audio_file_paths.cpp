@@ -76,6 +76,25 @@ bool ReadFolderEntries(const std::wstring& folder, const FolderListingControl& c
     return true;
 }
 
+// A full local path that making full would leave as it is: a drive, then names each ended by one
+// "\\", none of them "." or ".." or ending in a dot or a space. Most tracks' paths are; they are
+// known without asking the system, which a duplicate check over a whole library would feel.
+bool IsAlreadyFullPath(const std::wstring& path) {
+    if (path.size() < 4 || !((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) ||
+        path[1] != L':' || path[2] != L'\\') {
+        return false;
+    }
+    wchar_t previous = L'\\';
+    for (std::size_t index = 3; index < path.size(); ++index) {
+        const wchar_t c = path[index];
+        if (c == L'/' || (c == L'\\' && (previous == L'\\' || previous == L'.' || previous == L' '))) {
+            return false;
+        }
+        previous = c;
+    }
+    return previous != L'\\' && previous != L'.' && previous != L' ';
+}
+
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     return IsSeparator(folder.back()) ? folder + name : folder + L'\\' + name;
 }
@@ -199,7 +218,8 @@ std::wstring MakePathComparisonKey(const std::wstring& path) {
     if (path.empty() || IsWebAddress(path)) {
         return path;
     }
-    std::wstring full = GetFullFilePath(path);  // resolves "/", "." and ".." and repeated separators
+    // Making full resolves "/", "." and ".." and repeated separators.
+    std::wstring full = IsAlreadyFullPath(path) ? path : GetFullFilePath(path);
     for (wchar_t& c : full) {
         if (c == L'/') {
             c = L'\\';

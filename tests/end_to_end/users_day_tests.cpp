@@ -316,7 +316,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
 
         // 4. File > Import Playlist... twice: first as a new playlist, then appended to it.
         const auto importPlaylist = [&](const fs::path& file, int answer) {
-            ChooseMenuItem(main.window, FileMenu, 1);
+            ChooseMenuItem(main.window, FileMenu, 2);
             const HWND dialog = WaitForFileDialog(velmora, L"Import Playlist");
             ASSERT_NE(dialog, nullptr);
             EnterFileName(dialog, file.wstring());
@@ -513,7 +513,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
         ExpectClosed(extinf, main.window, "the EXTINF window");
 
         // 11. File > Export M3U8...: the Save dialog, a new name typed, Enter.
-        ChooseMenuItem(main.window, FileMenu, 2);
+        ChooseMenuItem(main.window, FileMenu, 3);
         const HWND save = WaitForFileDialog(velmora, L"Export Playlist as M3U8");
         ASSERT_NE(save, nullptr);
         // It proposes the file the playlist came from, in its folder.
@@ -589,7 +589,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
     ASSERT_TRUE(ClickAt(RowPoint(process, main.playlists, 4)));
     EXPECT_EQ(WaitForRows(process, main.tracks, {TaggedTitle, L"Sea Breeze", TaggedTitle}),
               ToUtf8All({TaggedTitle, L"Sea Breeze", TaggedTitle}));
-    ChooseMenuItem(main.window, FileMenu, 2);
+    ChooseMenuItem(main.window, FileMenu, 3);
     const HWND save = WaitForFileDialog(velmora, L"プレイリストをM3U8形式でエクスポート");
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(WaitForText(FileNameBox(save), ToUtf8(exported.filename().wstring())),
@@ -675,7 +675,7 @@ TEST_F(UsersDay, AnExportForThePhoneGoesThroughItsProfile) {
     ASSERT_TRUE(WaitForForeground(main.window));
 
     // File > Export M3U8...: the Save dialog, then the export window for the file chosen.
-    ChooseMenuItem(main.window, FileMenu, 2);
+    ChooseMenuItem(main.window, FileMenu, 3);
     const HWND save = WaitForFileDialog(velmora, L"Export Playlist as M3U8");
     ASSERT_NE(save, nullptr);
     EnterFileName(save, exported.wstring());
@@ -703,7 +703,7 @@ TEST_F(UsersDay, AnExportForThePhoneGoesThroughItsProfile) {
 
     // File > Export All Playlists...: a folder typed in, every playlist written with the profile.
     ASSERT_TRUE(WaitForForeground(main.window));
-    ChooseMenuItem(main.window, FileMenu, 3);
+    ChooseMenuItem(main.window, FileMenu, 4);
     const HWND all = WaitForModal(velmora, L"VelmoraExportWindow", L"Export All Playlists", main.window);
     ASSERT_NE(all, nullptr);
     TypeInto(GetDlgItem(all, ExportFolderEditId), (music_.Path() / L"Phone").wstring());

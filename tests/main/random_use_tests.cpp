@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 #include "secondary_window_access.h"
 
+#include "library/track_editing.h"
 #include "main/session/app_session.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
@@ -1289,6 +1290,218 @@ void ImportPlaylist() {
     }
 }
 
+// Ctrl+C, Ctrl+X and Ctrl+V as the track list takes them, or the Edit menu's items.
+void RunClipboardCommand(UINT command, WORD key) {
+    if (Chance(50)) {
+        ChooseMenuCommand(GetEditMenu(), command);
+        return;
+    }
+    Note(std::string("Ctrl+") + static_cast<char>(key));
+    SetFocus(GetTrackListView());
+    SetModifierKeys(false, true, false);
+    PressKey(GetTrackListView(), key);
+    SetModifierKeys(false, false, false);
+}
+
+int FocusedTrackRow() {
+    return static_cast<int>(
+        SendMessageW(GetTrackListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+}
+
+// Whether part, in its order, is found in whole.
+bool IsInOrderWithin(const std::vector<Track>& part, const std::vector<Track>& whole) {
+    std::size_t next = 0;
+    for (const Track& track : whole) {
+        if (next < part.size() && part[next] == track) {
+            ++next;
+        }
+    }
+    return next == part.size();
+}
+
+// The selected tracks copied or cut, then pasted here or into another playlist: the paste comes in
+// whole after the focused row, or at the end, less those the duplicate question skipped.
+void CopyAndPasteTracks() {
+    BeginAction("copy and paste tracks");
+    const Playlist* source = SelectedPlaylist();
+    const std::vector<int> selected = GetSelectedRows(GetTrackListView());
+    if (source == nullptr || selected.empty()) {
+        Note("nothing to copy");
+        return;
+    }
+    std::vector<Track> copied;
+    for (int row : selected) {
+        copied.push_back(source->tracks[static_cast<std::size_t>(row)]);
+    }
+    const int sourceIndex = currentLibrary.selectedPlaylistIndex;
+    const TrackList sourceBefore = source->tracks;
+    const bool cut = Chance(30);
+    Note((cut ? "cut " : "copy ") + RowsText(selected));
+    RunClipboardCommand(cut ? CommandCutTracks : CommandCopyTracks, cut ? 'X' : 'C');
+    if (cut) {
+        std::vector<Track> expected;
+        for (std::size_t row = 0; row < sourceBefore.size(); ++row) {
+            if (std::find(selected.begin(), selected.end(), static_cast<int>(row)) == selected.end()) {
+                expected.push_back(sourceBefore[row]);
+            }
+        }
+        if (currentLibrary.playlists[static_cast<std::size_t>(sourceIndex)].tracks != TrackList(expected)) {
+            Fail("a cut did not take away exactly the selected tracks");
+        }
+    }
+    if (Chance(50)) {
+        Note("to another playlist");
+        SelectPlaylistRow();
+    }
+    const Playlist* target = SelectedPlaylist();
+    if (target == nullptr || SelectedPlaylistIsFull()) {
+        Note("nowhere to paste");
+        return;
+    }
+    const std::vector<Track> before(target->tracks.begin(), target->tracks.end());
+    const int row = GetPasteRow(FocusedTrackRow(), static_cast<int>(before.size()));
+    Note("paste at row " + std::to_string(row));
+    RunClipboardCommand(CommandPasteTracks, 'V');
+    target = SelectedPlaylist();
+    if (target == nullptr) {
+        return;
+    }
+    const std::vector<Track> now(target->tracks.begin(), target->tracks.end());
+    if (now.size() < before.size() || now.size() > before.size() + copied.size()) {
+        Fail("a paste brought in another number of tracks than was copied");
+        return;
+    }
+    const std::size_t added = now.size() - before.size();
+    const auto at = static_cast<std::ptrdiff_t>(row);
+    const bool around = std::equal(before.begin(), before.begin() + at, now.begin()) &&
+                        std::equal(before.begin() + at, before.end(), now.begin() + at + static_cast<std::ptrdiff_t>(added));
+    const std::vector<Track> pasted(now.begin() + at, now.begin() + at + static_cast<std::ptrdiff_t>(added));
+    if (!around || !IsInOrderWithin(pasted, copied)) {
+        Fail("the pasted tracks are not the copied ones after the focused row");
+    }
+}
+
+// Remove Duplicates keeps the first of each file, or changes nothing when the user says No.
+void RemoveDuplicateTracks() {
+    BeginAction("remove duplicates");
+    const Playlist* playlist = SelectedPlaylist();
+    const TrackList before = playlist != nullptr ? playlist->tracks : TrackList{};
+    const std::size_t answersBefore = givenAnswers.size();
+    ChooseMenuCommand(GetPlaylistMenu(), CommandRemoveDuplicates);
+    if (playlist == nullptr) {
+        return;
+    }
+    std::vector<Track> expected;
+    std::vector<std::wstring> seen;
+    for (const Track& track : before) {
+        const std::wstring key = MakeTrackPathKey(track.path);
+        if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+            seen.push_back(key);
+            expected.push_back(track);
+        }
+    }
+    const bool saidYes = givenAnswers.size() > answersBefore && givenAnswers.back() == IDYES;
+    if (playlist->tracks != (saidYes ? TrackList(expected) : before)) {
+        Fail(saidYes ? "removing duplicates did not keep exactly the first of each file"
+                     : "removing duplicates changed the playlist without a yes");
+    }
+}
+
+// A point in a list's row, in main-window client coordinates; the row is scrolled into view first.
+POINT PointInListRow(HWND list, int row, bool lowerHalf) {
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    POINT point{bounds.left + 12, lowerHalf ? bounds.bottom - 2 : bounds.top + 2};
+    MapWindowPoints(list, GetMainWindow(), &point, 1);
+    return point;
+}
+
+// The selected tracks dragged with the mouse to a row of the list (they move there together) or
+// onto a playlist of the pane (copied, or moved with Shift).
+void DragTracks() {
+    BeginAction("drag tracks");
+    const Playlist* playlist = SelectedPlaylist();
+    const std::vector<int> selected = GetSelectedRows(GetTrackListView());
+    if (playlist == nullptr || selected.empty()) {
+        Note("nothing to drag");
+        return;
+    }
+    const std::vector<Track> before(playlist->tracks.begin(), playlist->tracks.end());
+    const int sourceIndex = currentLibrary.selectedPlaylistIndex;
+    NMLISTVIEW notification{};
+    notification.hdr.hwndFrom = GetTrackListView();
+    notification.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(GetTrackListView()));
+    notification.hdr.code = LVN_BEGINDRAG;
+    notification.iItem = selected.front();
+    SendMessageW(GetMainWindow(), WM_NOTIFY, notification.hdr.idFrom, reinterpret_cast<LPARAM>(&notification));
+    const bool toPlaylist = Chance(30) && currentLibrary.playlists.size() > 1;
+    const bool shift = Chance(50);
+    if (!toPlaylist) {
+        const int row = Pick(static_cast<int>(before.size()));
+        const bool lowerHalf = Chance(50);
+        const int dropRow = row + (lowerHalf ? 1 : 0);
+        Note(RowsText(selected) + " before row " + std::to_string(dropRow));
+        const POINT point = PointInListRow(GetTrackListView(), row, lowerHalf);
+        SendMessageW(GetMainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        SendMessageW(GetMainWindow(), WM_LBUTTONUP, shift ? MK_SHIFT : 0, MAKELPARAM(point.x, point.y));
+        PumpMessages();
+        std::vector<Track> expected;
+        std::vector<Track> block;
+        for (std::size_t index = 0; index < before.size(); ++index) {
+            const bool dragged = std::find(selected.begin(), selected.end(), static_cast<int>(index)) != selected.end();
+            if (static_cast<int>(index) == dropRow) {
+                expected.push_back(Track{});  // where the block goes
+            }
+            (dragged ? block : expected).push_back(before[index]);
+        }
+        if (dropRow == static_cast<int>(before.size())) {
+            expected.push_back(Track{});
+        }
+        const auto hole = std::find(expected.begin(), expected.end(), Track{});
+        const auto at = hole - expected.begin();
+        expected.erase(hole);
+        expected.insert(expected.begin() + at, block.begin(), block.end());
+        if (currentLibrary.playlists[static_cast<std::size_t>(sourceIndex)].tracks != TrackList(expected)) {
+            Fail("dragging tracks gave another order than the rows' move");
+        }
+        return;
+    }
+    const std::vector<PlaylistListRow>& rows = GetVisiblePlaylistRows();
+    const int paneRow = Pick(static_cast<int>(rows.size()));
+    const int targetIndex = rows[static_cast<std::size_t>(paneRow)].playlistIndex;
+    Note(RowsText(selected) + " onto pane row " + std::to_string(paneRow) + (shift ? " with Shift" : ""));
+    const std::vector<Playlist> playlistsBefore = currentLibrary.playlists;
+    const POINT point = PointInListRow(GetPlaylistListView(), paneRow, false);
+    SendMessageW(GetMainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    SendMessageW(GetMainWindow(), WM_LBUTTONUP, shift ? MK_SHIFT : 0, MAKELPARAM(point.x, point.y));
+    PumpMessages();
+    if (targetIndex < 0 || targetIndex == sourceIndex) {
+        if (currentLibrary.playlists != playlistsBefore && !(targetIndex == sourceIndex && !shift)) {
+            Fail("a drop onto a group's row or a move onto its own playlist changed the playlists");
+        }
+        return;
+    }
+    const auto target = static_cast<std::size_t>(targetIndex);
+    const TrackList& targetNow = currentLibrary.playlists[target].tracks;
+    const TrackList& targetWas = playlistsBefore[target].tracks;
+    const std::size_t added = targetNow.size() - std::min(targetNow.size(), targetWas.size());
+    const std::vector<Track> arrived(targetNow.begin() + static_cast<std::ptrdiff_t>(targetWas.size()), targetNow.end());
+    std::vector<Track> dragged;
+    for (int row : selected) {
+        dragged.push_back(before[static_cast<std::size_t>(row)]);
+    }
+    if (targetNow.size() < targetWas.size() || !std::equal(targetWas.begin(), targetWas.end(), targetNow.begin()) ||
+        !IsInOrderWithin(arrived, dragged)) {
+        Fail("a drop onto a playlist did not append the dragged tracks");
+    }
+    const std::size_t sourceNow = currentLibrary.playlists[static_cast<std::size_t>(sourceIndex)].tracks.size();
+    if (sourceNow != before.size() - (shift ? added : 0)) {
+        Fail(shift ? "a move to a playlist did not take the tracks away" : "a copy to a playlist changed its source");
+    }
+}
+
 void ExportPlaylist() {
     BeginAction("export playlist");
     dialogAnswers = {Chance(80) ? DialogAnswer{WorkFile(L"exported.m3u8")} : DialogAnswer{L"", false}};
@@ -1898,6 +2111,7 @@ const Action actions[] = {
     {1, ExportPlaylist},     {3, TimerTick},        {1, ToggleExpandOnlyOneGroup},
     {1, UseContextMenu},     {1, OpenOrganizer},    {1, OpenSendToApplications},
     {1, OpenTrackColumns},   {4, Undo},             {2, Redo},             {3, ReorderTracks},
+    {3, CopyAndPasteTracks}, {1, RemoveDuplicateTracks}, {3, DragTracks},
 };
 
 void PlayRandomAction() {

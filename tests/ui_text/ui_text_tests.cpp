@@ -42,6 +42,11 @@ constexpr EmptyText EmptyTexts[] = {
     {UiText::StepDeleteTracksPrefix, AppLanguage::Japanese},
     {UiText::StepExportPlaylistsPrefix, AppLanguage::Japanese},
     {UiText::ExportAllDonePrefix, AppLanguage::Japanese},
+    {UiText::StepPasteTracksPrefix, AppLanguage::Japanese},
+    {UiText::StepCutTracksPrefix, AppLanguage::Japanese},
+    {UiText::StepCopyToPlaylistPrefix, AppLanguage::Japanese},
+    {UiText::StepMoveToPlaylistPrefix, AppLanguage::Japanese},
+    {UiText::RemoveDuplicatesPromptPrefix, AppLanguage::Japanese},
 };
 
 std::vector<UiText> AllIds() {
@@ -220,13 +225,18 @@ struct AccessKeyGroup {
 const AccessKeyGroup AccessKeyGroups[] = {
     {"menu bar", {UiText::FileMenu, UiText::EditMenu, UiText::PlaylistMenu, UiText::TrackMenu, UiText::SettingsMenu,
                   UiText::HelpMenu}},
-    {"File", {UiText::OpenAudioFiles, UiText::ImportPlaylist, UiText::ExportM3U8, UiText::ExportAllPlaylists,
-              UiText::Exit}},
-    {"Edit", {UiText::UndoCommand, UiText::RedoCommand, UiText::FindCommand}},
-    {"Playlist", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::OrganizePlaylists}},
+    {"File", {UiText::OpenAudioFiles, UiText::AddFolder, UiText::ImportPlaylist, UiText::ExportM3U8,
+              UiText::ExportAllPlaylists, UiText::Exit}},
+    {"Edit", {UiText::UndoCommand, UiText::RedoCommand, UiText::EditCut, UiText::EditCopy, UiText::EditPaste,
+              UiText::FindCommand}},
+    {"Playlist", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::RemoveDuplicates,
+                  UiText::OrganizePlaylists}},
     {"playlist pane's menu", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::ExportM3U8}},
-    {"Track", {UiText::GetMetadata, UiText::OpenInExplorer, UiText::Properties, UiText::SendTo, UiText::Delete,
-               UiText::SortByMenu, UiText::ReverseOrderCommand, UiText::ShuffleCommand}},
+    {"Track", {UiText::GetMetadata, UiText::OpenInExplorer, UiText::Properties, UiText::SendTo, UiText::AddToPlaylist,
+               UiText::Delete, UiText::SortByMenu, UiText::ReverseOrderCommand, UiText::ShuffleCommand}},
+    {"track list's menu", {UiText::EditCut, UiText::EditCopy, UiText::EditPaste, UiText::GetMetadata,
+                           UiText::OpenInExplorer, UiText::Properties, UiText::SendTo, UiText::AddToPlaylist,
+                           UiText::Delete, UiText::SortByMenu, UiText::ReverseOrderCommand, UiText::ShuffleCommand}},
     {"find window", {UiText::FindLabel, UiText::ShowInPlaylistButton}},
     {"Settings", {UiText::LanguageMenu, UiText::SendToApplications, UiText::Columns, UiText::ExtinfFormat,
                   UiText::ExportProfilesCommand, UiText::ExpandOnlyOneGroup}},
@@ -234,6 +244,7 @@ const AccessKeyGroup AccessKeyGroups[] = {
     {"organizer's group menu", {UiText::NewGroup, UiText::RenameGroup, UiText::DeleteGroup}},
     {"organizer's playlist menu", {UiText::MoveTo, UiText::DeletePlaylist}},
     {"import question", {UiText::NewPlaylistButton, UiText::AppendButton}},
+    {"duplicate question", {UiText::AddAgainButton, UiText::SkipDuplicatesButton}},
 };
 
 // The access key of a text, upper-cased, or 0 when it has none; "&&" is a plain ampersand. Japanese

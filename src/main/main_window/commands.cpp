@@ -6,6 +6,9 @@
 #include "main/panes/send_to.h"
 #include "main/panes/send_to_rules.h"
 #include "main/panes/shell_commands.h"
+#include "main/panes/duplicate_tracks.h"
+#include "main/panes/folder_import.h"
+#include "main/panes/track_clipboard.h"
 #include "main/panes/track_commands.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
@@ -175,6 +178,12 @@ constexpr Command Commands[] = {
     {CommandShuffleTracks, UiText::ShuffleCommand, ShuffleSelectedPlaylist, EnableRule::Playlist, {}},
     {CommandFindTracks, UiText::FindCommand, [](MainWindowState& state) { ShowFindWindow(state.window); },
      EnableRule::Always, {'F', Control, ShortcutPlace::MainWindow}},
+    {CommandCutTracks, UiText::EditCut, CutSelectedTracks, EnableRule::Tracks, {'X', Control, ShortcutPlace::TrackList}},
+    {CommandCopyTracks, UiText::EditCopy, [](MainWindowState& state) { CopySelectedTracks(state); },
+     EnableRule::Tracks, {'C', Control, ShortcutPlace::TrackList}},
+    {CommandPasteTracks, UiText::EditPaste, PasteTracks, EnableRule::Playlist, {'V', Control, ShortcutPlace::TrackList}},
+    {CommandRemoveDuplicates, UiText::RemoveDuplicates, RemoveDuplicatesFromSelectedPlaylist, EnableRule::Playlist, {}},
+    {CommandAddFolder, UiText::AddFolder, AddFolderToSelectedPlaylist, EnableRule::Always, {}},
 };
 
 const Command* FindCommand(UINT id) {
@@ -251,6 +260,7 @@ enum class MenuItemKind : std::int32_t {
     SendToMenu,
     LanguageMenu,
     SortByMenu,
+    AddToPlaylistMenu,
 };
 
 struct MenuItem {
@@ -262,6 +272,7 @@ constexpr MenuItem Separator{MenuItemKind::Separator};
 
 constexpr MenuItem FileMenuItems[] = {
     {MenuItemKind::Command, CommandOpenAudioFiles},
+    {MenuItemKind::Command, CommandAddFolder},
     {MenuItemKind::Command, CommandImportPlaylist},
     {MenuItemKind::Command, CommandExportM3U8},
     {MenuItemKind::Command, CommandExportAllPlaylists},
@@ -273,6 +284,10 @@ constexpr MenuItem EditMenuItems[] = {
     {MenuItemKind::Command, CommandUndo},
     {MenuItemKind::Command, CommandRedo},
     Separator,
+    {MenuItemKind::Command, CommandCutTracks},
+    {MenuItemKind::Command, CommandCopyTracks},
+    {MenuItemKind::Command, CommandPasteTracks},
+    Separator,
     {MenuItemKind::Command, CommandFindTracks},
 };
 
@@ -280,6 +295,7 @@ constexpr MenuItem PlaylistMenuItems[] = {
     {MenuItemKind::Command, CommandNewPlaylist},
     {MenuItemKind::Command, CommandRenamePlaylist},
     {MenuItemKind::Command, CommandDeletePlaylist},
+    {MenuItemKind::Command, CommandRemoveDuplicates},
     Separator,
     {MenuItemKind::Command, CommandOrganizePlaylists},
 };
@@ -290,12 +306,21 @@ constexpr MenuItem TrackMenuItems[] = {
     {MenuItemKind::Command, CommandOpenTracksInExplorer},
     {MenuItemKind::Command, CommandShowTrackProperties},
     {MenuItemKind::SendToMenu},
+    {MenuItemKind::AddToPlaylistMenu},
     Separator,
     {MenuItemKind::Command, CommandDeleteTracks},
     Separator,
     {MenuItemKind::SortByMenu},
     {MenuItemKind::Command, CommandReverseOrder},
     {MenuItemKind::Command, CommandShuffleTracks},
+};
+
+// The track list's context menu puts the clipboard's commands before the Track menu's.
+constexpr MenuItem TrackClipboardMenuItems[] = {
+    {MenuItemKind::Command, CommandCutTracks},
+    {MenuItemKind::Command, CommandCopyTracks},
+    {MenuItemKind::Command, CommandPasteTracks},
+    Separator,
 };
 
 constexpr MenuItem SettingsMenuItems[] = {
@@ -331,6 +356,7 @@ struct Submenus {
     HMENU sendTo = nullptr;
     HMENU language = nullptr;
     HMENU sortBy = nullptr;
+    HMENU addToPlaylist = nullptr;
 };
 
 void AppendPopup(HMENU parent, HMENU popup, UiText text) {
@@ -355,6 +381,9 @@ void AppendMenuItems(HMENU menu, std::span<const MenuItem> items, const Submenus
         case MenuItemKind::SortByMenu:
             AppendPopup(menu, submenus.sortBy, UiText::SortByMenu);
             break;
+        case MenuItemKind::AddToPlaylistMenu:
+            AppendPopup(menu, submenus.addToPlaylist, UiText::AddToPlaylist);
+            break;
         }
     }
 }
@@ -372,15 +401,54 @@ void FillSendToMenu(HMENU menu, int selectedCount) {
     }
 }
 
-// Enables every item of menu by the rules for state; the Send To submenu, when menu holds it, is
-// refilled for the selected tracks. The submenu is found by its handle, wherever it stands.
-void ApplyCommandState(HMENU menu, const CommandState& state, HMENU sendToMenu) {
+// A submenu per group, in the groups' order, each with its playlists; the selected playlist is
+// offered grayed, as its tracks are already there.
+void FillAddToPlaylistMenu(HMENU menu) {
+    // Deleting a pop-up item destroys its submenu too.
+    while (GetMenuItemCount(menu) > 0) {
+        DeleteMenu(menu, 0, MF_BYPOSITION);
+    }
+    for (const PlaylistGroup& group : currentLibrary.playlistGroups) {
+        const std::vector<int> indices = GetGroupPlaylistIndices(currentLibrary, group.id);
+        HMENU groupMenu = CreatePopupMenu();
+        if (groupMenu == nullptr) {
+            return;
+        }
+        for (int index : indices) {
+            if (static_cast<UINT>(index) >= MaximumAddToPlaylistItems) {
+                continue;
+            }
+            const bool selected = index == currentLibrary.selectedPlaylistIndex;
+            AppendMenuW(groupMenu, MF_STRING | (selected ? MF_GRAYED : MF_ENABLED),
+                        AddToPlaylistCommandBase + static_cast<UINT>(index),
+                        currentLibrary.playlists[static_cast<std::size_t>(index)].name.c_str());
+        }
+        const UINT groupState = GetMenuItemCount(groupMenu) > 0 ? MF_ENABLED : MF_GRAYED;
+        AppendMenuW(menu, MF_STRING | MF_POPUP | groupState, reinterpret_cast<UINT_PTR>(groupMenu),
+                    group.name.c_str());
+    }
+}
+
+bool IsAddToPlaylistCommand(UINT command) {
+    return command >= AddToPlaylistCommandBase && command < AddToPlaylistCommandBase + MaximumAddToPlaylistItems;
+}
+
+// Enables every item of menu by the rules for state; the Send To and Add to Playlist submenus, when
+// menu holds them, are refilled for the selected tracks. A submenu is found by its handle, wherever
+// it stands.
+void ApplyCommandState(HMENU menu, const CommandState& state, const Submenus& submenus) {
     const int count = GetMenuItemCount(menu);
     for (int position = 0; position < count; ++position) {
         const auto item = static_cast<UINT>(position);
-        if (sendToMenu != nullptr && GetSubMenu(menu, position) == sendToMenu) {
-            FillSendToMenu(sendToMenu, state.selectedTrackCount);
+        HMENU submenu = GetSubMenu(menu, position);
+        if (submenus.sendTo != nullptr && submenu == submenus.sendTo) {
+            FillSendToMenu(submenus.sendTo, state.selectedTrackCount);
             EnableMenuItem(menu, item, MF_BYPOSITION | (IsSendToMenuEnabled(state) ? MF_ENABLED : MF_GRAYED));
+            continue;
+        }
+        if (submenus.addToPlaylist != nullptr && submenu == submenus.addToPlaylist) {
+            FillAddToPlaylistMenu(submenus.addToPlaylist);
+            EnableMenuItem(menu, item, MF_BYPOSITION | (state.selectedTrackCount > 0 ? MF_ENABLED : MF_GRAYED));
             continue;
         }
         const UINT command = GetMenuItemID(menu, position);
@@ -408,7 +476,7 @@ bool IsSortByCommand(UINT command) {
 }
 
 void FillMenus(HMENU bar, const MainMenus& menus) {
-    const Submenus submenus{menus.trackSendTo, menus.language, menus.trackSortBy};
+    const Submenus submenus{menus.trackSendTo, menus.language, menus.trackSortBy, menus.trackAddToPlaylist};
     AppendMenuItems(menus.file, FileMenuItems, submenus);
     AppendMenuItems(menus.edit, EditMenuItems, submenus);
     AppendMenuItems(menus.playlist, PlaylistMenuItems, submenus);
@@ -544,7 +612,7 @@ bool CreateMainMenuBar(MainWindowState& state) {
     MainMenus& menus = state.menus;
     HMENU* const popupHandles[] = {&menus.file,     &menus.edit, &menus.playlist, &menus.track,
                                    &menus.trackSendTo, &menus.settings, &menus.help, &menus.language,
-                                   &menus.trackSortBy};
+                                   &menus.trackSortBy, &menus.trackAddToPlaylist};
     MenuOwner bar(CreateMenu());
     std::vector<MenuOwner> popups;
     bool complete = bar.Get() != nullptr;
@@ -572,6 +640,23 @@ bool CreateMainMenuBar(MainWindowState& state) {
     return true;
 }
 
+bool IsAddToPlaylistMenu(const MainWindowState& state, HMENU menu) {
+    HMENU addToPlaylist = state.menus.trackAddToPlaylist;
+    if (menu == nullptr || addToPlaylist == nullptr) {
+        return false;
+    }
+    if (menu == addToPlaylist) {
+        return true;
+    }
+    const int count = GetMenuItemCount(addToPlaylist);
+    for (int position = 0; position < count; ++position) {
+        if (GetSubMenu(addToPlaylist, position) == menu) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SetMenuCommandEnabled(HMENU menu, UINT command, bool enabled) {
     if (menu != nullptr) {
         EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
@@ -589,7 +674,7 @@ void UpdateMainMenuState(const MainWindowState& window) {
     }
     for (HMENU menu : {menus.file, menus.edit, menus.playlist, menus.track}) {
         if (menu != nullptr) {
-            ApplyCommandState(menu, state, menus.trackSendTo);
+            ApplyCommandState(menu, state, Submenus{menus.trackSendTo, nullptr, nullptr, menus.trackAddToPlaylist});
         }
     }
     if (menus.track != nullptr) {
@@ -623,7 +708,7 @@ void ShowPlaylistContextMenu(MainWindowState& window, LPARAM lParam) {
     // The menu is about the playlist it was opened on: without one, nothing acts on a playlist.
     CommandState state = GetCommandState(window);
     state.hasPlaylist = hasTarget;
-    ApplyCommandState(menu.Get(), state, nullptr);
+    ApplyCommandState(menu.Get(), state, {});
     ShowCommandPopupMenu(window.window, std::move(menu), position);
 }
 
@@ -645,16 +730,21 @@ void ShowTrackContextMenu(MainWindowState& window, LPARAM lParam) {
     MenuOwner menu(CreatePopupMenu());
     MenuOwner sendToMenu(CreatePopupMenu());
     MenuOwner sortByMenu(CreatePopupMenu());
-    if (menu.Get() == nullptr || sendToMenu.Get() == nullptr || sortByMenu.Get() == nullptr) {
+    MenuOwner addToPlaylistMenu(CreatePopupMenu());
+    if (menu.Get() == nullptr || sendToMenu.Get() == nullptr || sortByMenu.Get() == nullptr ||
+        addToPlaylistMenu.Get() == nullptr) {
         return;
     }
-    AppendMenuItems(menu.Get(), TrackMenuItems, Submenus{sendToMenu.Get(), nullptr, sortByMenu.Get()});
+    const Submenus submenus{sendToMenu.Get(), nullptr, sortByMenu.Get(), addToPlaylistMenu.Get()};
+    AppendMenuItems(menu.Get(), TrackClipboardMenuItems, submenus);
+    AppendMenuItems(menu.Get(), TrackMenuItems, submenus);
     // Attached, the submenus go with the menu.
-    HMENU sendTo = sendToMenu.Release();
-    HMENU sortBy = sortByMenu.Release();
+    sendToMenu.Release();
+    sortByMenu.Release();
+    addToPlaylistMenu.Release();
     const CommandState state = GetCommandState(window);
-    ApplyCommandState(menu.Get(), state, sendTo);
-    ApplySortByMenuState(menu.Get(), sortBy, state, window.trackPane);
+    ApplyCommandState(menu.Get(), state, submenus);
+    ApplySortByMenuState(menu.Get(), submenus.sortBy, state, window.trackPane);
     ShowCommandPopupMenu(window.window, std::move(menu), position);
 }
 
@@ -666,6 +756,10 @@ bool RunMainWindowCommand(MainWindowState& state, WPARAM wParam) {
     }
     if (IsSortByCommand(id)) {
         SortTracksByColumn(state, static_cast<TrackColumnId>(id - CommandSortByColumnBase));
+        return true;
+    }
+    if (IsAddToPlaylistCommand(id)) {
+        AddSelectedTracksToPlaylist(state, static_cast<int>(id - AddToPlaylistCommandBase), false);
         return true;
     }
     const Command* command = FindCommand(id);

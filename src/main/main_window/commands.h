@@ -48,6 +48,15 @@ inline constexpr UINT CommandSortByColumnBase = 1140;
 inline constexpr UINT CommandReverseOrder = 1156;
 inline constexpr UINT CommandShuffleTracks = 1157;
 inline constexpr UINT CommandFindTracks = 1158;
+inline constexpr UINT CommandCutTracks = 1120;
+inline constexpr UINT CommandCopyTracks = 1121;
+inline constexpr UINT CommandPasteTracks = 1122;
+inline constexpr UINT CommandRemoveDuplicates = 1123;
+inline constexpr UINT CommandAddFolder = 1124;
+// The Add to Playlist submenu: playlist i has command AddToPlaylistCommandBase + i; playlists beyond
+// MaximumAddToPlaylistItems are not offered there (a drag still reaches them).
+inline constexpr UINT AddToPlaylistCommandBase = 40000;
+inline constexpr UINT MaximumAddToPlaylistItems = 25000;
 
 // What the enable rules read. A context menu fills it for what it was opened on.
 struct CommandState {
@@ -95,6 +104,10 @@ std::wstring GetCommandMenuText(UINT command);
 // Builds and attaches the menu bar and the accelerator table to the main window; false (and no
 // menus) on failure.
 bool CreateMainMenuBar(MainWindowState& state);
+
+// Whether menu is the Add to Playlist submenu of the menu bar, or one of its group submenus: opening
+// those must not rebuild them.
+bool IsAddToPlaylistMenu(const MainWindowState& state, HMENU menu);
 
 // Enables the main menu's items for the current selection and refills the Send To submenu.
 void UpdateMainMenuState(const MainWindowState& state);

@@ -5,6 +5,7 @@
 #include "main/panes/playlist_pane.h"
 #include "main/panes/send_to.h"
 #include "main/panes/shell_commands.h"
+#include "main/panes/track_drag.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
 #include "main/panes/track_sorting.h"
@@ -207,9 +208,13 @@ LRESULT OnTrackListNotify(MainWindowState& state, const NMHDR& header) {
         SendDoubleClickedTrack(state, reinterpret_cast<const NMITEMACTIVATE&>(header));
         return 0;
     case LVN_BEGINDRAG:
-        StartSelectedTrackDrag(state.trackPane, reinterpret_cast<const NMLISTVIEW&>(header).iItem);
+        BeginTrackDrag(state, reinterpret_cast<const NMLISTVIEW&>(header).iItem);
         return 0;
     case LVN_KEYDOWN:
+        if (state.trackDrag.isDragging && reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_ESCAPE) {
+            CancelTrackDrag(state);
+            return 0;
+        }
         RunListKey(state, ShortcutPlace::TrackList, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
         return 0;
     case LVN_COLUMNCLICK:
@@ -515,7 +520,8 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_INITMENUPOPUP:
         if (reinterpret_cast<HMENU>(wParam) != state.menus.trackSendTo &&
-            reinterpret_cast<HMENU>(wParam) != state.menus.trackSortBy) {
+            reinterpret_cast<HMENU>(wParam) != state.menus.trackSortBy &&
+            !IsAddToPlaylistMenu(state, reinterpret_cast<HMENU>(wParam))) {
             UpdateMainMenuState(state);
         }
         return 0;
@@ -535,6 +541,10 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
             SetSplitterPosition(currentLibrary, PointFromLParam(lParam).x - state.splitter.offset);
             LayoutChildren(window);
         }
+        // A move without the button is no part of a drag (the system's own, after a capture change).
+        if ((wParam & MK_LBUTTON) != 0) {
+            ContinueTrackDrag(state, PointFromLParam(lParam));
+        }
         return 0;
     case WM_LBUTTONUP:
         if (state.splitter.isDragging) {
@@ -542,12 +552,15 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
             EndSplitterDrag(state.splitter);
             ReleaseCapture();
         }
+        FinishTrackDrag(state, PointFromLParam(lParam), (wParam & MK_SHIFT) != 0);
         return 0;
     case WM_CAPTURECHANGED:
         EndSplitterDrag(state.splitter);
+        CancelTrackDrag(state);
         return 0;
     case WM_CANCELMODE:
         EndSplitterDrag(state.splitter);
+        CancelTrackDrag(state);
         if (GetCapture() == window) {
             ReleaseCapture();
         }

@@ -80,6 +80,7 @@ struct MainMenus {
     HMENU track = nullptr;
     HMENU trackSendTo = nullptr;
     HMENU trackSortBy = nullptr;
+    HMENU trackAddToPlaylist = nullptr;  // a submenu per group, each listing its playlists
     HMENU settings = nullptr;
     HMENU help = nullptr;
     HMENU language = nullptr;
@@ -93,6 +94,16 @@ struct SplitterDrag {
     int xAtStart = DefaultSplitterX;
 };
 
+// A drag of selected tracks inside the main window, from the list's begin-drag to the button's
+// release; the main window holds the mouse meanwhile. Leaving the window hands it to the system's
+// drag, so other programs get the files.
+struct TrackDrag {
+    bool isDragging = false;
+    std::vector<int> rows;       // the dragged rows, ascending
+    int dropRow = -1;            // where the rows would land in the track list (-1: not over it)
+    int targetPlaylistRow = -1;  // the playlist pane's row shown as the drop target (-1: none)
+};
+
 struct MainWindowState {
     HWND window = nullptr;
     PlaylistPane playlistPane;
@@ -100,6 +111,7 @@ struct MainWindowState {
     StatusLine statusLine;
     MainMenus menus;
     SplitterDrag splitter;
+    TrackDrag trackDrag;
     // Set once WM_CREATE has succeeded. A window whose creation failed is destroyed at once, and its
     // WM_DESTROY must not end the message loop: the start-up failure box still has to be answered.
     bool created = false;

@@ -7,7 +7,10 @@
 #include "main/win32/secondary_window.h"
 #include "main/win32/ui_seam.h"
 
+#include <commctrl.h>
 #include <process.h>
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,13 +23,19 @@
 namespace {
 
 constexpr int ProgressWindowWidth = 300;
-constexpr int ProgressWindowHeight = 145;
+constexpr int ProgressWindowHeight = 200;
 constexpr int ProgressTextX = 18;
 constexpr int ProgressTextWidth = 264;
 constexpr int ProgressLabelY = 20;
 constexpr int ProgressLabelHeight = 24;
 constexpr int ProgressCountY = 62;
 constexpr int ProgressCountHeight = 28;
+constexpr int ProgressBarY = 96;
+constexpr int ProgressBarHeight = 16;
+constexpr int CancelButtonY = 124;
+constexpr int CancelButtonHeight = 26;
+constexpr int CancelButtonMinimumWidth = 88;
+constexpr int ButtonTextMargin = 24;
 
 bool IsIndexIn(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
@@ -73,37 +82,72 @@ bool MergeMetadataJob(MetadataJob& job) {
     return true;
 }
 
-LRESULT OnProgressWindowCreate(MetadataProgressWindowState& state, HWND window) {
+// Wide enough for the button's text in the font it is shown in.
+int MeasureCancelButtonWidth(HWND window, HFONT font) {
+    const std::wstring text = T(UiText::Cancel);
+    SIZE extent{};
+    if (HDC context = GetDC(window); context != nullptr) {
+        const HGDIOBJ previous = SelectObject(context, font);
+        GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(context, previous);
+        ReleaseDC(window, context);
+    }
+    return std::max(CancelButtonMinimumWidth, static_cast<int>(extent.cx) + ButtonTextMargin);
+}
+
+LRESULT OnProgressWindowCreate(MetadataProgressWindowState& state, HWND window, const std::wstring& label) {
     state.window = window;
     const DWORD style = SS_CENTER;
+    const auto guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const int buttonWidth = MeasureCancelButtonWidth(window, guiFont);
     const bool created = CreateControls(
         window, {
-                    {L"Static", T(UiText::GettingMetadata), style, 0, MetadataProgressLabelId,
+                    {L"Static", label, style, 0, MetadataProgressLabelId,
                      {ProgressTextX, ProgressLabelY, ProgressTextWidth, ProgressLabelHeight}},
                     {L"Static", L"0 / 0", style, 0, MetadataProgressCountId,
                      {ProgressTextX, ProgressCountY, ProgressTextWidth, ProgressCountHeight}},
+                    {PROGRESS_CLASSW, L"", PBS_SMOOTH, 0, MetadataProgressBarId,
+                     {ProgressTextX, ProgressBarY, ProgressTextWidth, ProgressBarHeight}},
+                    {L"Button", T(UiText::Cancel), BS_PUSHBUTTON | WS_TABSTOP, 0, MetadataProgressCancelId,
+                     {ProgressTextX + (ProgressTextWidth - buttonWidth) / 2, CancelButtonY, buttonWidth,
+                      CancelButtonHeight}},
                 });
     if (!created) {
         return -1;
     }
     state.count = GetDlgItem(window, MetadataProgressCountId);
-    const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageW(GetDlgItem(window, MetadataProgressLabelId), WM_SETFONT, font, TRUE);
-    SendMessageW(state.count, WM_SETFONT, font, TRUE);
+    state.bar = GetDlgItem(window, MetadataProgressBarId);
+    const auto font = reinterpret_cast<WPARAM>(guiFont);
+    for (int id : {MetadataProgressLabelId, MetadataProgressCountId, MetadataProgressCancelId}) {
+        SendMessageW(GetDlgItem(window, id), WM_SETFONT, font, TRUE);
+    }
     return 0;
+}
+
+// The job stops at its next track and the window closes when it has; the button cannot be pressed twice.
+void RequestCancel(MetadataProgressWindowState& state) {
+    if (state.cancel != nullptr) {
+        state.cancel->store(true);
+    }
+    EnableWindow(GetDlgItem(state.window, MetadataProgressCancelId), FALSE);
 }
 
 LRESULT HandleProgressWindowMessage(MetadataProgressWindowState& state, HWND window, UINT message, WPARAM wParam,
                                     LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        return OnProgressWindowCreate(state, window);
+        return OnProgressWindowCreate(state, window, state.label);
     case MessageMetadataProgress:
         SetMetadataProgressText(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     case MessageMetadataComplete:
         SetMetadataProgressText(static_cast<int>(wParam), static_cast<int>(lParam));
         CloseSecondaryWindow(window);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == MetadataProgressCancelId) {
+            RequestCancel(state);
+        }
         return 0;
     case WM_DESTROY:
         return 0;
@@ -116,6 +160,30 @@ LRESULT HandleProgressWindowMessage(MetadataProgressWindowState& state, HWND win
 
 MetadataProgressWindowState* FindMetadataProgressWindow() {
     return FindWindowState<MetadataProgressWindowState>(MetadataProgressWindowClassName);
+}
+
+HWND OpenProgressWindow(HWND owner, const std::wstring& title, const std::wstring& label, int total,
+                        std::atomic<bool>* cancel) {
+    // No system menu: the window closes when the job ends; Cancel ends it early.
+    auto state = std::make_unique<MetadataProgressWindowState>();
+    state->frame.userCanClose = false;
+    state->frame.cancelCommandId = MetadataProgressCancelId;
+    state->label = label;
+    const HWND progressWindow = CreateSecondaryWindow(
+        owner, {MetadataProgressWindowClassName, title, WS_EX_DLGMODALFRAME, WS_POPUP | WS_CAPTION,
+                ProgressWindowWidth, ProgressWindowHeight},
+        std::move(state));
+    if (progressWindow == nullptr) {
+        return nullptr;
+    }
+    FindMetadataProgressWindow()->cancel = cancel;
+    SetMetadataProgressText(0, total);
+    if (owner != nullptr) {
+        EnableWindow(owner, FALSE);
+    }
+    ShowWindow(progressWindow, SW_SHOW);
+    UpdateWindow(progressWindow);
+    return progressWindow;
 }
 
 void GetMetadataForSelectedTracks(HWND owner) {
@@ -150,25 +218,14 @@ void GetMetadataForSelectedTracks(HWND owner) {
         return;
     }
 
-    // No system menu: the job cannot be cancelled, so the window offers no way to close it.
-    auto state = std::make_unique<MetadataProgressWindowState>();
-    state->frame.userCanClose = false;
-    const HWND progressWindow = CreateSecondaryWindow(owner,
-                                                      {MetadataProgressWindowClassName, RemoveAccessKey(T(UiText::GetMetadata)),
-                                                       WS_EX_DLGMODALFRAME, WS_POPUP | WS_CAPTION,
-                                                       ProgressWindowWidth, ProgressWindowHeight},
-                                                      std::move(state));
+    const HWND progressWindow = OpenProgressWindow(owner, RemoveAccessKey(T(UiText::GetMetadata)),
+                                                   T(UiText::GettingMetadata), static_cast<int>(job.tracks.size()),
+                                                   &job.cancelRequested);
     if (progressWindow == nullptr) {
         ShowMetadataStartFailure(owner);
         return;
     }
     job.progressWindow = progressWindow;
-    SetMetadataProgressText(0, static_cast<int>(job.tracks.size()));
-    if (owner != nullptr) {
-        EnableWindow(owner, FALSE);
-    }
-    ShowWindow(progressWindow, SW_SHOW);
-    UpdateWindow(progressWindow);
 
     // The job is complete before the thread starts, and nothing of it is touched until the join.
     const std::uintptr_t thread = _beginthreadex(nullptr, 0, MetadataWorkerThread, &job, 0, nullptr);
@@ -207,7 +264,8 @@ void GetMetadataForSelectedTracks(HWND owner) {
 unsigned __stdcall MetadataWorkerThread(void* argument) {
     MetadataJob& job = *static_cast<MetadataJob*>(argument);
     const std::size_t total = job.tracks.size();
-    for (std::size_t position = 0; position < total; ++position) {
+    std::size_t position = 0;
+    for (; position < total && !job.cancelRequested.load(); ++position) {
         bool updated = false;
         // One unreadable or troublesome file must not stop the others.
         try {
@@ -221,7 +279,7 @@ unsigned __stdcall MetadataWorkerThread(void* argument) {
         PostMessageW(job.progressWindow, MessageMetadataProgress, static_cast<WPARAM>(position + 1),
                      static_cast<LPARAM>(total));
     }
-    PostMessageW(job.progressWindow, MessageMetadataComplete, static_cast<WPARAM>(total), static_cast<LPARAM>(total));
+    PostMessageW(job.progressWindow, MessageMetadataComplete, static_cast<WPARAM>(position), static_cast<LPARAM>(total));
     return 0;
 }
 
@@ -230,9 +288,15 @@ void SetMetadataProgressText(int completed, int total) {
     if (state == nullptr || state->count == nullptr) {
         return;
     }
-    const std::wstring text = std::to_wstring(completed) + L" / " + std::to_wstring(total);
+    const std::wstring text = total < 0 ? std::to_wstring(completed) + T(UiText::FilesFoundSuffix)
+                                        : std::to_wstring(completed) + L" / " + std::to_wstring(total);
     SetWindowTextW(state->count, text.c_str());
     UpdateWindow(state->count);
+    if (state->bar != nullptr && total >= 0) {
+        SendMessageW(state->bar, PBM_SETRANGE32, 0, std::max(total, 1));
+        SendMessageW(state->bar, PBM_SETPOS, static_cast<WPARAM>(completed), 0);
+        UpdateWindow(state->bar);
+    }
 }
 
 LRESULT CALLBACK MetadataProgressWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 // The worker's reports to the progress window: wParam tracks done, lParam tracks in all.
@@ -15,12 +17,18 @@ inline constexpr UINT MessageMetadataComplete = WM_APP + 5;
 
 inline constexpr int MetadataProgressLabelId = 6001;
 inline constexpr int MetadataProgressCountId = 6002;
+inline constexpr int MetadataProgressBarId = 6003;
+// Escape presses it too.
+inline constexpr int MetadataProgressCancelId = 6004;
 
 // The progress window's own state.
 struct MetadataProgressWindowState {
     SecondaryWindowFrame frame;
     HWND window = nullptr;
     HWND count = nullptr;  // the "completed / total" counter
+    HWND bar = nullptr;    // the same as a bar
+    std::atomic<bool>* cancel = nullptr;  // set by Cancel; the worker stops at the next track
+    std::wstring label;                   // what the job does, above the counter
 };
 
 // The state of the progress window open on this thread, or null: a job is running.
@@ -35,7 +43,15 @@ struct MetadataJob {
     std::vector<Track> tracks;      // a copy of the track at each of those rows
     std::vector<bool> updatedTracks;  // per track: the worker changed the copy
     MetadataRequest request;
+    // Cancel stops the worker before its next track; what it read by then is kept.
+    std::atomic<bool> cancelRequested{false};
 };
+
+// Opens the progress window over owner (disabled meanwhile) with title, label and Cancel, which sets
+// cancel; null when it could not open. One job's window at a time: Add Folder uses it too. A
+// progress report with lParam -1 shows wParam as a count of files found.
+HWND OpenProgressWindow(HWND owner, const std::wstring& title, const std::wstring& label, int total,
+                        std::atomic<bool>* cancel);
 
 // Reads the selected tracks' metadata for the visible columns; returns when the job has merged.
 // owner is the main window.
@@ -46,5 +62,5 @@ unsigned __stdcall MetadataWorkerThread(void* job);
 
 LRESULT CALLBACK MetadataProgressWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Shows "completed / total" in the counter, when there is one, and repaints it at once.
+// Shows "completed / total" in the counter and the bar, when there are, and repaints them at once.
 void SetMetadataProgressText(int completed, int total);

@@ -1,6 +1,5 @@
 #include "main/panes/shell_commands.h"
 
-#include "drag_drop/drag_drop.h"
 #include "main/panes/send_to_rules.h"
 #include "main/panes/track_pane.h"
 #include "main/session/session.h"
@@ -74,22 +73,3 @@ void ShowSelectedTrackProperties(const MainWindowState& state) {
     ForEachSelectedTrackFile(state, ShowFileProperties);
 }
 
-void StartSelectedTrackDrag(const TrackPane& pane, int dragItemIndex) {
-    HWND trackListView = pane.list;
-    if (!oleDragDropAvailable || GetSelectedPlaylist() == nullptr || dragItemIndex < 0) {
-        return;
-    }
-    const auto row = static_cast<WPARAM>(dragItemIndex);
-    if ((SendMessageW(trackListView, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) == 0) {
-        LVITEMW item{};
-        item.stateMask = LVIS_SELECTED;
-        SendMessageW(trackListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(trackListView, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
-    }
-    const std::vector<std::wstring> paths = GetSelectedExistingTrackPaths(pane);
-    if (!paths.empty()) {
-        StartExternalFileDrag(paths);
-    }
-}

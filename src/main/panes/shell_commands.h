@@ -1,7 +1,7 @@
 #pragma once
 
 // Handing the selected tracks' files to the shell: an Explorer window with the file selected, the
-// Properties sheet, or a drag into another program. All say nothing when a file cannot be shown.
+// Properties sheet. Both say nothing when a file cannot be shown.
 
 #include "main/panes/main_window_state.h"
 
@@ -16,6 +16,3 @@ bool ShowFileProperties(HWND owner, const std::wstring& path);
 // One request per selected track, for 1 to 10 selected tracks.
 void OpenSelectedTracksInExplorer(const MainWindowState& state);
 void ShowSelectedTrackProperties(const MainWindowState& state);
-
-// A drag from a row that is not selected drags that row alone, which becomes the selection.
-void StartSelectedTrackDrag(const TrackPane& pane, int dragItemIndex);

@@ -28,13 +28,16 @@ bool MoveSelectedTracks(MainWindowState& state, int direction) {
 }
 
 void DeleteSelectedTracks(MainWindowState& state) {
+    DeleteTrackRowsAsStep(state, LibraryStepKind::DeleteTracks, GetSelectedTrackIndices(state.trackPane.list));
+}
+
+void DeleteTrackRowsAsStep(MainWindowState& state, LibraryStepKind kind, const std::vector<int>& rows) {
     if (GetSelectedPlaylist() == nullptr) {
         return;
     }
     const int index = currentLibrary.selectedPlaylistIndex;
-    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane.list);
     const LibraryChange change =
-        RunLibraryStep(LibraryStepKind::DeleteTracks, static_cast<int>(rows.size()), LibraryFocus{index, rows},
+        RunLibraryStep(kind, static_cast<int>(rows.size()), LibraryFocus{index, rows},
                        [&](Library& library) { return DeleteTracks(library, index, rows); });
     if (!change.applied) {
         return;

@@ -1,5 +1,6 @@
 #include "main/panes/track_import.h"
 
+#include "main/panes/duplicate_tracks.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
@@ -72,27 +73,13 @@ std::wstring GetChosenFolder(const std::vector<wchar_t>& buffer) {
 // Asks with buttons named by what they do; a message box with Yes, No and Cancel explained in its
 // text stands in where the system has no task dialog.
 PlaylistLoadMode AskNewPlaylistOrAppend(HWND window, const std::wstring& filePath) {
-    const std::wstring question = T(UiText::LoadPlaylistPrompt) + filePath;
-    const TASKDIALOG_BUTTON buttons[] = {
+    const TASKDIALOG_BUTTON choices[] = {
         {NewPlaylistButtonId, T(UiText::NewPlaylistButton)},
         {AppendButtonId, T(UiText::AppendButton)},
-        {IDCANCEL, T(UiText::Cancel)},
     };
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof(config);
-    config.hwndParent = window;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.pszWindowTitle = WindowTitle;
-    config.pszContent = question.c_str();
-    config.cButtons = static_cast<UINT>(std::size(buttons));
-    config.pButtons = buttons;
-    config.nDefaultButton = NewPlaylistButtonId;
-    int button = IDCANCEL;
-    if (FAILED(uiSeam.showTaskDialog(&config, &button, nullptr, nullptr))) {
-        const int answer = ShowMessageBox(window, question + T(UiText::LoadPlaylistOptions), WindowTitle,
-                                          MB_ICONQUESTION | MB_YESNOCANCEL);
-        button = answer == IDYES ? NewPlaylistButtonId : answer == IDNO ? AppendButtonId : IDCANCEL;
-    }
+    const int button = AskBetweenTwoChoices(window, WindowTitle, T(UiText::LoadPlaylistPrompt) + filePath,
+                                            T(UiText::LoadPlaylistOptions), choices, T(UiText::Cancel),
+                                            NewPlaylistButtonId);
     switch (button) {
     case NewPlaylistButtonId:
         return PlaylistLoadMode::NewPlaylist;
@@ -114,6 +101,10 @@ bool AddAudioTracksFromPaths(const std::vector<std::wstring>& paths) {
         if (IsSupportedAudioPath(path)) {
             tracks.push_back(CreateTrackFromFile(path));
         }
+    }
+    const MainWindowState* window = FindMainWindowState();
+    if (!ResolveDuplicateTracks(window != nullptr ? window->window : nullptr, GetSelectedPlaylist()->tracks, tracks)) {
+        return false;
     }
     const int index = currentLibrary.selectedPlaylistIndex;
     return RunLibraryStep(LibraryStepKind::AddTracks, static_cast<int>(tracks.size()), LibraryFocus{index, {}},
@@ -210,6 +201,16 @@ void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath) {
         return;
     }
     const int index = currentLibrary.selectedPlaylistIndex;
+    std::vector<Track> entries(loaded.tracks.begin(), loaded.tracks.end());
+    if (!ResolveDuplicateTracks(window, GetSelectedPlaylist()->tracks, entries)) {
+        return;
+    }
+    if (entries.empty() && !loaded.tracks.empty()) {
+        return;  // every entry was skipped
+    }
+    if (entries.size() != loaded.tracks.size()) {
+        loaded.tracks = TrackList(std::move(entries));
+    }
     if (!RunLibraryStep(LibraryStepKind::AppendTracks, static_cast<int>(loaded.tracks.size()), LibraryFocus{index, {}},
                         [&](Library& library) { return AppendImportedTracks(library, index, loaded.tracks); })
              .applied) {
@@ -219,40 +220,51 @@ void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath) {
     RefreshSelectedTrackList(state);
 }
 
+void AddDroppedFiles(MainWindowState& state, const std::vector<std::wstring>& paths) {
+    bool toldToCreatePlaylist = false;
+    // Audio files dropped together are one step; a playlist file among them comes in its place.
+    std::vector<std::wstring> audioPaths;
+    const auto addAudioFiles = [&] {
+        if (audioPaths.empty()) {
+            return;
+        }
+        if (AddAudioTracksFromPaths(audioPaths)) {
+            MarkAppStateDirty();
+            RefreshSelectedTrackList(state);
+        } else if (GetSelectedPlaylist() == nullptr && !toldToCreatePlaylist) {
+            ShowMainMessage(state.window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
+            toldToCreatePlaylist = true;
+        }
+        audioPaths.clear();
+    };
+    for (const std::wstring& path : paths) {
+        if (IsPlaylistPath(path)) {
+            addAudioFiles();
+            ImportPlaylistFile(state, path);
+        } else if (IsSupportedAudioPath(path)) {
+            audioPaths.push_back(path);
+        }
+    }
+    addAudioFiles();
+}
+
 void HandleDroppedFiles(MainWindowState& state, HDROP drop) {
-    HWND window = state.window;
     POINT point{};
     const bool inClient = DragQueryPoint(drop, &point) != FALSE;
     if (inClient && IsPointInTrackPane(state, point)) {
-        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-        bool toldToCreatePlaylist = false;
-        // Audio files dropped together are one step; a playlist file among them comes in its place.
-        std::vector<std::wstring> audioPaths;
-        const auto addAudioFiles = [&] {
-            if (audioPaths.empty()) {
-                return;
-            }
-            if (AddAudioTracksFromPaths(audioPaths)) {
-                MarkAppStateDirty();
-                RefreshSelectedTrackList(state);
-            } else if (!toldToCreatePlaylist) {
-                ShowMainMessage(window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
-                toldToCreatePlaylist = true;
-            }
-            audioPaths.clear();
-        };
-        for (UINT index = 0; index < count; ++index) {
-            const UINT length = DragQueryFileW(drop, index, nullptr, 0);
-            std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
-            path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
-            if (IsPlaylistPath(path)) {
-                addAudioFiles();
-                ImportPlaylistFile(state, path);
-            } else if (IsSupportedAudioPath(path)) {
-                audioPaths.push_back(std::move(path));
-            }
-        }
-        addAudioFiles();
+        AddDroppedFiles(state, GetDroppedPaths(drop));
     }
     DragFinish(drop);
+}
+
+std::vector<std::wstring> GetDroppedPaths(HDROP drop) {
+    std::vector<std::wstring> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+        const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+        std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
+        paths.push_back(std::move(path));
+    }
+    return paths;
 }

@@ -32,5 +32,12 @@ void ImportPlaylistFromDialog(MainWindowState& state);
 PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePath);
 void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath);
 
+// The paths of a file drop, as Explorer gives them.
+std::vector<std::wstring> GetDroppedPaths(HDROP drop);
+
+// Files dropped or pasted from other programs: audio files are added to the selected playlist as one
+// step, playlist files are imported in their place.
+void AddDroppedFiles(MainWindowState& state, const std::vector<std::wstring>& paths);
+
 // Only drops on the track list count. Releases the drop in every case.
 void HandleDroppedFiles(MainWindowState& state, HDROP drop);

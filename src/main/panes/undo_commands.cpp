@@ -53,6 +53,19 @@ std::wstring GetLibraryStepName(const LibraryStep& step) {
     case LibraryStepKind::SortTracks: return T(UiText::StepSortTracks);
     case LibraryStepKind::ReverseTracks: return T(UiText::StepReverseTracks);
     case LibraryStepKind::ShuffleTracks: return T(UiText::StepShuffleTracks);
+    case LibraryStepKind::PasteTracks:
+        return NameCountedStep(UiText::StepPasteTracksPrefix, UiText::StepPasteTrackSuffix,
+                               UiText::StepPasteTracksSuffix, step.count);
+    case LibraryStepKind::CutTracks:
+        return NameCountedStep(UiText::StepCutTracksPrefix, UiText::StepCutTrackSuffix, UiText::StepCutTracksSuffix,
+                               step.count);
+    case LibraryStepKind::CopyToPlaylist:
+        return NameCountedStep(UiText::StepCopyToPlaylistPrefix, UiText::StepCopyToPlaylistTrackSuffix,
+                               UiText::StepCopyToPlaylistTracksSuffix, step.count);
+    case LibraryStepKind::MoveToPlaylist:
+        return NameCountedStep(UiText::StepMoveToPlaylistPrefix, UiText::StepMoveToPlaylistTrackSuffix,
+                               UiText::StepMoveToPlaylistTracksSuffix, step.count);
+    case LibraryStepKind::RemoveDuplicates: return T(UiText::StepRemoveDuplicates);
     }
     return {};
 }

@@ -88,6 +88,29 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const wchar_t* caption,
     return uiSeam.showMessageBox(owner, text.c_str(), caption, style);
 }
 
+int AskBetweenTwoChoices(HWND owner, const wchar_t* caption, const std::wstring& question,
+                         const std::wstring& explanation, const TASKDIALOG_BUTTON (&choices)[2],
+                         const wchar_t* cancelText, int defaultButton) {
+    const TASKDIALOG_BUTTON buttons[] = {choices[0], choices[1], {IDCANCEL, cancelText}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = caption;
+    config.pszContent = question.c_str();
+    config.cButtons = 3;
+    config.pButtons = buttons;
+    config.nDefaultButton = defaultButton;
+    int button = IDCANCEL;
+    if (SUCCEEDED(uiSeam.showTaskDialog(&config, &button, nullptr, nullptr))) {
+        return button;
+    }
+    const UINT defaultStyle = defaultButton == choices[1].nButtonID ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
+    const int answer =
+        ShowMessageBox(owner, question + explanation, caption, MB_ICONQUESTION | MB_YESNOCANCEL | defaultStyle);
+    return answer == IDYES ? choices[0].nButtonID : answer == IDNO ? choices[1].nButtonID : IDCANCEL;
+}
+
 bool AskForFolder(HWND owner, const wchar_t* title, std::wstring& folder) {
     BROWSEINFOW request{};
     request.hwndOwner = owner;

@@ -36,6 +36,14 @@ extern UiSeam uiSeam;
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const wchar_t* caption, UINT style);
 
+// A question with two choices and Cancel: a task dialog whose buttons say what they do (choices, then
+// Cancel named cancelText), defaultButton the one Enter presses. Where the system has no task dialog,
+// a message box asks instead with Yes for the first choice, No for the second and Cancel, its text
+// followed by explanation. Returns the id of the chosen button, or IDCANCEL.
+int AskBetweenTwoChoices(HWND owner, const wchar_t* caption, const std::wstring& question,
+                         const std::wstring& explanation, const TASKDIALOG_BUTTON (&choices)[2],
+                         const wchar_t* cancelText, int defaultButton);
+
 // An Open or Save dialog's request. The chosen path comes back in buffer, which may hold a
 // proposal and must outlive the request; defaultExtension may be null.
 // Asks for a folder with the shell's folder dialog, starting at folder; true and folder replaced

@@ -448,17 +448,22 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
         std::vector<UINT> ids;
     } menus[] = {
         {GetFileMenu(),
-         {L"Open Audio Files...\tCtrl+O", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E",
+         {L"Open Audio Files...\tCtrl+O", L"Add Folder...", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E",
           L"Export All Playlists...", L"", L"Exit"},
-         {1009, 1010, 1004, 1025, 0, 1011}},
-        {GetEditMenu(), {L"&Undo\tCtrl+Z", L"&Redo\tCtrl+Y", L"", L"Find...\tCtrl+F"}, {1022, 1023, 0, 1158}},
+         {1009, 1124, 1010, 1004, 1025, 0, 1011}},
+        {GetEditMenu(),
+         {L"&Undo\tCtrl+Z", L"&Redo\tCtrl+Y", L"", L"Cu&t\tCtrl+X", L"&Copy\tCtrl+C", L"&Paste\tCtrl+V", L"",
+          L"Find...\tCtrl+F"},
+         {1022, 1023, 0, 1120, 1121, 1122, 0, 1158}},
         {GetPlaylistMenu(),
-         {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"", L"Organize Playlists..."},
-         {1001, 1002, 1003, 0, 1012}},
+         {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"Remove Duplicates", L"",
+          L"Organize Playlists..."},
+         {1001, 1002, 1003, 1123, 0, 1012}},
         {GetTrackMenu(),
-         {L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter", L"Send to", L"", L"Delete\tDel", L"",
-          L"Sort By", L"Reverse Order", L"Shuffle"},
-         {1005, 1007, 1008, static_cast<UINT>(-1), 0, 1006, 0, static_cast<UINT>(-1), 1156, 1157}},
+         {L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter", L"Send to", L"Add to Playlist", L"",
+          L"Delete\tDel", L"", L"Sort By", L"Reverse Order", L"Shuffle"},
+         {1005, 1007, 1008, static_cast<UINT>(-1), static_cast<UINT>(-1), 0, 1006, 0, static_cast<UINT>(-1), 1156,
+          1157}},
         {GetSettingsMenu(),
          {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Export Profiles...",
           L"Expand Only One Group"},
@@ -472,6 +477,7 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
         EXPECT_EQ(GetSubMenu(bar, position), popups[position]);
     }
     EXPECT_EQ(GetSubMenu(GetTrackMenu(), 3), GetTrackSendToMenu());
+    EXPECT_EQ(GetSubMenu(GetTrackMenu(), 4), GetMainWindowParts().menus.trackAddToPlaylist);
     EXPECT_EQ(GetSubMenu(GetSettingsMenu(), 0), GetLanguageMenu());
     for (const auto& m : menus) {
         ASSERT_EQ(GetMenuItemCount(m.menu), static_cast<int>(m.texts.size()));

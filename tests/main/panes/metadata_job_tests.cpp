@@ -229,9 +229,9 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
         GetWindowRect(GetMainWindow(), &owner);
         GetWindowRect(window, &own);
         EXPECT_EQ(own.right - own.left, 300);
-        EXPECT_EQ(own.bottom - own.top, 145);
+        EXPECT_EQ(own.bottom - own.top, 200);
         EXPECT_EQ(own.left, owner.left + (owner.right - owner.left - 300) / 2);
-        EXPECT_EQ(own.top, owner.top + (owner.bottom - owner.top - 145) / 2);
+        EXPECT_EQ(own.top, owner.top + (owner.bottom - owner.top - 200) / 2);
 
         const HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
         const struct {
@@ -258,6 +258,26 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
             EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), guiFont);
         }
         EXPECT_EQ(GetDlgItem(window, MetadataProgressCountId), MetadataProgressCount());
+        // Below the counter, the bar across the same width and a Cancel button under it, centred,
+        // wide enough for its text and inside the window.
+        const HWND bar = GetDlgItem(window, MetadataProgressBarId);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(ClassNameOf(bar), PROGRESS_CLASSW);
+        const RECT barRectangle = GetChildRect(bar);
+        EXPECT_EQ(barRectangle.left, 18);
+        EXPECT_EQ(barRectangle.right, 282);
+        EXPECT_GE(barRectangle.top, 90);
+        EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 5);
+        const HWND cancel = GetDlgItem(window, MetadataProgressCancelId);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(GetWindowTextOf(cancel), L"Cancel");
+        EXPECT_TRUE(IsWindowEnabled(cancel));
+        const RECT button = GetChildRect(cancel);
+        EXPECT_GE(button.top, barRectangle.bottom);
+        EXPECT_EQ(button.left + button.right, 300) << "centred";
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_LE(button.bottom, client.bottom);
         EXPECT_FALSE(IsWindowEnabled(GetMainWindow()));
     });
     ChooseGetMetadata();
@@ -532,6 +552,44 @@ TEST_F(MetadataJobTest, AJobWhoseWindowCannotOpenTellsTheUserAndChangesNothing) 
 
 // The worker on its own: one report per track in order, then the end, and a flag for each
 // track it changed.
+// Cancel while many files are read: the job ends early, what was read before stays as one step,
+// and the rest is untouched.
+TEST_F(MetadataJobTest, CancelKeepsWhatWasReadSoFarAsOneStep) {
+    std::vector<Track> tracks;
+    for (int round = 0; round < 400; ++round) {
+        for (const Track& track : StaleFixtureTracks(FiveTaggedFiles)) {
+            tracks.push_back(track);
+        }
+    }
+    const std::size_t total = tracks.size();
+    StartWith(MakeLibrary({MakePlaylist(L"Many", 0, tracks)}));
+    SelectAllTrackRows();
+    AtJobStart([] {
+        const HWND cancel = GetDlgItem(MetadataProgressWindow(), MetadataProgressCancelId);
+        Click(cancel);
+        EXPECT_FALSE(IsWindowEnabled(cancel)) << "pressed once";
+    });
+    ChooseGetMetadata();
+
+    EXPECT_EQ(MetadataProgressWindow(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
+    const TrackList& after = currentLibrary.playlists[0].tracks;
+    std::size_t read = 0;
+    while (read < total && !(after[read] == tracks[read])) {
+        ++read;
+    }
+    EXPECT_LT(read, total) << "the job ran to its end";
+    for (std::size_t index = read; index < total; ++index) {
+        ASSERT_TRUE(after[index] == tracks[index]) << "track " << index << " was read after the cancel";
+    }
+    EXPECT_EQ(record.counterWhenDestroyed, std::to_wstring(read) + L" / " + std::to_wstring(total));
+    if (read > 0) {
+        EXPECT_TRUE(currentLibrary.playlists[0].isModified);
+        SendMessageW(GetMainWindow(), WM_COMMAND, MAKEWPARAM(CommandUndo, 0), 0);
+        EXPECT_TRUE(currentLibrary.playlists[0].tracks == TrackList(tracks)) << "one step takes it all back";
+    }
+}
+
 TEST_F(MetadataJobTest, TheWorkerReportsEachTrackAndFlagsTheChangedOnes) {
     WNDCLASSEXW recorderClass{};
     recorderClass.cbSize = sizeof(recorderClass);
@@ -572,6 +630,19 @@ TEST_F(MetadataJobTest, TheWorkerReportsEachTrackAndFlagsTheChangedOnes) {
     for (std::size_t i = 1; i < 4; ++i) {
         EXPECT_TRUE(job.tracks[i] == before[i]) << "track " << i;
     }
+
+    // Cancelled before it starts, the worker reads nothing and says how far it came.
+    workerReports.clear();
+    MetadataJob cancelled;
+    cancelled.progressWindow = recorder;
+    cancelled.tracks = {StaleTrack(AudioFixture(L"tagged.mp3").wstring())};
+    cancelled.updatedTracks = {false};
+    cancelled.request.title = true;
+    cancelled.cancelRequested = true;
+    EXPECT_EQ(MetadataWorkerThread(&cancelled), 0u);
+    PumpMessages();
+    EXPECT_TRUE(workerReports == (std::vector<WorkerReport>{{MessageMetadataComplete, 0, 1}}));
+    EXPECT_EQ(cancelled.updatedTracks, std::vector<bool>{false});
     DestroyWindow(recorder);
     UnregisterClassW(recorderClass.lpszClassName, recorderClass.hInstance);
 }

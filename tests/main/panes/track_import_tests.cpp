@@ -127,13 +127,16 @@ TEST_F(TrackImportTest, OpenAudioFilesAddsTheChosenFilesOfSupportedTypes) {
     EXPECT_EQ(GetListRows(GetTrackListView()).size(), 2u);
     EXPECT_TRUE(appStateDirty);
 
-    // Several: folder plus names in the dialog's order; other types are skipped in silence.
+    // Several: folder plus names in the dialog's order; other types are skipped in silence. The one
+    // already in the playlist comes again because the user says so.
     const std::wstring folder = folder_.Path().wstring();
     dialogAnswers = {{folder + L'\0' + L"second.flac" + L'\0' + L"notes.txt" + L'\0' + L"tagged.mp3" + L'\0'}};
+    taskDialogAnswers = {1001};
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
     EXPECT_EQ(PathsOf(currentLibrary.playlists[0]),
               (std::vector<std::wstring>{L"C:\\old.mp3", tagged, second, tagged}));
     EXPECT_TRUE(askedMessageBoxes.empty());
+    EXPECT_EQ(askedTaskDialogs.size(), 1u) << "the duplicate question";
 
     // Only other types: nothing added, nothing marked.
     appStateDirty = false;
@@ -189,17 +192,20 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
         << "no tags read on import: a track without an #EXTINF title shows its file name";
 
     // With a playlist selected: the buttons say what they do. New Playlist adds another of the same
-    // name, Append appends, Cancel reads nothing.
+    // name, Append appends (its entries, all in the playlist already, come again as the duplicate
+    // question is answered), Cancel reads nothing.
     askedMessageBoxes.clear();
     const int newPlaylist = 1001;
     const int append = 1002;
-    taskDialogAnswers = {newPlaylist, append, IDCANCEL};
+    const int addAgain = 1001;
+    taskDialogAnswers = {newPlaylist, append, addAgain, IDCANCEL};
     dialogAnswers = {{list}, {list}, {list}};
     for (int i = 0; i < 3; ++i) {
         SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
     }
     EXPECT_TRUE(askedMessageBoxes.empty());
-    ASSERT_EQ(askedTaskDialogs.size(), 3u);
+    ASSERT_EQ(askedTaskDialogs.size(), 4u);
+    EXPECT_EQ(askedTaskDialogs[2].buttons[0], (std::pair<int, std::wstring>{addAgain, L"&Add Again"}));
     EXPECT_EQ(askedTaskDialogs[0].owner, GetMainWindow());
     EXPECT_EQ(askedTaskDialogs[0].title, L"Velmora");
     EXPECT_EQ(askedTaskDialogs[0].text, L"Load this playlist file?\n\n" + list);

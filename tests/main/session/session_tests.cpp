@@ -74,7 +74,8 @@ TEST_F(MainWindowTest, ClosingAfterAChangeWritesTheSessionOnce) {
 }
 
 // Walks menu and its submenus: in Japanese each item has its key in the form "(&X)", and no two
-// items of one menu share it. The language names and the Send To applications are names, not commands.
+// items of one menu share it. The language names, the Send To applications and the groups and playlists
+// of Add to Playlist are names, not commands.
 void ExpectJapaneseAccessKeys(HMENU menu, const std::string& where) {
     std::wstring keys;
     for (int position = 0; position < GetMenuItemCount(menu); ++position) {
@@ -92,7 +93,8 @@ void ExpectJapaneseAccessKeys(HMENU menu, const std::string& where) {
             keys += key;
         }
         HMENU submenu = GetSubMenu(menu, position);
-        if (submenu != nullptr && submenu != GetLanguageMenu() && submenu != GetMainWindowParts().menus.trackSendTo) {
+        if (submenu != nullptr && submenu != GetLanguageMenu() && submenu != GetMainWindowParts().menus.trackSendTo &&
+            submenu != GetMainWindowParts().menus.trackAddToPlaylist) {
             ExpectJapaneseAccessKeys(submenu, where + " > " + std::to_string(position));
         }
     }

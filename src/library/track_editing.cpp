@@ -1,0 +1,332 @@
+#include "library/track_editing.h"
+
+#include "playlist/audio_file_paths.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+bool IsRowIn(int row, std::size_t count) {
+    return row >= 0 && static_cast<std::size_t>(row) < count;
+}
+
+LibraryChange TracksChangedIn(int playlistIndex) {
+    LibraryChange change;
+    change.applied = true;
+    change.tracks = true;
+    change.playlistIndex = playlistIndex;
+    return change;
+}
+
+// Distinct rows inside the list, ascending; empty when any is outside it.
+std::vector<int> NormalizeRows(std::vector<int> rows, std::size_t count) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows) {
+        if (!IsRowIn(row, count)) {
+            return {};
+        }
+    }
+    return rows;
+}
+
+// A short name always has a "~" in it; only then is the disk asked for the long form.
+bool MayHoldShortName(const std::wstring& path) {
+    return path.find(L'~') != std::wstring::npos;
+}
+
+// The clipboard block: a tag no other program writes, the version, the count, then the tracks.
+constexpr char ClipboardTag[8] = {'V', 'L', 'M', 'R', 'T', 'R', 'K', 'S'};
+
+void AppendNumber(std::string& bytes, std::uint64_t value, std::size_t size) {
+    for (std::size_t index = 0; index < size; ++index) {
+        bytes.push_back(static_cast<char>((value >> (8 * index)) & 0xFF));
+    }
+}
+
+void AppendText(std::string& bytes, const std::wstring& text) {
+    AppendNumber(bytes, text.size(), 4);
+    for (wchar_t unit : text) {
+        AppendNumber(bytes, static_cast<std::uint16_t>(unit), 2);
+    }
+}
+
+// Reads the block front to back; any read past its end makes it fail for good.
+struct BlockReader {
+    std::string_view bytes;
+    std::size_t position = 0;
+    bool failed = false;
+
+    std::uint64_t Number(std::size_t size) {
+        if (failed || bytes.size() - position < size) {
+            failed = true;
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t index = 0; index < size; ++index) {
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[position + index])) << (8 * index);
+        }
+        position += size;
+        return value;
+    }
+
+    std::wstring Text() {
+        const std::uint64_t length = Number(4);
+        if (failed || (bytes.size() - position) / 2 < length) {
+            failed = true;
+            return {};
+        }
+        std::wstring text(static_cast<std::size_t>(length), L'\0');
+        for (wchar_t& unit : text) {
+            unit = static_cast<wchar_t>(Number(2));
+        }
+        return text;
+    }
+
+    int Integer() { return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(Number(4)))); }
+};
+
+// The texts of a track in the order the block holds them.
+template <typename TrackType>
+auto TrackTexts(TrackType& track) {
+    return std::tie(track.title, track.artist, track.album, track.comment, track.duration, track.path,
+                    track.extinfText, track.trackNumber, track.year, track.genre, track.albumArtist, track.discNumber,
+                    track.format, track.dateModified);
+}
+
+// The fewest bytes a track takes: fourteen empty texts, four numbers, the size and its flag.
+constexpr std::size_t MinimumEncodedTrackSize = 14 * 4 + 4 * 4 + 8 + 1;
+
+}  // namespace
+
+int GetPasteRow(int focusedRow, int trackCount) {
+    return focusedRow >= 0 && focusedRow < trackCount ? focusedRow + 1 : trackCount;
+}
+
+int GetMoveDestinationRow(const std::vector<int>& rows, int dropRow) {
+    int before = 0;
+    for (int row : rows) {
+        if (row < dropRow) {
+            ++before;
+        }
+    }
+    return dropRow - before;
+}
+
+LibraryChange InsertTracks(Library& library, int playlistIndex, int row, std::vector<Track> tracks) {
+    if (!IsValidPlaylistIndex(library, playlistIndex) || tracks.empty()) {
+        return {};
+    }
+    Playlist& playlist = library.playlists[static_cast<std::size_t>(playlistIndex)];
+    const int count = static_cast<int>(playlist.tracks.size());
+    const int at = std::clamp(row, 0, count);
+    std::vector<SharedTrack> inserted;
+    inserted.reserve(tracks.size());
+    for (Track& track : tracks) {
+        inserted.push_back(std::make_shared<const Track>(std::move(track)));
+    }
+    std::vector<SharedTrack>& entries = playlist.tracks.EditEntries();
+    entries.insert(entries.begin() + at, std::make_move_iterator(inserted.begin()),
+                   std::make_move_iterator(inserted.end()));
+    playlist.isModified = true;
+    LibraryChange change = TracksChangedIn(playlistIndex);
+    for (std::size_t offset = 0; offset < inserted.size(); ++offset) {
+        change.rowsToSelect.push_back(at + static_cast<int>(offset));
+    }
+    return change;
+}
+
+LibraryChange MoveTracksToRow(Library& library, int playlistIndex, const std::vector<int>& rows, int dropRow) {
+    if (!IsValidPlaylistIndex(library, playlistIndex)) {
+        return {};
+    }
+    Playlist& playlist = library.playlists[static_cast<std::size_t>(playlistIndex)];
+    const std::size_t count = playlist.tracks.size();
+    const std::vector<int> moved = NormalizeRows(rows, count);
+    if (moved.empty() || dropRow < 0 || static_cast<std::size_t>(dropRow) > count) {
+        return {};
+    }
+    const int destination = GetMoveDestinationRow(moved, dropRow);
+    // A block dropped where it already stands changes nothing.
+    const bool consecutive = moved.back() - moved.front() + 1 == static_cast<int>(moved.size());
+    if (consecutive && destination == moved.front()) {
+        return {};
+    }
+    std::vector<SharedTrack>& entries = playlist.tracks.EditEntries();
+    std::vector<SharedTrack> block;
+    block.reserve(moved.size());
+    std::vector<SharedTrack> rest;
+    rest.reserve(count - moved.size());
+    std::size_t next = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (next < moved.size() && static_cast<std::size_t>(moved[next]) == index) {
+            block.push_back(std::move(entries[index]));
+            ++next;
+        } else {
+            rest.push_back(std::move(entries[index]));
+        }
+    }
+    rest.insert(rest.begin() + destination, std::make_move_iterator(block.begin()),
+                std::make_move_iterator(block.end()));
+    entries = std::move(rest);
+    playlist.isModified = true;
+    LibraryChange change = TracksChangedIn(playlistIndex);
+    for (std::size_t offset = 0; offset < moved.size(); ++offset) {
+        change.rowsToSelect.push_back(destination + static_cast<int>(offset));
+    }
+    return change;
+}
+
+LibraryChange CopyTracksToPlaylist(Library& library, int fromPlaylistIndex, const std::vector<int>& rows,
+                                   int toPlaylistIndex, bool move) {
+    if (!IsValidPlaylistIndex(library, fromPlaylistIndex) || !IsValidPlaylistIndex(library, toPlaylistIndex) ||
+        (move && fromPlaylistIndex == toPlaylistIndex)) {
+        return {};
+    }
+    Playlist& source = library.playlists[static_cast<std::size_t>(fromPlaylistIndex)];
+    const std::vector<int> copied = NormalizeRows(rows, source.tracks.size());
+    if (copied.empty()) {
+        return {};
+    }
+    // The tracks never change once made: both playlists hold the same ones.
+    std::vector<SharedTrack> block;
+    block.reserve(copied.size());
+    for (int row : copied) {
+        block.push_back(source.tracks.GetEntry(static_cast<std::size_t>(row)));
+    }
+    if (move) {
+        std::vector<SharedTrack>& entries = source.tracks.EditEntries();
+        std::size_t kept = 0;
+        std::size_t next = 0;
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            if (next < copied.size() && static_cast<std::size_t>(copied[next]) == index) {
+                ++next;
+                continue;
+            }
+            entries[kept++] = std::move(entries[index]);
+        }
+        entries.resize(kept);
+        source.isModified = true;
+    }
+    Playlist& target = library.playlists[static_cast<std::size_t>(toPlaylistIndex)];
+    std::vector<SharedTrack>& entries = target.tracks.EditEntries();
+    const int firstRow = static_cast<int>(entries.size());
+    entries.insert(entries.end(), block.begin(), block.end());
+    target.isModified = true;
+    LibraryChange change = TracksChangedIn(toPlaylistIndex);
+    for (std::size_t offset = 0; offset < block.size(); ++offset) {
+        change.rowsToSelect.push_back(firstRow + static_cast<int>(offset));
+    }
+    return change;
+}
+
+std::wstring MakeTrackPathKey(const std::wstring& path) {
+    if (!MayHoldShortName(path) || IsWebAddress(path)) {
+        return MakePathComparisonKey(path);
+    }
+    // The file system answers for the path as it is written, in its plain form while that is short
+    // enough, else in the long form file functions take.
+    const std::wstring full = GetFullFilePath(path);
+    const std::wstring asked = full.size() < MAX_PATH ? full : MakeExtendedLengthPath(full);
+    const DWORD length = GetLongPathNameW(asked.c_str(), nullptr, 0);
+    if (length == 0) {
+        return MakePathComparisonKey(path);
+    }
+    std::wstring longPath(length, L'\0');
+    const DWORD written = GetLongPathNameW(asked.c_str(), longPath.data(), length);
+    if (written == 0 || written >= length) {
+        return MakePathComparisonKey(path);
+    }
+    longPath.resize(written);
+    // The "\\?\" prefix, and "UNC\" after it, go again: the key is of the plain path.
+    if (longPath.starts_with(L"\\\\?\\UNC\\")) {
+        longPath = L"\\\\" + longPath.substr(8);
+    } else if (longPath.starts_with(L"\\\\?\\")) {
+        longPath = longPath.substr(4);
+    }
+    return MakePathComparisonKey(longPath);
+}
+
+std::vector<bool> FindTracksAlreadyPresent(const TrackList& existing, const std::vector<Track>& incoming) {
+    std::unordered_set<std::wstring> keys;
+    keys.reserve(existing.size() + incoming.size());
+    for (const Track& track : existing) {
+        keys.insert(MakeTrackPathKey(track.path));
+    }
+    std::vector<bool> present;
+    present.reserve(incoming.size());
+    for (const Track& track : incoming) {
+        present.push_back(!keys.insert(MakeTrackPathKey(track.path)).second);
+    }
+    return present;
+}
+
+std::vector<int> FindDuplicateTrackRows(const TrackList& tracks) {
+    std::unordered_set<std::wstring> keys;
+    keys.reserve(tracks.size());
+    std::vector<int> rows;
+    for (std::size_t row = 0; row < tracks.size(); ++row) {
+        if (!keys.insert(MakeTrackPathKey(tracks[row].path)).second) {
+            rows.push_back(static_cast<int>(row));
+        }
+    }
+    return rows;
+}
+
+std::string EncodeTracksForClipboard(const std::vector<Track>& tracks) {
+    std::string bytes(ClipboardTag, sizeof(ClipboardTag));
+    AppendNumber(bytes, ClipboardTracksVersion, 4);
+    AppendNumber(bytes, tracks.size(), 4);
+    for (const Track& track : tracks) {
+        std::apply([&bytes](const auto&... texts) { (AppendText(bytes, texts), ...); }, TrackTexts(track));
+        for (int number : {track.durationSeconds, track.extinfDuration, track.bitrate, track.sampleRate}) {
+            AppendNumber(bytes, static_cast<std::uint32_t>(number), 4);
+        }
+        AppendNumber(bytes, track.fileSize, 8);
+        AppendNumber(bytes, track.hasFileSize ? 1 : 0, 1);
+    }
+    return bytes;
+}
+
+std::optional<std::vector<Track>> DecodeClipboardTracks(std::string_view bytes) {
+    if (bytes.size() < sizeof(ClipboardTag) || std::memcmp(bytes.data(), ClipboardTag, sizeof(ClipboardTag)) != 0) {
+        return std::nullopt;
+    }
+    BlockReader reader{bytes, sizeof(ClipboardTag)};
+    if (reader.Number(4) != ClipboardTracksVersion) {
+        return std::nullopt;
+    }
+    const std::uint64_t count = reader.Number(4);
+    // A count the bytes cannot hold is refused before anything is reserved for it.
+    if (reader.failed || count > (bytes.size() - reader.position) / MinimumEncodedTrackSize) {
+        return std::nullopt;
+    }
+    std::vector<Track> tracks(static_cast<std::size_t>(count));
+    for (Track& track : tracks) {
+        std::apply([&reader](auto&... texts) { ((texts = reader.Text()), ...); }, TrackTexts(track));
+        track.durationSeconds = reader.Integer();
+        track.extinfDuration = reader.Integer();
+        track.bitrate = reader.Integer();
+        track.sampleRate = reader.Integer();
+        track.fileSize = reader.Number(8);
+        const std::uint64_t flag = reader.Number(1);
+        if (reader.failed || flag > 1 || track.path.empty()) {
+            return std::nullopt;
+        }
+        track.hasFileSize = flag == 1;
+    }
+    if (reader.position != bytes.size()) {
+        return std::nullopt;
+    }
+    return tracks;
+}
