@@ -13,6 +13,8 @@ bool IsTrackStep(LibraryStepKind kind) {
     case LibraryStepKind::MoveTracks:
     case LibraryStepKind::DeleteTracks:
     case LibraryStepKind::GetMetadata:
+    case LibraryStepKind::RelinkTracks:
+    case LibraryStepKind::RemoveMissingTracks:
         return true;
     default:
         return false;

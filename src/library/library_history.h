@@ -33,6 +33,8 @@ enum class LibraryStepKind : std::int32_t {
     GetMetadata = 14,
     ExportPlaylist = 15,
     ExportPlaylists = 16,  // count: the playlists
+    RelinkTracks = 17,     // count: the tracks given a new path
+    RemoveMissingTracks = 18,  // count: the tracks, from one playlist or several
 };
 
 // What the panes show when one side of a step comes back: that playlist selected (none for -1)

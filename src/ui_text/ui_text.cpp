@@ -296,6 +296,18 @@ constexpr Translation Translations[] = {
      L"長さが分からないトラックがあります。合計には含まれていません。"},
     {L"&New Playlist", L"新しいプレイリスト(&N)"},
     {L"&Append", L"追加(&A)"},
+    // Missing files. Around a count; Japanese puts the count first.
+    {L"Relink ", L""},
+    {L" Track", L" 曲のパスの修復"},
+    {L" Tracks", L" 曲のパスの修復"},
+    {L"Remove ", L""},
+    {L" Missing Track", L" 曲の見つからないトラックの削除"},
+    {L" Missing Tracks", L" 曲の見つからないトラックの削除"},
+    // The status line's end: " | 3 missing".
+    {L" | ", L" | 見つからないファイル "},
+    {L" missing", L" 件"},
+    {L"Check for Missing Files", L"見つからないファイルを確認(&C)"},
+    {L"Find Missing Files...", L"見つからないファイルを探す(&M)..."},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

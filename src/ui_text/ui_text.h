@@ -255,6 +255,17 @@ enum class UiText : std::int32_t {
     // The buttons of the question how a playlist file comes in.
     NewPlaylistButton,
     AppendButton,
+    // Missing files: the steps of a repair, the status line's count and the commands.
+    StepRelinkTracksPrefix,
+    StepRelinkTrackSuffix,
+    StepRelinkTracksSuffix,
+    StepRemoveMissingTracksPrefix,
+    StepRemoveMissingTrackSuffix,
+    StepRemoveMissingTracksSuffix,
+    MissingStatusPrefix,
+    MissingStatusSuffix,
+    CheckMissingFilesCommand,
+    FindMissingFilesCommand,
     Count,  // number of texts, not a text
 };
 

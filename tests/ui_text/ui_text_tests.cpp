@@ -42,6 +42,8 @@ constexpr EmptyText EmptyTexts[] = {
     {UiText::StepDeleteTracksPrefix, AppLanguage::Japanese},
     {UiText::StepExportPlaylistsPrefix, AppLanguage::Japanese},
     {UiText::ExportAllDonePrefix, AppLanguage::Japanese},
+    {UiText::StepRelinkTracksPrefix, AppLanguage::Japanese},
+    {UiText::StepRemoveMissingTracksPrefix, AppLanguage::Japanese},
 };
 
 std::vector<UiText> AllIds() {

@@ -50,6 +50,12 @@ std::wstring GetLibraryStepName(const LibraryStep& step) {
         }
         return NameCountedStep(UiText::StepExportPlaylistsPrefix, UiText::StepExportPlaylist,
                                UiText::StepExportPlaylistsSuffix, step.count);
+    case LibraryStepKind::RelinkTracks:
+        return NameCountedStep(UiText::StepRelinkTracksPrefix, UiText::StepRelinkTrackSuffix,
+                               UiText::StepRelinkTracksSuffix, step.count);
+    case LibraryStepKind::RemoveMissingTracks:
+        return NameCountedStep(UiText::StepRemoveMissingTracksPrefix, UiText::StepRemoveMissingTrackSuffix,
+                               UiText::StepRemoveMissingTracksSuffix, step.count);
     }
     return {};
 }
