@@ -266,6 +266,29 @@ enum class UiText : std::int32_t {
     MissingStatusSuffix,
     CheckMissingFilesCommand,
     FindMissingFilesCommand,
+    // The Find Missing Files window.
+    FindMissingWindowTitle,
+    MissingScopeSelected,
+    MissingScopeAll,
+    MissingFolderColumn,
+    MissingFileColumn,
+    MissingPlaylistColumn,
+    MissingFoundColumn,
+    MissingFolderLabel,
+    ReplaceFolderButton,
+    SearchFolderButton,
+    MatchByTagsOption,
+    ChooseTiedButton,
+    RemoveFromPlaylistsButton,
+    ReplacePreviewQuestion,     // {found} and {total} stand for the counts
+    SearchPreviewQuestion,      // {found} and {tied}
+    SearchProgressText,         // {count}
+    SearchFolderNotFound,
+    SearchFolderEmpty,
+    SearchFoundNothing,
+    RemoveMissingQuestion,      // {count}
+    TiedCandidatesText,         // {count}
+    NoMissingFilesText,
     Count,  // number of texts, not a text
 };
 

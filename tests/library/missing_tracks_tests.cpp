@@ -32,6 +32,16 @@ Playlist MakePlaylist(const std::wstring& name, const std::vector<std::wstring>&
     return playlist;
 }
 
+// Playlists a (three tracks under D:\x) and b (D:\x\2.mp3 again and E:\kept.mp3) in the group New.
+Library MakeTwoPlaylistLibrary(int selectedPlaylistIndex) {
+    Library library;
+    library.playlistGroups = {{0, L"New", true}};
+    library.playlists = {MakePlaylist(L"a", {L"D:\\x\\1.mp3", L"D:\\x\\2.mp3", L"D:\\x\\3.mp3"}),
+                         MakePlaylist(L"b", {L"D:\\x\\2.mp3", L"E:\\kept.mp3"})};
+    library.selectedPlaylistIndex = selectedPlaylistIndex;
+    return library;
+}
+
 void MakeFile(const std::wstring& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     WriteFileBytes(path, "x");
@@ -285,11 +295,7 @@ TEST(MissingTracksTest, PreviewCountsTheFilesAReplacementWouldFind) {
 }
 
 TEST(MissingTracksTest, RepairChangesOnlyPathsAndIsOneUndoableStep) {
-    Library library;
-    library.playlistGroups = {{0, L"New", true}};
-    library.playlists = {MakePlaylist(L"a", {L"D:\\x\\1.mp3", L"D:\\x\\2.mp3", L"D:\\x\\3.mp3"}),
-                         MakePlaylist(L"b", {L"D:\\x\\2.mp3", L"E:\\kept.mp3"})};
-    library.selectedPlaylistIndex = 0;
+    Library library = MakeTwoPlaylistLibrary(0);
     const Library before = library;
     const std::vector<TrackRepair> repairs{
         {0, 1, L"D:\\x\\2.mp3", L"F:\\x\\2.mp3", RepairMethod::Replace},
@@ -327,18 +333,14 @@ TEST(MissingTracksTest, RepairChangesOnlyPathsAndIsOneUndoableStep) {
 }
 
 TEST(MissingTracksTest, RemovesChosenEntriesFromSeveralPlaylists) {
-    Library library;
-    library.playlistGroups = {{0, L"New", true}};
-    library.playlists = {MakePlaylist(L"a", {L"D:\\1.mp3", L"D:\\2.mp3", L"D:\\3.mp3"}),
-                         MakePlaylist(L"b", {L"D:\\2.mp3", L"E:\\kept.mp3"})};
-    library.selectedPlaylistIndex = 1;
+    Library library = MakeTwoPlaylistLibrary(1);
     const Library before = library;
     LibraryHistory history;
     LibraryStep step = BeginLibraryStep(library, LibraryStepKind::RemoveMissingTracks, 3, LibraryFocus{1, {0}});
     const LibraryChange change = RemoveTracksFromPlaylists(library, {{0, 2}, {0, 0}, {1, 0}, {7, 0}});
     EXPECT_TRUE(KeepLibraryStep(history, std::move(step), library, change));
     ASSERT_EQ(library.playlists[0].tracks.size(), 1u);
-    EXPECT_EQ(library.playlists[0].tracks[0].path, L"D:\\2.mp3");
+    EXPECT_EQ(library.playlists[0].tracks[0].path, L"D:\\x\\2.mp3");
     ASSERT_EQ(library.playlists[1].tracks.size(), 1u);
     EXPECT_EQ(library.playlists[1].tracks[0].path, L"E:\\kept.mp3");
     EXPECT_TRUE(library.playlists[0].isModified);

@@ -1,6 +1,7 @@
 #include "main/main_window/commands.h"
 
 #include "main/panes/metadata_job.h"
+#include "main/panes/missing_check.h"
 #include "main/panes/playlist_export.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/send_to.h"
@@ -18,6 +19,7 @@
 #include "main/win32/ui_seam.h"
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/export_window.h"
+#include "main/windows/missing_files_window.h"
 #include "main/windows/extinf_format_window.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
@@ -169,6 +171,10 @@ constexpr Command Commands[] = {
      EnableRule::Redo, {'Y', Control, ShortcutPlace::MainWindow}, GetRedoCommandName},
     {CommandRedoAgain, UiText::Count, RedoLastLibraryStep,
      EnableRule::Redo, {'Z', Control | Shift, ShortcutPlace::MainWindow}},
+    {CommandCheckMissingFiles, UiText::CheckMissingFilesCommand, CheckTrackFilesAgain,
+     EnableRule::Playlist, {VK_F5, 0, ShortcutPlace::MainWindow}},
+    {CommandFindMissingFiles, UiText::FindMissingFilesCommand,
+     [](MainWindowState& state) { ShowMissingFilesWindow(state.window); }, EnableRule::Always, {}},
 };
 
 const Command* FindCommand(UINT id) {
@@ -273,6 +279,9 @@ constexpr MenuItem PlaylistMenuItems[] = {
     {MenuItemKind::Command, CommandDeletePlaylist},
     Separator,
     {MenuItemKind::Command, CommandOrganizePlaylists},
+    Separator,
+    {MenuItemKind::Command, CommandCheckMissingFiles},
+    {MenuItemKind::Command, CommandFindMissingFiles},
 };
 
 // Also the track list's context menu: it offers the same commands under the same rules.

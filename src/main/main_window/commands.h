@@ -43,6 +43,8 @@ inline constexpr UINT CommandRedo = 1023;
 inline constexpr UINT CommandRedoAgain = 1024;
 inline constexpr UINT CommandExportAllPlaylists = 1025;
 inline constexpr UINT CommandExportProfiles = 1026;
+inline constexpr UINT CommandCheckMissingFiles = 1100;
+inline constexpr UINT CommandFindMissingFiles = 1101;
 
 // What the enable rules read. A context menu fills it for what it was opened on.
 struct CommandState {

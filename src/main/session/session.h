@@ -30,6 +30,7 @@ inline constexpr wchar_t MetadataProgressWindowClassName[] = L"VelmoraMetadataPr
 inline constexpr wchar_t ExportWindowClassName[] = L"VelmoraExportWindow";
 inline constexpr wchar_t ExportProfilesWindowClassName[] = L"VelmoraExportProfilesWindow";
 inline constexpr wchar_t ExportProfileEditorWindowClassName[] = L"VelmoraExportProfileEditorWindow";
+inline constexpr wchar_t MissingFilesWindowClassName[] = L"VelmoraMissingFilesWindow";
 
 inline constexpr int ProgramIconResourceId = 101;
 
