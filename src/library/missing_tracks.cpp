@@ -15,10 +15,20 @@ bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// Upper-cased by the invariant table, as file systems compare names.
+// Upper-cased by the invariant table, as file systems compare names. Plain ASCII, most names, is
+// done here: asking the system costs more than the rest of a match.
 std::wstring MakeUpperCase(const std::wstring& text) {
     if (text.empty()) {
         return text;
+    }
+    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; })) {
+        std::wstring upper = text;
+        for (wchar_t& c : upper) {
+            if (c >= L'a' && c <= L'z') {
+                c = static_cast<wchar_t>(c - L'a' + L'A');
+            }
+        }
+        return upper;
     }
     const int units = static_cast<int>(text.size());
     std::wstring upper(text.size(), L'\0');

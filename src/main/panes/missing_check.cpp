@@ -128,13 +128,16 @@ void TakeMissingCheckAnswers(MainWindowState& state, MissingCheckBatch* batch) {
     if (owned == nullptr || owned->generation != check.generation) {
         return;
     }
-    bool anyMissing = false;
+    // Counting a long playlist again after every batch would keep this thread busy; each answer is
+    // one path of the shown playlist, so the count grows by the batch's missing ones, and is counted
+    // exactly once the worker ends (a path the playlist holds twice counts twice then).
+    std::size_t missing = 0;
     for (std::size_t index = 0; index < owned->paths.size(); ++index) {
         check.existence[std::move(owned->paths[index])] = owned->exists[index];
-        anyMissing = anyMissing || !owned->exists[index];
+        missing += owned->exists[index] ? 0 : 1;
     }
-    if (anyMissing) {
-        RecountShownMissing(state);
+    if (missing > 0) {
+        check.shownMissingCount += missing;
         InvalidateRect(state.trackPane.list, nullptr, FALSE);
         RefreshStatusBar(state);
     }
@@ -143,6 +146,11 @@ void TakeMissingCheckAnswers(MainWindowState& state, MissingCheckBatch* batch) {
 void FinishMissingCheck(MainWindowState& state, std::uint64_t generation) {
     MissingFileCheck& check = state.missingFiles;
     JoinWorker(check);
+    if (generation == check.generation) {
+        RecountShownMissing(state);
+        InvalidateRect(state.trackPane.list, nullptr, FALSE);
+        RefreshStatusBar(state);
+    }
     // A "check again" while the worker ran asks again; so does a playlist shown meanwhile.
     if (check.checkAgain || generation != check.generation) {
         check.checkAgain = false;
