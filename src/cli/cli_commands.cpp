@@ -2,6 +2,7 @@
 
 #include "cli/cli_convert.h"
 #include "cli/cli_export.h"
+#include "cli/cli_missing.h"
 #include "cli/cli_state.h"
 #include "cli/cli_support.h"
 #include "cli/cli_tags.h"
@@ -22,6 +23,9 @@ constexpr char UsageText[] =
     "       velmora-cli state path\n"
     "       velmora-cli state normalize INPUT OUTPUT\n"
     "       velmora-cli state backups [STATEFILE]\n"
+    "       velmora-cli missing INPUT\n"
+    "       velmora-cli relink INPUT OUTPUT [--replace FROM TO]... [--search FOLDER]... [--by-tags]\n"
+    "                          [--dry-run]\n"
     "  import PLAYLIST   read an .m3u or .m3u8 file and print its tracks as JSON\n"
     "  convert INPUT OUTPUT\n"
     "                    read an .m3u or .m3u8 file and write it as UTF-8 M3U8; #EXTINF titles\n"
@@ -54,7 +58,26 @@ constexpr char UsageText[] =
     "  state backups [STATEFILE]\n"
     "                    list the daily backups beside the state file (Velmora's own unless\n"
     "                    given), newest first, one per line: the file, a tab, and its number of\n"
-    "                    playlists and tracks, or why Velmora would not load it (exit code 1)\n";
+    "                    playlists and tracks, or why Velmora would not load it (exit code 1)\n"
+    "  missing INPUT     list the entries of a playlist (.m3u, .m3u8) or a state file (.json) whose\n"
+    "                    files are missing, as a JSON array, one object per line: playlist, index\n"
+    "                    (from 0) and path; exit code 1 when something is missing\n"
+    "  relink INPUT OUTPUT\n"
+    "                    find the missing files again and write INPUT with their new paths to\n"
+    "                    OUTPUT (a playlist as convert writes it, a state file as Velmora saves\n"
+    "                    it); only paths change\n"
+    "                    --replace FROM TO  a missing path beginning with the folder FROM (case\n"
+    "                                       ignored) gets TO in its place where that file exists;\n"
+    "                                       repeatable, the first FROM that fits is used\n"
+    "                    --search FOLDER    then look for the rest under FOLDER by file name; of\n"
+    "                                       several, the one with most of the old last folders\n"
+    "                                       wins, and a tie stays missing; repeatable\n"
+    "                    --by-tags          then match what is left by title, artist and length\n"
+    "                                       (within 2 seconds) among files of its extension\n"
+    "                    --dry-run          write nothing\n"
+    "                    prints a JSON array, one object per line: playlist, index, from, to and\n"
+    "                    how (replace, name or tags) for each entry changed, to null for each\n"
+    "                    still missing; exit code 1 when something is still missing\n";
 
 CliResult Usage() {
     return CliResult{CliExitUsage, {}, UsageText};
@@ -99,6 +122,12 @@ CliResult RunCliCommand(const std::vector<std::wstring>& arguments) {
         }
         if (arguments.size() >= 2 && arguments[0] == L"tags") {
             return PrintTrackTags(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+        }
+        if (!arguments.empty() && arguments[0] == L"missing") {
+            return WithUsage(PrintMissingTracks(std::vector<std::wstring>(arguments.begin() + 1, arguments.end())));
+        }
+        if (!arguments.empty() && arguments[0] == L"relink") {
+            return WithUsage(RelinkMissingTracks(std::vector<std::wstring>(arguments.begin() + 1, arguments.end())));
         }
         if (!arguments.empty() && arguments[0] == L"state") {
             CliResult result = RunStateCommand(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));

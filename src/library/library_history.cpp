@@ -21,6 +21,8 @@ bool IsTrackStep(LibraryStepKind kind) {
     case LibraryStepKind::CopyToPlaylist:
     case LibraryStepKind::MoveToPlaylist:
     case LibraryStepKind::RemoveDuplicates:
+    case LibraryStepKind::RelinkTracks:
+    case LibraryStepKind::RemoveMissingTracks:
         return true;
     default:
         return false;

@@ -41,6 +41,8 @@ enum class LibraryStepKind : std::int32_t {
     CopyToPlaylist = 22,   // count: the tracks
     MoveToPlaylist = 23,   // count: the tracks
     RemoveDuplicates = 24,
+    RelinkTracks = 25,     // count: the tracks given a new path
+    RemoveMissingTracks = 26,  // count: the tracks, from one playlist or several
 };
 
 // What the panes show when one side of a step comes back: that playlist selected (none for -1)

@@ -305,6 +305,40 @@ enum class UiText : std::int32_t {
     FolderUnreadable,
     SkippedFoldersPrefix,
     SkippedFoldersSuffix,
+    // Missing files: the steps of a repair, the status line's count and the commands.
+    StepRelinkTracksPrefix,
+    StepRelinkTrackSuffix,
+    StepRelinkTracksSuffix,
+    StepRemoveMissingTracksPrefix,
+    StepRemoveMissingTrackSuffix,
+    StepRemoveMissingTracksSuffix,
+    MissingStatusPrefix,
+    MissingStatusSuffix,
+    CheckMissingFilesCommand,
+    FindMissingFilesCommand,
+    // The Find Missing Files window.
+    FindMissingWindowTitle,
+    MissingScopeSelected,
+    MissingScopeAll,
+    MissingFolderColumn,
+    MissingFileColumn,
+    MissingPlaylistColumn,
+    MissingFoundColumn,
+    MissingFolderLabel,
+    ReplaceFolderButton,
+    SearchFolderButton,
+    MatchByTagsOption,
+    ChooseTiedButton,
+    RemoveFromPlaylistsButton,
+    ReplacePreviewQuestion,     // {found} and {total} stand for the counts
+    SearchPreviewQuestion,      // {found} and {tied}
+    SearchProgressText,         // {count}
+    SearchFolderNotFound,
+    SearchFolderEmpty,
+    SearchFoundNothing,
+    RemoveMissingQuestion,      // {count}
+    TiedCandidatesText,         // {count}
+    NoMissingFilesText,
     Count,  // number of texts, not a text
 };
 

@@ -1022,3 +1022,220 @@ TEST_F(CliExport, BadInputIsReportedAndNothingIsWritten) {
 }
 
 }  // namespace
+
+// A music folder with an album in it, and a playlist of it, for the missing-files commands.
+class CliMissing : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const wchar_t* name : {L"Old Music\\Album\\01 One.mp3", L"Old Music\\Album\\02 Two.mp3",
+                                    L"Old Music\\Album\\03 Three.flac", L"Old Music\\Single.mp3"}) {
+            MakeFile(name);
+        }
+        playlist = folder.File(L"Mix.m3u8");
+        WriteFileBytes(playlist,
+                       "#EXTM3U\r\n"
+                       "#EXTINF:100,One\r\nOld Music\\Album\\01 One.mp3\r\n"
+                       "#EXTINF:-1,Radio\r\nhttps://radio.example/stream\r\n"
+                       "#EXTINF:200,Two\r\nOld Music\\Album\\02 Two.mp3\r\n"
+                       "#EXTINF:300,Three\r\nOld Music\\Album\\03 Three.flac\r\n"
+                       "#EXTINF:50,Single\r\nOld Music\\Single.mp3\r\n");
+    }
+
+    void MakeFile(const std::wstring& relativePath) {
+        const std::filesystem::path path = folder.Path() / relativePath;
+        std::filesystem::create_directories(path.parent_path());
+        WriteFileBytes(path, "not really audio");
+    }
+
+    std::string JsonFile(const std::wstring& relativePath) const {
+        return JsonPath(folder.File(relativePath));
+    }
+
+    TemporaryFolder folder;
+    std::wstring playlist;
+};
+
+TEST_F(CliMissing, ListsTheMissingEntriesOfAPlaylist) {
+    const CliResult present = RunCliCommand({L"missing", playlist});
+    EXPECT_EQ(present.exitCode, CliExitSuccess) << present.error;
+    EXPECT_EQ(present.output, "[]\n");
+
+    std::filesystem::rename(folder.Path() / L"Old Music" / L"Album", folder.Path() / L"Old Music" / L"Album (2009)");
+    const CliResult result = RunCliCommand({L"missing", playlist});
+    EXPECT_EQ(result.exitCode, CliExitFailure);
+    EXPECT_EQ(result.error, "");
+    // The stream is never missing.
+    EXPECT_EQ(result.output,
+              "[\n"
+              "  {\"playlist\": \"Mix\", \"index\": 0, \"path\": \"" + JsonFile(L"Old Music\\Album\\01 One.mp3") + "\"},\n"
+              "  {\"playlist\": \"Mix\", \"index\": 2, \"path\": \"" + JsonFile(L"Old Music\\Album\\02 Two.mp3") + "\"},\n"
+              "  {\"playlist\": \"Mix\", \"index\": 3, \"path\": \"" + JsonFile(L"Old Music\\Album\\03 Three.flac") + "\"}\n"
+              "]\n");
+
+    // The real program says the same with the same exit code.
+    const ProcessResult process = RunCliProcess(folder, L"missing \"" + playlist + L"\"");
+    EXPECT_EQ(process.exitCode, 1u);
+    EXPECT_EQ(process.output, result.output);
+}
+
+TEST_F(CliMissing, RelinksAPlaylistByReplacingAFolderThenSearching) {
+    // The album went to another disk under a new name; one song went elsewhere, and its name is there twice.
+    std::filesystem::rename(folder.Path() / L"Old Music", folder.Path() / L"New Music");
+    std::filesystem::rename(folder.Path() / L"New Music" / L"Album", folder.Path() / L"New Music" / L"Album (2009)");
+    MakeFile(L"Elsewhere\\Album\\01 One.mp3");
+    MakeFile(L"Elsewhere\\Copy\\Album\\01 One.mp3");
+    std::filesystem::rename(folder.Path() / L"New Music" / L"Album (2009)" / L"03 Three.flac",
+                            folder.Path() / L"Elsewhere" / L"03 Three.flac");
+    const std::string before = ReadFileBytes(playlist);
+    const std::wstring output = folder.File(L"Fixed.m3u8");
+
+    // The replacement fits the single; the album's songs are not where it points, so the search finds them.
+    const std::vector<std::wstring> arguments{
+        L"relink", playlist, output, L"--replace", folder.File(L"OLD MUSIC"), folder.File(L"New Music"),
+        L"--search", folder.File(L"Elsewhere"), L"--search", folder.File(L"New Music"), L"--dry-run"};
+    const CliResult dryRun = RunCliCommand(arguments);
+    EXPECT_EQ(dryRun.exitCode, CliExitFailure) << dryRun.error;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    const std::string expected =
+        "[\n"
+        "  {\"playlist\": \"Mix\", \"index\": 0, \"from\": \"" + JsonFile(L"Old Music\\Album\\01 One.mp3") +
+        "\", \"to\": null, \"tied\": [\"" + JsonFile(L"Elsewhere\\Album\\01 One.mp3") + "\", \"" +
+        JsonFile(L"Elsewhere\\Copy\\Album\\01 One.mp3") + "\"]},\n"
+        "  {\"playlist\": \"Mix\", \"index\": 2, \"from\": \"" + JsonFile(L"Old Music\\Album\\02 Two.mp3") +
+        "\", \"to\": \"" + JsonFile(L"New Music\\Album (2009)\\02 Two.mp3") + "\", \"how\": \"name\"},\n"
+        "  {\"playlist\": \"Mix\", \"index\": 3, \"from\": \"" + JsonFile(L"Old Music\\Album\\03 Three.flac") +
+        "\", \"to\": \"" + JsonFile(L"Elsewhere\\03 Three.flac") + "\", \"how\": \"name\"},\n"
+        "  {\"playlist\": \"Mix\", \"index\": 4, \"from\": \"" + JsonFile(L"Old Music\\Single.mp3") +
+        "\", \"to\": \"" + JsonFile(L"New Music\\Single.mp3") + "\", \"how\": \"replace\"}\n"
+        "]\n";
+    EXPECT_EQ(dryRun.output, expected);
+
+    std::vector<std::wstring> writing = arguments;
+    writing.pop_back();
+    const CliResult result = RunCliCommand(writing);
+    EXPECT_EQ(result.exitCode, CliExitFailure) << result.error;
+    EXPECT_EQ(result.output, expected);
+    EXPECT_EQ(ReadFileBytes(playlist), before);
+    // Written as convert writes it: the titles kept, the tie left as it was.
+    const std::string fixed = ReadFileBytes(output);
+    EXPECT_EQ(fixed, "#EXTM3U\r\n"
+                     "#EXTINF:100,One\r\n" + Narrow(folder.File(L"Old Music\\Album\\01 One.mp3")) + "\r\n"
+                     "#EXTINF:-1,Radio\r\nhttps://radio.example/stream\r\n"
+                     "#EXTINF:200,Two\r\n" + Narrow(folder.File(L"New Music\\Album (2009)\\02 Two.mp3")) + "\r\n"
+                     "#EXTINF:300,Three\r\n" + Narrow(folder.File(L"Elsewhere\\03 Three.flac")) + "\r\n"
+                     "#EXTINF:50,Single\r\n" + Narrow(folder.File(L"New Music\\Single.mp3")) + "\r\n");
+
+    // Nothing left missing once the tie is gone: exit 0.
+    std::filesystem::remove(folder.Path() / L"Elsewhere" / L"Album" / L"01 One.mp3");
+    const CliResult again = RunCliCommand({L"relink", output, output, L"--search", folder.File(L"Elsewhere"),
+                                           L"--search", folder.File(L"New Music")});
+    EXPECT_EQ(again.exitCode, CliExitSuccess) << again.error;
+    EXPECT_EQ(RunCliCommand({L"missing", output}).exitCode, CliExitSuccess);
+}
+
+TEST_F(CliMissing, RelinksAStateFileByNameAndByTags) {
+    // A library whose tracks were read before their files moved: the tags find a renamed one.
+    const std::wstring tagged = folder.File(L"Moved\\renamed by the user.mp3");
+    std::filesystem::create_directories(folder.Path() / L"Moved");
+    ASSERT_TRUE(CopyFileW((ExecutableFolder() / L"fixtures" / L"audio" / L"tagged.mp3").c_str(), tagged.c_str(), FALSE));
+    AppState state;
+    Playlist first;
+    first.name = L"First";
+    Track taggedTrack;
+    taggedTrack.path = folder.File(L"Gone\\tagged.mp3");
+    taggedTrack.title = L"夜明けの歌";
+    taggedTrack.artist = L"Émilie Brûlé";
+    taggedTrack.durationSeconds = 4;  // within 2 seconds of the file's 2
+    taggedTrack.duration = FormatDuration(4);
+    taggedTrack.album = L"Kept album";
+    first.tracks.push_back(taggedTrack);
+    Track present;
+    present.path = folder.File(L"Old Music\\Single.mp3");
+    first.tracks.push_back(present);
+    Playlist second;
+    second.name = L"Second";
+    Track byName;
+    byName.path = folder.File(L"Gone\\02 Two.mp3");
+    byName.title = L"Two";
+    second.tracks.push_back(byName);
+    state.playlists = {first, second};
+    const std::wstring input = folder.File(L"state.json");
+    ASSERT_TRUE(SaveAppStateToFile(state, input));
+    const std::string inputBytes = ReadFileBytes(input);
+    const std::wstring output = folder.File(L"fixed.json");
+
+    const CliResult withoutTags =
+        RunCliCommand({L"relink", input, output, L"--search", folder.File(L"Moved"), L"--search",
+                       folder.File(L"Old Music"), L"--dry-run"});
+    EXPECT_EQ(withoutTags.exitCode, CliExitFailure) << withoutTags.error;
+    EXPECT_NE(withoutTags.output.find("\"playlist\": \"First\", \"index\": 0, \"from\": \"" +
+                                      JsonFile(L"Gone\\tagged.mp3") + "\", \"to\": null}"),
+              std::string::npos)
+        << withoutTags.output;
+
+    const CliResult result = RunCliCommand({L"relink", input, output, L"--by-tags", L"--search", folder.File(L"Moved"),
+                                            L"--search", folder.File(L"Old Music")});
+    EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
+    EXPECT_EQ(result.output,
+              "[\n"
+              "  {\"playlist\": \"First\", \"index\": 0, \"from\": \"" + JsonFile(L"Gone\\tagged.mp3") +
+              "\", \"to\": \"" + JsonPath(tagged) + "\", \"how\": \"tags\"},\n"
+              "  {\"playlist\": \"Second\", \"index\": 0, \"from\": \"" + JsonFile(L"Gone\\02 Two.mp3") +
+              "\", \"to\": \"" + JsonFile(L"Old Music\\Album\\02 Two.mp3") + "\", \"how\": \"name\"}\n"
+              "]\n");
+    EXPECT_EQ(ReadFileBytes(input), inputBytes);
+
+    // Saved as the program saves: only the paths changed.
+    AppState fixed;
+    ASSERT_EQ(LoadAppStateFromFile(output, fixed), AppStateLoadResult::Loaded);
+    AppState expected;
+    ASSERT_EQ(LoadAppStateFromFile(input, expected), AppStateLoadResult::Loaded);
+    Track relinked = expected.playlists[0].tracks[0];
+    relinked.path = tagged;
+    expected.playlists[0].tracks.SetTrack(0, relinked);
+    relinked = expected.playlists[1].tracks[0];
+    relinked.path = folder.File(L"Old Music\\Album\\02 Two.mp3");
+    expected.playlists[1].tracks.SetTrack(0, relinked);
+    for (Playlist& playlist : expected.playlists) {
+        playlist.isModified = true;
+    }
+    EXPECT_EQ(fixed.playlists, expected.playlists);
+}
+
+TEST_F(CliMissing, BadArgumentsAndFoldersChangeNothing) {
+    const std::wstring output = folder.File(L"out.m3u8");
+    const std::vector<std::vector<std::wstring>> wrong{
+        {L"missing"},
+        {L"missing", playlist, playlist},
+        {L"missing", folder.File(L"notes.txt")},
+        {L"relink", playlist},
+        {L"relink", playlist, output, L"--replace", L"C:\\Music"},
+        {L"relink", playlist, output, L"--search"},
+        {L"relink", playlist, output, L"--bogus"},
+        {L"relink", playlist, output, L"extra.m3u8"},
+        {L"relink", playlist, folder.File(L"out.json")},
+        {L"relink", folder.File(L"notes.txt"), folder.File(L"out.txt")},
+    };
+    for (const auto& arguments : wrong) {
+        const CliResult result = RunCliCommand(arguments);
+        EXPECT_EQ(result.exitCode, CliExitUsage) << Narrow(arguments.back());
+        EXPECT_NE(result.error.find("usage: velmora-cli"), std::string::npos);
+        EXPECT_EQ(result.output, "");
+    }
+
+    std::filesystem::rename(folder.Path() / L"Old Music", folder.Path() / L"New Music");
+    const CliResult noFolder =
+        RunCliCommand({L"relink", playlist, output, L"--search", folder.File(L"No Such Folder")});
+    EXPECT_EQ(noFolder.exitCode, CliExitFailure);
+    EXPECT_EQ(noFolder.error, "The folder to search does not exist: " + Narrow(folder.File(L"No Such Folder")) +
+                                  "\nNothing was changed.\n");
+    EXPECT_EQ(noFolder.output, "");
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    // A folder without audio files is said so, and the entries stay missing.
+    std::filesystem::create_directories(folder.Path() / L"Empty");
+    const CliResult empty = RunCliCommand({L"relink", playlist, output, L"--search", folder.File(L"Empty")});
+    EXPECT_EQ(empty.exitCode, CliExitFailure);
+    EXPECT_EQ(empty.error, "There are no audio files under " + Narrow(folder.File(L"Empty")) + ".\n");
+    EXPECT_EQ(RunCliCommand({L"missing", output}).exitCode, CliExitFailure);
+}

@@ -2,6 +2,8 @@
 #include "secondary_window_access.h"
 
 #include "library/track_editing.h"
+#include "library/missing_tracks.h"
+#include "main/panes/missing_check.h"
 #include "main/session/app_session.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
@@ -471,7 +473,20 @@ std::vector<std::wstring> ExpectedPlaylistPaneRows() {
     return rows;
 }
 
+// The shown playlist's files have been looked up: the worker that asks about them has ended.
+void WaitForMissingFileCheck() {
+    for (int wait = 0; wait < 2000 && GetMainWindowParts().missingFiles.worker.joinable(); ++wait) {
+        PumpMessages();
+        Sleep(5);
+    }
+}
+
+bool IsExpectedMissing(const Track& track) {
+    return IsCheckableTrackPath(track.path) && !DoesTrackFileExist(track.path);
+}
+
 void CheckTrackList() {
+    WaitForMissingFileCheck();
     const Playlist* playlist = SelectedPlaylistOrNull();
     const std::vector<TrackColumnId> columns = ExpectedVisibleColumns();
     if (GetVisibleTrackColumnIds() != columns) {
@@ -497,7 +512,9 @@ void CheckTrackList() {
         const Track& track = playlist->tracks[row];
         for (int column : {0, otherColumn}) {
             const std::wstring shown = GetListItemText(GetTrackListView(), static_cast<int>(row), column);
-            const std::wstring expected = AsShownInList(ExpectedCell(track, columns[static_cast<std::size_t>(column)]));
+            const std::wstring mark = column == 0 && IsExpectedMissing(track) ? MissingTrackMark : L"";
+            const std::wstring expected =
+                AsShownInList(mark + ExpectedCell(track, columns[static_cast<std::size_t>(column)]));
             if (shown != expected) {
                 Fail("track row " + std::to_string(row) + " column " + std::to_string(column) + " shows " +
                      Quoted(shown) + ", not " + Quoted(expected));
@@ -506,8 +523,12 @@ void CheckTrackList() {
         }
     }
     const std::vector<int> selected = GetSelectedRows(GetTrackListView());
+    const std::size_t missing = playlist != nullptr ? static_cast<std::size_t>(std::count_if(
+                                                          playlist->tracks.begin(), playlist->tracks.end(), IsExpectedMissing))
+                                                    : 0;
+    const std::wstring missingText = missing > 0 ? L" | " + std::to_wstring(missing) + L" missing" : L"";
     const std::wstring expectedStatus = L"Selected: " + ExpectedSummary(playlist, playlist ? &selected : nullptr) +
-                                        L" | Playlist: " + ExpectedSummary(playlist, nullptr) + L"  ";
+                                        L" | Playlist: " + ExpectedSummary(playlist, nullptr) + missingText + L"  ";
     const std::wstring status = GetWindowTextOf(GetStatusText());
     if (status != expectedStatus) {
         Fail("the status line shows " + Quoted(status) + ", not " + Quoted(expectedStatus));

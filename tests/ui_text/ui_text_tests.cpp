@@ -47,6 +47,8 @@ constexpr EmptyText EmptyTexts[] = {
     {UiText::StepCopyToPlaylistPrefix, AppLanguage::Japanese},
     {UiText::StepMoveToPlaylistPrefix, AppLanguage::Japanese},
     {UiText::RemoveDuplicatesPromptPrefix, AppLanguage::Japanese},
+    {UiText::StepRelinkTracksPrefix, AppLanguage::Japanese},
+    {UiText::StepRemoveMissingTracksPrefix, AppLanguage::Japanese},
 };
 
 std::vector<UiText> AllIds() {
@@ -230,7 +232,7 @@ const AccessKeyGroup AccessKeyGroups[] = {
     {"Edit", {UiText::UndoCommand, UiText::RedoCommand, UiText::EditCut, UiText::EditCopy, UiText::EditPaste,
               UiText::FindCommand}},
     {"Playlist", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::RemoveDuplicates,
-                  UiText::OrganizePlaylists}},
+                  UiText::OrganizePlaylists, UiText::CheckMissingFilesCommand, UiText::FindMissingFilesCommand}},
     {"playlist pane's menu", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::ExportM3U8}},
     {"Track", {UiText::GetMetadata, UiText::OpenInExplorer, UiText::Properties, UiText::SendTo, UiText::AddToPlaylist,
                UiText::Delete, UiText::SortByMenu, UiText::ReverseOrderCommand, UiText::ShuffleCommand}},
@@ -238,6 +240,9 @@ const AccessKeyGroup AccessKeyGroups[] = {
                            UiText::OpenInExplorer, UiText::Properties, UiText::SendTo, UiText::AddToPlaylist,
                            UiText::Delete, UiText::SortByMenu, UiText::ReverseOrderCommand, UiText::ShuffleCommand}},
     {"find window", {UiText::FindLabel, UiText::ShowInPlaylistButton}},
+    {"missing files window", {UiText::MissingScopeSelected, UiText::MissingScopeAll, UiText::MissingFolderLabel,
+                              UiText::ReplaceFolderButton, UiText::SearchFolderButton, UiText::MatchByTagsOption,
+                              UiText::ChooseTiedButton, UiText::RemoveFromPlaylistsButton}},
     {"Settings", {UiText::LanguageMenu, UiText::SendToApplications, UiText::Columns, UiText::ExtinfFormat,
                   UiText::ExportProfilesCommand, UiText::ExpandOnlyOneGroup}},
     {"Help", {UiText::OnlineManual, UiText::AboutVelmora}},

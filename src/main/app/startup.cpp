@@ -11,6 +11,7 @@
 #include "main/win32/ui_seam.h"
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/export_window.h"
+#include "main/windows/missing_files_window.h"
 #include "main/windows/extinf_format_window.h"
 #include "main/windows/find_window.h"
 #include "main/windows/organizer_window.h"
@@ -64,6 +65,7 @@ const WindowClass WindowClasses[] = {
     {ExportProfilesWindowClassName, ExportProfilesWindowProcedure, COLOR_BTNFACE},
     {ExportProfileEditorWindowClassName, ExportProfileEditorWindowProcedure, COLOR_BTNFACE},
     {FindWindowClassName, FindWindowProcedure, COLOR_BTNFACE},
+    {MissingFilesWindowClassName, MissingFilesWindowProcedure, COLOR_BTNFACE},
 };
 
 HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {

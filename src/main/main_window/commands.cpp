@@ -1,6 +1,7 @@
 #include "main/main_window/commands.h"
 
 #include "main/panes/metadata_job.h"
+#include "main/panes/missing_check.h"
 #include "main/panes/playlist_export.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/send_to.h"
@@ -22,6 +23,7 @@
 #include "main/win32/ui_seam.h"
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/export_window.h"
+#include "main/windows/missing_files_window.h"
 #include "main/windows/extinf_format_window.h"
 #include "main/windows/find_window.h"
 #include "main/windows/organizer_window.h"
@@ -184,6 +186,10 @@ constexpr Command Commands[] = {
     {CommandPasteTracks, UiText::EditPaste, PasteTracks, EnableRule::Playlist, {'V', Control, ShortcutPlace::TrackList}},
     {CommandRemoveDuplicates, UiText::RemoveDuplicates, RemoveDuplicatesFromSelectedPlaylist, EnableRule::Playlist, {}},
     {CommandAddFolder, UiText::AddFolder, AddFolderToSelectedPlaylist, EnableRule::Always, {}},
+    {CommandCheckMissingFiles, UiText::CheckMissingFilesCommand, CheckTrackFilesAgain,
+     EnableRule::Playlist, {VK_F5, 0, ShortcutPlace::MainWindow}},
+    {CommandFindMissingFiles, UiText::FindMissingFilesCommand,
+     [](MainWindowState& state) { ShowMissingFilesWindow(state.window); }, EnableRule::Always, {}},
 };
 
 const Command* FindCommand(UINT id) {
@@ -298,6 +304,9 @@ constexpr MenuItem PlaylistMenuItems[] = {
     {MenuItemKind::Command, CommandRemoveDuplicates},
     Separator,
     {MenuItemKind::Command, CommandOrganizePlaylists},
+    Separator,
+    {MenuItemKind::Command, CommandCheckMissingFiles},
+    {MenuItemKind::Command, CommandFindMissingFiles},
 };
 
 // Also the track list's context menu: it offers the same commands under the same rules.

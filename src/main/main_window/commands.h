@@ -57,6 +57,8 @@ inline constexpr UINT CommandAddFolder = 1124;
 // MaximumAddToPlaylistItems are not offered there (a drag still reaches them).
 inline constexpr UINT AddToPlaylistCommandBase = 40000;
 inline constexpr UINT MaximumAddToPlaylistItems = 25000;
+inline constexpr UINT CommandCheckMissingFiles = 1100;
+inline constexpr UINT CommandFindMissingFiles = 1101;
 
 // What the enable rules read. A context menu fills it for what it was opened on.
 struct CommandState {

@@ -2,6 +2,7 @@
 
 #include "main/main_window/commands.h"
 #include "main/panes/main_window_state.h"
+#include "main/panes/missing_check.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/send_to.h"
 #include "main/panes/shell_commands.h"
@@ -187,7 +188,10 @@ LRESULT OnTrackListNotify(MainWindowState& state, const NMHDR& header) {
     switch (header.code) {
     case LVN_GETDISPINFOW:
         FillTrackListCell(state.trackPane, *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
+        MarkMissingTrackCell(state, *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
         return 0;
+    case NM_CUSTOMDRAW:
+        return DrawTrackListRow(state, *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
     case LVN_ITEMCHANGED: {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
         if (!state.trackPane.isRefreshing && (change.uChanged & LVIF_STATE) != 0 &&
@@ -435,6 +439,7 @@ void OnClose(HWND window) {
 
 void OnDestroy(MainWindowState& state) {
     KillTimer(state.window, AppStateTimerId);
+    StopMissingCheck(state);
     WaitForBackgroundSave();
     // The tooltips are top-level windows of their own; the lists and the status line go with the window.
     for (ListTooltipState* tooltip : {&state.playlistPane.tooltip, &state.trackPane.tooltip}) {
@@ -584,6 +589,12 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         return 0;
     case MessageBackgroundSaveDone:
         CollectBackgroundSave();
+        return 0;
+    case MessageMissingCheckAnswers:
+        TakeMissingCheckAnswers(state, reinterpret_cast<MissingCheckBatch*>(lParam));
+        return 0;
+    case MessageMissingCheckDone:
+        FinishMissingCheck(state, static_cast<std::uint64_t>(wParam));
         return 0;
     case WM_DROPFILES:
         HandleDroppedFiles(state, reinterpret_cast<HDROP>(wParam));

@@ -12,8 +12,13 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 enum class PlaylistListRowType : std::int32_t {
@@ -104,6 +109,17 @@ struct TrackDrag {
     int targetPlaylistRow = -1;  // the playlist pane's row shown as the drop target (-1: none)
 };
 
+// Which files of the shown playlists exist, asked on a worker thread (missing_check.h): the answers
+// are kept for the session, so a playlist shown again is marked at once.
+struct MissingFileCheck {
+    std::unordered_map<std::wstring, bool> existence;  // by the path as the track holds it
+    std::thread worker;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    std::uint64_t generation = 0;  // answers of an earlier generation were asked before a "check again"
+    bool checkAgain = false;       // the shown playlist changed while the worker ran
+    std::size_t shownMissingCount = 0;
+};
+
 struct MainWindowState {
     HWND window = nullptr;
     PlaylistPane playlistPane;
@@ -112,6 +128,7 @@ struct MainWindowState {
     MainMenus menus;
     SplitterDrag splitter;
     TrackDrag trackDrag;
+    MissingFileCheck missingFiles;
     // Set once WM_CREATE has succeeded. A window whose creation failed is destroyed at once, and its
     // WM_DESTROY must not end the message loop: the start-up failure box still has to be answered.
     bool created = false;

@@ -2,6 +2,7 @@
 
 #include "library/track_find.h"
 #include "library/track_sort.h"
+#include "main/panes/missing_check.h"
 #include "main/panes/send_to_rules.h"
 #include "main/panes/track_sorting.h"
 #include "main/panes/track_text.h"
@@ -83,6 +84,11 @@ void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* kno
     text += L" | ";
     text += T(UiText::PlaylistStatus);
     text += FormatDurationSummary(whole);
+    if (GetSelectedPlaylist() != nullptr && state.missingFiles.shownMissingCount > 0) {
+        text += T(UiText::MissingStatusPrefix);
+        text += std::to_wstring(state.missingFiles.shownMissingCount);
+        text += T(UiText::MissingStatusSuffix);
+    }
     text += L"  ";
     SetWindowTextW(statusText, text.c_str());
     AlignStatusLineText(state.statusLine);
@@ -157,6 +163,7 @@ void RefreshSelectedTrackList(MainWindowState& state) {
         const Playlist* playlist = GetSelectedPlaylist();
         RefreshTrackList(state.trackPane, playlist != nullptr ? *playlist : noPlaylist);
     }
+    CheckShownTrackFiles(state);
     RefreshStatusBar(state);
 }
 

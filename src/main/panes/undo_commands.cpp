@@ -66,6 +66,12 @@ std::wstring GetLibraryStepName(const LibraryStep& step) {
         return NameCountedStep(UiText::StepMoveToPlaylistPrefix, UiText::StepMoveToPlaylistTrackSuffix,
                                UiText::StepMoveToPlaylistTracksSuffix, step.count);
     case LibraryStepKind::RemoveDuplicates: return T(UiText::StepRemoveDuplicates);
+    case LibraryStepKind::RelinkTracks:
+        return NameCountedStep(UiText::StepRelinkTracksPrefix, UiText::StepRelinkTrackSuffix,
+                               UiText::StepRelinkTracksSuffix, step.count);
+    case LibraryStepKind::RemoveMissingTracks:
+        return NameCountedStep(UiText::StepRemoveMissingTracksPrefix, UiText::StepRemoveMissingTrackSuffix,
+                               UiText::StepRemoveMissingTracksSuffix, step.count);
     }
     return {};
 }

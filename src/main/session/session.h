@@ -31,6 +31,7 @@ inline constexpr wchar_t ExportWindowClassName[] = L"VelmoraExportWindow";
 inline constexpr wchar_t ExportProfilesWindowClassName[] = L"VelmoraExportProfilesWindow";
 inline constexpr wchar_t ExportProfileEditorWindowClassName[] = L"VelmoraExportProfileEditorWindow";
 inline constexpr wchar_t FindWindowClassName[] = L"VelmoraFindWindow";
+inline constexpr wchar_t MissingFilesWindowClassName[] = L"VelmoraMissingFilesWindow";
 
 inline constexpr int ProgramIconResourceId = 101;
 

@@ -87,6 +87,7 @@ TEST(CommandShortcutsTest, TheAcceleratorTableHoldsTheWindowWideKeys) {
         {FVIRTKEY | FCONTROL, 'O', CommandOpenAudioFiles},   {FVIRTKEY | FCONTROL, 'I', CommandImportPlaylist},
         {FVIRTKEY | FCONTROL, 'Z', CommandUndo},             {FVIRTKEY | FCONTROL, 'Y', CommandRedo},
         {FVIRTKEY | FCONTROL | FSHIFT, 'Z', CommandRedoAgain}, {FVIRTKEY | FCONTROL, 'F', CommandFindTracks},
+        {FVIRTKEY, VK_F5, CommandCheckMissingFiles},
     };
     EXPECT_EQ(keys.size(), expected.size());
     for (const Key& key : expected) {

@@ -14,13 +14,26 @@
 
 namespace {
 
+// The files the tracks below stand for: they exist, so no row is marked missing.
+const TemporaryFolder& GetMusicFolder() {
+    static const TemporaryFolder folder;
+    static const bool made = [] {
+        for (int i = 0; i < 11; ++i) {
+            WriteFileBytes(folder.File(std::to_wstring(i) + L".mp3"), "x");
+        }
+        return true;
+    }();
+    static_cast<void>(made);
+    return folder;
+}
+
 // Twelve tracks, one of unknown length at the end (outside most selections).
 AppState MakeTwelveTrackLibrary() {
     AppState state;
     std::vector<Track> tracks;
     for (int i = 0; i < 11; ++i) {
         tracks.push_back(
-            MakeTrack(L"Track " + std::to_wstring(i + 1), 200 + i * 10, L"D:\\Music\\" + std::to_wstring(i) + L".mp3"));
+            MakeTrack(L"Track " + std::to_wstring(i + 1), 200 + i * 10, GetMusicFolder().File(std::to_wstring(i) + L".mp3")));
     }
     Track unknown;
     unknown.extinfText = L"Unknown length";
@@ -57,7 +70,7 @@ TEST_F(MainWindowTest, TheTrackListShowsTheVisibleColumnsOfTheSelectedPlaylist) 
                                                                   TrackColumnId::Duration, TrackColumnId::Title}));
     EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETCOLUMNWIDTH, 0, 0), 333);
     ASSERT_EQ(GetListRows(GetTrackListView()).size(), 12u);
-    EXPECT_EQ(GetListItemText(GetTrackListView(), 1, 0), L"D:\\Music\\1.mp3");
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 1, 0), GetMusicFolder().File(L"1.mp3"));
     EXPECT_EQ(GetListItemText(GetTrackListView(), 1, 2), L"03:30");
     EXPECT_EQ(GetListItemText(GetTrackListView(), 1, 3), L"Track 2");
     EXPECT_EQ(GetListItemText(GetTrackListView(), 11, 3), L"Unknown length");

@@ -1,0 +1,498 @@
+#include "main/windows/missing_files_window.h"
+
+#include "library/library_history.h"
+#include "main/panes/main_window_state.h"
+#include "main/panes/missing_check.h"
+#include "main/panes/playlist_pane.h"
+#include "main/panes/track_pane.h"
+#include "main/session/app_session.h"
+#include "main/session/session.h"
+#include "main/win32/list_view.h"
+#include "main/win32/popup_menu.h"
+#include "main/win32/ui_seam.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int WindowWidth = 820;
+constexpr int WindowHeight = 520;
+
+// Pixels at 96 dots per inch, scaled to the window's.
+int Scale(HWND window, int value) {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = getDpiForWindow != nullptr && window != nullptr ? getDpiForWindow(window) : 96;
+    return MulDiv(value, dpi != 0 ? static_cast<int>(dpi) : 96, 96);
+}
+
+std::wstring ReplacePlaceholder(std::wstring text, const wchar_t* placeholder, std::size_t value) {
+    const std::wstring name = placeholder;
+    for (std::size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at)) {
+        const std::wstring number = std::to_wstring(value);
+        text.replace(at, name.size(), number);
+        at += number.size();
+    }
+    return text;
+}
+
+std::wstring GetFileName(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// The window asks the disk afresh (files may have moved since the track list asked), and the track
+// list learns what it found missing.
+void TellTrackListOfMissing(const std::vector<MissingTrack>& missing) {
+    MainWindowState* main = FindMainWindowState();
+    if (main == nullptr) {
+        return;
+    }
+    for (const MissingTrack& entry : missing) {
+        main->missingFiles.existence[entry.path] = false;
+    }
+    CheckShownTrackFiles(*main);
+    InvalidateRect(main->trackPane.list, nullptr, FALSE);
+    RefreshStatusBar(*main);
+}
+
+std::vector<int> GetScopePlaylists(const MissingFilesWindowState& state) {
+    if (state.allPlaylists || currentLibrary.selectedPlaylistIndex < 0) {
+        return {};
+    }
+    return {currentLibrary.selectedPlaylistIndex};
+}
+
+std::wstring DescribeMatch(const TrackMatch& match) {
+    switch (match.outcome) {
+    case MatchOutcome::Found: return match.path;
+    case MatchOutcome::Tie: return ReplacePlaceholder(T(UiText::TiedCandidatesText), L"{count}", match.tiedPaths.size());
+    default: return {};
+    }
+}
+
+void FillList(MissingFilesWindowState& state) {
+    SuspendListRedraw(state.list);
+    SendMessageW(state.list, LVM_DELETEALLITEMS, 0, 0);
+    for (std::size_t index = 0; index < state.rows.size(); ++index) {
+        const MissingFilesRow& row = state.rows[index];
+        const int item = InsertListItem(state.list, static_cast<int>(index), GetParentFolder(row.entry.path));
+        SetListItemText(state.list, item, 1, GetFileName(row.entry.path));
+        SetListItemText(state.list, item, 2,
+                        currentLibrary.playlists[static_cast<std::size_t>(row.entry.playlistIndex)].name);
+        SetListItemText(state.list, item, 3, row.entry.title);
+        SetListItemText(state.list, item, 4, row.entry.artist);
+        SetListItemText(state.list, item, 5, DescribeMatch(row.match));
+    }
+    ResumeListRedraw(state.list);
+    SendMessageW(state.folderCombo, CB_RESETCONTENT, 0, 0);
+    for (const MissingFolder& folder : state.folders) {
+        const std::wstring text = folder.folder + L"  (" + std::to_wstring(folder.trackCount) + L")";
+        SendMessageW(state.folderCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessageW(state.folderCombo, CB_SETCURSEL, state.folders.empty() ? static_cast<WPARAM>(-1) : 0, 0);
+    if (state.rows.empty()) {
+        SetWindowTextW(state.progressText, T(UiText::NoMissingFilesText));
+    }
+}
+
+// Finds the missing entries again, grouped by folder: what a repair leaves is what the list shows.
+void FindMissingEntries(MissingFilesWindowState& state) {
+    std::vector<MissingTrack> missing = FindMissingTracks(currentLibrary.playlists, GetScopePlaylists(state),
+                                                          DoesTrackFileExist);
+    TellTrackListOfMissing(missing);
+    std::stable_sort(missing.begin(), missing.end(), [](const MissingTrack& a, const MissingTrack& b) {
+        return ComesBeforeNaturally(GetParentFolder(a.path), GetParentFolder(b.path)) &&
+               !ComesBeforeNaturally(GetParentFolder(b.path), GetParentFolder(a.path));
+    });
+    state.folders = ListMissingFolders(missing);
+    state.rows.clear();
+    for (MissingTrack& entry : missing) {
+        state.rows.push_back({std::move(entry), {}});
+    }
+    SetWindowTextW(state.progressText, L"");
+    FillList(state);
+}
+
+void ShowRepairedLibrary(const LibraryChange& change) {
+    if (!change.applied) {
+        return;
+    }
+    MarkAppStateDirty();
+    if (MainWindowState* main = FindMainWindowState(); main != nullptr) {
+        RefreshPanes(*main);
+    }
+}
+
+void ApplyRepairs(MissingFilesWindowState& state, const std::vector<TrackRepair>& repairs) {
+    if (repairs.empty()) {
+        return;
+    }
+    ShowRepairedLibrary(RunLibraryStep(LibraryStepKind::RelinkTracks, static_cast<int>(repairs.size()),
+                                       GetPlaylistFocus(),
+                                       [&repairs](Library& library) { return RepairTrackPaths(library, repairs); }));
+    FindMissingEntries(state);
+}
+
+std::vector<MissingTrack> GetRowEntries(const MissingFilesWindowState& state) {
+    std::vector<MissingTrack> entries;
+    for (const MissingFilesRow& row : state.rows) {
+        entries.push_back(row.entry);
+    }
+    return entries;
+}
+
+void ReplaceChosenFolder(MissingFilesWindowState& state) {
+    const auto chosen = SendMessageW(state.folderCombo, CB_GETCURSEL, 0, 0);
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= state.folders.size()) {
+        return;
+    }
+    const std::wstring from = state.folders[static_cast<std::size_t>(chosen)].folder;
+    std::wstring to;
+    if (!AskForFolder(state.window, T(UiText::ReplaceFolderButton), to)) {
+        return;
+    }
+    const FolderReplacementPreview preview =
+        PreviewFolderReplacement(GetRowEntries(state), from, to, DoesTrackFileExist);
+    std::wstring question = ReplacePlaceholder(T(UiText::ReplacePreviewQuestion), L"{found}", preview.repairs.size());
+    question = ReplacePlaceholder(question, L"{total}", preview.affectedCount);
+    const UINT style = preview.repairs.empty() ? MB_ICONINFORMATION : (MB_ICONQUESTION | MB_YESNO);
+    if (ShowMessageBox(state.window, question, WindowTitle, style) == IDYES) {
+        ApplyRepairs(state, preview.repairs);
+    }
+}
+
+void EnableRepairControls(const MissingFilesWindowState& state, bool enabled) {
+    for (int id : {MissingScopeSelectedId, MissingScopeAllId, MissingFolderComboId, MissingReplaceButtonId,
+                   MissingSearchButtonId, MissingByTagsCheckId, MissingChooseButtonId, MissingRemoveButtonId}) {
+        EnableWindow(GetDlgItem(state.window, id), enabled ? TRUE : FALSE);
+    }
+    EnableWindow(GetDlgItem(state.window, MissingCancelButtonId), enabled ? FALSE : TRUE);
+}
+
+// The worker: lists the folder, matches by name, then by tags where asked; never touches a window
+// but by posting.
+void SearchFolder(HWND window, std::wstring folder, std::vector<MissingTrack> missing, bool byTags,
+                  std::shared_ptr<std::atomic<bool>> cancel) {
+    auto result = std::make_unique<MissingSearchResult>();
+    FolderListingControl control;
+    control.cancel = cancel.get();
+    control.reportProgress = [window](std::size_t filesFound, const std::wstring&) {
+        PostMessageW(window, MessageMissingSearchProgress, static_cast<WPARAM>(filesFound), 0);
+    };
+    AudioFolderListing listing = ListAudioFilesUnderFolder(folder, control);
+    result->outcome = listing.outcome;
+    result->candidateCount = listing.paths.size();
+    if (listing.outcome == FolderListingOutcome::Listed) {
+        const CandidateFiles candidates = IndexCandidateFiles(std::move(listing.paths));
+        result->matches = MatchMissingTracksByName(missing, candidates, cancel.get());
+        if (byTags) {
+            std::vector<MissingTrack> unmatched;
+            for (std::size_t index = 0; index < missing.size(); ++index) {
+                if (result->matches[index].outcome == MatchOutcome::NotFound) {
+                    unmatched.push_back(missing[index]);
+                }
+            }
+            MetadataRequest request;
+            request.title = request.artist = request.duration = true;
+            std::vector<CandidateTags> tags;
+            for (const std::wstring& path : candidates.paths) {
+                if (cancel->load() || unmatched.empty()) {
+                    break;
+                }
+                if (NeedsTagsForExtension(unmatched, path)) {
+                    Track track;
+                    track.path = path;
+                    UpdateTrackMetadata(track, request);
+                    tags.push_back({path, track.title, track.artist, track.durationSeconds});
+                }
+            }
+            for (std::size_t index = 0; index < missing.size() && !cancel->load(); ++index) {
+                if (result->matches[index].outcome == MatchOutcome::NotFound) {
+                    result->matches[index] = MatchTrackByTags(tags, missing[index]);
+                }
+            }
+        }
+    }
+    result->cancelled = cancel->load();
+    if (PostMessageW(window, MessageMissingSearchDone, 0, reinterpret_cast<LPARAM>(result.get()))) {
+        result.release();
+    }
+}
+
+void StartSearch(MissingFilesWindowState& state) {
+    std::wstring folder;
+    if (state.rows.empty() || !AskForFolder(state.window, T(UiText::SearchFolderButton), folder)) {
+        return;
+    }
+    const bool byTags = IsDlgButtonChecked(state.window, MissingByTagsCheckId) == BST_CHECKED;
+    state.cancelSearch = std::make_shared<std::atomic<bool>>(false);
+    EnableRepairControls(state, false);
+    SetWindowTextW(state.progressText, ReplacePlaceholder(T(UiText::SearchProgressText), L"{count}", 0).c_str());
+    state.searchWorker =
+        std::thread(SearchFolder, state.window, std::move(folder), GetRowEntries(state), byTags, state.cancelSearch);
+}
+
+void StopSearch(MissingFilesWindowState& state) {
+    if (state.cancelSearch) {
+        state.cancelSearch->store(true);
+    }
+    if (state.searchWorker.joinable()) {
+        state.searchWorker.join();
+    }
+}
+
+void FinishSearch(MissingFilesWindowState& state, MissingSearchResult* posted) {
+    const std::unique_ptr<MissingSearchResult> result(posted);
+    // Cancel pressed at any time before the answer is taken changes nothing.
+    const bool cancelled = state.cancelSearch && state.cancelSearch->load();
+    StopSearch(state);
+    EnableRepairControls(state, true);
+    SetWindowTextW(state.progressText, L"");
+    if (result == nullptr || result->cancelled || cancelled) {
+        return;
+    }
+    if (result->outcome != FolderListingOutcome::Listed) {
+        ShowMessageBox(state.window, T(UiText::SearchFolderNotFound), WindowTitle, MB_ICONWARNING);
+        return;
+    }
+    if (result->candidateCount == 0) {
+        ShowMessageBox(state.window, T(UiText::SearchFolderEmpty), WindowTitle, MB_ICONINFORMATION);
+        return;
+    }
+    std::vector<TrackRepair> repairs;
+    std::size_t tied = 0;
+    for (std::size_t index = 0; index < state.rows.size() && index < result->matches.size(); ++index) {
+        MissingFilesRow& row = state.rows[index];
+        row.match = result->matches[index];
+        if (row.match.outcome == MatchOutcome::Found) {
+            repairs.push_back({row.entry.playlistIndex, row.entry.trackIndex, row.entry.path, row.match.path,
+                               row.match.how});
+        } else if (row.match.outcome == MatchOutcome::Tie) {
+            ++tied;
+        }
+    }
+    FillList(state);  // the proposals are the preview
+    if (repairs.empty() && tied == 0) {
+        ShowMessageBox(state.window, T(UiText::SearchFoundNothing), WindowTitle, MB_ICONINFORMATION);
+        return;
+    }
+    if (repairs.empty()) {
+        return;  // only ties: the user chooses in the list
+    }
+    std::wstring question = ReplacePlaceholder(T(UiText::SearchPreviewQuestion), L"{found}", repairs.size());
+    question = ReplacePlaceholder(question, L"{tied}", tied);
+    if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        return;
+    }
+    // The ties stay proposed after the repair, so the user can still choose for them.
+    std::vector<MissingFilesRow> ties;
+    for (const MissingFilesRow& row : state.rows) {
+        if (row.match.outcome == MatchOutcome::Tie) {
+            ties.push_back(row);
+        }
+    }
+    ApplyRepairs(state, repairs);
+    for (MissingFilesRow& row : state.rows) {
+        for (const MissingFilesRow& tie : ties) {
+            if (tie.entry.playlistIndex == row.entry.playlistIndex && tie.entry.trackIndex == row.entry.trackIndex) {
+                row.match = tie.match;
+            }
+        }
+    }
+    FillList(state);
+}
+
+int GetFocusedRow(const MissingFilesWindowState& state) {
+    return static_cast<int>(SendMessageW(state.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void ShowTiedCandidates(MissingFilesWindowState& state) {
+    const int row = GetFocusedRow(state);
+    if (row < 0 || static_cast<std::size_t>(row) >= state.rows.size() ||
+        state.rows[static_cast<std::size_t>(row)].match.outcome != MatchOutcome::Tie) {
+        return;
+    }
+    MenuOwner menu(CreatePopupMenu());
+    const std::vector<std::wstring>& paths = state.rows[static_cast<std::size_t>(row)].match.tiedPaths;
+    for (std::size_t index = 0; index < paths.size() && index < MaximumChoiceCandidates; ++index) {
+        AppendMenuW(menu.Get(), MF_STRING, MissingChooseCandidateBase + index, paths[index].c_str());
+    }
+    RECT button{};
+    GetWindowRect(GetDlgItem(state.window, MissingChooseButtonId), &button);
+    ShowCommandPopupMenu(state.window, std::move(menu), POINT{button.left, button.bottom});
+}
+
+// The chosen candidate is the preview: choosing it applies it.
+void ChooseTiedCandidate(MissingFilesWindowState& state, std::size_t candidate) {
+    const int row = GetFocusedRow(state);
+    if (row < 0 || static_cast<std::size_t>(row) >= state.rows.size()) {
+        return;
+    }
+    const MissingFilesRow& chosen = state.rows[static_cast<std::size_t>(row)];
+    if (chosen.match.outcome != MatchOutcome::Tie || candidate >= chosen.match.tiedPaths.size()) {
+        return;
+    }
+    ApplyRepairs(state, {{chosen.entry.playlistIndex, chosen.entry.trackIndex, chosen.entry.path,
+                          chosen.match.tiedPaths[candidate], chosen.match.how}});
+}
+
+void RemoveChosenEntries(MissingFilesWindowState& state) {
+    std::vector<TrackPosition> positions;
+    for (int row : GetSelectedListRows(state.list)) {
+        if (row >= 0 && static_cast<std::size_t>(row) < state.rows.size()) {
+            const MissingTrack& entry = state.rows[static_cast<std::size_t>(row)].entry;
+            positions.push_back({entry.playlistIndex, entry.trackIndex});
+        }
+    }
+    if (positions.empty()) {
+        return;
+    }
+    const std::wstring question = ReplacePlaceholder(T(UiText::RemoveMissingQuestion), L"{count}", positions.size());
+    if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
+        return;
+    }
+    ShowRepairedLibrary(RunLibraryStep(LibraryStepKind::RemoveMissingTracks, static_cast<int>(positions.size()),
+                                       GetPlaylistFocus(), [&positions](Library& library) {
+                                           return RemoveTracksFromPlaylists(library, positions);
+                                       }));
+    FindMissingEntries(state);
+}
+
+HWND GetFirstFocus(HWND window) {
+    return GetDlgItem(window, MissingListId);
+}
+
+LRESULT OnCreate(MissingFilesWindowState& state, HWND window) {
+    state.window = window;
+    const auto at = [window](int x, int y, int width, int height) {
+        return ChildPlacement{Scale(window, x), Scale(window, y), Scale(window, width), Scale(window, height)};
+    };
+    const bool created = CreateControls(
+        window,
+        {
+            {L"Button", T(UiText::MissingScopeSelected), BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0,
+             MissingScopeSelectedId, at(12, 10, 260, 24)},
+            {L"Button", T(UiText::MissingScopeAll), BS_AUTORADIOBUTTON, 0, MissingScopeAllId, at(280, 10, 260, 24)},
+            {WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE,
+             MissingListId, at(12, 40, 780, 260)},
+            {L"Static", T(UiText::MissingFolderLabel), 0, 0, 0, at(12, 314, 200, 22), false},
+            {WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, MissingFolderComboId,
+             at(212, 310, 370, 300)},
+            {L"Button", T(UiText::ReplaceFolderButton), WS_TABSTOP, 0, MissingReplaceButtonId, at(592, 309, 200, 28)},
+            {L"Button", T(UiText::SearchFolderButton), WS_TABSTOP, 0, MissingSearchButtonId, at(12, 350, 200, 28)},
+            {L"Button", T(UiText::MatchByTagsOption), BS_AUTOCHECKBOX | WS_TABSTOP, 0, MissingByTagsCheckId,
+             at(222, 352, 250, 24)},
+            {L"Button", T(UiText::Cancel), WS_TABSTOP | WS_DISABLED, 0, MissingCancelButtonId, at(482, 350, 100, 28)},
+            {L"Button", T(UiText::ChooseTiedButton), WS_TABSTOP, 0, MissingChooseButtonId, at(592, 350, 200, 28)},
+            {L"Static", L"", SS_NOPREFIX | SS_ENDELLIPSIS, 0, MissingProgressTextId, at(12, 392, 780, 22), false},
+            {L"Button", T(UiText::RemoveFromPlaylistsButton), WS_TABSTOP, 0, MissingRemoveButtonId,
+             at(12, 430, 250, 28)},
+            {L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, MissingCloseButtonId,
+             at(692, 430, 100, 28)},
+        });
+    if (!created) {
+        return -1;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        state.font = FontOwner(CreateFontIndirectW(&metrics.lfMessageFont));
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.Get()), FALSE);
+        }
+    }
+    state.list = GetDlgItem(window, MissingListId);
+    state.folderCombo = GetDlgItem(window, MissingFolderComboId);
+    state.progressText = GetDlgItem(window, MissingProgressTextId);
+    SendMessageW(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    const std::pair<UiText, int> columns[] = {
+        {UiText::MissingFolderColumn, 200}, {UiText::MissingFileColumn, 140}, {UiText::MissingPlaylistColumn, 100},
+        {UiText::TitleColumn, 110},         {UiText::ArtistColumn, 100},      {UiText::MissingFoundColumn, 200},
+    };
+    for (int index = 0; index < static_cast<int>(std::size(columns)); ++index) {
+        InsertColumn(state.list, index, T(columns[index].first), Scale(window, columns[index].second));
+    }
+    state.allPlaylists = currentLibrary.selectedPlaylistIndex < 0;
+    CheckRadioButton(window, MissingScopeSelectedId, MissingScopeAllId,
+                     state.allPlaylists ? MissingScopeAllId : MissingScopeSelectedId);
+    EnableWindow(GetDlgItem(window, MissingScopeSelectedId), currentLibrary.selectedPlaylistIndex >= 0);
+    FindMissingEntries(state);
+    return 0;
+}
+
+void OnCommand(MissingFilesWindowState& state, int id, int notification) {
+    if (id >= MissingChooseCandidateBase && id < MissingChooseCandidateBase + MaximumChoiceCandidates) {
+        ChooseTiedCandidate(state, static_cast<std::size_t>(id - MissingChooseCandidateBase));
+        return;
+    }
+    switch (id) {
+    case MissingScopeSelectedId:
+    case MissingScopeAllId:
+        if (notification == BN_CLICKED && state.allPlaylists != (id == MissingScopeAllId)) {
+            state.allPlaylists = id == MissingScopeAllId;
+            FindMissingEntries(state);
+        }
+        break;
+    case MissingReplaceButtonId: ReplaceChosenFolder(state); break;
+    case MissingSearchButtonId: StartSearch(state); break;
+    case MissingCancelButtonId:
+        if (state.cancelSearch) {
+            state.cancelSearch->store(true);
+        }
+        break;
+    case MissingChooseButtonId: ShowTiedCandidates(state); break;
+    case MissingRemoveButtonId: RemoveChosenEntries(state); break;
+    case MissingCloseButtonId: CloseSecondaryWindow(state.window); break;
+    default: break;
+    }
+}
+
+LRESULT HandleMessage(MissingFilesWindowState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: return OnCreate(state, window);
+    case WM_COMMAND: OnCommand(state, LOWORD(wParam), HIWORD(wParam)); return 0;
+    case MessageMissingSearchProgress:
+        if (state.searchWorker.joinable()) {
+            SetWindowTextW(state.progressText,
+                           ReplacePlaceholder(T(UiText::SearchProgressText), L"{count}", wParam).c_str());
+        }
+        return 0;
+    case MessageMissingSearchDone: FinishSearch(state, reinterpret_cast<MissingSearchResult*>(lParam)); return 0;
+    case WM_DESTROY: {
+        StopSearch(state);
+        MSG pending;
+        while (PeekMessageW(&pending, window, MessageMissingSearchDone, MessageMissingSearchDone, PM_REMOVE)) {
+            delete reinterpret_cast<MissingSearchResult*>(pending.lParam);
+        }
+        return 0;
+    }
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+MissingFilesWindowState* FindMissingFilesWindow() {
+    return FindWindowState<MissingFilesWindowState>(MissingFilesWindowClassName);
+}
+
+void ShowMissingFilesWindow(HWND owner) {
+    auto state = std::make_unique<MissingFilesWindowState>();
+    state->frame.defaultButtonId = MissingCloseButtonId;
+    state->frame.firstFocus = GetFirstFocus;
+    ShowModalWindow(owner,
+                    {MissingFilesWindowClassName, T(UiText::FindMissingWindowTitle), WS_EX_DLGMODALFRAME,
+                     WS_CAPTION | WS_SYSMENU, Scale(owner, WindowWidth), Scale(owner, WindowHeight)},
+                    std::move(state));
+}
+
+LRESULT CALLBACK MissingFilesWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DispatchSecondaryWindowMessage<MissingFilesWindowState>(window, message, wParam, lParam, HandleMessage);
+}

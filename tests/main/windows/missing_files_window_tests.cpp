@@ -1,0 +1,217 @@
+#include "main_window_fixture.h"
+
+#include "library/library_history.h"
+#include "main/panes/undo_commands.h"
+#include "main/win32/ui_seam.h"
+#include "main/windows/missing_files_window.h"
+#include "support/test_files.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The Find Missing Files window: each repair previewed, applied as one step the user can undo.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::wstring> folderChoices;
+
+PIDLIST_ABSOLUTE AnswerFolderChoice(BROWSEINFOW*) {
+    if (folderChoices.empty()) {
+        return nullptr;
+    }
+    PIDLIST_ABSOLUTE chosen = ILCreateFromPathW(folderChoices.front().c_str());
+    folderChoices.erase(folderChoices.begin());
+    return chosen;
+}
+
+HWND TopMissingFilesWindow() {
+    const MissingFilesWindowState* state = FindMissingFilesWindow();
+    return state != nullptr ? state->window : nullptr;
+}
+
+MissingFilesWindowState& Window() {
+    return *FindMissingFilesWindow();
+}
+
+void MakeFile(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    WriteFileBytes(path, "x");
+}
+
+// Runs the window's messages until its search has ended; false after ten seconds.
+bool WaitForSearch() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        PumpMessages();
+        if (!Window().searchWorker.joinable()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+class MissingFilesWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        folderChoices.clear();
+        uiSeam.browseForFolder = AnswerFolderChoice;
+        ClearLibraryHistory(libraryHistory);
+        for (const wchar_t* name : {L"1 One.mp3", L"2 Two.mp3", L"3 Three.mp3"}) {
+            MakeFile(folder_.Path() / L"Old" / L"Album" / name);
+        }
+        library_.playlists = {MakePlaylist(L"Mix", 0,
+                                           {MakeTrack(L"One", 60, folder_.File(L"Old\\Album\\1 One.mp3")),
+                                            MakeTrack(L"Two", 60, folder_.File(L"Old\\Album\\2 Two.mp3")),
+                                            MakeTrack(L"Three", 60, folder_.File(L"Old\\Album\\3 Three.mp3")),
+                                            MakeTrack(L"Lost", 60, folder_.File(L"Gone\\4 Four.mp3"))})};
+        library_.selectedPlaylistIndex = 0;
+    }
+
+    TemporaryFolder folder_;
+    AppState library_;
+};
+
+TEST_F(MissingFilesWindowTest, ReplacingAFolderIsPreviewedAppliedAndUndoneAsOneStep) {
+    StartWith(library_);
+    fs::rename(folder_.Path() / L"Old", folder_.Path() / L"New");
+    fs::remove(folder_.Path() / L"New" / L"Album" / L"3 Three.mp3");
+    const Library before = currentLibrary;
+    RunModalScript(CommandFindMissingFiles,
+                   {[this] {
+                        MissingFilesWindowState& window = Window();
+                        ASSERT_EQ(window.rows.size(), 4u);
+                        EXPECT_EQ(GetListItemText(window.list, 0, 0), folder_.File(L"Gone"));
+                        EXPECT_EQ(GetListItemText(window.list, 1, 1), L"1 One.mp3");
+                        EXPECT_EQ(GetListItemText(window.list, 1, 2), L"Mix");
+                        EXPECT_EQ(GetListItemText(window.list, 1, 3), L"One");
+                        // The offered folders: each missing file's, and those they share.
+                        std::size_t oldRow = window.folders.size();
+                        for (std::size_t row = 0; row < window.folders.size(); ++row) {
+                            if (window.folders[row].folder == folder_.File(L"Old\\Album")) {
+                                oldRow = row;
+                            }
+                        }
+                        ASSERT_LT(oldRow, window.folders.size());
+                        SendMessageW(window.folderCombo, CB_SETCURSEL, oldRow, 0);
+                        folderChoices = {folder_.File(L"New\\Album")};
+                        messageBoxAnswers = {IDYES};
+                        Click(GetDlgItem(window.window, MissingReplaceButtonId));
+                        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+                        EXPECT_EQ(askedMessageBoxes[0].text,
+                                  L"2 of 3 files were found in the new folder.\n\nRelink them?");
+                        EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
+                        EXPECT_EQ(Window().rows.size(), 2u);  // what is still missing
+                        CloseSecondaryWindow(Window().window);
+                    }},
+                   TopMissingFilesWindow);
+
+    const Playlist& mix = currentLibrary.playlists[0];
+    EXPECT_EQ(mix.tracks[0].path, folder_.File(L"New\\Album\\1 One.mp3"));
+    EXPECT_EQ(mix.tracks[0].title, L"One");
+    EXPECT_EQ(mix.tracks[1].path, folder_.File(L"New\\Album\\2 Two.mp3"));
+    EXPECT_EQ(mix.tracks[2].path, folder_.File(L"Old\\Album\\3 Three.mp3"));  // its new file is not there
+    EXPECT_TRUE(mix.isModified);
+    EXPECT_TRUE(appStateDirty);
+    EXPECT_EQ(GetUndoCommandName(), L"&Undo Relink 2 Tracks");
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandUndo, 0);
+    EXPECT_EQ(currentLibrary.playlists, before.playlists);
+}
+
+TEST_F(MissingFilesWindowTest, ASearchFindsByNameLeavesATieToChooseAndCancelChangesNothing) {
+    StartWith(library_);
+    fs::rename(folder_.Path() / L"Old", folder_.Path() / L"Moved");
+    MakeFile(folder_.Path() / L"Moved" / L"Copy" / L"Album" / L"1 One.mp3");  // a second "1 One.mp3" as near
+    fs::rename(folder_.Path() / L"Moved" / L"Album" / L"1 One.mp3", folder_.Path() / L"Moved" / L"1 One.mp3");
+    MakeFile(folder_.Path() / L"Moved" / L"Other" / L"Album" / L"1 One.mp3");
+    const Library before = currentLibrary;
+    RunModalScript(CommandFindMissingFiles,
+                   {[this, &before] {
+                        MissingFilesWindowState& window = Window();
+                        ASSERT_EQ(window.rows.size(), 4u);
+                        // Cancel before the answer is taken: nothing is asked and nothing changes.
+                        folderChoices = {folder_.File(L"Moved")};
+                        Click(GetDlgItem(window.window, MissingSearchButtonId));
+                        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window.window, MissingSearchButtonId)));
+                        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.window, MissingCancelButtonId)));
+                        Click(GetDlgItem(window.window, MissingCancelButtonId));
+                        ASSERT_TRUE(WaitForSearch());
+                        EXPECT_TRUE(askedMessageBoxes.empty());
+                        EXPECT_EQ(currentLibrary.playlists, before.playlists);
+                        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.window, MissingSearchButtonId)));
+
+                        folderChoices = {folder_.File(L"Moved")};
+                        messageBoxAnswers = {IDYES};
+                        Click(GetDlgItem(window.window, MissingSearchButtonId));
+                        ASSERT_TRUE(WaitForSearch());
+                        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+                        EXPECT_EQ(askedMessageBoxes[0].text,
+                                  L"2 missing files were found. 1 more have several equal candidates: choose one "
+                                  L"for each in the list.\n\nRelink the 2 found?");
+                        ASSERT_EQ(Window().rows.size(), 2u);  // the tie and the lost one
+                        const int tieRow = Window().rows[0].match.outcome == MatchOutcome::Tie ? 0 : 1;
+                        EXPECT_EQ(GetListItemText(Window().list, tieRow, 5), L"2 files fit");
+                        SelectListRow(Window().list, tieRow);
+                        SendMessageW(Window().window, WM_COMMAND, MissingChooseCandidateBase + 1, 0);
+                        EXPECT_EQ(Window().rows.size(), 1u);
+                        CloseSecondaryWindow(Window().window);
+                    }},
+                   TopMissingFilesWindow);
+
+    const Playlist& mix = currentLibrary.playlists[0];
+    EXPECT_EQ(mix.tracks[0].path, folder_.File(L"Moved\\Other\\Album\\1 One.mp3"));
+    EXPECT_EQ(mix.tracks[1].path, folder_.File(L"Moved\\Album\\2 Two.mp3"));
+    EXPECT_EQ(mix.tracks[2].path, folder_.File(L"Moved\\Album\\3 Three.mp3"));
+    EXPECT_EQ(mix.tracks[3].path, folder_.File(L"Gone\\4 Four.mp3"));
+    EXPECT_EQ(libraryHistory.undoSteps.size(), 2u);  // the search's repair, then the choice
+}
+
+TEST_F(MissingFilesWindowTest, RemovingChosenEntriesAsksFirstAndAMissingSearchFolderIsSaidSo) {
+    StartWith(library_);
+    fs::rename(folder_.Path() / L"Old", folder_.Path() / L"New");
+    const Library before = currentLibrary;
+    RunModalScript(CommandFindMissingFiles,
+                   {[this, &before] {
+                        MissingFilesWindowState& window = Window();
+                        // A file given where a folder was asked, and a folder without audio files.
+                        WriteFileBytes(folder_.Path() / L"notes.txt", "x");
+                        fs::create_directories(folder_.Path() / L"Empty");
+                        folderChoices = {folder_.File(L"notes.txt")};
+                        Click(GetDlgItem(window.window, MissingSearchButtonId));
+                        ASSERT_TRUE(WaitForSearch());
+                        folderChoices = {folder_.File(L"Empty")};
+                        Click(GetDlgItem(window.window, MissingSearchButtonId));
+                        ASSERT_TRUE(WaitForSearch());
+                        ASSERT_EQ(askedMessageBoxes.size(), 2u);
+                        EXPECT_EQ(askedMessageBoxes[0].text,
+                                  L"The folder does not exist or cannot be read. Nothing was changed.");
+                        EXPECT_EQ(askedMessageBoxes[1].text,
+                                  L"There are no audio files in this folder. Nothing was changed.");
+                        EXPECT_EQ(currentLibrary.playlists, before.playlists);
+                        SelectListRow(window.list, 0);
+                        messageBoxAnswers = {IDNO};
+                        Click(GetDlgItem(window.window, MissingRemoveButtonId));
+                        ASSERT_EQ(askedMessageBoxes.size(), 3u);
+                        EXPECT_EQ(askedMessageBoxes[2].text,
+                                  L"Remove 1 entries from their playlists? The files themselves are not touched.");
+                        EXPECT_EQ(currentLibrary.playlists, before.playlists);
+                        messageBoxAnswers = {IDYES};
+                        Click(GetDlgItem(window.window, MissingRemoveButtonId));
+                        EXPECT_EQ(Window().rows.size(), 3u);
+                        CloseSecondaryWindow(Window().window);
+                    }},
+                   TopMissingFilesWindow);
+    EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 3u);
+    EXPECT_EQ(currentLibrary.playlists[0].tracks[2].title, L"Three");  // "Lost", in the first folder, went
+}
+
+}  // namespace
