@@ -8,6 +8,7 @@
 #include "main/panes/track_commands.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/ui_seam.h"
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/export_window.h"
@@ -133,6 +134,17 @@ void NoteAltKey(const MSG& message) {
     }
 }
 
+// A stored size is the user's, in screen pixels; the default one is written for 96 DPI and is
+// scaled for the screen the window opens on.
+SIZE GetFirstWindowSize() {
+    if (currentLibrary.hasWindowPosition || currentLibrary.windowWidth != DefaultWindowWidth ||
+        currentLibrary.windowHeight != DefaultWindowHeight) {
+        return SIZE{currentLibrary.windowWidth, currentLibrary.windowHeight};
+    }
+    const int dpi = GetWindowDpi(nullptr);
+    return SIZE{ScaleForDpi(DefaultWindowWidth, dpi), ScaleForDpi(DefaultWindowHeight, dpi)};
+}
+
 }  // namespace
 
 bool RegisterWindowClasses(HINSTANCE instance) {
@@ -176,9 +188,9 @@ bool StartVelmora(HINSTANCE instance, int showCommand) {
     }
     const int x = currentLibrary.hasWindowPosition ? currentLibrary.windowX : CW_USEDEFAULT;
     const int y = currentLibrary.hasWindowPosition ? currentLibrary.windowY : CW_USEDEFAULT;
-    HWND window =
-        CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, currentLibrary.windowWidth,
-                        currentLibrary.windowHeight, nullptr, nullptr, instance, nullptr);
+    const SIZE size = GetFirstWindowSize();
+    HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, size.cx, size.cy,
+                                  nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         ShowStartupFailure(UiText::MainWindowFailed);
         return false;

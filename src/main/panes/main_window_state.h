@@ -48,6 +48,8 @@ struct TrackPane {
     // while not widened). A width that differs from the given one is the user's.
     int lastColumnOwnWidth = 0;
     int lastColumnFilledWidth = -1;
+    // The DPI the columns' pixel widths were made for; the library keeps them in 96-DPI units.
+    int columnDpi = 96;
 };
 
 // The line below both panes with the selection's and the playlist's length.
@@ -77,6 +79,7 @@ struct SplitterDrag {
     bool isDragging = false;
     int offset = 0;  // from the splitter's left edge to the cursor
     int xAtStart = DefaultSplitterX;
+    int x = 0;  // where the layout last put the splitter, in pixels
 };
 
 struct MainWindowState {
@@ -86,6 +89,7 @@ struct MainWindowState {
     StatusLine statusLine;
     MainMenus menus;
     SplitterDrag splitter;
+    FontOwner font;  // the lists' message font, made for the window's DPI
     // Set once WM_CREATE has succeeded. A window whose creation failed is destroyed at once, and its
     // WM_DESTROY must not end the message loop: the start-up failure box still has to be answered.
     bool created = false;

@@ -2,6 +2,7 @@
 
 #include "main/panes/send_to_rules.h"
 #include "main/panes/track_text.h"
+#include "main/win32/dpi.h"
 #include "main/win32/list_tooltips.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
@@ -230,7 +231,7 @@ void SaveCurrentTrackColumnWidths(const TrackPane& pane) {
         if (column + 1 == pane.columns.size() && width == pane.lastColumnFilledWidth) {
             width = pane.lastColumnOwnWidth;
         }
-        SetTrackColumnWidth(currentLibrary, pane.columns[column], width);
+        SetTrackColumnWidth(currentLibrary, pane.columns[column], UnscaleForDpi(width, pane.columnDpi));
     }
 }
 
@@ -289,11 +290,13 @@ void RebuildTrackListColumns(MainWindowState& state) {
     while (SendMessageW(pane.list, LVM_DELETECOLUMN, 0, 0)) {
     }
     pane.columns.clear();
+    pane.columnDpi = GetWindowDpi(pane.list);
     for (const TrackColumnConfig& config : currentLibrary.trackColumns) {
         if (!config.visible) {
             continue;
         }
-        InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id), config.width);
+        InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id),
+                     ScaleForDpi(config.width, pane.columnDpi));
         pane.columns.push_back(config.id);
     }
     pane.lastColumnFilledWidth = -1;
