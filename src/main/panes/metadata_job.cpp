@@ -87,9 +87,6 @@ LRESULT OnProgressWindowCreate(MetadataProgressWindowState& state, HWND window) 
         return -1;
     }
     state.count = GetDlgItem(window, MetadataProgressCountId);
-    const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageW(GetDlgItem(window, MetadataProgressLabelId), WM_SETFONT, font, TRUE);
-    SendMessageW(state.count, WM_SETFONT, font, TRUE);
     return 0;
 }
 
