@@ -20,6 +20,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -134,15 +135,20 @@ void NoteAltKey(const MSG& message) {
     }
 }
 
-// A stored size is the user's, in screen pixels; the default one is written for 96 DPI and is
-// scaled for the screen the window opens on.
+// A stored size is the user's, in screen pixels; the default one is written for 96 DPI, is scaled
+// for the screen the window opens on and is kept within that screen's work area.
 SIZE GetFirstWindowSize() {
     if (currentLibrary.hasWindowPosition || currentLibrary.windowWidth != DefaultWindowWidth ||
         currentLibrary.windowHeight != DefaultWindowHeight) {
         return SIZE{currentLibrary.windowWidth, currentLibrary.windowHeight};
     }
     const int dpi = GetWindowDpi(nullptr);
-    return SIZE{ScaleForDpi(DefaultWindowWidth, dpi), ScaleForDpi(DefaultWindowHeight, dpi)};
+    SIZE size{ScaleForDpi(DefaultWindowWidth, dpi), ScaleForDpi(DefaultWindowHeight, dpi)};
+    if (RECT work{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        size.cx = std::min<LONG>(size.cx, std::max<LONG>(DefaultWindowWidth, work.right - work.left));
+        size.cy = std::min<LONG>(size.cy, std::max<LONG>(DefaultWindowHeight, work.bottom - work.top));
+    }
+    return size;
 }
 
 }  // namespace

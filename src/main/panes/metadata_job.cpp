@@ -4,6 +4,7 @@
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/secondary_window.h"
 #include "main/win32/ui_seam.h"
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+// Sizes at 96 DPI, scaled for the window's.
 constexpr int ProgressWindowWidth = 300;
 constexpr int ProgressWindowHeight = 145;
 constexpr int ProgressTextX = 18;
@@ -76,12 +78,13 @@ bool MergeMetadataJob(MetadataJob& job) {
 LRESULT OnProgressWindowCreate(MetadataProgressWindowState& state, HWND window) {
     state.window = window;
     const DWORD style = SS_CENTER;
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
     const bool created = CreateControls(
         window, {
                     {L"Static", T(UiText::GettingMetadata), style, 0, MetadataProgressLabelId,
-                     {ProgressTextX, ProgressLabelY, ProgressTextWidth, ProgressLabelHeight}},
+                     {scale(ProgressTextX), scale(ProgressLabelY), scale(ProgressTextWidth), scale(ProgressLabelHeight)}},
                     {L"Static", L"0 / 0", style, 0, MetadataProgressCountId,
-                     {ProgressTextX, ProgressCountY, ProgressTextWidth, ProgressCountHeight}},
+                     {scale(ProgressTextX), scale(ProgressCountY), scale(ProgressTextWidth), scale(ProgressCountHeight)}},
                 });
     if (!created) {
         return -1;
@@ -153,7 +156,7 @@ void GetMetadataForSelectedTracks(HWND owner) {
     const HWND progressWindow = CreateSecondaryWindow(owner,
                                                       {MetadataProgressWindowClassName, RemoveAccessKey(T(UiText::GetMetadata)),
                                                        WS_EX_DLGMODALFRAME, WS_POPUP | WS_CAPTION,
-                                                       ProgressWindowWidth, ProgressWindowHeight},
+                                                       ScaleForWindow(owner, ProgressWindowWidth), ScaleForWindow(owner, ProgressWindowHeight)},
                                                       std::move(state));
     if (progressWindow == nullptr) {
         ShowMetadataStartFailure(owner);
