@@ -135,9 +135,9 @@ int GetExpectedScreenDpi() {
     return dpi > 0 ? dpi : 96;
 }
 
-void ExpectEveryTextFits(HWND window, const std::string& where) {
+void ExpectEveryTextFits(HWND window, const std::string& where, int dpi) {
     ASSERT_NE(window, nullptr) << where;
-    const int dpi = GetExpectedScreenDpi();
+    dpi = dpi > 0 ? dpi : GetExpectedScreenDpi();
     RECT client{};
     GetClientRect(window, &client);
     const std::vector<HWND> children = VisibleChildren(window);

@@ -14,6 +14,7 @@
 int GetExpectedScreenDpi();
 
 // Each problem is one test failure naming where (the window and language) and the control's text.
-void ExpectEveryTextFits(HWND window, const std::string& where);
+// dpi is the window's; 0 stands for the screen's.
+void ExpectEveryTextFits(HWND window, const std::string& where, int dpi = 0);
 void ExpectMessageFont(HWND control, int dpi, const std::string& where);
 void ExpectMessageFontEverywhere(HWND window, int dpi, const std::string& where);

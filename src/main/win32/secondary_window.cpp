@@ -161,6 +161,12 @@ HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstrin
     return control;
 }
 
+void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
+    if (HWND control = GetDlgItem(window, id); control != nullptr) {
+        MoveWindow(control, x, y, width, height, TRUE);
+    }
+}
+
 void PrepareSecondaryWindowFont(SecondaryWindowFrame& frame, HWND window) {
     frame.font.Reset(CreateMessageFont(GetWindowDpi(window)));
 }

@@ -54,6 +54,9 @@ struct ChildPlacement {
 HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD extendedStyle,
                         DWORD style, int id, const ChildPlacement& placement = {});
 
+// Moves window's child control id, when there is one, to x, y in window's client area.
+void PlaceControl(HWND window, int id, int x, int y, int width, int height);
+
 // One row of a window's control table. The constructor only lets a table row leave out its
 // placement (all zero: the layout places it) and requirement.
 struct ControlDescription {

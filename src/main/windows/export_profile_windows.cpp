@@ -53,12 +53,6 @@ constexpr int SeparatorLabelId = 6216;
 constexpr int EncodingLabelId = 6217;
 constexpr int LineEndsLabelId = 6218;
 
-void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
-    if (HWND control = GetDlgItem(window, id); control != nullptr) {
-        MoveWindow(control, x, y, width, height, TRUE);
-    }
-}
-
 // The list above a row of buttons as wide as their texts need, at the window's DPI.
 void LayoutProfilesWindow(HWND window) {
     const auto scale = [window](int value) { return ScaleForWindow(window, value); };

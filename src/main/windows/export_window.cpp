@@ -46,12 +46,6 @@ constexpr int ProfileLabelId = 6013;
 constexpr int PreviewLabelId = 6014;
 constexpr int ProblemsLabelId = 6015;
 
-void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
-    if (HWND control = GetDlgItem(window, id); control != nullptr) {
-        MoveWindow(control, x, y, width, height, TRUE);
-    }
-}
-
 // The 96-DPI places scaled: the fields start after the widest label, the buttons are as wide as
 // their texts need, and the window grows to hold it all.
 void LayoutExportWindow(HWND window, bool exportsAll) {

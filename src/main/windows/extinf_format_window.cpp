@@ -39,12 +39,6 @@ constexpr int FormatLabelId = 5104;
 constexpr int FieldsHelpOneId = 5105;
 constexpr int FieldsHelpTwoId = 5106;
 
-void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
-    if (HWND control = GetDlgItem(window, id); control != nullptr) {
-        MoveWindow(control, x, y, width, height, TRUE);
-    }
-}
-
 // A control's height at 96 DPI, scaled, and never lower than its text needs.
 int GetControlHeight(HWND window, int id, int height) {
     HWND control = GetDlgItem(window, id);

@@ -61,12 +61,6 @@ constexpr std::size_t BrowseBufferLength = 32768;
 // notification.
 constexpr UINT MessageEditSelectedSendToApplication = WM_APP + 1;
 
-void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
-    if (HWND control = GetDlgItem(window, id); control != nullptr) {
-        MoveWindow(control, x, y, width, height, TRUE);
-    }
-}
-
 int GetSendToApplicationCount() {
     return static_cast<int>(currentLibrary.sendToApplications.size());
 }

@@ -8,6 +8,7 @@
 #include "main/win32/dpi.h"
 #include "main/win32/ui_seam.h"
 #include "main/windows/export_profile_windows.h"
+#include "main/windows/extinf_format_window.h"
 #include "main/windows/send_to_windows.h"
 
 #include <commctrl.h>
@@ -120,66 +121,81 @@ TEST_F(ScreenDpiTest, TheMainWindowIsLaidOutAtTheScreensDpi) {
     });
 }
 
+HWND ExportProfileAddButton() {
+    return GetDlgItem(ExportProfilesWindow(), ExportProfileAddId);
+}
+
+// A window opened by a command, and the window its button opens in turn (none: null).
+struct WindowToCheck {
+    UINT command;
+    const char* name;
+    HWND (*window)();
+    HWND (*openingButton)();
+    const char* innerName;
+    HWND (*innerWindow)();
+};
+
+const WindowToCheck WindowsToCheck[] = {
+    {CommandExtinfFormat, "EXTINF Format", ExtinfFormatWindow, ExtinfEditButton, "Custom EXTINF Format",
+     CustomExtinfEditorWindow},
+    {CommandSendToApplications, "Send To Applications", SendToSettingsWindow, SendToAddButton, "Send To editor",
+     SendToEditorWindow},
+    {CommandTrackColumns, "Track Columns", TrackColumnsWindow, nullptr, nullptr, nullptr},
+    {CommandOrganizePlaylists, "Playlist Organizer", OrganizerWindow, nullptr, nullptr, nullptr},
+    {CommandExportM3U8, "Export Playlist", ExportWindow, nullptr, nullptr, nullptr},
+    {CommandExportAllPlaylists, "Export All Playlists", ExportWindow, nullptr, nullptr, nullptr},
+    {CommandExportProfiles, "Export Profiles", ExportProfilesWindow, ExportProfileAddButton, "Export Profile editor",
+     ExportProfileEditorWindow},
+};
+
 TEST_F(ScreenDpiTest, EverySecondaryWindowShowsItsWholeTextsAtTheScreensDpi) {
     ForEachLanguage([](const std::string& language) {
-        RunModalScript(CommandExtinfFormat,
-                       {
-                           [&] {
-                               CheckWindow(ExtinfFormatWindow(), language + " EXTINF Format");
-                               Click(ExtinfEditButton());
-                           },
-                           [&] {
-                               CheckWindow(CustomExtinfEditorWindow(), language + " Custom EXTINF Format");
-                               SendClose(CustomExtinfEditorWindow());
-                           },
-                           [] { SendClose(ExtinfFormatWindow()); },
-                       },
-                       TopOpenWindow);
-        RunModalScript(CommandSendToApplications,
-                       {
-                           [&] {
-                               CheckWindow(SendToSettingsWindow(), language + " Send To Applications");
-                               Click(SendToAddButton());
-                           },
-                           [&] {
-                               CheckWindow(SendToEditorWindow(), language + " Send To editor");
-                               SendClose(SendToEditorWindow());
-                           },
-                           [] { SendClose(SendToSettingsWindow()); },
-                       },
-                       TopOpenWindow);
-        RunModalScript(CommandTrackColumns,
-                       {[&] {
-                           CheckWindow(TrackColumnsWindow(), language + " Track Columns");
-                           SendClose(TrackColumnsWindow());
-                       }},
-                       TopOpenWindow);
-        RunModalScript(CommandOrganizePlaylists,
-                       {[&] {
-                           CheckWindow(OrganizerWindow(), language + " Playlist Organizer");
-                           SendClose(OrganizerWindow());
-                       }},
-                       TopOpenWindow);
-        for (UINT command : {CommandExportM3U8, CommandExportAllPlaylists}) {
-            RunModalScript(command,
-                           {[&] {
-                               CheckWindow(ExportWindow(), language + " Export " + std::to_string(command));
-                               SendClose(ExportWindow());
-                           }},
-                           TopOpenWindow);
+        for (const WindowToCheck& entry : WindowsToCheck) {
+            std::vector<std::function<void()>> steps = {[&] {
+                CheckWindow(entry.window(), language + " " + entry.name);
+                if (entry.openingButton != nullptr) {
+                    Click(entry.openingButton());
+                }
+            }};
+            if (entry.innerWindow != nullptr) {
+                steps.push_back([&] {
+                    CheckWindow(entry.innerWindow(), language + " " + entry.innerName);
+                    SendClose(entry.innerWindow());
+                });
+            }
+            steps.push_back([&] { SendClose(entry.window()); });
+            RunModalScript(entry.command, std::move(steps), TopOpenWindow);
         }
-        RunModalScript(CommandExportProfiles,
-                       {
-                           [&] {
-                               CheckWindow(ExportProfilesWindow(), language + " Export Profiles");
-                               Click(GetDlgItem(ExportProfilesWindow(), ExportProfileAddId));
-                           },
-                           [&] {
-                               CheckWindow(ExportProfileEditorWindow(), language + " Export Profile editor");
-                               SendClose(ExportProfileEditorWindow());
-                           },
-                           [] { SendClose(ExportProfilesWindow()); },
-                       },
+    });
+}
+
+// Moved to a screen of twice the DPI, a window takes the suggested rectangle, makes its font again
+// and lays its controls out for it.
+TEST_F(ScreenDpiTest, ASecondaryWindowFollowsItsScreensDpiChange) {
+    ForEachLanguage([](const std::string& language) {
+        RunModalScript(CommandExtinfFormat,
+                       {[&] {
+                           HWND window = ExtinfFormatWindow();
+                           const int dpi = 2 * GetExpectedScreenDpi();
+                           RECT before{};
+                           GetWindowRect(window, &before);
+                           const RECT radioBefore = GetChildRect(GetDlgItem(window, ExtinfArtistTitleRadioId));
+                           const RECT suggested{before.left, before.top, before.left + 2 * (before.right - before.left),
+                                                before.top + 2 * (before.bottom - before.top)};
+                           SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                        reinterpret_cast<LPARAM>(&suggested));
+                           RECT after{};
+                           GetWindowRect(window, &after);
+                           EXPECT_EQ(after.left, suggested.left) << language;
+                           EXPECT_GE(after.right - after.left, suggested.right - suggested.left) << language;
+                           EXPECT_GE(after.bottom - after.top, suggested.bottom - suggested.top) << language;
+                           const RECT radioAfter = GetChildRect(GetDlgItem(window, ExtinfArtistTitleRadioId));
+                           EXPECT_NEAR(radioAfter.left, 2 * radioBefore.left, 1) << language;
+                           EXPECT_NEAR(radioAfter.top, 2 * radioBefore.top, 1) << language;  // MulDiv rounds halves up
+                           ExpectMessageFontEverywhere(window, dpi, language + " EXTINF Format at twice the DPI");
+                           ExpectEveryTextFits(window, language + " EXTINF Format at twice the DPI", dpi);
+                           SendClose(window);
+                       }},
                        TopOpenWindow);
     });
 }
