@@ -170,8 +170,10 @@ TEST_F(ScreenDpiTest, EverySecondaryWindowShowsItsWholeTextsAtTheScreensDpi) {
 }
 
 // Moved to a screen of twice the DPI, a window takes the suggested rectangle, makes its font again
-// and lays its controls out for it.
-TEST_F(ScreenDpiTest, ASecondaryWindowFollowsItsScreensDpiChange) {
+// and lays its controls out for it. Only the 96-DPI run has a screen large enough for twice its size.
+class DpiChangeTest : public ScreenDpiTest {};
+
+TEST_F(DpiChangeTest, ASecondaryWindowFollowsItsScreensDpiChange) {
     ForEachLanguage([](const std::string& language) {
         RunModalScript(CommandExtinfFormat,
                        {[&] {
