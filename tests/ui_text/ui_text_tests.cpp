@@ -250,6 +250,14 @@ const AccessKeyGroup AccessKeyGroups[] = {
     {"organizer's playlist menu", {UiText::MoveTo, UiText::DeletePlaylist}},
     {"import question", {UiText::NewPlaylistButton, UiText::AppendButton}},
     {"duplicate question", {UiText::AddAgainButton, UiText::SkipDuplicatesButton}},
+    // The secondary windows' buttons; OK and Cancel answer Enter and Esc and need no key.
+    {"Send To Applications window", {UiText::Add, UiText::Edit, UiText::Remove, UiText::Close}},
+    {"Send To editor", {UiText::Browse}},
+    {"EXTINF Format window", {UiText::Edit, UiText::Close}},
+    {"Track Columns window", {UiText::Close}},
+    {"Playlist Organizer window", {UiText::NewGroup, UiText::Close}},
+    {"export window", {UiText::Browse, UiText::ExportButton}},
+    {"Export Profiles window", {UiText::Add, UiText::Edit, UiText::Remove, UiText::Close}},
 };
 
 // The access key of a text, upper-cased, or 0 when it has none; "&&" is a plain ampersand. Japanese

@@ -8,6 +8,7 @@
 #include "main/panes/track_commands.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/ui_seam.h"
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/export_window.h"
@@ -21,6 +22,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -137,6 +139,22 @@ void NoteAltKey(const MSG& message) {
     }
 }
 
+// A stored size is the user's, in screen pixels; the default one is written for 96 DPI, is scaled
+// for the screen the window opens on and is kept within that screen's work area.
+SIZE GetFirstWindowSize() {
+    if (currentLibrary.hasWindowPosition || currentLibrary.windowWidth != DefaultWindowWidth ||
+        currentLibrary.windowHeight != DefaultWindowHeight) {
+        return SIZE{currentLibrary.windowWidth, currentLibrary.windowHeight};
+    }
+    const int dpi = GetWindowDpi(nullptr);
+    SIZE size{ScaleForDpi(DefaultWindowWidth, dpi), ScaleForDpi(DefaultWindowHeight, dpi)};
+    if (RECT work{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        size.cx = std::min<LONG>(size.cx, std::max<LONG>(DefaultWindowWidth, work.right - work.left));
+        size.cy = std::min<LONG>(size.cy, std::max<LONG>(DefaultWindowHeight, work.bottom - work.top));
+    }
+    return size;
+}
+
 }  // namespace
 
 bool RegisterWindowClasses(HINSTANCE instance) {
@@ -180,9 +198,9 @@ bool StartVelmora(HINSTANCE instance, int showCommand) {
     }
     const int x = currentLibrary.hasWindowPosition ? currentLibrary.windowX : CW_USEDEFAULT;
     const int y = currentLibrary.hasWindowPosition ? currentLibrary.windowY : CW_USEDEFAULT;
-    HWND window =
-        CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, currentLibrary.windowWidth,
-                        currentLibrary.windowHeight, nullptr, nullptr, instance, nullptr);
+    const SIZE size = GetFirstWindowSize();
+    HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, size.cx, size.cy,
+                                  nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         ShowStartupFailure(UiText::MainWindowFailed);
         return false;

@@ -12,6 +12,7 @@
 #include "main/panes/track_sorting.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/list_tooltips.h"
 #include "main/win32/list_view.h"
@@ -26,10 +27,11 @@
 
 namespace {
 
-constexpr int StatusFontPoints = 11;
+// The status line's text is larger than the rest: 11 points where the message font has 8.
+constexpr int StatusFontPercent = 11 * 100 / 8;
+// Layout numbers at 96 DPI.
 constexpr int StatusTextMargin = 10;
 constexpr int PlaylistColumnMargin = 4;
-constexpr int DefaultScreenDpi = 96;
 
 // Work that must not run inside a list-view notification is posted back to the main window.
 constexpr UINT MessageRefreshPlaylistList = WM_APP + 1;
@@ -52,25 +54,25 @@ HWND CreateListView(HWND window, HINSTANCE instance, DWORD style) {
                            window, nullptr, instance, nullptr);
 }
 
-void InitializeStatusFont(StatusLine& status) {
+// The lists take the message font and the status line its larger size, both made for the window's
+// DPI; the status line's height follows its font.
+void InitializeFonts(MainWindowState& state) {
+    const int dpi = GetWindowDpi(state.window);
+    state.font.Reset(CreateMessageFont(dpi));
     auto stockFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    const WindowDeviceContext context(status.text);
-    int resolution = context.Get() != nullptr ? GetDeviceCaps(context.Get(), LOGPIXELSY) : DefaultScreenDpi;
-    if (resolution < 1) {
-        resolution = DefaultScreenDpi;
+    HFONT listFont = state.font.Get() != nullptr ? state.font.Get() : stockFont;
+    for (HWND list : {state.playlistPane.list, state.trackPane.list}) {
+        SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), TRUE);
     }
-    LOGFONTW description{};
-    if (GetObjectW(stockFont, sizeof(description), &description) != 0) {
-        description.lfHeight = -MulDiv(StatusFontPoints, resolution, 72);
-        status.font.Reset(CreateFontIndirectW(&description));
-    }
+    StatusLine& status = state.statusLine;
+    status.font.Reset(CreateMessageFont(dpi, StatusFontPercent));
     HFONT font = status.font.Get() != nullptr ? status.font.Get() : stockFont;
     SendMessageW(status.text, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (context.Get() != nullptr) {
+    if (const WindowDeviceContext context(status.text); context.Get() != nullptr) {
         const SelectedGdiObject selected(context.Get(), font);
         TEXTMETRICW metrics{};
         if (GetTextMetricsW(context.Get(), &metrics)) {
-            status.height = metrics.tmHeight + StatusTextMargin;
+            status.height = metrics.tmHeight + ScaleForDpi(StatusTextMargin, dpi);
         }
     }
 }
@@ -81,7 +83,9 @@ void InitializeStatusFont(StatusLine& status) {
 POINT GetMinimumWindowSize(HWND window) {
     const MainWindowState* state = GetMainWindowState(window);
     const int statusHeight = state != nullptr ? state->statusLine.height : 0;
-    RECT frame{0, 0, 2 * MinimumPaneWidth + SplitterWidth, MinimumPaneHeight + statusHeight};
+    const int dpi = GetWindowDpi(window);
+    RECT frame{0, 0, ScaleForDpi(2 * MinimumPaneWidth + SplitterWidth, dpi),
+               ScaleForDpi(MinimumPaneHeight, dpi) + statusHeight};
     RECT outer{};
     RECT client{};
     if (!IsIconic(window) && GetWindowRect(window, &outer) && GetClientRect(window, &client) && client.bottom > 0) {
@@ -91,8 +95,8 @@ POINT GetMinimumWindowSize(HWND window) {
         AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), GetMenu(window) != nullptr,
                            static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
     }
-    return POINT{std::max<LONG>(MinimumWindowWidth, frame.right - frame.left),
-                 std::max<LONG>(MinimumWindowHeight, frame.bottom - frame.top)};
+    return POINT{std::max<LONG>(ScaleForDpi(MinimumWindowWidth, dpi), frame.right - frame.left),
+                 std::max<LONG>(ScaleForDpi(MinimumWindowHeight, dpi), frame.bottom - frame.top)};
 }
 
 // Each list's tooltip asks its pane what a cell holds.
@@ -146,11 +150,12 @@ LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
     if (!InitializeTooltips(state) || !InitializeStatusTooltip(state.statusLine, window)) {
         return -1;
     }
-    InitializeStatusFont(state.statusLine);
+    InitializeFonts(state);
     for (HWND list : {playlistListView, trackListView}) {
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     }
-    InsertColumn(playlistListView, 0, T(UiText::PlaylistHeader), currentLibrary.splitterX);
+    InsertColumn(playlistListView, 0, T(UiText::PlaylistHeader),
+                 ScaleForDpi(currentLibrary.splitterX, GetWindowDpi(window)));
     InstallPlaylistTypeAhead(state.playlistPane);
     RefreshPlaylistList(state.playlistPane);
     RebuildTrackListColumns(state);
@@ -350,8 +355,8 @@ void TogglePlaylistGroup(PlaylistPane& pane, WPARAM groupIndex) {
 void OnPaint(const MainWindowState& state) {
     const PaintDeviceContext context(state.window);
     if (context.Get() != nullptr) {
-        const int splitterX = currentLibrary.splitterX;
-        const RECT splitter{splitterX, 0, splitterX + SplitterWidth,
+        const int splitterX = state.splitter.x;
+        const RECT splitter{splitterX, 0, splitterX + ScaleForDpi(SplitterWidth, GetWindowDpi(state.window)),
                             std::max(0, GetClientHeight(state.window) - state.statusLine.height)};
         FillRect(context.Get(), &splitter, GetSysColorBrush(COLOR_BTNFACE));
     }
@@ -376,7 +381,7 @@ void StartSplitterDrag(MainWindowState& state, LPARAM lParam) {
     }
     state.splitter.isDragging = true;
     state.splitter.xAtStart = currentLibrary.splitterX;
-    state.splitter.offset = point.x - currentLibrary.splitterX;
+    state.splitter.offset = point.x - state.splitter.x;
     SetCapture(state.window);
     SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
 }
@@ -417,6 +422,17 @@ void OnSize(HWND window, WPARAM sizeType) {
         ChangesLibrary(RecordWindowSize(currentLibrary, width, height))) {
         MarkAppStateDirty();
     }
+}
+
+// The window moved to a screen of another DPI: its fonts, column widths and layout are made again
+// for it, in the rectangle Windows suggests.
+void OnDpiChanged(MainWindowState& state, int dpi, const RECT& suggested) {
+    RecordWindowDpi(state.window, dpi);
+    InitializeFonts(state);
+    RebuildTrackListColumns(state);
+    SetWindowPos(state.window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayoutChildren(state.window);
 }
 
 // Closing never drops unsaved changes: when the save fails, the user retries once the disk has room
@@ -543,7 +559,8 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_MOUSEMOVE:
         if (state.splitter.isDragging) {
-            SetSplitterPosition(currentLibrary, PointFromLParam(lParam).x - state.splitter.offset);
+            SetSplitterPosition(currentLibrary, UnscaleForDpi(PointFromLParam(lParam).x - state.splitter.offset,
+                                                              GetWindowDpi(window)));
             LayoutChildren(window);
         }
         // A move without the button is no part of a drag (the system's own, after a capture change).
@@ -581,6 +598,9 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
     case WM_SIZE:
         OnSize(window, wParam);
         return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(state, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_TIMER:
         if (wParam == AppStateTimerId && appStateDirty) {
             // A write still running is left alone: the next tick takes what came after it.
@@ -615,31 +635,38 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
 void LayoutChildren(HWND window) {
     MainWindowState& state = StateOf(window);
     const int statusHeight = state.statusLine.height;
+    const int dpi = GetWindowDpi(window);
+    const int splitterWidth = ScaleForDpi(SplitterWidth, dpi);
+    const int minimumPaneWidth = ScaleForDpi(MinimumPaneWidth, dpi);
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right;
     const int height = client.bottom;
     const int paneHeight = std::max(0, height - statusHeight);
-    if (width >= 2 * MinimumPaneWidth + SplitterWidth) {
-        SetSplitterPosition(currentLibrary, std::clamp(currentLibrary.splitterX, MinimumPaneWidth,
-                                                       width - MinimumPaneWidth - SplitterWidth));
-    } else {
-        SetSplitterPosition(currentLibrary, std::max(0, (width - SplitterWidth) / 2));
+    // The library keeps the splitter in 96-DPI units; it changes only when the window holds it back.
+    const int wantedX = ScaleForDpi(currentLibrary.splitterX, dpi);
+    const int splitterX = width >= 2 * minimumPaneWidth + splitterWidth
+                              ? std::clamp(wantedX, minimumPaneWidth, width - minimumPaneWidth - splitterWidth)
+                              : std::max(0, (width - splitterWidth) / 2);
+    if (splitterX != wantedX) {
+        SetSplitterPosition(currentLibrary, UnscaleForDpi(splitterX, dpi));
     }
-    const int rightX = std::min(width, currentLibrary.splitterX + SplitterWidth);
+    state.splitter.x = splitterX;
+    const int rightX = std::min(width, splitterX + splitterWidth);
     const int rightWidth = std::max(0, width - rightX);
-    MoveWindow(state.playlistPane.list, 0, 0, currentLibrary.splitterX, paneHeight, TRUE);
+    MoveWindow(state.playlistPane.list, 0, 0, splitterX, paneHeight, TRUE);
     MoveWindow(state.trackPane.list, rightX, 0, rightWidth, paneHeight, TRUE);
     MoveWindow(state.statusLine.text, 0, paneHeight, width, statusHeight, TRUE);
     AlignStatusLineText(state.statusLine);
     SendMessageW(state.playlistPane.list, LVM_SETCOLUMNWIDTH, 0,
-                 std::max(0, currentLibrary.splitterX - PlaylistColumnMargin));
+                 std::max(0, splitterX - ScaleForDpi(PlaylistColumnMargin, dpi)));
     FillTrackListWidth(state.trackPane);
     InvalidateRect(window, nullptr, FALSE);
 }
 
 bool IsPointOnSplitter(HWND window, POINT point) {
-    const int splitterX = currentLibrary.splitterX;
-    return point.x >= splitterX && point.x <= splitterX + SplitterWidth - 1 && point.y >= 0 &&
+    const int splitterX = StateOf(window).splitter.x;
+    return point.x >= splitterX && point.x <= splitterX + ScaleForDpi(SplitterWidth, GetWindowDpi(window)) - 1 &&
+           point.y >= 0 &&
            point.y < GetClientHeight(window) - StateOf(window).statusLine.height;
 }

@@ -66,6 +66,8 @@ struct TrackPane {
     // Titles taken from the file name are drawn with this italic form of the list's font.
     FontOwner italicFont;
     HFONT italicFontBase = nullptr;
+    // The DPI the columns' pixel widths were made for; the library keeps them in 96-DPI units.
+    int columnDpi = 96;
 };
 
 // The line below both panes with the selection's and the playlist's length.
@@ -97,6 +99,7 @@ struct SplitterDrag {
     bool isDragging = false;
     int offset = 0;  // from the splitter's left edge to the cursor
     int xAtStart = DefaultSplitterX;
+    int x = 0;  // where the layout last put the splitter, in pixels
 };
 
 // A drag of selected tracks inside the main window, from the list's begin-drag to the button's
@@ -129,6 +132,7 @@ struct MainWindowState {
     SplitterDrag splitter;
     TrackDrag trackDrag;
     MissingFileCheck missingFiles;
+    FontOwner font;  // the lists' message font, made for the window's DPI
     // Set once WM_CREATE has succeeded. A window whose creation failed is destroyed at once, and its
     // WM_DESTROY must not end the message loop: the start-up failure box still has to be answered.
     bool created = false;

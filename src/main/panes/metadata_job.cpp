@@ -4,6 +4,7 @@
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/secondary_window.h"
 #include "main/win32/ui_seam.h"
 
@@ -22,6 +23,7 @@
 
 namespace {
 
+// Sizes at 96 DPI, scaled for the window's.
 constexpr int ProgressWindowWidth = 300;
 constexpr int ProgressWindowHeight = 200;
 constexpr int ProgressTextX = 18;
@@ -35,7 +37,6 @@ constexpr int ProgressBarHeight = 16;
 constexpr int CancelButtonY = 124;
 constexpr int CancelButtonHeight = 26;
 constexpr int CancelButtonMinimumWidth = 88;
-constexpr int ButtonTextMargin = 24;
 
 bool IsIndexIn(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
@@ -82,45 +83,32 @@ bool MergeMetadataJob(MetadataJob& job) {
     return true;
 }
 
-// Wide enough for the button's text in the font it is shown in.
-int MeasureCancelButtonWidth(HWND window, HFONT font) {
-    const std::wstring text = T(UiText::Cancel);
-    SIZE extent{};
-    if (HDC context = GetDC(window); context != nullptr) {
-        const HGDIOBJ previous = SelectObject(context, font);
-        GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(context, previous);
-        ReleaseDC(window, context);
-    }
-    return std::max(CancelButtonMinimumWidth, static_cast<int>(extent.cx) + ButtonTextMargin);
-}
-
 LRESULT OnProgressWindowCreate(MetadataProgressWindowState& state, HWND window, const std::wstring& label) {
     state.window = window;
     const DWORD style = SS_CENTER;
-    const auto guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    const int buttonWidth = MeasureCancelButtonWidth(window, guiFont);
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
     const bool created = CreateControls(
         window, {
                     {L"Static", label, style, 0, MetadataProgressLabelId,
-                     {ProgressTextX, ProgressLabelY, ProgressTextWidth, ProgressLabelHeight}},
+                     {scale(ProgressTextX), scale(ProgressLabelY), scale(ProgressTextWidth), scale(ProgressLabelHeight)}},
                     {L"Static", L"0 / 0", style, 0, MetadataProgressCountId,
-                     {ProgressTextX, ProgressCountY, ProgressTextWidth, ProgressCountHeight}},
+                     {scale(ProgressTextX), scale(ProgressCountY), scale(ProgressTextWidth), scale(ProgressCountHeight)}},
                     {PROGRESS_CLASSW, L"", PBS_SMOOTH, 0, MetadataProgressBarId,
-                     {ProgressTextX, ProgressBarY, ProgressTextWidth, ProgressBarHeight}},
+                     {scale(ProgressTextX), scale(ProgressBarY), scale(ProgressTextWidth), scale(ProgressBarHeight)}},
                     {L"Button", T(UiText::Cancel), BS_PUSHBUTTON | WS_TABSTOP, 0, MetadataProgressCancelId,
-                     {ProgressTextX + (ProgressTextWidth - buttonWidth) / 2, CancelButtonY, buttonWidth,
-                      CancelButtonHeight}},
+                     {scale(ProgressTextX), scale(CancelButtonY), scale(CancelButtonMinimumWidth),
+                      scale(CancelButtonHeight)}},
                 });
     if (!created) {
         return -1;
     }
     state.count = GetDlgItem(window, MetadataProgressCountId);
     state.bar = GetDlgItem(window, MetadataProgressBarId);
-    const auto font = reinterpret_cast<WPARAM>(guiFont);
-    for (int id : {MetadataProgressLabelId, MetadataProgressCountId, MetadataProgressCancelId}) {
-        SendMessageW(GetDlgItem(window, id), WM_SETFONT, font, TRUE);
-    }
+    // The button, wide enough for its text in its font, sits in the middle under the bar.
+    const int buttonWidth = GetWidestTextNeed(window, {MetadataProgressCancelId}, scale(CancelButtonMinimumWidth));
+    SetWindowPos(GetDlgItem(window, MetadataProgressCancelId), nullptr,
+                 scale(ProgressTextX) + (scale(ProgressTextWidth) - buttonWidth) / 2, scale(CancelButtonY), buttonWidth,
+                 scale(CancelButtonHeight), SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
 }
 
@@ -171,7 +159,7 @@ HWND OpenProgressWindow(HWND owner, const std::wstring& title, const std::wstrin
     state->label = label;
     const HWND progressWindow = CreateSecondaryWindow(
         owner, {MetadataProgressWindowClassName, title, WS_EX_DLGMODALFRAME, WS_POPUP | WS_CAPTION,
-                ProgressWindowWidth, ProgressWindowHeight},
+                ScaleForWindow(owner, ProgressWindowWidth), ScaleForWindow(owner, ProgressWindowHeight)},
         std::move(state));
     if (progressWindow == nullptr) {
         return nullptr;

@@ -6,6 +6,7 @@
 #include "main/panes/send_to_rules.h"
 #include "main/panes/track_sorting.h"
 #include "main/panes/track_text.h"
+#include "main/win32/dpi.h"
 #include "main/win32/list_tooltips.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
@@ -303,7 +304,7 @@ void SaveCurrentTrackColumnWidths(const TrackPane& pane) {
         if (column + 1 == pane.columns.size() && width == pane.lastColumnFilledWidth) {
             width = pane.lastColumnOwnWidth;
         }
-        SetTrackColumnWidth(currentLibrary, pane.columns[column], width);
+        SetTrackColumnWidth(currentLibrary, pane.columns[column], UnscaleForDpi(width, pane.columnDpi));
     }
 }
 
@@ -362,6 +363,7 @@ void RebuildTrackListColumns(MainWindowState& state) {
     while (SendMessageW(pane.list, LVM_DELETECOLUMN, 0, 0)) {
     }
     pane.columns.clear();
+    pane.columnDpi = GetWindowDpi(pane.list);
     // A list view draws its column 0 left-aligned whatever its format. A placeholder holds that
     // place while the columns go in behind it and then goes, so a number column put first by the
     // user is still aligned on the right.
@@ -371,8 +373,8 @@ void RebuildTrackListColumns(MainWindowState& state) {
             continue;
         }
         pane.columns.push_back(config.id);
-        InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id), config.width,
-                     IsNumberColumn(config.id) ? LVCFMT_RIGHT : LVCFMT_LEFT);
+        InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id),
+                     ScaleForDpi(config.width, pane.columnDpi), IsNumberColumn(config.id) ? LVCFMT_RIGHT : LVCFMT_LEFT);
     }
     SendMessageW(pane.list, LVM_DELETECOLUMN, 0, 0);
     pane.lastColumnFilledWidth = -1;

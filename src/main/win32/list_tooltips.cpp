@@ -1,5 +1,6 @@
 #include "main/win32/list_tooltips.h"
 
+#include "main/win32/dpi.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
 
@@ -11,6 +12,7 @@
 
 namespace {
 
+// At 96 DPI.
 constexpr int MaximumTipWidth = 900;
 constexpr int TooltipOffsetX = 16;
 constexpr int TooltipOffsetY = 20;
@@ -91,7 +93,6 @@ bool InitializeListTooltip(HWND parent, HWND listView, ListTooltipState& state) 
     info.lpszText = const_cast<wchar_t*>(L"");
     const bool added = SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
     if (added && InstallListHook(listView, state)) {
-        SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, MaximumTipWidth);
         return true;
     }
     DestroyWindow(tooltip);
@@ -181,9 +182,13 @@ void UpdateListTooltip(ListTooltipState& state, POINT mousePosition) {
     state.text = std::move(text);
     POINT screen = mousePosition;
     ClientToScreen(list, &screen);
-    SendMessageW(
-        state.tooltip, TTM_TRACKPOSITION, 0,
-        MAKELPARAM(static_cast<WORD>(screen.x + TooltipOffsetX), static_cast<WORD>(screen.y + TooltipOffsetY)));
+    const int dpi = GetWindowDpi(list);
+    SendMessageW(state.tooltip, TTM_TRACKPOSITION, 0,
+                 MAKELPARAM(static_cast<WORD>(screen.x + ScaleForDpi(TooltipOffsetX, dpi)),
+                            static_cast<WORD>(screen.y + ScaleForDpi(TooltipOffsetY, dpi))));
+    // The tip speaks in the list's font, which is made again when the window's DPI changes.
+    SendMessageW(state.tooltip, WM_SETFONT, static_cast<WPARAM>(SendMessageW(list, WM_GETFONT, 0, 0)), FALSE);
+    SendMessageW(state.tooltip, TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(MaximumTipWidth, dpi));
     TTTOOLINFOW info = MakeToolInfo(list);
     info.lpszText = state.text.data();
     SendMessageW(state.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
@@ -216,6 +221,7 @@ bool IsCellTextTruncated(HWND listView, const RECT& cellRect, const std::wstring
     SIZE size{};
     const bool measured =
         GetTextExtentPoint32W(context.Get(), text.c_str(), static_cast<int>(text.size()), &size) != FALSE;
-    const int available = std::max(0, static_cast<int>(cellRect.right - cellRect.left) - HorizontalCellPadding);
+    const int available = std::max(0, static_cast<int>(cellRect.right - cellRect.left) -
+                                          ScaleForDpi(HorizontalCellPadding, GetWindowDpi(listView)));
     return measured && available < size.cx;
 }

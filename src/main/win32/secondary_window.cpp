@@ -1,5 +1,7 @@
 #include "main/win32/secondary_window.h"
 
+#include "main/win32/dpi.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -76,6 +78,20 @@ BOOL CALLBACK FindClassWindow(HWND window, LPARAM lParam) {
     return TRUE;
 }
 
+// The window reached a screen of another DPI: the font is made for it and given to every control,
+// the window takes the rectangle Windows suggests, and its own WM_SIZE lays the controls out again.
+void OnDpiChanged(SecondaryWindowFrame& frame, HWND window, int dpi, const RECT& suggested) {
+    RecordWindowDpi(window, dpi);
+    PrepareSecondaryWindowFont(frame, window);
+    SetChildrenFont(window, frame.font.Get());
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(window, &client);
+    SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    InvalidateRect(window, nullptr, TRUE);
+}
+
 }  // namespace
 
 HWND CreateCenteredWindow(HWND owner, const wchar_t* className, const std::wstring& title, DWORD extendedStyle,
@@ -135,9 +151,24 @@ void ReturnToOwnerWindow(HWND owner) {
 HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD extendedStyle,
                         DWORD style, int id, const ChildPlacement& placement) {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-    return CreateWindowExW(extendedStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, placement.x,
-                           placement.y, placement.width, placement.height, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    HWND control = CreateWindowExW(extendedStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, placement.x,
+                                   placement.y, placement.width, placement.height, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    // A control left without a font draws in the bold system font.
+    if (const auto font = SendMessageW(parent, WM_GETFONT, 0, 0); control != nullptr && font != 0) {
+        SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    }
+    return control;
+}
+
+void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
+    if (HWND control = GetDlgItem(window, id); control != nullptr) {
+        MoveWindow(control, x, y, width, height, TRUE);
+    }
+}
+
+void PrepareSecondaryWindowFont(SecondaryWindowFrame& frame, HWND window) {
+    frame.font.Reset(CreateMessageFont(GetWindowDpi(window)));
 }
 
 void CloseSecondaryWindow(HWND window) {
@@ -199,6 +230,12 @@ bool HandleSecondaryWindowMessage(SecondaryWindowFrame& frame, HWND window, UINT
         if (frame.userCanClose) {
             CloseSecondaryWindow(window);
         }
+        return true;
+    case WM_GETFONT:
+        result = reinterpret_cast<LRESULT>(frame.font.Get());
+        return true;
+    case WM_DPICHANGED:
+        OnDpiChanged(frame, window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return true;
     default:
         return false;

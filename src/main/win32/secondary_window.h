@@ -2,8 +2,12 @@
 
 // What every secondary window shares: it opens once, centred on its owner, keeps the owner
 // disabled while its own modal loop runs, keeps its focused control across deactivation, answers
-// Enter and Esc as a dialog box does, and hands the owner back before it is destroyed. The
-// window's own state is a record that the window owns, reached through GWLP_USERDATA.
+// Enter and Esc as a dialog box does, and hands the owner back before it is destroyed. It speaks
+// in the system's message font made for its screen's DPI, and when it moves to a screen of another
+// DPI it takes the suggested rectangle, makes its font again and lays itself out again (WM_SIZE).
+// The window's own state is a record that the window owns, reached through GWLP_USERDATA.
+
+#include "main/win32/handle_owners.h"
 
 #include <windows.h>
 
@@ -46,9 +50,12 @@ struct ChildPlacement {
     int height = 0;
 };
 
-// A visible child control with its id; null when creation fails.
+// A visible child control with its id, in its parent's font (WM_GETFONT); null when creation fails.
 HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD extendedStyle,
                         DWORD style, int id, const ChildPlacement& placement = {});
+
+// Moves window's child control id, when there is one, to x, y in window's client area.
+void PlaceControl(HWND window, int id, int x, int y, int width, int height);
 
 // One row of a window's control table. The constructor only lets a table row leave out its
 // placement (all zero: the layout places it) and requirement.
@@ -89,7 +96,12 @@ struct SecondaryWindowFrame {
     int cancelCommandId = 0;
     // False for a window only the program closes: WM_CLOSE, the close box and Esc are refused.
     bool userCanClose = true;
+    // The message font at the window's DPI, which its controls take when they are created.
+    FontOwner font;
 };
+
+// For WM_CREATE, before the window creates its controls: makes frame's font for window's DPI.
+void PrepareSecondaryWindowFont(SecondaryWindowFrame& frame, HWND window);
 
 // Handles what every secondary window handles the same way; true when message was handled, with
 // its result. WM_DESTROY is left to the caller, which hands the owner back after the window's own
@@ -164,6 +176,9 @@ LRESULT DispatchSecondaryWindowMessage(HWND window, UINT message, WPARAM wParam,
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         delete state;
         return DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == WM_CREATE) {
+        PrepareSecondaryWindowFont(state->frame, window);
     }
     if (message == WM_DESTROY) {
         const HWND owner = GetWindow(window, GW_OWNER);

@@ -4,6 +4,7 @@
 #include "library/library.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/secondary_window.h"
 #include "main/win32/ui_seam.h"
 #include "ui_text/ui_text.h"
@@ -42,6 +43,92 @@ constexpr int EditorButtonHeight = 28;
 
 // The longest name the editor takes; a name is a menu-sized label.
 constexpr int MaximumProfileNameLength = 200;
+constexpr int ChoiceGap = 10;  // between the first and the second choice of a row
+
+// The editor's labels, which only the layout looks for.
+constexpr int NameLabelId = 6213;
+constexpr int PathsLabelId = 6214;
+constexpr int ReplacementsLabelId = 6215;
+constexpr int SeparatorLabelId = 6216;
+constexpr int EncodingLabelId = 6217;
+constexpr int LineEndsLabelId = 6218;
+
+// The list above a row of buttons as wide as their texts need, at the window's DPI.
+void LayoutProfilesWindow(HWND window) {
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(ListMargin);
+    const int gap = scale(ListButtonGap);
+    const int buttonWidth =
+        GetWidestTextNeed(window, {ExportProfileAddId, ExportProfileEditId, ExportProfileRemoveId, ExportProfileCloseId},
+                          scale(ListButtonWidth));
+    const int buttonHeight = std::max(scale(ListButtonHeight), GetTextLineHeight(window) + scale(10));
+    GrowClientArea(window, 2 * margin + 4 * buttonWidth + 4 * gap, 2 * margin + buttonHeight + scale(120));
+    RECT client{};
+    GetClientRect(window, &client);
+    const int buttonY = client.bottom - margin - buttonHeight;
+    const int listWidth = client.right - 2 * margin;
+    PlaceControl(window, ExportProfileListId, margin, margin, listWidth, buttonY - 2 * margin);
+    int x = margin;
+    for (const int id : {ExportProfileAddId, ExportProfileEditId, ExportProfileRemoveId}) {
+        PlaceControl(window, id, x, buttonY, buttonWidth, buttonHeight);
+        x += buttonWidth + gap;
+    }
+    PlaceControl(window, ExportProfileCloseId, margin + listWidth - buttonWidth, buttonY, buttonWidth, buttonHeight);
+}
+
+// Rows of a label and its field or choices; the fields start after the widest label, each choice
+// is as wide as its text needs, and the window grows to hold them.
+void LayoutProfileEditor(HWND window) {
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(EditorMargin);
+    const int lineHeight = GetTextLineHeight(window);
+    const int rowHeight = std::max(scale(EditorRowHeight), lineHeight + scale(8));
+    const int labelHeight = std::max(scale(22), lineHeight + scale(2));
+    const int labelWidth = GetWidestTextNeed(
+        window, {NameLabelId, PathsLabelId, SeparatorLabelId, EncodingLabelId, LineEndsLabelId}, scale(EditorLabelWidth));
+    const int fieldX = margin + labelWidth + scale(EditorFieldX - EditorMargin - EditorLabelWidth);
+    const int firstChoiceWidth = GetWidestTextNeed(
+        window, {ProfileAbsoluteRadioId, ProfileBackslashRadioId, ProfileCrLfRadioId}, scale(EditorChoiceWidth));
+    const int secondChoiceX =
+        std::max(fieldX + firstChoiceWidth + scale(ChoiceGap), scale(EditorSecondChoiceX) + fieldX - scale(EditorFieldX));
+    const int secondChoiceWidth = GetWidestTextNeed(window, {ProfileRelativeRadioId, ProfileSlashRadioId, ProfileLfRadioId},
+                                                    scale(EditorSecondChoiceWidth));
+    const int right = std::max({fieldX + scale(EditorFieldWidth), secondChoiceX + secondChoiceWidth,
+                                margin + GetWidestTextNeed(window, {ReplacementsLabelId}),
+                                fieldX + GetWidestTextNeed(window, {ProfileExtinfCheckId})});
+    const int buttonWidth = GetWidestTextNeed(window, {ProfileOkId, ProfileCancelId}, scale(EditorButtonWidth));
+    const int buttonHeight = std::max(scale(EditorButtonHeight), lineHeight + scale(10));
+    const int rowStep = rowHeight + scale(11);
+    const int labelOffset = scale(3);
+    int y = margin;
+    PlaceControl(window, NameLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+    PlaceControl(window, ProfileNameEditId, fieldX, y, right - fieldX, rowHeight);
+    y += rowStep;
+    PlaceControl(window, PathsLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+    PlaceControl(window, ProfileAbsoluteRadioId, fieldX, y, firstChoiceWidth, rowHeight);
+    PlaceControl(window, ProfileRelativeRadioId, secondChoiceX, y, secondChoiceWidth, rowHeight);
+    y += rowStep;
+    PlaceControl(window, ReplacementsLabelId, margin, y + labelOffset, right - margin, labelHeight);
+    y += labelOffset + labelHeight + scale(3);
+    PlaceControl(window, ProfileReplacementsEditId, margin, y, right - margin, scale(110));
+    y += scale(110) + scale(8);
+    PlaceControl(window, SeparatorLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+    PlaceControl(window, ProfileBackslashRadioId, fieldX, y, firstChoiceWidth, rowHeight);
+    PlaceControl(window, ProfileSlashRadioId, secondChoiceX, y, secondChoiceWidth, rowHeight);
+    y += rowStep;
+    PlaceControl(window, EncodingLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+    PlaceControl(window, ProfileEncodingComboId, fieldX, y, std::min(right - fieldX, scale(300)), scale(160));
+    y += rowStep;
+    PlaceControl(window, LineEndsLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+    PlaceControl(window, ProfileCrLfRadioId, fieldX, y, firstChoiceWidth, rowHeight);
+    PlaceControl(window, ProfileLfRadioId, secondChoiceX, y, secondChoiceWidth, rowHeight);
+    y += rowStep;
+    PlaceControl(window, ProfileExtinfCheckId, fieldX, y, right - fieldX, rowHeight);
+    y += rowStep + scale(8);
+    PlaceControl(window, ProfileOkId, right - 2 * buttonWidth - scale(8), y, buttonWidth, buttonHeight);
+    PlaceControl(window, ProfileCancelId, right - buttonWidth, y, buttonWidth, buttonHeight);
+    GrowClientArea(window, right + margin, y + buttonHeight + margin);
+}
 
 // The editor is opened after the double click has been handled, not from inside the list box's
 // notification.
@@ -125,26 +212,17 @@ HWND GetListFirstFocus(HWND window) {
 
 LRESULT OnListCreate(ExportProfilesWindowState& state, HWND window) {
     state.window = window;
-    const int buttonY = ListWindowHeight - 40 - ListMargin - ListButtonHeight;
-    const int listWidth = ListWindowWidth - 16 - 2 * ListMargin;
-    const auto button = [buttonY](UiText text, int id, int position, DWORD style = 0) {
-        return ControlDescription{L"Button",
-                                  T(text),
-                                  WS_TABSTOP | style,
-                                  0,
-                                  id,
-                                  {ListMargin + position * (ListButtonWidth + ListButtonGap), buttonY, ListButtonWidth,
-                                   ListButtonHeight}};
+    const auto button = [](UiText text, int id, DWORD style = 0) {
+        return ControlDescription{L"Button", T(text), WS_TABSTOP | style, 0, id};
     };
     const bool created = CreateControls(
         window, {
                     {L"ListBox", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
-                     ExportProfileListId, {ListMargin, ListMargin, listWidth, buttonY - 2 * ListMargin}},
-                    button(UiText::Add, ExportProfileAddId, 0),
-                    button(UiText::Edit, ExportProfileEditId, 1),
-                    button(UiText::Remove, ExportProfileRemoveId, 2),
-                    {L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ExportProfileCloseId,
-                     {ListMargin + listWidth - ListButtonWidth, buttonY, ListButtonWidth, ListButtonHeight}},
+                     ExportProfileListId},
+                    button(UiText::Add, ExportProfileAddId),
+                    button(UiText::Edit, ExportProfileEditId),
+                    button(UiText::Remove, ExportProfileRemoveId),
+                    button(UiText::Close, ExportProfileCloseId, BS_DEFPUSHBUTTON),
                 });
     if (!created) {
         return -1;
@@ -152,6 +230,7 @@ LRESULT OnListCreate(ExportProfilesWindowState& state, HWND window) {
     state.list = GetDlgItem(window, ExportProfileListId);
     state.editButton = GetDlgItem(window, ExportProfileEditId);
     state.removeButton = GetDlgItem(window, ExportProfileRemoveId);
+    LayoutProfilesWindow(window);
     RefreshList(state, currentLibrary.exportProfiles.empty() ? -1 : 0);
     return 0;
 }
@@ -182,6 +261,7 @@ LRESULT HandleListMessage(ExportProfilesWindowState& state, HWND window, UINT me
                           LPARAM lParam) {
     switch (message) {
     case WM_CREATE: return OnListCreate(state, window);
+    case WM_SIZE: LayoutProfilesWindow(window); return 0;
     case WM_COMMAND: OnListCommand(state, LOWORD(wParam), HIWORD(wParam)); return 0;
     case MessageEditSelectedProfile:
         if (const int index = GetSelectedProfileIndex(state); index >= 0) {
@@ -213,55 +293,38 @@ void ShowOptions(const ExportProfileEditorState& state, const ExportOptions& opt
 
 LRESULT OnEditorCreate(ExportProfileEditorState& state, HWND window) {
     state.window = window;
-    const int rows[] = {16, 52, 88, 232, 268, 304, 340};
-    const auto label = [](UiText text, int y) {
-        return ControlDescription{L"Static", T(text), SS_NOPREFIX, 0, 0, {EditorMargin, y + 3, EditorLabelWidth, 22},
-                                  false};
+    const auto label = [](UiText text, int id) {
+        return ControlDescription{L"Static", T(text), SS_NOPREFIX, 0, id, {}, false};
     };
-    const auto choice = [](UiText text, int id, int y, bool second, DWORD style) {
-        return ControlDescription{L"Button",
-                                  T(text),
-                                  BS_AUTORADIOBUTTON | style,
-                                  0,
-                                  id,
-                                  {second ? EditorSecondChoiceX : EditorFieldX, y, second ? EditorSecondChoiceWidth
-                                                                                          : EditorChoiceWidth,
-                                   EditorRowHeight}};
+    const auto choice = [](UiText text, int id, DWORD style) {
+        return ControlDescription{L"Button", T(text), BS_AUTORADIOBUTTON | style, 0, id};
     };
-    const int buttonY = EditorWindowHeight - 40 - EditorMargin - EditorButtonHeight;
-    const int cancelX = EditorFieldX + EditorFieldWidth - EditorButtonWidth;
     // Labels first; then the fields in Tab order, each choice a group of its own for the arrow keys.
     const bool created = CreateControls(
         window,
         {
-            label(UiText::Name, rows[0]),
-            label(UiText::ExportPathsLabel, rows[1]),
-            {L"Static", T(UiText::ReplacementsLabel), SS_NOPREFIX, 0, 0,
-             {EditorMargin, rows[2] + 3, EditorFieldX + EditorFieldWidth - EditorMargin, 22}, false},
-            label(UiText::SeparatorLabel, rows[3]),
-            label(UiText::EncodingLabel, rows[4]),
-            label(UiText::LineEndsLabel, rows[5]),
-            {L"Edit", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ProfileNameEditId,
-             {EditorFieldX, rows[0], EditorFieldWidth, EditorRowHeight}},
-            choice(UiText::AbsolutePaths, ProfileAbsoluteRadioId, rows[1], false, WS_GROUP | WS_TABSTOP),
-            choice(UiText::RelativePaths, ProfileRelativeRadioId, rows[1], true, 0),
+            label(UiText::Name, NameLabelId),
+            label(UiText::ExportPathsLabel, PathsLabelId),
+            label(UiText::ReplacementsLabel, ReplacementsLabelId),
+            label(UiText::SeparatorLabel, SeparatorLabelId),
+            label(UiText::EncodingLabel, EncodingLabelId),
+            label(UiText::LineEndsLabel, LineEndsLabelId),
+            {L"Edit", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ProfileNameEditId},
+            choice(UiText::AbsolutePaths, ProfileAbsoluteRadioId, WS_GROUP | WS_TABSTOP),
+            choice(UiText::RelativePaths, ProfileRelativeRadioId, 0),
             {L"Edit", L"",
              WS_GROUP | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_HSCROLL |
                  WS_VSCROLL,
-             WS_EX_CLIENTEDGE, ProfileReplacementsEditId,
-             {EditorMargin, rows[2] + 28, EditorFieldX + EditorFieldWidth - EditorMargin, 110}},
-            choice(UiText::BackslashSeparator, ProfileBackslashRadioId, rows[3], false, WS_GROUP | WS_TABSTOP),
-            choice(UiText::SlashSeparator, ProfileSlashRadioId, rows[3], true, 0),
-            {L"ComboBox", L"", WS_GROUP | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, ProfileEncodingComboId,
-             {EditorFieldX, rows[4], 300, 160}},
-            choice(UiText::CrLfLineEnds, ProfileCrLfRadioId, rows[5], false, WS_GROUP | WS_TABSTOP),
-            choice(UiText::LfLineEnds, ProfileLfRadioId, rows[5], true, 0),
+             WS_EX_CLIENTEDGE, ProfileReplacementsEditId},
+            choice(UiText::BackslashSeparator, ProfileBackslashRadioId, WS_GROUP | WS_TABSTOP),
+            choice(UiText::SlashSeparator, ProfileSlashRadioId, 0),
+            {L"ComboBox", L"", WS_GROUP | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, ProfileEncodingComboId},
+            choice(UiText::CrLfLineEnds, ProfileCrLfRadioId, WS_GROUP | WS_TABSTOP),
+            choice(UiText::LfLineEnds, ProfileLfRadioId, 0),
             {L"Button", T(UiText::ExtinfLinesOption), BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0,
-             ProfileExtinfCheckId, {EditorFieldX, rows[6], EditorFieldWidth, EditorRowHeight}},
-            {L"Button", T(UiText::Ok), WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ProfileOkId,
-             {cancelX - 8 - EditorButtonWidth, buttonY, EditorButtonWidth, EditorButtonHeight}},
-            {L"Button", T(UiText::Cancel), WS_TABSTOP, 0, ProfileCancelId,
-             {cancelX, buttonY, EditorButtonWidth, EditorButtonHeight}},
+             ProfileExtinfCheckId},
+            {L"Button", T(UiText::Ok), WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ProfileOkId},
+            {L"Button", T(UiText::Cancel), WS_TABSTOP, 0, ProfileCancelId},
         });
     if (!created) {
         return -1;
@@ -270,6 +333,7 @@ LRESULT OnEditorCreate(ExportProfileEditorState& state, HWND window) {
     state.replacements = GetDlgItem(window, ProfileReplacementsEditId);
     state.encoding = GetDlgItem(window, ProfileEncodingComboId);
     SendMessageW(state.name, EM_LIMITTEXT, MaximumProfileNameLength, 0);
+    LayoutProfileEditor(window);
     for (const UiText text : {UiText::Utf8Encoding, UiText::Utf8BomEncoding, UiText::CodePageEncoding}) {
         SendMessageW(state.encoding, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(T(text)));
     }
@@ -347,6 +411,7 @@ LRESULT HandleEditorMessage(ExportProfileEditorState& state, HWND window, UINT m
                             LPARAM lParam) {
     switch (message) {
     case WM_CREATE: return OnEditorCreate(state, window);
+    case WM_SIZE: LayoutProfileEditor(window); return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ProfileOkId: AcceptProfile(window); break;
@@ -376,7 +441,8 @@ void ShowExportProfiles(HWND owner) {
     state->frame.firstFocus = GetListFirstFocus;
     ShowModalWindow(owner,
                     {ExportProfilesWindowClassName, T(UiText::ExportProfilesWindowTitle), SecondaryWindowExtendedStyle,
-                     WS_CAPTION | WS_SYSMENU, ListWindowWidth, ListWindowHeight},
+                     WS_CAPTION | WS_SYSMENU, ScaleForWindow(owner, ListWindowWidth),
+                     ScaleForWindow(owner, ListWindowHeight)},
                     std::move(state));
 }
 
@@ -399,7 +465,8 @@ void ShowExportProfileEditor(HWND owner, int profileIndex) {
     const UiText title = profileIndex < 0 ? UiText::AddExportProfileTitle : UiText::EditExportProfileTitle;
     ShowModalWindow(owner,
                     {ExportProfileEditorWindowClassName, T(title), SecondaryWindowExtendedStyle,
-                     WS_CAPTION | WS_SYSMENU, EditorWindowWidth, EditorWindowHeight},
+                     WS_CAPTION | WS_SYSMENU, ScaleForWindow(owner, EditorWindowWidth),
+                     ScaleForWindow(owner, EditorWindowHeight)},
                     std::move(state));
 }
 

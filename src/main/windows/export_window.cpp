@@ -5,10 +5,12 @@
 #include "main/panes/playlist_export.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/secondary_window.h"
 #include "main/win32/ui_seam.h"
 #include "ui_text/ui_text.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -34,6 +36,74 @@ constexpr int ButtonHeight = 28;
 constexpr int ProblemListExtent = 4000;
 // The window's frame and caption around its client area.
 constexpr int FrameHeight = 40;
+constexpr int ButtonGap = 8;
+
+// The labels, which only the layout looks for.
+constexpr int ScopeLabelId = 6010;
+constexpr int FolderLabelId = 6011;
+constexpr int FileLabelId = 6012;
+constexpr int ProfileLabelId = 6013;
+constexpr int PreviewLabelId = 6014;
+constexpr int ProblemsLabelId = 6015;
+
+// The 96-DPI places scaled: the fields start after the widest label, the buttons are as wide as
+// their texts need, and the window grows to hold it all.
+void LayoutExportWindow(HWND window, bool exportsAll) {
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(Margin);
+    const int labelWidth =
+        GetWidestTextNeed(window, {ScopeLabelId, FolderLabelId, FileLabelId, ProfileLabelId}, scale(LabelWidth));
+    const int fieldX = margin + labelWidth + scale(FieldX - Margin - LabelWidth);
+    const int right = fieldX + scale(FieldWidth);
+    const int lineHeight = GetTextLineHeight(window);
+    const int rowHeight = std::max(scale(RowHeight), lineHeight + scale(8));
+    const int rowStep = rowHeight + scale(RowStep - RowHeight);
+    const int labelHeight = std::max(scale(20), lineHeight + scale(2));
+    const int browseWidth = GetWidestTextNeed(window, {ExportBrowseButtonId}, scale(BrowseWidth));
+    const int buttonWidth = GetWidestTextNeed(window, {ExportButtonId, ExportCancelButtonId}, scale(ButtonWidth));
+    const int buttonHeight = std::max(scale(ButtonHeight), lineHeight + scale(10));
+    const int labelOffset = scale(3);
+    // On a screen too low for the whole window the preview and the problem list give up height.
+    int previewHeight = scale(PreviewHeight);
+    int problemListHeight = scale(ProblemListHeight);
+    const int rows = exportsAll ? 3 : 2;
+    const int height = margin + rows * rowStep + scale(8) + 2 * (labelHeight + scale(2)) + previewHeight +
+                       scale(10) + problemListHeight + scale(14) + buttonHeight + margin;
+    GrowClientArea(window, right + margin, height);
+    RECT client{};
+    GetClientRect(window, &client);
+    if (const int shortfall = height - static_cast<int>(client.bottom); shortfall > 0) {
+        const int previewShare = shortfall * previewHeight / (previewHeight + problemListHeight);
+        previewHeight = std::max(2 * lineHeight, previewHeight - previewShare);
+        problemListHeight = std::max(2 * lineHeight, problemListHeight - (shortfall - previewShare));
+    }
+    int y = margin;
+    if (exportsAll) {
+        PlaceControl(window, ScopeLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+        PlaceControl(window, ExportScopeComboId, fieldX, y, right - fieldX, scale(ComboListHeight));
+        y += rowStep;
+        PlaceControl(window, FolderLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+        PlaceControl(window, ExportFolderEditId, fieldX, y, right - fieldX - browseWidth - scale(ButtonGap), rowHeight);
+        PlaceControl(window, ExportBrowseButtonId, right - browseWidth, y, browseWidth, rowHeight);
+    } else {
+        PlaceControl(window, FileLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+        PlaceControl(window, ExportFileTextId, fieldX, y + labelOffset, right - fieldX, labelHeight);
+    }
+    y += rowStep;
+    PlaceControl(window, ProfileLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+    PlaceControl(window, ExportProfileComboId, fieldX, y, right - fieldX, scale(ComboListHeight));
+    y += rowStep + scale(8);
+    PlaceControl(window, PreviewLabelId, margin, y, right - margin, labelHeight);
+    y += labelHeight + scale(2);
+    PlaceControl(window, ExportPreviewTextId, margin, y, right - margin, previewHeight);
+    y += previewHeight + scale(10);
+    PlaceControl(window, ProblemsLabelId, margin, y, right - margin, labelHeight);
+    y += labelHeight + scale(2);
+    PlaceControl(window, ExportProblemListId, margin, y, right - margin, problemListHeight);
+    y += problemListHeight + scale(14);
+    PlaceControl(window, ExportButtonId, right - 2 * buttonWidth - scale(ButtonGap), y, buttonWidth, buttonHeight);
+    PlaceControl(window, ExportCancelButtonId, right - buttonWidth, y, buttonWidth, buttonHeight);
+}
 
 const ExportOptions PlainExportOptions{};
 
@@ -195,52 +265,33 @@ void FillScopeCombo(ExportWindowState& state) {
 
 LRESULT OnCreate(ExportWindowState& state, HWND window) {
     state.window = window;
-    const auto label = [](UiText text, int y) {
-        return ControlDescription{L"Static", T(text), SS_NOPREFIX, 0, 0, {Margin, y + 3, LabelWidth, RowHeight}, false};
+    const auto label = [](UiText text, int id) {
+        return ControlDescription{L"Static", T(text), SS_NOPREFIX, 0, id, {}, false};
     };
     const DWORD comboStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
     std::vector<ControlDescription> controls;
-    int y = Margin;
     if (state.exportsAll) {
-        controls.push_back(label(UiText::ExportPlaylistsLabel, y));
-        controls.push_back(
-            {L"ComboBox", L"", comboStyle, 0, ExportScopeComboId, {FieldX, y, FieldWidth, ComboListHeight}});
-        y += RowStep;
-        controls.push_back(label(UiText::ExportFolderLabel, y));
+        controls.push_back(label(UiText::ExportPlaylistsLabel, ScopeLabelId));
+        controls.push_back({L"ComboBox", L"", comboStyle, 0, ExportScopeComboId});
+        controls.push_back(label(UiText::ExportFolderLabel, FolderLabelId));
         controls.push_back({L"Edit", state.proposedFolder, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                            ExportFolderEditId, {FieldX, y, FieldWidth - BrowseWidth - 8, RowHeight}});
-        controls.push_back({L"Button", T(UiText::Browse), WS_TABSTOP, 0, ExportBrowseButtonId,
-                            {FieldX + FieldWidth - BrowseWidth, y, BrowseWidth, RowHeight}});
+                            ExportFolderEditId});
+        controls.push_back({L"Button", T(UiText::Browse), WS_TABSTOP, 0, ExportBrowseButtonId});
     } else {
-        controls.push_back(label(UiText::ExportFileLabel, y));
+        controls.push_back(label(UiText::ExportFileLabel, FileLabelId));
         // No prefix: an "&" in a file name is shown, not taken for a mnemonic.
-        controls.push_back({L"Static", state.filePath, SS_NOPREFIX | SS_PATHELLIPSIS, 0, ExportFileTextId,
-                            {FieldX, y + 3, FieldWidth, RowHeight}});
+        controls.push_back({L"Static", state.filePath, SS_NOPREFIX | SS_PATHELLIPSIS, 0, ExportFileTextId});
     }
-    y += RowStep;
-    controls.push_back(label(UiText::ExportProfileLabel, y));
-    controls.push_back(
-        {L"ComboBox", L"", comboStyle, 0, ExportProfileComboId, {FieldX, y, FieldWidth, ComboListHeight}});
-    y += RowStep + 8;
-    controls.push_back({L"Static", T(UiText::ExportPreviewLabel), SS_NOPREFIX, 0, 0,
-                        {Margin, y, FieldX + FieldWidth - Margin, 20}, false});
-    y += 22;
+    controls.push_back(label(UiText::ExportProfileLabel, ProfileLabelId));
+    controls.push_back({L"ComboBox", L"", comboStyle, 0, ExportProfileComboId});
+    controls.push_back(label(UiText::ExportPreviewLabel, PreviewLabelId));
     const DWORD previewStyle = WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL;
-    controls.push_back({L"Edit", L"", previewStyle, WS_EX_CLIENTEDGE, ExportPreviewTextId,
-                        {Margin, y, FieldX + FieldWidth - Margin, PreviewHeight}});
-    y += PreviewHeight + 10;
-    controls.push_back({L"Static", T(UiText::ExportProblemsLabel), SS_NOPREFIX, 0, 0,
-                        {Margin, y, FieldX + FieldWidth - Margin, 20}, false});
-    y += 22;
+    controls.push_back({L"Edit", L"", previewStyle, WS_EX_CLIENTEDGE, ExportPreviewTextId});
+    controls.push_back(label(UiText::ExportProblemsLabel, ProblemsLabelId));
     controls.push_back({L"ListBox", L"", WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
-                        WS_EX_CLIENTEDGE, ExportProblemListId,
-                        {Margin, y, FieldX + FieldWidth - Margin, ProblemListHeight}});
-    y += ProblemListHeight + 14;
-    const int cancelX = FieldX + FieldWidth - ButtonWidth;
-    controls.push_back({L"Button", T(UiText::ExportButton), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ExportButtonId,
-                        {cancelX - 8 - ButtonWidth, y, ButtonWidth, ButtonHeight}});
-    controls.push_back(
-        {L"Button", T(UiText::Cancel), WS_TABSTOP, 0, ExportCancelButtonId, {cancelX, y, ButtonWidth, ButtonHeight}});
+                        WS_EX_CLIENTEDGE, ExportProblemListId});
+    controls.push_back({L"Button", T(UiText::ExportButton), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ExportButtonId});
+    controls.push_back({L"Button", T(UiText::Cancel), WS_TABSTOP, 0, ExportCancelButtonId});
     if (!CreateControls(window, controls)) {
         return -1;
     }
@@ -251,7 +302,8 @@ LRESULT OnCreate(ExportWindowState& state, HWND window) {
     state.previewText = GetDlgItem(window, ExportPreviewTextId);
     state.problemList = GetDlgItem(window, ExportProblemListId);
     state.exportButton = GetDlgItem(window, ExportButtonId);
-    SendMessageW(state.problemList, LB_SETHORIZONTALEXTENT, ProblemListExtent, 0);
+    LayoutExportWindow(window, state.exportsAll);
+    SendMessageW(state.problemList, LB_SETHORIZONTALEXTENT, ScaleForWindow(window, ProblemListExtent), 0);
     if (state.exportsAll) {
         FillScopeCombo(state);
     }
@@ -342,6 +394,7 @@ void OnCommand(ExportWindowState& state, int id, int notification) {
 LRESULT HandleMessage(ExportWindowState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: return OnCreate(state, window);
+    case WM_SIZE: LayoutExportWindow(window, state.exportsAll); return 0;
     case WM_COMMAND: OnCommand(state, LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_DESTROY: return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
@@ -362,7 +415,8 @@ ExportChoice ShowExportWindow(HWND owner, std::unique_ptr<ExportWindowState> sta
     const bool exportsAll = state->exportsAll;
     ShowModalWindow(owner,
                     {ExportWindowClassName, T(title), WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT,
-                     WS_CAPTION | WS_SYSMENU, WindowWidth, GetWindowHeight(exportsAll)},
+                     WS_CAPTION | WS_SYSMENU, ScaleForWindow(owner, WindowWidth),
+                     ScaleForWindow(owner, GetWindowHeight(exportsAll))},
                     std::move(state));
     return choice;
 }

@@ -2,6 +2,7 @@
 
 #include "main/session/app_session.h"
 #include "main/panes/main_window_state.h"
+#include "main/win32/dpi.h"
 #include "main/win32/list_view.h"
 #include "main/win32/secondary_window.h"
 #include "main/session/session.h"
@@ -9,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,10 +19,32 @@
 
 namespace {
 
+// Sizes and places at 96 DPI; a text that needs more room gets it, and the window grows with it.
 constexpr int FormatWindowWidth = 570;
 constexpr int FormatWindowHeight = 390;
+constexpr int FormatMargin = 16;
+constexpr int FormatContentWidth = 520;
+constexpr int RadioX = 30;
 constexpr int EditorWindowWidth = 620;
 constexpr int EditorWindowHeight = 205;
+constexpr int EditorMargin = 14;
+constexpr int EditorContentRight = 589;
+constexpr int ButtonGap = 10;
+
+// The labels, which only the layout looks for.
+constexpr int PresetLabelId = 5009;
+constexpr int CustomLabelId = 5010;
+constexpr int PreviewLabelId = 5011;
+constexpr int FormatLabelId = 5104;
+constexpr int FieldsHelpOneId = 5105;
+constexpr int FieldsHelpTwoId = 5106;
+
+// A control's height at 96 DPI, scaled, and never lower than its text needs.
+int GetControlHeight(HWND window, int id, int height) {
+    HWND control = GetDlgItem(window, id);
+    const int need = control != nullptr ? static_cast<int>(GetControlTextNeed(control).cy) : 0;
+    return std::max(ScaleForWindow(window, height), need);
+}
 
 bool IsPresetRadioId(int id) {
     return id >= ExtinfArtistTitleRadioId && id <= ExtinfCustomRadioId;
@@ -63,28 +87,61 @@ HWND GetFormatWindowFirstFocus(HWND window) {
     return GetDlgItem(window, GetCheckedPresetRadioId());
 }
 
+// The 96-DPI places scaled; the labels, the radio buttons and the buttons as wide as their texts
+// need, and the window as large as its contents.
+void LayoutFormatWindow(HWND window) {
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(FormatMargin);
+    const int radioX = scale(RadioX);
+    const int editButtonWidth = GetWidestTextNeed(window, {ExtinfEditButtonId}, scale(80));
+    const int closeWidth = GetWidestTextNeed(window, {ExtinfCloseButtonId}, scale(80));
+    const int radioWidth = GetWidestTextNeed(window, {ExtinfArtistTitleRadioId, ExtinfTitleRadioId,
+                                                      ExtinfArtistTitleAlbumRadioId, ExtinfCustomRadioId},
+                                             scale(500));
+    const int labelWidth = GetWidestTextNeed(window, {PresetLabelId, CustomLabelId, PreviewLabelId}, scale(90));
+    const int contentWidth = std::max({scale(FormatContentWidth), radioX - margin + radioWidth, labelWidth,
+                                       editButtonWidth + scale(ButtonGap) + scale(120)});
+    const int right = margin + contentWidth;
+    const int closeHeight = GetControlHeight(window, ExtinfCloseButtonId, 28);
+    const int closeY = scale(310);
+    GrowClientArea(window, right + margin, closeY + closeHeight + margin);
+
+    PlaceControl(window, PresetLabelId, margin, scale(16), labelWidth, GetControlHeight(window, PresetLabelId, 22));
+    for (int i = 0; i < 4; ++i) {
+        const int id = ExtinfArtistTitleRadioId + i;
+        PlaceControl(window, id, radioX, scale(43 + 27 * i), radioWidth, GetControlHeight(window, id, 24));
+    }
+    PlaceControl(window, CustomLabelId, margin, scale(164), labelWidth, GetControlHeight(window, CustomLabelId, 22));
+    const int editButtonX = right - editButtonWidth;
+    PlaceControl(window, ExtinfCustomTextId, margin, scale(188), editButtonX - scale(ButtonGap) - margin, scale(25));
+    PlaceControl(window, ExtinfEditButtonId, editButtonX, scale(187), editButtonWidth,
+                 GetControlHeight(window, ExtinfEditButtonId, 27));
+    PlaceControl(window, PreviewLabelId, margin, scale(235), labelWidth,
+                 GetControlHeight(window, PreviewLabelId, 22));
+    PlaceControl(window, ExtinfPreviewTextId, margin, scale(259), contentWidth, scale(32));
+    PlaceControl(window, ExtinfCloseButtonId, right - closeWidth, closeY, closeWidth, closeHeight);
+}
+
 LRESULT OnFormatWindowCreate(ExtinfFormatWindowState& state, HWND window) {
     state.window = window;
-    std::vector<ControlDescription> controls = {{L"Static", T(UiText::Preset), 0, 0, 0, {16, 16, 90, 22}, false}};
+    std::vector<ControlDescription> controls = {{L"Static", T(UiText::Preset), 0, 0, PresetLabelId, {}, false}};
     const UiText presetTexts[] = {UiText::ArtistTitlePreset, UiText::TitlePreset, UiText::ArtistTitleAlbumPreset,
                                   UiText::Custom};
     for (int i = 0; i < 4; ++i) {
         // The first radio button opens the group that the arrow keys move through.
         const DWORD style = BS_AUTORADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0);
-        controls.push_back(
-            {L"Button", T(presetTexts[i]), style, 0, ExtinfArtistTitleRadioId + i, {30, 43 + 27 * i, 500, 24}, false});
+        controls.push_back({L"Button", T(presetTexts[i]), style, 0, ExtinfArtistTitleRadioId + i, {}, false});
     }
     controls.insert(
         controls.end(),
         {
-            {L"Static", std::wstring(T(UiText::Custom)) + L":", 0, 0, 0, {16, 164, 80, 22}, false},
-            {L"Edit", L"", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ExtinfCustomTextId, {16, 188, 430, 25}},
-            {L"Button", std::wstring(T(UiText::Edit)) + L"...", WS_TABSTOP, 0, ExtinfEditButtonId, {456, 187, 80, 27}},
-            {L"Static", T(UiText::Preview), 0, 0, 0, {16, 235, 80, 22}, false},
+            {L"Static", std::wstring(T(UiText::Custom)) + L":", 0, 0, CustomLabelId, {}, false},
+            {L"Edit", L"", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ExtinfCustomTextId},
+            {L"Button", std::wstring(T(UiText::Edit)) + L"...", WS_TABSTOP, 0, ExtinfEditButtonId},
+            {L"Static", T(UiText::Preview), 0, 0, PreviewLabelId, {}, false},
             // No prefix: an "&" in a title is shown, not taken for a mnemonic.
-            {L"Static", L"", SS_CENTERIMAGE | SS_NOPREFIX, WS_EX_CLIENTEDGE, ExtinfPreviewTextId, {16, 259, 520, 32}},
-            {L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ExtinfCloseButtonId, {456, 310, 80, 28},
-             false},
+            {L"Static", L"", SS_CENTERIMAGE | SS_NOPREFIX, WS_EX_CLIENTEDGE, ExtinfPreviewTextId},
+            {L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ExtinfCloseButtonId, {}, false},
         });
     if (!CreateControls(window, controls)) {
         return -1;
@@ -92,6 +149,7 @@ LRESULT OnFormatWindowCreate(ExtinfFormatWindowState& state, HWND window) {
     state.customText = GetDlgItem(window, ExtinfCustomTextId);
     state.editButton = GetDlgItem(window, ExtinfEditButtonId);
     state.previewText = GetDlgItem(window, ExtinfPreviewTextId);
+    LayoutFormatWindow(window);
     UpdateControls(state);
     return 0;
 }
@@ -123,6 +181,7 @@ LRESULT HandleFormatWindowMessage(ExtinfFormatWindowState& state, HWND window, U
     switch (message) {
     case WM_CREATE: return OnFormatWindowCreate(state, window);
     case WM_COMMAND: OnFormatWindowCommand(state, LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_SIZE: LayoutFormatWindow(window); return 0;
     case WM_DESTROY: return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -133,26 +192,54 @@ HWND GetEditorFirstFocus(HWND window) {
     return GetDlgItem(window, CustomExtinfEditId);
 }
 
+// The second line of the field help starts under the first field name, after "Fields: ".
+int GetFieldsHelpIndent(HWND window) {
+    HWND help = GetDlgItem(window, FieldsHelpOneId);
+    const std::wstring text = help != nullptr ? GetControlText(help) : std::wstring();
+    return static_cast<int>(MeasureControlText(help, text.substr(0, text.find(L'{')).c_str()).cx);
+}
+
+void LayoutEditor(HWND window) {
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(EditorMargin);
+    const int labelWidth = GetWidestTextNeed(window, {FormatLabelId}, scale(70));
+    const int helpIndent = GetFieldsHelpIndent(window);
+    const int buttonWidth = GetWidestTextNeed(window, {CustomExtinfOkId, CustomExtinfCancelId}, scale(76));
+    const int right = std::max({scale(EditorContentRight), margin + GetWidestTextNeed(window, {FieldsHelpOneId}),
+                                margin + helpIndent + GetWidestTextNeed(window, {FieldsHelpTwoId}),
+                                margin + 2 * buttonWidth + scale(ButtonGap)});
+    const int buttonHeight = GetControlHeight(window, CustomExtinfOkId, 28);
+    const int buttonY = scale(118);
+    GrowClientArea(window, right + margin, buttonY + buttonHeight + margin);
+
+    PlaceControl(window, FormatLabelId, margin, scale(16), labelWidth, GetControlHeight(window, FormatLabelId, 22));
+    PlaceControl(window, CustomExtinfEditId, margin + labelWidth, scale(13), right - margin - labelWidth, scale(25));
+    PlaceControl(window, FieldsHelpOneId, margin, scale(51), right - margin,
+                 GetControlHeight(window, FieldsHelpOneId, 22));
+    PlaceControl(window, FieldsHelpTwoId, margin + helpIndent, scale(74), right - margin - helpIndent,
+                 GetControlHeight(window, FieldsHelpTwoId, 22));
+    PlaceControl(window, CustomExtinfCancelId, right - buttonWidth, buttonY, buttonWidth, buttonHeight);
+    PlaceControl(window, CustomExtinfOkId, right - 2 * buttonWidth - scale(ButtonGap), buttonY, buttonWidth,
+                 buttonHeight);
+}
+
 LRESULT OnEditorCreate(CustomExtinfEditorState& state, HWND window) {
     state.window = window;
     const bool created = CreateControls(
         window,
         {
-            {L"Static", std::wstring(T(UiText::FormatColumn)) + L":", 0, 0, 0, {14, 16, 70, 22}, false},
-            {L"Edit",
-             currentLibrary.customExtinfFormat,
-             WS_TABSTOP | ES_AUTOHSCROLL,
-             WS_EX_CLIENTEDGE,
-             CustomExtinfEditId,
-             {84, 13, 505, 25}},
-            {L"Static", T(UiText::FieldsHelpOne), 0, 0, 0, {14, 51, 575, 22}, false},
-            {L"Static", T(UiText::FieldsHelpTwo), 0, 0, 0, {55, 74, 534, 22}, false},
-            {L"Button", T(UiText::Ok), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, CustomExtinfOkId, {427, 118, 76, 28}, false},
-            {L"Button", T(UiText::Cancel), WS_TABSTOP, 0, CustomExtinfCancelId, {513, 118, 76, 28}, false},
+            {L"Static", std::wstring(T(UiText::FormatColumn)) + L":", 0, 0, FormatLabelId, {}, false},
+            {L"Edit", currentLibrary.customExtinfFormat, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+             CustomExtinfEditId},
+            {L"Static", T(UiText::FieldsHelpOne), SS_NOPREFIX, 0, FieldsHelpOneId, {}, false},
+            {L"Static", T(UiText::FieldsHelpTwo), SS_NOPREFIX, 0, FieldsHelpTwoId, {}, false},
+            {L"Button", T(UiText::Ok), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, CustomExtinfOkId, {}, false},
+            {L"Button", T(UiText::Cancel), WS_TABSTOP, 0, CustomExtinfCancelId, {}, false},
         });
     if (!created) {
         return -1;
     }
+    LayoutEditor(window);
     state.edit = GetDlgItem(window, CustomExtinfEditId);
     SendMessageW(state.edit, EM_LIMITTEXT, MaximumCustomExtinfFormatLength, 0);
     SendMessageW(state.edit, EM_SETSEL, 0, -1);
@@ -192,6 +279,7 @@ LRESULT HandleEditorMessage(CustomExtinfEditorState& state, HWND window, UINT me
         default: break;
         }
         return 0;
+    case WM_SIZE: LayoutEditor(window); return 0;
     case WM_DESTROY: return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -214,7 +302,8 @@ void ShowExtinfFormatSettings(HWND owner) {
     state->frame.firstFocus = GetFormatWindowFirstFocus;
     ShowModalWindow(owner,
                     {ExtinfFormatWindowClassName, T(UiText::ExtinfWindowTitle), WS_EX_DLGMODALFRAME,
-                     WS_CAPTION | WS_SYSMENU, FormatWindowWidth, FormatWindowHeight},
+                     WS_CAPTION | WS_SYSMENU, ScaleForWindow(owner, FormatWindowWidth),
+                     ScaleForWindow(owner, FormatWindowHeight)},
                     std::move(state));
 }
 
@@ -236,7 +325,8 @@ void ShowCustomExtinfEditor(HWND owner) {
     state->frame.firstFocus = GetEditorFirstFocus;
     ShowModalWindow(owner,
                     {CustomExtinfEditorWindowClassName, T(UiText::CustomExtinfWindowTitle), WS_EX_DLGMODALFRAME,
-                     WS_CAPTION | WS_SYSMENU, EditorWindowWidth, EditorWindowHeight},
+                     WS_CAPTION | WS_SYSMENU, ScaleForWindow(owner, EditorWindowWidth),
+                     ScaleForWindow(owner, EditorWindowHeight)},
                     std::move(state));
 }
 

@@ -5,6 +5,7 @@
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/list_view.h"
 #include "main/win32/popup_menu.h"
@@ -28,9 +29,6 @@ constexpr int Margin = 12;
 constexpr int Gap = 10;
 constexpr int LabelHeight = 20;
 constexpr int ButtonHeight = 30;
-constexpr int ListTop = Margin + LabelHeight;
-// Below the lists: a margin, the buttons and the bottom margin.
-constexpr int ListBottomSpace = Margin + ButtonHeight + Margin;
 constexpr int MinimumGroupListWidth = 160;
 constexpr int NewGroupButtonWidth = 110;
 constexpr int CloseButtonWidth = 90;
@@ -481,7 +479,7 @@ LRESULT OnCreate(State& state, HWND window) {
                  {state.playlistList, UiText::PlaylistHeader, InitialPlaylistColumnWidth}};
     for (const auto& list : lists) {
         SendMessageW(list.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-        InsertColumn(list.list, 0, T(list.heading), list.width);
+        InsertColumn(list.list, 0, T(list.heading), ScaleForWindow(window, list.width));
     }
     RefreshOrganizerGroupList(state);
     return 0;
@@ -653,8 +651,8 @@ void ShowPlaylistOrganizer(HWND owner) {
     state->frame.firstFocus = GetOrganizerFirstFocus;
     ShowModalWindow(owner,
                     {OrganizerWindowClassName, T(UiText::PlaylistOrganizerTitle),
-                     WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, WS_OVERLAPPEDWINDOW, OrganizerWindowWidth,
-                     OrganizerWindowHeight},
+                     WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, WS_OVERLAPPEDWINDOW,
+                     ScaleForWindow(owner, OrganizerWindowWidth), ScaleForWindow(owner, OrganizerWindowHeight)},
                     std::move(state), HandleOrganizerAltArrowKey);
 }
 
@@ -664,24 +662,32 @@ LRESULT CALLBACK PlaylistOrganizerWindowProcedure(HWND window, UINT message, WPA
 }
 
 void LayoutOrganizerChildren(HWND window) {
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(Margin);
+    const int gap = scale(Gap);
+    const int labelHeight = std::max(scale(LabelHeight), GetTextLineHeight(window) + scale(4));
+    const int buttonHeight = std::max(scale(ButtonHeight), GetTextLineHeight(window) + scale(10));
+    const int newGroupWidth = GetWidestTextNeed(window, {OrganizerNewGroupButtonId}, scale(NewGroupButtonWidth));
+    const int closeWidth = GetWidestTextNeed(window, {OrganizerCloseButtonId}, scale(CloseButtonWidth));
     RECT client{};
     GetClientRect(window, &client);
     const int width = std::max(0, static_cast<int>(client.right - client.left));
     const int height = std::max(0, static_cast<int>(client.bottom - client.top));
-    const int leftWidth = std::max(MinimumGroupListWidth, (width - 2 * Margin - Gap) / 3);
-    const int rightX = Margin + leftWidth + Gap;
-    const int rightWidth = std::max(0, width - leftWidth - 2 * Margin - Gap);
-    const int listHeight = std::max(0, height - ListTop - ListBottomSpace);
-    const int buttonY = height - Margin - ButtonHeight;
+    const int leftWidth = std::max(scale(MinimumGroupListWidth), (width - 2 * margin - gap) / 3);
+    const int rightX = margin + leftWidth + gap;
+    const int rightWidth = std::max(0, width - leftWidth - 2 * margin - gap);
+    const int listTop = margin + labelHeight;
+    const int listHeight = std::max(0, height - listTop - (margin + buttonHeight + margin));
+    const int buttonY = height - margin - buttonHeight;
     HWND groupList = GetDlgItem(window, OrganizerGroupListId);
     HWND playlistList = GetDlgItem(window, OrganizerPlaylistListId);
-    MoveWindow(GetDlgItem(window, OrganizerGroupsLabelId), Margin, Margin, leftWidth, LabelHeight, TRUE);
-    MoveWindow(GetDlgItem(window, OrganizerPlaylistsLabelId), rightX, Margin, rightWidth, LabelHeight, TRUE);
-    MoveWindow(groupList, Margin, ListTop, leftWidth, listHeight, TRUE);
-    MoveWindow(playlistList, rightX, ListTop, rightWidth, listHeight, TRUE);
-    MoveWindow(GetDlgItem(window, OrganizerNewGroupButtonId), Margin, buttonY, NewGroupButtonWidth, ButtonHeight, TRUE);
-    MoveWindow(GetDlgItem(window, OrganizerCloseButtonId), width - Margin - CloseButtonWidth, buttonY,
-               CloseButtonWidth, ButtonHeight, TRUE);
-    SetOnlyColumnWidth(groupList, leftWidth - ColumnInset);
-    SetOnlyColumnWidth(playlistList, rightWidth - ColumnInset);
+    MoveWindow(GetDlgItem(window, OrganizerGroupsLabelId), margin, margin, leftWidth, labelHeight, TRUE);
+    MoveWindow(GetDlgItem(window, OrganizerPlaylistsLabelId), rightX, margin, rightWidth, labelHeight, TRUE);
+    MoveWindow(groupList, margin, listTop, leftWidth, listHeight, TRUE);
+    MoveWindow(playlistList, rightX, listTop, rightWidth, listHeight, TRUE);
+    MoveWindow(GetDlgItem(window, OrganizerNewGroupButtonId), margin, buttonY, newGroupWidth, buttonHeight, TRUE);
+    MoveWindow(GetDlgItem(window, OrganizerCloseButtonId), width - margin - closeWidth, buttonY, closeWidth,
+               buttonHeight, TRUE);
+    SetOnlyColumnWidth(groupList, leftWidth - scale(ColumnInset));
+    SetOnlyColumnWidth(playlistList, rightWidth - scale(ColumnInset));
 }

@@ -2,6 +2,7 @@
 
 #include "app_state/app_state.h"
 #include "main/session/app_session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/list_view.h"
 #include "main/win32/secondary_window.h"
 #include "main/panes/send_to.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr DWORD SecondaryWindowExtendedStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
 
+// Sizes at 96 DPI, scaled for the window's; a button or label whose text needs more gets it.
 constexpr int SettingsWindowWidth = 760;
 constexpr int SettingsWindowHeight = 460;
 constexpr int SettingsMargin = 12;
@@ -58,12 +60,6 @@ constexpr std::size_t BrowseBufferLength = 32768;
 // The editor is opened after the double click has been handled, not from inside the list view's
 // notification.
 constexpr UINT MessageEditSelectedSendToApplication = WM_APP + 1;
-
-void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
-    if (HWND control = GetDlgItem(window, id); control != nullptr) {
-        MoveWindow(control, x, y, width, height, TRUE);
-    }
-}
 
 int GetSendToApplicationCount() {
     return static_cast<int>(currentLibrary.sendToApplications.size());
@@ -144,7 +140,8 @@ LRESULT OnSettingsCreate(SendToSettingsState& state, HWND window) {
     SendMessageW(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     InsertColumn(state.list, 0, T(UiText::Name), NameColumnWidth);
     InsertColumn(state.list, 1, T(UiText::Executable), ExecutableColumnWidth);
-    LayoutSendToSettings(window);
+    // The window opens large enough for its buttons; the user may make it smaller.
+    LayoutSendToSettings(window, true);
     RefreshList(state, -1);
     return 0;
 }
@@ -251,7 +248,8 @@ LRESULT OnEditorCreate(SendToEditorState& state, HWND window) {
         SetWindowTextW(state.executable, application.executablePath.c_str());
         SetWindowTextW(state.arguments, application.arguments.c_str());
     }
-    LayoutSendToEditor(window);
+    // The editor opens large enough for its labels and buttons; the user may make it smaller.
+    LayoutSendToEditor(window, true);
     return 0;
 }
 
@@ -349,7 +347,8 @@ void ShowSendToApplications(HWND owner) {
     state->frame.firstFocus = GetSettingsFirstFocus;
     ShowModalWindow(owner,
                     {SendToSettingsWindowClassName, T(UiText::SendToWindowTitle), SecondaryWindowExtendedStyle,
-                     WS_OVERLAPPEDWINDOW, SettingsWindowWidth, SettingsWindowHeight},
+                     WS_OVERLAPPEDWINDOW, ScaleForWindow(owner, SettingsWindowWidth),
+                     ScaleForWindow(owner, SettingsWindowHeight)},
                     std::move(state));
 }
 
@@ -381,7 +380,9 @@ void ShowSendToApplicationEditor(int applicationIndex) {
     const UiText title = applicationIndex < 0 ? UiText::AddSendToApplication : UiText::EditSendToApplication;
     ShowModalWindow(settings != nullptr ? settings->window : nullptr,
                     {SendToEditorWindowClassName, T(title), SecondaryWindowExtendedStyle,
-                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, EditorWindowWidth, EditorWindowHeight},
+                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                     ScaleForWindow(settings != nullptr ? settings->window : nullptr, EditorWindowWidth),
+                     ScaleForWindow(settings != nullptr ? settings->window : nullptr, EditorWindowHeight)},
                     std::move(state));
 }
 
@@ -389,55 +390,84 @@ LRESULT CALLBACK SendToEditorWindowProcedure(HWND window, UINT message, WPARAM w
     return DispatchSecondaryWindowMessage<SendToEditorState>(window, message, wParam, lParam, HandleEditorMessage);
 }
 
-void LayoutSendToSettings(HWND window) {
+void LayoutSendToSettings(HWND window, bool growToFit) {
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(SettingsMargin);
+    const int gap = scale(SettingsButtonGap);
+    const int buttonWidth = GetWidestTextNeed(
+        window, {SendToAddButtonId, SendToEditButtonId, SendToRemoveButtonId, SendToCloseButtonId},
+        scale(SettingsButtonWidth));
+    const int moveWidth =
+        GetWidestTextNeed(window, {SendToMoveUpButtonId, SendToMoveDownButtonId}, scale(SettingsMoveButtonWidth));
+    const int buttonHeight = std::max(scale(SettingsButtonHeight), GetTextLineHeight(window) + scale(10));
+    if (growToFit) {
+        GrowClientArea(window, 2 * margin + 4 * buttonWidth + 2 * moveWidth + 6 * gap,
+                       2 * margin + buttonHeight + gap + scale(80));
+    }
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right;
     const int height = client.bottom;
-    const int buttonY = height - SettingsMargin - SettingsButtonHeight;
-    PlaceControl(window, SendToListId, SettingsMargin, SettingsMargin, width - 2 * SettingsMargin,
-                 std::max(0, height - 2 * SettingsMargin - SettingsButtonHeight - SettingsButtonGap));
-    int x = SettingsMargin;
+    const int buttonY = height - margin - buttonHeight;
+    PlaceControl(window, SendToListId, margin, margin, width - 2 * margin,
+                 std::max(0, height - 2 * margin - buttonHeight - gap));
+    int x = margin;
     for (int id : {SendToAddButtonId, SendToEditButtonId, SendToRemoveButtonId}) {
-        PlaceControl(window, id, x, buttonY, SettingsButtonWidth, SettingsButtonHeight);
-        x += SettingsButtonWidth + SettingsButtonGap;
+        PlaceControl(window, id, x, buttonY, buttonWidth, buttonHeight);
+        x += buttonWidth + gap;
     }
-    const int closeX = width - SettingsMargin - SettingsButtonWidth;
-    const int moveDownX = closeX - SettingsButtonGap - SettingsMoveButtonWidth;
-    const int moveUpX = moveDownX - SettingsButtonGap - SettingsMoveButtonWidth;
-    PlaceControl(window, SendToMoveUpButtonId, moveUpX, buttonY, SettingsMoveButtonWidth, SettingsButtonHeight);
-    PlaceControl(window, SendToMoveDownButtonId, moveDownX, buttonY, SettingsMoveButtonWidth, SettingsButtonHeight);
-    PlaceControl(window, SendToCloseButtonId, closeX, buttonY, SettingsButtonWidth, SettingsButtonHeight);
+    const int closeX = width - margin - buttonWidth;
+    const int moveDownX = closeX - gap - moveWidth;
+    const int moveUpX = moveDownX - gap - moveWidth;
+    PlaceControl(window, SendToMoveUpButtonId, moveUpX, buttonY, moveWidth, buttonHeight);
+    PlaceControl(window, SendToMoveDownButtonId, moveDownX, buttonY, moveWidth, buttonHeight);
+    PlaceControl(window, SendToCloseButtonId, closeX, buttonY, buttonWidth, buttonHeight);
     if (HWND list = GetDlgItem(window, SendToListId); list != nullptr) {
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, std::max(MinimumColumnWidth, width / 3));
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, 1,
-                     std::max(MinimumColumnWidth, width - width / 3 - ColumnAreaAllowance));
+        const int minimum = scale(MinimumColumnWidth);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, std::max(minimum, width / 3));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, std::max(minimum, width - width / 3 - scale(ColumnAreaAllowance)));
     }
 }
 
-void LayoutSendToEditor(HWND window) {
+void LayoutSendToEditor(HWND window, bool growToFit) {
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(EditorMargin);
+    const int smallGap = scale(EditorSmallGap);
+    // The fields start after the widest label.
+    const int labelWidth =
+        GetWidestTextNeed(window, {SendToEditorNameLabelId, SendToEditorExecutableLabelId, SendToEditorArgumentsLabelId},
+                          scale(EditorLabelWidth));
+    const int fieldX = margin + labelWidth + scale(EditorFieldX - EditorMargin - EditorLabelWidth);
+    const int browseWidth = GetWidestTextNeed(window, {SendToEditorBrowseId}, scale(EditorBrowseWidth));
+    const int okWidth = GetWidestTextNeed(window, {SendToEditorOkId}, scale(EditorOkWidth));
+    const int cancelWidth = GetWidestTextNeed(window, {SendToEditorCancelId}, scale(EditorCancelWidth));
+    const int rowHeight = std::max(scale(EditorRowHeight), GetTextLineHeight(window) + scale(8));
+    const int rowGap = scale(EditorRowGap);
+    const int buttonHeight = std::max(scale(EditorButtonHeight), GetTextLineHeight(window) + scale(10));
+    if (growToFit) {
+        GrowClientArea(window,
+                       std::max(fieldX + scale(EditorMinimumFieldWidth) + browseWidth + smallGap,
+                                2 * margin + okWidth + smallGap + cancelWidth) + margin,
+                       margin + 3 * rowHeight + 3 * rowGap + buttonHeight + margin);
+    }
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right;
-    const int fieldWidth = std::max(EditorMinimumFieldWidth, width - EditorFieldX - EditorMargin);
-    const int rows[] = {EditorMargin, EditorMargin + EditorRowHeight + EditorRowGap,
-                        EditorMargin + 2 * (EditorRowHeight + EditorRowGap)};
-    PlaceControl(window, SendToEditorNameLabelId, EditorMargin, rows[0], EditorLabelWidth, EditorRowHeight);
-    PlaceControl(window, SendToEditorNameId, EditorFieldX, rows[0], fieldWidth, EditorRowHeight);
-    PlaceControl(window, SendToEditorExecutableLabelId, EditorMargin, rows[1], EditorLabelWidth, EditorRowHeight);
+    const int fieldWidth = std::max(scale(EditorMinimumFieldWidth), width - fieldX - margin);
+    const int rows[] = {margin, margin + rowHeight + rowGap, margin + 2 * (rowHeight + rowGap)};
+    PlaceControl(window, SendToEditorNameLabelId, margin, rows[0], labelWidth, rowHeight);
+    PlaceControl(window, SendToEditorNameId, fieldX, rows[0], fieldWidth, rowHeight);
+    PlaceControl(window, SendToEditorExecutableLabelId, margin, rows[1], labelWidth, rowHeight);
     // Browse ends where the other fields end.
-    PlaceControl(window, SendToEditorExecutableId, EditorFieldX, rows[1],
-                 std::max(EditorMinimumExecutableWidth, fieldWidth - EditorBrowseWidth - EditorSmallGap),
-                 EditorRowHeight);
-    PlaceControl(window, SendToEditorBrowseId, EditorFieldX + fieldWidth - EditorBrowseWidth, rows[1],
-                 EditorBrowseWidth, EditorRowHeight);
-    PlaceControl(window, SendToEditorArgumentsLabelId, EditorMargin, rows[2], EditorLabelWidth, EditorRowHeight);
-    PlaceControl(window, SendToEditorArgumentsId, EditorFieldX, rows[2], fieldWidth, EditorRowHeight);
-    const int buttonY = client.bottom - EditorMargin - EditorButtonHeight;
-    const int cancelX = width - EditorMargin - EditorCancelWidth;
-    PlaceControl(window, SendToEditorOkId, cancelX - EditorSmallGap - EditorOkWidth, buttonY, EditorOkWidth,
-                 EditorButtonHeight);
-    PlaceControl(window, SendToEditorCancelId, cancelX, buttonY, EditorCancelWidth, EditorButtonHeight);
+    PlaceControl(window, SendToEditorExecutableId, fieldX, rows[1],
+                 std::max(scale(EditorMinimumExecutableWidth), fieldWidth - browseWidth - smallGap), rowHeight);
+    PlaceControl(window, SendToEditorBrowseId, fieldX + fieldWidth - browseWidth, rows[1], browseWidth, rowHeight);
+    PlaceControl(window, SendToEditorArgumentsLabelId, margin, rows[2], labelWidth, rowHeight);
+    PlaceControl(window, SendToEditorArgumentsId, fieldX, rows[2], fieldWidth, rowHeight);
+    const int buttonY = client.bottom - margin - buttonHeight;
+    const int cancelX = width - margin - cancelWidth;
+    PlaceControl(window, SendToEditorOkId, cancelX - smallGap - okWidth, buttonY, okWidth, buttonHeight);
+    PlaceControl(window, SendToEditorCancelId, cancelX, buttonY, cancelWidth, buttonHeight);
 }
 
 

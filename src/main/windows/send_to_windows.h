@@ -65,8 +65,10 @@ LRESULT CALLBACK SendToSettingsWindowProcedure(HWND window, UINT message, WPARAM
 void ShowSendToApplicationEditor(int applicationIndex);
 LRESULT CALLBACK SendToEditorWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-void LayoutSendToSettings(HWND window);
-void LayoutSendToEditor(HWND window);
+// Places the controls in the client area at the window's DPI; growToFit first enlarges a window too
+// small for its buttons' and labels' texts.
+void LayoutSendToSettings(HWND window, bool growToFit = false);
+void LayoutSendToEditor(HWND window, bool growToFit = false);
 
 // The selected row of the list, -1 when none is selected or the list is not open.
 int GetSelectedSendToApplicationIndex();

@@ -1,6 +1,7 @@
 #include "main/windows/track_columns_window.h"
 
 #include "main/session/app_session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/list_view.h"
 #include "main/win32/secondary_window.h"
 #include "main/session/session.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+// Sizes at 96 DPI, scaled for the window's; a button whose text needs more gets it.
 constexpr int WindowWidth = 430;
 constexpr int WindowHeight = 510;
 constexpr int Margin = 12;
@@ -111,18 +113,24 @@ void Layout(const TrackColumnsWindowState& state) {
         state.closeButton == nullptr) {
         return;
     }
+    const auto scale = [&state](int value) { return ScaleForWindow(state.window, value); };
+    const int margin = scale(Margin);
+    const int gap = scale(ButtonGap);
+    const int buttonWidth = GetWidestTextNeed(
+        state.window, {TrackColumnsUpButtonId, TrackColumnsDownButtonId, TrackColumnsCloseButtonId}, scale(ButtonWidth));
+    const int buttonHeight = std::max(scale(ButtonHeight), GetTextLineHeight(state.window) + scale(10));
     RECT client{};
     GetClientRect(state.window, &client);
-    const int buttonX = std::max(Margin, static_cast<int>(client.right) - (ButtonWidth + Margin));
+    const int buttonX = std::max(margin, static_cast<int>(client.right) - (buttonWidth + margin));
     // The list ends one gap before the buttons.
-    const int listWidth = std::max(120, buttonX - Margin - ButtonGap);
-    const int listHeight = std::max(80, static_cast<int>(client.bottom) - 2 * Margin);
-    MoveWindow(state.list, Margin, Margin, listWidth, listHeight, TRUE);
-    SendMessageW(state.list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(std::max(80, listWidth - 4), 0));
-    MoveWindow(state.upButton, buttonX, Margin, ButtonWidth, ButtonHeight, TRUE);
-    MoveWindow(state.downButton, buttonX, Margin + ButtonHeight + ButtonGap, ButtonWidth, ButtonHeight, TRUE);
+    const int listWidth = std::max(scale(120), buttonX - margin - gap);
+    const int listHeight = std::max(scale(80), static_cast<int>(client.bottom) - 2 * margin);
+    MoveWindow(state.list, margin, margin, listWidth, listHeight, TRUE);
+    SendMessageW(state.list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(std::max(scale(80), listWidth - scale(4)), 0));
+    MoveWindow(state.upButton, buttonX, margin, buttonWidth, buttonHeight, TRUE);
+    MoveWindow(state.downButton, buttonX, margin + buttonHeight + gap, buttonWidth, buttonHeight, TRUE);
     MoveWindow(state.closeButton, buttonX,
-               std::max(Margin, static_cast<int>(client.bottom) - (ButtonHeight + Margin)), ButtonWidth, ButtonHeight,
+               std::max(margin, static_cast<int>(client.bottom) - (buttonHeight + margin)), buttonWidth, buttonHeight,
                TRUE);
 }
 
@@ -150,7 +158,7 @@ LRESULT OnCreate(TrackColumnsWindowState& state, HWND window) {
     state.closeButton = GetDlgItem(window, TrackColumnsCloseButtonId);
     const LPARAM extendedListStyle = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
     SendMessageW(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, extendedListStyle, extendedListStyle);
-    InsertColumn(state.list, 0, T(UiText::ColumnHeader), ListColumnWidth);
+    InsertColumn(state.list, 0, T(UiText::ColumnHeader), ScaleForWindow(window, ListColumnWidth));
     RefreshList(state, -1);
     Layout(state);
     return 0;
@@ -223,7 +231,8 @@ void ShowTrackColumns(HWND owner) {
     state->frame.firstFocus = GetFirstFocus;
     ShowModalWindow(owner,
                     {TrackColumnsWindowClassName, T(UiText::TrackColumnsWindowTitle), WS_EX_DLGMODALFRAME,
-                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WindowWidth, WindowHeight},
+                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, ScaleForWindow(owner, WindowWidth),
+                     ScaleForWindow(owner, WindowHeight)},
                     std::move(state));
 }
 

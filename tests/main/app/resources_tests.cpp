@@ -83,6 +83,16 @@ TEST_F(ProgramResourcesTest, TheManifestAsksForNoElevationAndNoVersion6Controls)
     }
 }
 
+// Windows 10 from 1607 reads dpiAwareness, earlier systems dpiAware; both must ask for per-monitor
+// layout, or the system stretches the window's bitmap on a high-DPI screen.
+TEST_F(ProgramResourcesTest, TheManifestAsksForPerMonitorDpiAwareness) {
+    const std::string manifest = ResourceBytes(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
+              std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2"),
+              std::string::npos);
+}
+
 // The task dialog's own manifest asks for version 6 of the controls, and with it the controls have the dialog.
 TEST_F(ProgramResourcesTest, TheSecondManifestBringsTheTaskDialog) {
     EXPECT_NE(ResourceBytes(RT_MANIFEST, MAKEINTRESOURCEW(2)).find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),

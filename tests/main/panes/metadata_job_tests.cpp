@@ -233,7 +233,9 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
         EXPECT_EQ(own.left, owner.left + (owner.right - owner.left - 300) / 2);
         EXPECT_EQ(own.top, owner.top + (owner.bottom - owner.top - 200) / 2);
 
-        const HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof(metrics);
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
         const struct {
             int id;
             const wchar_t* text;
@@ -255,7 +257,12 @@ TEST_F(MetadataJobTest, TheProgressWindowShowsTheCountOverTheDisabledMainWindow)
             EXPECT_EQ(rectangle.bottom, expected.rectangle.bottom);
             EXPECT_TRUE(IsWindowVisible(control));
             EXPECT_EQ(GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
-            EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), guiFont);
+            // The system's message font, not the bold font of a control left without one.
+            LOGFONTW font{};
+            ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(font), &font),
+                      0);
+            EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+            EXPECT_EQ(std::wstring(font.lfFaceName), metrics.lfMessageFont.lfFaceName);
         }
         EXPECT_EQ(GetDlgItem(window, MetadataProgressCountId), MetadataProgressCount());
         // Below the counter, the bar across the same width and a Cancel button under it, centred,
