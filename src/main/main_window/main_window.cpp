@@ -195,8 +195,12 @@ LRESULT OnTrackListNotify(MainWindowState& state, const NMHDR& header) {
         FillTrackListCell(state.trackPane, *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
         MarkMissingTrackCell(state, *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
         return 0;
-    case NM_CUSTOMDRAW:
-        return DrawTrackListRow(state, *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+    case NM_CUSTOMDRAW: {
+        // A missing file's row is grey, a title from the file name in italics; a row may be both.
+        auto& draw = *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header));
+        const LRESULT missingRow = DrawTrackListRow(state, draw);
+        return missingRow | DrawTrackListCell(state.trackPane, draw);
+    }
     case LVN_ITEMCHANGED: {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
         if (!state.trackPane.isRefreshing && (change.uChanged & LVIF_STATE) != 0 &&
@@ -229,8 +233,6 @@ LRESULT OnTrackListNotify(MainWindowState& state, const NMHDR& header) {
     case LVN_COLUMNCLICK:
         SortTracksByListColumn(state, reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
         return 0;
-    case NM_CUSTOMDRAW:
-        return DrawTrackListCell(state.trackPane, *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
     case LVN_ODFINDITEMW:
         return FindTrackListRow(state.trackPane, reinterpret_cast<const NMLVFINDITEMW&>(header));
     default:

@@ -175,7 +175,8 @@ LRESULT DrawTrackListRow(const MainWindowState& state, NMLVCUSTOMDRAW& draw) {
     switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
         return state.missingFiles.shownMissingCount > 0 ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
-    case CDDS_ITEMPREPAINT: {
+    case CDDS_ITEMPREPAINT:
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {  // each cell of a row drawn cell by cell
         const Playlist* playlist = GetSelectedPlaylist();
         const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
         if (playlist != nullptr && row < playlist->tracks.size() &&
