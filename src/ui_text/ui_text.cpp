@@ -373,7 +373,7 @@ constexpr Translation Translations[] = {
     {L"File", L"ファイル"},
     {L"Playlist", L"プレイリスト"},
     {L"Found", L"見つかったファイル"},
-    {L"&Missing folder:", L"見つからないフォルダー(&M):"},
+    {L"&Missing folder:", L"見つからないフォルダー(&M)"},
     {L"&Replace With...", L"置き換え先を選ぶ(&R)..."},
     {L"Search &Folder...", L"フォルダーを検索(&F)..."},
     {L"Also match by &tags", L"タグでも照合する(&T)"},

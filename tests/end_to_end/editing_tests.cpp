@@ -4,6 +4,7 @@
 #include "end_to_end_fixture.h"
 
 #include "app_state/app_state.h"
+#include "support/test_files.h"
 #include "support/test_input.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A file that exists for a track, so that its row is not marked missing.
+std::wstring MakeExistingFile(const std::wstring& name) {
+    static const TemporaryFolder folder;
+    const std::wstring path = folder.File(name);
+    WriteFileBytes(path, "x");
+    return path;
+}
+
 Track NamedTrack(const std::wstring& name) {
     Track track;
     track.title = name;
     track.artist = L"Artist " + name;
-    track.path = L"C:\\Music\\" + name + L".mp3";
+    track.path = MakeExistingFile(name + L".mp3");
     return track;
 }
 

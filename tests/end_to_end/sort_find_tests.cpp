@@ -5,6 +5,7 @@
 #include "end_to_end_fixture.h"
 
 #include "app_state/app_state.h"
+#include "support/test_files.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -18,12 +19,20 @@ namespace {
 
 constexpr int FindQueryEditId = 4102;
 
+// A file that exists for a track, so that its row is not marked missing.
+std::wstring MakeExistingFile(const std::wstring& name) {
+    static const TemporaryFolder folder;
+    const std::wstring path = folder.File(name);
+    WriteFileBytes(path, "x");
+    return path;
+}
+
 Track MakeTitledTrack(const std::wstring& title) {
     Track track;
     track.title = title;
     track.durationSeconds = 60;
     track.duration = L"01:00";
-    track.path = L"C:\\Music\\" + title + L".mp3";
+    track.path = MakeExistingFile(title + L".mp3");
     return track;
 }
 

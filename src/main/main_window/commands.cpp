@@ -303,10 +303,10 @@ constexpr MenuItem PlaylistMenuItems[] = {
     {MenuItemKind::Command, CommandDeletePlaylist},
     {MenuItemKind::Command, CommandRemoveDuplicates},
     Separator,
-    {MenuItemKind::Command, CommandOrganizePlaylists},
-    Separator,
     {MenuItemKind::Command, CommandCheckMissingFiles},
     {MenuItemKind::Command, CommandFindMissingFiles},
+    Separator,
+    {MenuItemKind::Command, CommandOrganizePlaylists},
 };
 
 // Also the track list's context menu: it offers the same commands under the same rules.

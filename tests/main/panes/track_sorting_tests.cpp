@@ -4,6 +4,7 @@
 #include "main/panes/playlist_pane.h"
 #include "main/panes/track_pane.h"
 #include "main/session/session.h"
+#include "support/test_files.h"
 
 #include <commctrl.h>
 
@@ -15,8 +16,16 @@
 
 namespace {
 
+// A file that exists, so that its row is not marked missing.
+std::wstring MakeExistingFile(const std::wstring& name) {
+    static const TemporaryFolder folder;
+    const std::wstring path = folder.File(name);
+    WriteFileBytes(path, "x");
+    return path;
+}
+
 Track MakeNumberedTrack(const std::wstring& title, const std::wstring& number, int seconds) {
-    Track track = MakeTrack(title, seconds, L"C:\\Music\\" + title + L".mp3");
+    Track track = MakeTrack(title, seconds, MakeExistingFile(title + L".mp3"));
     track.trackNumber = number;
     return track;
 }
@@ -244,7 +253,7 @@ TEST_F(MainWindowTest, TabAndShiftTabMoveBetweenThePanes) {
 TEST_F(MainWindowTest, ATitleFromTheFileNameIsShownInItalics) {
     AppState library = MakeSortLibrary();
     Track untagged;
-    untagged.path = L"C:\\Music\\Untagged Song.flac";
+    untagged.path = MakeExistingFile(L"Untagged Song.flac");
     Track imported = untagged;
     imported.extinfText = L"From the playlist";
     library.playlists[0].tracks = TrackList({MakeTrack(L"Tagged", 60), untagged, imported});
