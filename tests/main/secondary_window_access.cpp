@@ -5,6 +5,7 @@
 #include "main/windows/export_window.h"
 #include "main/windows/extinf_format_window.h"
 #include "main/windows/find_window.h"
+#include "main/windows/missing_files_window.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
 #include "main/windows/track_columns_window.h"
@@ -108,3 +109,5 @@ HWND FindTracksQuery() { return Member(FindFindWindow(), &FindTracksWindowState:
 HWND FindTracksResults() { return Member(FindFindWindow(), &FindTracksWindowState::results); }
 HWND FindTracksCount() { return Member(FindFindWindow(), &FindTracksWindowState::count); }
 HWND FindTracksShowButton() { return Member(FindFindWindow(), &FindTracksWindowState::showButton); }
+
+HWND MissingFilesWindow() { return Member(FindMissingFilesWindow(), &MissingFilesWindowState::window); }

@@ -72,3 +72,5 @@ HWND FindTracksQuery();
 HWND FindTracksResults();
 HWND FindTracksCount();
 HWND FindTracksShowButton();
+
+HWND MissingFilesWindow();

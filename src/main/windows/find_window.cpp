@@ -4,6 +4,7 @@
 #include "main/panes/playlist_pane.h"
 #include "main/panes/track_text.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/list_view.h"
 
 #include <commctrl.h>
@@ -15,58 +16,15 @@
 
 namespace {
 
-// Sizes at 96 dots per inch.
+// Sizes at 96 dots per inch, scaled to the window's.
 constexpr int WindowWidth = 680;
 constexpr int WindowHeight = 440;
 constexpr int Margin = 12;
 constexpr int Gap = 6;
 constexpr int EditPadding = 8;
-constexpr int ButtonPadding = 24;
 constexpr int MinimumButtonWidth = 90;
 constexpr int ButtonHeight = 28;
-constexpr int DefaultDpi = 96;
-
-// The window's DPI; before Windows 10 (no GetDpiForWindow) the screen's.
-int GetWindowDpi(HWND window) {
-    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow != nullptr && window != nullptr) {
-        if (const UINT dpi = getDpiForWindow(window); dpi > 0) {
-            return static_cast<int>(dpi);
-        }
-    }
-    const WindowDeviceContext screen(nullptr);
-    const int dpi = screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : DefaultDpi;
-    return dpi > 0 ? dpi : DefaultDpi;
-}
-
-int Scale(HWND window, int pixels) {
-    return MulDiv(pixels, GetWindowDpi(window), DefaultDpi);
-}
-
-// The message font of the system, which SystemParametersInfo gives for the screen's DPI.
-HFONT CreateMessageFont(HWND window) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-        return nullptr;
-    }
-    const WindowDeviceContext screen(nullptr);
-    const int screenDpi = screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : DefaultDpi;
-    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, GetWindowDpi(window),
-                                            screenDpi > 0 ? screenDpi : DefaultDpi);
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
-SIZE MeasureText(HWND control, HFONT font, const std::wstring& text) {
-    SIZE extent{};
-    if (const WindowDeviceContext context(control); context.Get() != nullptr) {
-        const SelectedGdiObject selected(context.Get(), font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
-        GetTextExtentPoint32W(context.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
-    }
-    return extent;
-}
+constexpr int MinimumResultsHeight = 80;
 
 const Track* FindTrack(const TrackLocation& location) {
     if (!IsValidPlaylistIndex(currentLibrary, location.playlistIndex)) {
@@ -135,36 +93,43 @@ void ShowChosenTrack(FindTracksWindowState& state) {
     }
 }
 
+// The label, the query and the button are as large as their texts need, the count beside the
+// button and the results take the rest; the window grows to hold them at its screen's DPI.
 void Layout(const FindTracksWindowState& state) {
     HWND window = state.window;
     if (state.label == nullptr || state.query == nullptr || state.results == nullptr || state.count == nullptr ||
         state.showButton == nullptr) {
         return;
     }
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(Margin);
+    const int gap = scale(Gap);
+    const int lineHeight = GetTextLineHeight(window);
+    const int labelHeight = std::max(lineHeight, static_cast<int>(GetControlTextNeed(state.label).cy));
+    const int editHeight = lineHeight + scale(EditPadding);
+    const int buttonWidth = GetWidestTextNeed(window, {FindShowButtonId}, scale(MinimumButtonWidth));
+    const int buttonHeight = std::max(scale(ButtonHeight), lineHeight + scale(10));
+    const int countWidth = GetWidestTextNeed(window, {FindCountTextId});
+    const int labelWidth = GetWidestTextNeed(window, {FindQueryLabelId});
+    GrowClientArea(window, 2 * margin + std::max(labelWidth, countWidth + gap + buttonWidth),
+                   margin + labelHeight + gap / 2 + editHeight + gap + scale(MinimumResultsHeight) + gap +
+                       buttonHeight + margin);
     RECT client{};
     GetClientRect(window, &client);
-    const int margin = Scale(window, Margin);
-    const int gap = Scale(window, Gap);
-    const HFONT font = state.font.Get();
-    const SIZE labelSize = MeasureText(state.label, font, GetControlText(state.label));
     const int width = std::max(0, static_cast<int>(client.right) - 2 * margin);
-    const int editHeight = labelSize.cy + Scale(window, EditPadding);
-    const SIZE buttonText = MeasureText(state.showButton, font, RemoveAccessKey(T(UiText::ShowInPlaylistButton)));
-    const int buttonWidth = std::max(Scale(window, MinimumButtonWidth), static_cast<int>(buttonText.cx) + Scale(window, ButtonPadding));
-    const int buttonHeight = std::max(Scale(window, ButtonHeight), static_cast<int>(buttonText.cy) + Scale(window, EditPadding));
     int y = margin;
-    MoveWindow(state.label, margin, y, width, labelSize.cy, TRUE);
-    y += labelSize.cy + gap / 2;
+    MoveWindow(state.label, margin, y, width, labelHeight, TRUE);
+    y += labelHeight + gap / 2;
     MoveWindow(state.query, margin, y, width, editHeight, TRUE);
     y += editHeight + gap;
     const int buttonY = std::max(y, static_cast<int>(client.bottom) - margin - buttonHeight);
     MoveWindow(state.results, margin, y, width, std::max(0, buttonY - gap - y), TRUE);
     MoveWindow(state.showButton, std::max(margin, static_cast<int>(client.right) - margin - buttonWidth), buttonY,
                buttonWidth, buttonHeight, TRUE);
-    MoveWindow(state.count, margin, buttonY + (buttonHeight - labelSize.cy) / 2,
-               std::max(0, width - buttonWidth - gap), labelSize.cy, TRUE);
+    MoveWindow(state.count, margin, buttonY + (buttonHeight - labelHeight) / 2,
+               std::max(0, width - buttonWidth - gap), labelHeight, TRUE);
     // The title takes what the other columns leave.
-    const int listWidth = std::max(0, width - GetSystemMetrics(SM_CXVSCROLL) - Scale(window, 8));
+    const int listWidth = std::max(0, width - GetSystemMetrics(SM_CXVSCROLL) - scale(8));
     const int columnWidths[ResultColumnCount] = {listWidth * 35 / 100, listWidth * 22 / 100, listWidth * 22 / 100,
                                                  listWidth - listWidth * 79 / 100};
     for (int column = 0; column < ResultColumnCount; ++column) {
@@ -196,17 +161,11 @@ LRESULT OnCreate(FindTracksWindowState& state, HWND window) {
     state.results = GetDlgItem(window, FindResultsListId);
     state.count = GetDlgItem(window, FindCountTextId);
     state.showButton = GetDlgItem(window, FindShowButtonId);
-    state.font.Reset(CreateMessageFont(window));
-    if (state.font.Get() != nullptr) {
-        for (HWND control : {state.label, state.query, state.results, state.count, state.showButton}) {
-            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.Get()), FALSE);
-        }
-    }
     SendMessageW(state.results, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     const UiText headings[ResultColumnCount] = {UiText::TitleColumn, UiText::ArtistColumn, UiText::AlbumColumn,
                                                 UiText::PlaylistHeader};
     for (int column = 0; column < ResultColumnCount; ++column) {
-        InsertColumn(state.results, column, T(headings[column]), Scale(window, 100));
+        InsertColumn(state.results, column, T(headings[column]), ScaleForWindow(window, 100));
     }
     state.index = BuildTrackSearchIndex(currentLibrary);
     UpdateResults(state);
@@ -279,7 +238,8 @@ void ShowFindWindow(HWND owner) {
     state->frame.firstFocus = GetFirstFocus;
     ShowModalWindow(owner,
                     {FindWindowClassName, T(UiText::FindWindowTitle), WS_EX_DLGMODALFRAME,
-                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, Scale(owner, WindowWidth), Scale(owner, WindowHeight)},
+                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, ScaleForWindow(owner, WindowWidth),
+                     ScaleForWindow(owner, WindowHeight)},
                     std::move(state), ForwardResultKeys);
 }
 

@@ -5,7 +5,6 @@
 // double click closes the window and shows that track selected in its playlist.
 
 #include "library/track_find.h"
-#include "main/win32/handle_owners.h"
 #include "main/win32/secondary_window.h"
 
 #include <windows.h>
@@ -26,7 +25,6 @@ struct FindTracksWindowState {
     HWND results = nullptr;
     HWND count = nullptr;
     HWND showButton = nullptr;
-    FontOwner font;  // the system's message font at the window's DPI
     // The library folded once when the window opens; the library cannot change while it is open.
     TrackSearchIndex index;
     std::vector<TrackLocation> found;  // row i of the results is found[i]

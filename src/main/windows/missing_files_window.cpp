@@ -7,6 +7,7 @@
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/list_view.h"
 #include "main/win32/popup_menu.h"
 #include "main/win32/ui_seam.h"
@@ -20,16 +21,113 @@
 
 namespace {
 
+// Sizes at 96 dots per inch, scaled to the window's.
 constexpr int WindowWidth = 820;
 constexpr int WindowHeight = 520;
+constexpr int Margin = 12;
+constexpr int Top = 10;
+constexpr int ContentWidth = 780;
+constexpr int Gap = 10;
+constexpr int ListHeight = 260;
+constexpr int ComboListHeight = 300;
+constexpr int ButtonHeight = 28;
+constexpr int CheckHeight = 24;
 
-// Pixels at 96 dots per inch, scaled to the window's.
-int Scale(HWND window, int value) {
-    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    const UINT dpi = getDpiForWindow != nullptr && window != nullptr ? getDpiForWindow(window) : 96;
-    return MulDiv(value, dpi != 0 ? static_cast<int>(dpi) : 96, 96);
+// The folder label, which only the layout looks for.
+constexpr int FolderLabelId = 5620;
+
+// The widths of the controls in the rows: their 96-DPI widths scaled, or only what their texts
+// need where the screen is too small for that.
+struct RowWidths {
+    int scopeSelected = 0;
+    int scopeAll = 0;
+    int folderLabel = 0;
+    int combo = 0;
+    int replace = 0;
+    int search = 0;
+    int byTags = 0;
+    int cancel = 0;
+    int choose = 0;
+    int remove = 0;
+    int close = 0;
+};
+
+RowWidths MeasureRows(HWND window, bool roomy) {
+    const auto need = [window, roomy](int id, int width) {
+        return GetWidestTextNeed(window, {id}, roomy ? ScaleForWindow(window, width) : 0);
+    };
+    RowWidths widths;
+    widths.scopeSelected = need(MissingScopeSelectedId, 260);
+    widths.scopeAll = need(MissingScopeAllId, 260);
+    widths.folderLabel = need(FolderLabelId, 190);
+    widths.combo = ScaleForWindow(window, roomy ? 200 : 120);
+    widths.replace = need(MissingReplaceButtonId, 200);
+    widths.search = need(MissingSearchButtonId, 200);
+    widths.byTags = need(MissingByTagsCheckId, 250);
+    widths.cancel = need(MissingCancelButtonId, 100);
+    widths.choose = need(MissingChooseButtonId, 200);
+    widths.remove = need(MissingRemoveButtonId, 250);
+    widths.close = need(MissingCloseButtonId, 100);
+    return widths;
+}
+
+// The width of the widest row.
+int GetRowsWidth(const RowWidths& widths, int gap) {
+    return std::max({widths.scopeSelected + gap + widths.scopeAll,
+                     widths.folderLabel + gap + widths.combo + gap + widths.replace,
+                     widths.search + gap + widths.byTags + gap + widths.cancel + gap + widths.choose,
+                     widths.remove + gap + widths.close});
+}
+
+// Rows of controls under the list, each as wide as its texts need; the window grows to hold the
+// widest row and the list takes what height the window has beyond the rows. A window that the
+// screen keeps from growing enough gets rows only as wide as their texts and a lower list.
+void LayoutMissingFilesWindow(HWND window) {
+    const auto scale = [window](int value) { return ScaleForWindow(window, value); };
+    const int margin = scale(Margin);
+    const int gap = scale(Gap);
+    const int lineHeight = GetTextLineHeight(window);
+    const int buttonHeight = std::max(scale(ButtonHeight), lineHeight + scale(10));
+    const int checkHeight = std::max(scale(CheckHeight), lineHeight + scale(4));
+    const int textHeight = lineHeight + scale(4);
+    RowWidths widths = MeasureRows(window, true);
+    int contentWidth = std::max(scale(ContentWidth), GetRowsWidth(widths, gap));
+    const int rowsHeight = scale(Top) + checkHeight + scale(6) + scale(10) + buttonHeight + scale(8) + buttonHeight +
+                           scale(10) + textHeight + scale(12) + buttonHeight + margin;
+    GrowClientArea(window, 2 * margin + contentWidth, rowsHeight + scale(ListHeight));
+    RECT client{};
+    GetClientRect(window, &client);
+    if (contentWidth > static_cast<int>(client.right) - 2 * margin) {
+        widths = MeasureRows(window, false);
+        contentWidth = GetRowsWidth(widths, gap);
+    }
+    const int right = std::max(margin + contentWidth, static_cast<int>(client.right) - margin);
+    const int listHeight = std::max(2 * lineHeight, static_cast<int>(client.bottom) - rowsHeight);
+
+    int y = scale(Top);
+    PlaceControl(window, MissingScopeSelectedId, margin, y, widths.scopeSelected, checkHeight);
+    PlaceControl(window, MissingScopeAllId, margin + widths.scopeSelected + gap, y, widths.scopeAll, checkHeight);
+    y += checkHeight + scale(6);
+    PlaceControl(window, MissingListId, margin, y, right - margin, listHeight);
+    y += listHeight + scale(10);
+    const int comboX = margin + widths.folderLabel + gap;
+    PlaceControl(window, FolderLabelId, margin, y + (buttonHeight - textHeight) / 2, widths.folderLabel, textHeight);
+    PlaceControl(window, MissingFolderComboId, comboX, y + scale(1), right - widths.replace - gap - comboX,
+                 scale(ComboListHeight));
+    PlaceControl(window, MissingReplaceButtonId, right - widths.replace, y, widths.replace, buttonHeight);
+    y += buttonHeight + scale(8);
+    int x = margin;
+    PlaceControl(window, MissingSearchButtonId, x, y, widths.search, buttonHeight);
+    x += widths.search + gap;
+    PlaceControl(window, MissingByTagsCheckId, x, y + (buttonHeight - checkHeight) / 2, widths.byTags, checkHeight);
+    x += widths.byTags + gap;
+    PlaceControl(window, MissingCancelButtonId, x, y, widths.cancel, buttonHeight);
+    PlaceControl(window, MissingChooseButtonId, right - widths.choose, y, widths.choose, buttonHeight);
+    y += buttonHeight + scale(10);
+    PlaceControl(window, MissingProgressTextId, margin, y, right - margin, textHeight);
+    y += textHeight + scale(12);
+    PlaceControl(window, MissingRemoveButtonId, margin, y, widths.remove, buttonHeight);
+    PlaceControl(window, MissingCloseButtonId, right - widths.close, y, widths.close, buttonHeight);
 }
 
 std::wstring ReplacePlaceholder(std::wstring text, const wchar_t* placeholder, std::size_t value) {
@@ -371,42 +469,27 @@ HWND GetFirstFocus(HWND window) {
 
 LRESULT OnCreate(MissingFilesWindowState& state, HWND window) {
     state.window = window;
-    const auto at = [window](int x, int y, int width, int height) {
-        return ChildPlacement{Scale(window, x), Scale(window, y), Scale(window, width), Scale(window, height)};
-    };
     const bool created = CreateControls(
         window,
         {
             {L"Button", T(UiText::MissingScopeSelected), BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0,
-             MissingScopeSelectedId, at(12, 10, 260, 24)},
-            {L"Button", T(UiText::MissingScopeAll), BS_AUTORADIOBUTTON, 0, MissingScopeAllId, at(280, 10, 260, 24)},
+             MissingScopeSelectedId},
+            {L"Button", T(UiText::MissingScopeAll), BS_AUTORADIOBUTTON, 0, MissingScopeAllId},
             {WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE,
-             MissingListId, at(12, 40, 780, 260)},
-            {L"Static", T(UiText::MissingFolderLabel), 0, 0, 0, at(12, 314, 200, 22), false},
-            {WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, MissingFolderComboId,
-             at(212, 310, 370, 300)},
-            {L"Button", T(UiText::ReplaceFolderButton), WS_TABSTOP, 0, MissingReplaceButtonId, at(592, 309, 200, 28)},
-            {L"Button", T(UiText::SearchFolderButton), WS_TABSTOP, 0, MissingSearchButtonId, at(12, 350, 200, 28)},
-            {L"Button", T(UiText::MatchByTagsOption), BS_AUTOCHECKBOX | WS_TABSTOP, 0, MissingByTagsCheckId,
-             at(222, 352, 250, 24)},
-            {L"Button", T(UiText::Cancel), WS_TABSTOP | WS_DISABLED, 0, MissingCancelButtonId, at(482, 350, 100, 28)},
-            {L"Button", T(UiText::ChooseTiedButton), WS_TABSTOP, 0, MissingChooseButtonId, at(592, 350, 200, 28)},
-            {L"Static", L"", SS_NOPREFIX | SS_ENDELLIPSIS, 0, MissingProgressTextId, at(12, 392, 780, 22), false},
-            {L"Button", T(UiText::RemoveFromPlaylistsButton), WS_TABSTOP, 0, MissingRemoveButtonId,
-             at(12, 430, 250, 28)},
-            {L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, MissingCloseButtonId,
-             at(692, 430, 100, 28)},
+             MissingListId},
+            {L"Static", T(UiText::MissingFolderLabel), 0, 0, FolderLabelId, {}, false},
+            {WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, MissingFolderComboId},
+            {L"Button", T(UiText::ReplaceFolderButton), WS_TABSTOP, 0, MissingReplaceButtonId},
+            {L"Button", T(UiText::SearchFolderButton), WS_TABSTOP, 0, MissingSearchButtonId},
+            {L"Button", T(UiText::MatchByTagsOption), BS_AUTOCHECKBOX | WS_TABSTOP, 0, MissingByTagsCheckId},
+            {L"Button", T(UiText::Cancel), WS_TABSTOP | WS_DISABLED, 0, MissingCancelButtonId},
+            {L"Button", T(UiText::ChooseTiedButton), WS_TABSTOP, 0, MissingChooseButtonId},
+            {L"Static", L"", SS_NOPREFIX | SS_ENDELLIPSIS, 0, MissingProgressTextId, {}, false},
+            {L"Button", T(UiText::RemoveFromPlaylistsButton), WS_TABSTOP, 0, MissingRemoveButtonId},
+            {L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, MissingCloseButtonId},
         });
     if (!created) {
         return -1;
-    }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-        state.font = FontOwner(CreateFontIndirectW(&metrics.lfMessageFont));
-        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.Get()), FALSE);
-        }
     }
     state.list = GetDlgItem(window, MissingListId);
     state.folderCombo = GetDlgItem(window, MissingFolderComboId);
@@ -417,8 +500,9 @@ LRESULT OnCreate(MissingFilesWindowState& state, HWND window) {
         {UiText::TitleColumn, 110},         {UiText::ArtistColumn, 100},      {UiText::MissingFoundColumn, 200},
     };
     for (int index = 0; index < static_cast<int>(std::size(columns)); ++index) {
-        InsertColumn(state.list, index, T(columns[index].first), Scale(window, columns[index].second));
+        InsertColumn(state.list, index, T(columns[index].first), ScaleForWindow(window, columns[index].second));
     }
+    LayoutMissingFilesWindow(window);
     state.allPlaylists = currentLibrary.selectedPlaylistIndex < 0;
     CheckRadioButton(window, MissingScopeSelectedId, MissingScopeAllId,
                      state.allPlaylists ? MissingScopeAllId : MissingScopeSelectedId);
@@ -457,6 +541,11 @@ void OnCommand(MissingFilesWindowState& state, int id, int notification) {
 LRESULT HandleMessage(MissingFilesWindowState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: return OnCreate(state, window);
+    case WM_SIZE:
+        if (state.list != nullptr) {
+            LayoutMissingFilesWindow(window);
+        }
+        return 0;
     case WM_COMMAND: OnCommand(state, LOWORD(wParam), HIWORD(wParam)); return 0;
     case MessageMissingSearchProgress:
         if (state.searchWorker.joinable()) {
@@ -489,7 +578,8 @@ void ShowMissingFilesWindow(HWND owner) {
     state->frame.firstFocus = GetFirstFocus;
     ShowModalWindow(owner,
                     {MissingFilesWindowClassName, T(UiText::FindMissingWindowTitle), WS_EX_DLGMODALFRAME,
-                     WS_CAPTION | WS_SYSMENU, Scale(owner, WindowWidth), Scale(owner, WindowHeight)},
+                     WS_CAPTION | WS_SYSMENU, ScaleForWindow(owner, WindowWidth),
+                     ScaleForWindow(owner, WindowHeight)},
                     std::move(state));
 }
 

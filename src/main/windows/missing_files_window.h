@@ -6,7 +6,6 @@
 // among equal candidates, and removing chosen entries from their playlists.
 
 #include "library/missing_tracks.h"
-#include "main/win32/handle_owners.h"
 #include "playlist/audio_file_paths.h"
 #include "main/win32/secondary_window.h"
 
@@ -59,7 +58,6 @@ struct MissingFilesWindowState {
     HWND list = nullptr;
     HWND folderCombo = nullptr;
     HWND progressText = nullptr;
-    FontOwner font;
     bool allPlaylists = false;
     std::vector<MissingFilesRow> rows;  // row i of the list
     std::vector<MissingFolder> folders; // entry i of the combo box

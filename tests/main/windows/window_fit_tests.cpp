@@ -9,6 +9,8 @@
 #include "main/win32/ui_seam.h"
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/extinf_format_window.h"
+#include "main/windows/find_window.h"
+#include "main/windows/missing_files_window.h"
 #include "main/windows/send_to_windows.h"
 
 #include <commctrl.h>
@@ -59,7 +61,7 @@ void SendClose(HWND window) {
 HWND TopOpenWindow() {
     for (HWND window : {CustomExtinfEditorWindow(), ExtinfFormatWindow(), SendToEditorWindow(), SendToSettingsWindow(),
                         TrackColumnsWindow(), OrganizerWindow(), ExportProfileEditorWindow(), ExportProfilesWindow(),
-                        ExportWindow()}) {
+                        ExportWindow(), FindTracksWindow(), MissingFilesWindow()}) {
         if (window != nullptr && IsWindow(window)) {
             return window;
         }
@@ -146,6 +148,8 @@ const WindowToCheck WindowsToCheck[] = {
     {CommandExportAllPlaylists, "Export All Playlists", ExportWindow, nullptr, nullptr, nullptr},
     {CommandExportProfiles, "Export Profiles", ExportProfilesWindow, ExportProfileAddButton, "Export Profile editor",
      ExportProfileEditorWindow},
+    {CommandFindTracks, "Find", FindTracksWindow, nullptr, nullptr, nullptr},
+    {CommandFindMissingFiles, "Find Missing Files", MissingFilesWindow, nullptr, nullptr, nullptr},
 };
 
 TEST_F(ScreenDpiTest, EverySecondaryWindowShowsItsWholeTextsAtTheScreensDpi) {
@@ -172,6 +176,53 @@ TEST_F(ScreenDpiTest, EverySecondaryWindowShowsItsWholeTextsAtTheScreensDpi) {
 // Moved to a screen of twice the DPI, a window takes the suggested rectangle, makes its font again
 // and lays its controls out for it. Only the 96-DPI run has a screen large enough for twice its size.
 class DpiChangeTest : public ScreenDpiTest {};
+
+// Windows whose layout stretches a list to the window, each moved to twice the DPI: the texts fit
+// at the new DPI and the list takes the larger window. The screen may keep the window smaller than
+// suggested, so the list is only expected to grow by half.
+struct StretchedListWindow {
+    UINT command;
+    const char* name;
+    HWND (*window)();
+    int listId;
+};
+
+const StretchedListWindow StretchedListWindows[] = {
+    {CommandFindTracks, "Find", FindTracksWindow, FindResultsListId},
+    {CommandFindMissingFiles, "Find Missing Files", MissingFilesWindow, MissingListId},
+};
+
+TEST_F(DpiChangeTest, WindowsWithStretchedListsFollowTheirScreensDpiChange) {
+    ForEachLanguage([](const std::string& language) {
+        for (const StretchedListWindow& entry : StretchedListWindows) {
+            RunModalScript(entry.command,
+                           {[&] {
+                               HWND window = entry.window();
+                               const int dpi = 2 * GetExpectedScreenDpi();
+                               const std::string where = language + " " + entry.name + " at twice the DPI";
+                               RECT before{};
+                               GetWindowRect(window, &before);
+                               const RECT listBefore = GetChildRect(GetDlgItem(window, entry.listId));
+                               const RECT suggested{before.left, before.top,
+                                                    before.left + 2 * (before.right - before.left),
+                                                    before.top + 2 * (before.bottom - before.top)};
+                               SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                            reinterpret_cast<LPARAM>(&suggested));
+                               const RECT listAfter = GetChildRect(GetDlgItem(window, entry.listId));
+                               EXPECT_GE(2 * (listAfter.right - listAfter.left),
+                                         3 * (listBefore.right - listBefore.left))
+                                   << where;
+                               EXPECT_GE(2 * (listAfter.bottom - listAfter.top),
+                                         3 * (listBefore.bottom - listBefore.top))
+                                   << where;
+                               ExpectMessageFontEverywhere(window, dpi, where);
+                               ExpectEveryTextFits(window, where, dpi);
+                               SendClose(window);
+                           }},
+                           TopOpenWindow);
+        }
+    });
+}
 
 TEST_F(DpiChangeTest, ASecondaryWindowFollowsItsScreensDpiChange) {
     ForEachLanguage([](const std::string& language) {
