@@ -280,3 +280,55 @@ std::vector<ListViewColumn> ListViewColumns(HANDLE process, HWND listView) {
     }
     return columns;
 }
+
+std::vector<TreeViewItem> TreeViewChildren(HANDLE process, HWND treeView, HTREEITEM parent) {
+    std::vector<TreeViewItem> items;
+    constexpr std::size_t TextOffset = sizeof(TVITEMW);
+    RemoteMemory remote(process, TextOffset + RemoteTextCapacity * sizeof(wchar_t));
+    if (!remote.Valid()) {
+        return items;
+    }
+    const WPARAM first = parent == TVI_ROOT ? TVGN_ROOT : TVGN_CHILD;
+    for (auto item = reinterpret_cast<HTREEITEM>(
+             SendWithTimeout(treeView, TVM_GETNEXTITEM, first, reinterpret_cast<LPARAM>(parent)));
+         item != nullptr; item = reinterpret_cast<HTREEITEM>(SendWithTimeout(treeView, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                                             reinterpret_cast<LPARAM>(item)))) {
+        TVITEMW request{};
+        request.mask = TVIF_TEXT | TVIF_HANDLE;
+        request.hItem = item;
+        request.pszText = static_cast<wchar_t*>(remote.At(TextOffset));
+        request.cchTextMax = RemoteTextCapacity;
+        wchar_t text[RemoteTextCapacity] = {};
+        remote.Write(0, &request, sizeof(request));
+        if (SendWithTimeout(treeView, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.At(0))) == 0) {
+            break;
+        }
+        remote.Read(TextOffset, text, sizeof(text));
+        text[RemoteTextCapacity - 1] = L'\0';
+        items.push_back({item, text});
+    }
+    return items;
+}
+
+HTREEITEM TreeViewSelection(HWND treeView) {
+    return reinterpret_cast<HTREEITEM>(SendWithTimeout(treeView, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+bool TreeViewItemExpanded(HWND treeView, HTREEITEM item) {
+    return (SendWithTimeout(treeView, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) &
+            TVIS_EXPANDED) != 0;
+}
+
+RECT TreeViewItemScreenRect(HANDLE process, HWND treeView, HTREEITEM item) {
+    // The message takes the item in the rectangle it fills.
+    RECT rect{};
+    std::memcpy(&rect, &item, sizeof(item));
+    RemoteMemory remote(process, sizeof(RECT));
+    if (!remote.Valid() || !remote.Write(0, &rect, sizeof(rect)) ||
+        SendWithTimeout(treeView, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote.At(0))) == 0 ||
+        !remote.Read(0, &rect, sizeof(rect))) {
+        return RECT{};
+    }
+    MapWindowPoints(treeView, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}

@@ -5,6 +5,7 @@
 // across process boundaries.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -95,3 +96,16 @@ bool ListViewItemChecked(HWND listView, int row);
 // The screen rectangle of a row's label in the first column (right of any check box); empty when the list
 // does not answer.
 RECT ListViewItemScreenRect(HANDLE process, HWND listView, int row);
+
+struct TreeViewItem {
+    HTREEITEM handle = nullptr;
+    std::wstring text;
+};
+
+// The items under parent (TVI_ROOT: the top ones) that the tree holds now, in order; a folder tree fills
+// an item's children only once it is expanded.
+std::vector<TreeViewItem> TreeViewChildren(HANDLE process, HWND treeView, HTREEITEM parent);
+HTREEITEM TreeViewSelection(HWND treeView);
+bool TreeViewItemExpanded(HWND treeView, HTREEITEM item);
+// The screen rectangle of an item's label; empty when the tree does not answer.
+RECT TreeViewItemScreenRect(HANDLE process, HWND treeView, HTREEITEM item);
