@@ -25,8 +25,8 @@ inline constexpr int PlaylistMenu = 2;
 inline constexpr int TrackMenu = 3;
 inline constexpr int SettingsMenu = 4;
 inline constexpr int HelpMenu = 5;
-// Items of the Playlist menu, by their place among its items; its last is Find Missing Files....
-inline constexpr int OrganizePlaylistsItem = 4;
+// Find Missing Files... by its place among the Playlist menu's items (the organizer stays last).
+inline constexpr int FindMissingFilesItem = 5;
 
 // Controls of Velmora's own windows, by the ids the program gives them.
 inline constexpr int OrganizerGroupListId = 2001;

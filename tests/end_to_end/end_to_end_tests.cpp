@@ -177,8 +177,8 @@ TEST_F(EndToEnd, EverySettingsWindowOpensFromTheMenusAndClosesAgain) {
     const MainWindow main = WaitForMainWindow(velmora);
     ASSERT_NE(main.window, nullptr);
 
-    // Playlist > Organize Playlists...; closed by its title bar's close button.
-    ChooseMenuItem(main.window, PlaylistMenu, OrganizePlaylistsItem);
+    // Playlist > Organize Playlists..., the menu's last item; closed by its title bar's close button.
+    ChooseLastItemOfMenu(main.window, PlaylistMenu);
     HWND organizer = WaitForModal(velmora, L"VelmoraOrganizerWindow", L"Playlist Organizer", main.window);
     ASSERT_NE(organizer, nullptr);
     ASSERT_TRUE(PostMessageW(organizer, WM_CLOSE, 0, 0));

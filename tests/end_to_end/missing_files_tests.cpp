@@ -240,8 +240,8 @@ TEST_F(EndToEnd, MusicMovedWhileClosedIsRelinkedToTheFolderChosenAndTheRepairUnd
     EXPECT_EQ(WaitForColumn(process, main.tracks, PathSubItem, oldPaths), ToUtf8All(oldPaths));
     EXPECT_NE(WaitForMissingCount(main.status, 3).find(" | 3 missing"), std::string::npos);
 
-    // Playlist > Find Missing Files..., the menu's last item, then Replace With... for the one folder.
-    ChooseLastItemOfMenu(main.window, PlaylistMenu);
+    // Playlist > Find Missing Files..., then Replace With... for the one folder.
+    ChooseMenuItem(main.window, PlaylistMenu, FindMissingFilesItem);
     const HWND window = WaitForModal(velmora, L"VelmoraMissingFilesWindow", L"Find Missing Files", main.window);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(ListViewItemCount(GetDlgItem(window, MissingListId)), 3);

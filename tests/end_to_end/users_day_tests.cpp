@@ -382,7 +382,7 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
                   ToUtf8All({TaggedDuration, UntaggedDuration, TaggedDuration}));
 
         // 7. Playlist > Organize Playlists...: a new group, named in place, and Evening moved into it.
-        ChooseMenuItem(main.window, PlaylistMenu, OrganizePlaylistsItem);
+        ChooseLastItemOfMenu(main.window, PlaylistMenu);
         const HWND organizer = WaitForModal(velmora, L"VelmoraOrganizerWindow", L"Playlist Organizer", main.window);
         ASSERT_NE(organizer, nullptr);
         const HWND groups = GetDlgItem(organizer, OrganizerGroupListId);
