@@ -29,6 +29,14 @@ PrepareSessionDisplay
 # Wine reads the screen's DPI when a program starts.
 /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 
+# The sample library's music lives on D:; its files are made there (empty), so no track shows as missing.
+mkdir -p "$work/d"
+ln -sfn "$work/d" "$WINEPREFIX/dosdevices/d:"
+grep -o '"path": "D:[^"]*"' "$library" | sed 's/^"path": "D://; s/"$//; s/\\\\/\//g' | while read -r file; do
+  mkdir -p "$work/d$(dirname "$file")"
+  : > "$work/d$file"
+done
+
 # Through state normalize, so the prefix holds the library exactly as Velmora itself stores it.
 cli="$buildDir/bin/velmora-cli.exe"
 statePath="$(/usr/lib/wine/wine64 "$cli" state path | tr -d '\r')"
