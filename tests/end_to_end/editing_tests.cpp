@@ -4,7 +4,6 @@
 #include "end_to_end_fixture.h"
 
 #include "app_state/app_state.h"
-#include "support/test_files.h"
 #include "support/test_input.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A file that exists for a track, so that its row is not marked missing.
-std::wstring MakeExistingFile(const std::wstring& name) {
-    static const TemporaryFolder folder;
-    const std::wstring path = folder.File(name);
-    WriteFileBytes(path, "x");
-    return path;
-}
 
 Track NamedTrack(const std::wstring& name) {
     Track track;

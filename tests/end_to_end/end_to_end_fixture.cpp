@@ -13,6 +13,13 @@
 
 namespace fs = std::filesystem;
 
+std::wstring MakeExistingFile(const std::wstring& name) {
+    static const TemporaryFolder folder;
+    const std::wstring path = folder.File(name);
+    WriteFileBytes(path, "x");
+    return path;
+}
+
 std::vector<std::string> ToUtf8All(const std::vector<std::wstring>& texts) {
     std::vector<std::string> narrow;
     for (const auto& text : texts) {

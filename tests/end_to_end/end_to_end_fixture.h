@@ -15,6 +15,10 @@
 
 std::vector<std::string> ToUtf8All(const std::vector<std::wstring>& texts);
 
+// An empty file of this name in a folder the test program owns, for a track whose row must not be
+// marked missing; its full path.
+std::wstring MakeExistingFile(const std::wstring& name);
+
 // Wine's message box, like Windows', gives its text control this id.
 inline constexpr int MessageBoxTextId = 0xFFFF;
 

@@ -5,7 +5,6 @@
 #include "end_to_end_fixture.h"
 
 #include "app_state/app_state.h"
-#include "support/test_files.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -18,14 +17,6 @@
 namespace {
 
 constexpr int FindQueryEditId = 4102;
-
-// A file that exists for a track, so that its row is not marked missing.
-std::wstring MakeExistingFile(const std::wstring& name) {
-    static const TemporaryFolder folder;
-    const std::wstring path = folder.File(name);
-    WriteFileBytes(path, "x");
-    return path;
-}
 
 Track MakeTitledTrack(const std::wstring& title) {
     Track track;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 // Windows 10's calls, which the program's Windows 7 headers leave out.
@@ -136,54 +135,6 @@ int GetExpectedScreenDpi() {
     return dpi > 0 ? dpi : 96;
 }
 
-// With VELMORA_WINDOW_PICTURES naming a folder, every window checked is also saved there as a
-// bitmap, so that a person can look at what the checks passed.
-void SaveWindowPictureIfAsked(HWND window, const std::string& where, int dpi) {
-    const char* folder = std::getenv("VELMORA_WINDOW_PICTURES");
-    if (folder == nullptr || *folder == 0) {
-        return;
-    }
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    PrintWindow(window, memory, 0);
-    SelectObject(memory, previous);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<char> pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
-    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-
-    std::string name;
-    for (char c : where) {
-        name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '-';
-    }
-    std::ofstream file(std::string(folder) + "/" + name + "-" + std::to_string(dpi) + "dpi.bmp", std::ios::binary);
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
-    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
-    file.write(reinterpret_cast<const char*>(&header), sizeof(header));
-    file.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
-    file.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-}
-
 void ExpectEveryTextFits(HWND window, const std::string& where, int dpi) {
     ASSERT_NE(window, nullptr) << where;
     dpi = dpi > 0 ? dpi : GetExpectedScreenDpi();
@@ -212,7 +163,6 @@ void ExpectEveryTextFits(HWND window, const std::string& where, int dpi) {
                 << ") and \"" << Narrow(TextOf(children[j])) << "\" (" << GetDlgCtrlID(children[j]) << ") overlap";
         }
     }
-    SaveWindowPictureIfAsked(window, where, dpi);
 }
 
 void ExpectMessageFont(HWND control, int dpi, const std::string& where) {
