@@ -15,30 +15,6 @@ bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// Upper-cased by the invariant table, as file systems compare names. Plain ASCII, most names, is
-// done here: asking the system costs more than the rest of a match.
-std::wstring MakeUpperCase(const std::wstring& text) {
-    if (text.empty()) {
-        return text;
-    }
-    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; })) {
-        std::wstring upper = text;
-        for (wchar_t& c : upper) {
-            if (c >= L'a' && c <= L'z') {
-                c = static_cast<wchar_t>(c - L'a' + L'A');
-            }
-        }
-        return upper;
-    }
-    const int units = static_cast<int>(text.size());
-    std::wstring upper(text.size(), L'\0');
-    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(), units, upper.data(), units, nullptr,
-                      nullptr, 0) != units) {
-        return text;
-    }
-    return upper;
-}
-
 bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
@@ -80,7 +56,7 @@ std::wstring GetExtensionKey(const std::wstring& path) {
     if (dot == std::wstring::npos || dot < nameStart) {
         return {};
     }
-    return MakeUpperCase(path.substr(dot));
+    return MakeFileSystemUpperCase(path.substr(dot));
 }
 
 // Folder names of an upper-cased path from the innermost outwards, the file name left out.
@@ -106,7 +82,7 @@ std::vector<std::wstring_view> GetFoldersInnermostFirst(const std::wstring& uppe
 // How many of the missing path's last folders the candidate's last folders repeat, innermost first.
 std::size_t CountMatchingLastFolders(const std::vector<std::wstring_view>& missingFolders,
                                      const std::wstring& candidatePath) {
-    const std::wstring upper = MakeUpperCase(WithBackslashes(candidatePath));
+    const std::wstring upper = MakeFileSystemUpperCase(WithBackslashes(candidatePath));
     const std::vector<std::wstring_view> folders = GetFoldersInnermostFirst(upper);
     std::size_t count = 0;
     while (count < folders.size() && count < missingFolders.size() && folders[count] == missingFolders[count]) {
@@ -218,7 +194,7 @@ std::vector<MissingFolder> ListMissingFolders(const std::vector<MissingTrack>& m
         if (parent.empty()) {
             continue;
         }
-        FolderCount& count = folders[MakeUpperCase(parent)];
+        FolderCount& count = folders[MakeFileSystemUpperCase(parent)];
         count.folder = parent;
         count.isParent = true;
         ++count.trackCount;
@@ -229,7 +205,7 @@ std::vector<MissingFolder> ListMissingFolders(const std::vector<MissingTrack>& m
     }
     for (const auto& [parent, trackCount] : parents) {
         for (std::wstring ancestor = GetParentFolder(parent); !ancestor.empty(); ancestor = GetParentFolder(ancestor)) {
-            FolderCount& count = folders[MakeUpperCase(ancestor)];
+            FolderCount& count = folders[MakeFileSystemUpperCase(ancestor)];
             if (count.folder.empty()) {
                 count.folder = ancestor;
             }
@@ -252,12 +228,12 @@ std::wstring ReplacePathFolder(const std::wstring& path, const std::wstring& fro
     if (from.empty() || to.empty() || path.empty()) {
         return {};
     }
-    std::wstring fromKey = MakeUpperCase(WithBackslashes(from));
+    std::wstring fromKey = MakeFileSystemUpperCase(WithBackslashes(from));
     while (fromKey.size() > 1 && fromKey.back() == L'\\' && fromKey.size() > GetRootLength(fromKey)) {
         fromKey.pop_back();
     }
     const std::wstring normalPath = WithBackslashes(path);
-    const std::wstring pathKey = MakeUpperCase(normalPath);
+    const std::wstring pathKey = MakeFileSystemUpperCase(normalPath);
     if (pathKey.size() < fromKey.size() || pathKey.compare(0, fromKey.size(), fromKey) != 0) {
         return {};
     }
@@ -314,13 +290,13 @@ CandidateFiles IndexCandidateFiles(std::vector<std::wstring> paths) {
     candidates.byName.reserve(candidates.paths.size());
     for (std::size_t index = 0; index < candidates.paths.size(); ++index) {
         const std::wstring& path = candidates.paths[index];
-        candidates.byName[MakeUpperCase(path.substr(FindFileNameStart(path)))].push_back(index);
+        candidates.byName[MakeFileSystemUpperCase(path.substr(FindFileNameStart(path)))].push_back(index);
     }
     return candidates;
 }
 
 TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring& missingPath) {
-    const auto found = candidates.byName.find(MakeUpperCase(missingPath.substr(FindFileNameStart(missingPath))));
+    const auto found = candidates.byName.find(MakeFileSystemUpperCase(missingPath.substr(FindFileNameStart(missingPath))));
     if (found == candidates.byName.end() || found->second.empty()) {
         return {};
     }
@@ -328,7 +304,7 @@ TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring
     if (sameName.size() == 1) {
         return MakeFound(candidates.paths[sameName.front()], RepairMethod::Name);
     }
-    const std::wstring missingKey = MakeUpperCase(WithBackslashes(missingPath));
+    const std::wstring missingKey = MakeFileSystemUpperCase(WithBackslashes(missingPath));
     const std::vector<std::wstring_view> missingFolders = GetFoldersInnermostFirst(missingKey);
     std::size_t bestScore = 0;
     std::vector<std::size_t> best;

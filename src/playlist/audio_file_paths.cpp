@@ -228,12 +228,25 @@ std::wstring MakePathComparisonKey(const std::wstring& path) {
     if (full.size() > 3 && full.back() == L'\\') {
         full.pop_back();
     }
-    const int units = static_cast<int>(full.size());
-    std::wstring key(full.size(), L'\0');
-    if (units > 0 &&
-        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.c_str(), units, key.data(), units, nullptr, nullptr,
-                      0) == units) {
-        return key;
+    return MakeFileSystemUpperCase(full);
+}
+
+std::wstring MakeFileSystemUpperCase(const std::wstring& text) {
+    // Plain ASCII, most names, needs no call into the system.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; })) {
+        std::wstring upper = text;
+        for (wchar_t& c : upper) {
+            if (c >= L'a' && c <= L'z') {
+                c = static_cast<wchar_t>(c - L'a' + L'A');
+            }
+        }
+        return upper;
     }
-    return full;
+    const int units = static_cast<int>(text.size());
+    std::wstring upper(text.size(), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(), units, upper.data(), units, nullptr,
+                      nullptr, 0) != units) {
+        return text;
+    }
+    return upper;
 }

@@ -44,5 +44,9 @@ bool ComesBeforeNaturally(const std::wstring& a, const std::wstring& b);
 // table file systems use. Web addresses are returned unchanged. Short (8.3) names are not expanded.
 std::wstring MakePathComparisonKey(const std::wstring& path);
 
+// text upper-cased by the invariant table, as file systems compare names; text unchanged when the
+// system cannot map it.
+std::wstring MakeFileSystemUpperCase(const std::wstring& text);
+
 // The same path in the "\\?\" form that file functions accept beyond MAX_PATH.
 std::wstring MakeExtendedLengthPath(const std::wstring& fullPath);

@@ -1,5 +1,7 @@
 #include "playlist/playlist.h"
 
+#include "playlist/audio_file_paths.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -77,22 +79,6 @@ void TrimTrailingBlanksAndDots(std::wstring& name) {
     while (!name.empty() && (name.back() == L' ' || name.back() == L'.')) {
         name.pop_back();
     }
-}
-
-// The key two file names share when Windows takes them for the same file.
-std::wstring GetFileNameKey(const std::wstring& name) {
-    if (name.empty()) {
-        return name;
-    }
-    const int units = static_cast<int>(name.size());
-    const int length =
-        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), units, nullptr, 0, nullptr, nullptr, 0);
-    std::wstring key(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length <= 0 || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), units, key.data(), length,
-                                     nullptr, nullptr, 0) != length) {
-        return name;
-    }
-    return key;
 }
 
 std::wstring JoinFolderAndName(const std::wstring& folder, const std::wstring& name) {
@@ -186,7 +172,7 @@ std::vector<std::wstring> MakeUniqueExportFileNames(const std::vector<std::wstri
         const std::wstring safe = MakeSafeExportFileName(playlistName, extension);
         std::wstring fileName = safe;
         const std::wstring stem = safe.substr(0, safe.size() - std::wstring_view(extension).size());
-        for (int number = 2; !taken.insert(GetFileNameKey(fileName)).second; ++number) {
+        for (int number = 2; !taken.insert(MakeFileSystemUpperCase(fileName)).second; ++number) {
             fileName = stem + L" (" + std::to_wstring(number) + L")" + extension;
         }
         fileNames.push_back(std::move(fileName));

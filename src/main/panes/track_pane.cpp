@@ -334,14 +334,7 @@ void AlignStatusLineText(const StatusLine& status) {
     if (status.text == nullptr) {
         return;
     }
-    const std::wstring text = GetControlText(status.text);
-    SIZE extent{};
-    if (const WindowDeviceContext context(status.text); context.Get() != nullptr) {
-        const auto font = reinterpret_cast<HFONT>(SendMessageW(status.text, WM_GETFONT, 0, 0));
-        const SelectedGdiObject selected(context.Get(),
-                                         font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
-        GetTextExtentPoint32W(context.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
-    }
+    const SIZE extent = GetControlTextNeed(status.text);
     RECT client{};
     GetClientRect(status.text, &client);
     const LONG_PTR style = GetWindowLongPtrW(status.text, GWL_STYLE);
