@@ -13,8 +13,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -75,6 +77,20 @@ int main() {
                           const std::vector<bool> present = FindTracksAlreadyPresent(pasted.playlists[0].tracks, decoded);
                           InsertTracks(pasted, 0, LibraryTracks / 2, std::move(decoded));
                           return std::make_pair(std::move(pasted), present);
+                      }));
+    PrintMilliseconds("paste_10000_into_100000_decoding_only", BestSeconds([&] { return *DecodeClipboardTracks(block); }));
+    PrintMilliseconds("paste_10000_into_100000_duplicate_check_only",
+                      BestSeconds([&] { return FindTracksAlreadyPresent(tracks, copied); }));
+    // The floor for any duplicate check: reading every path of the playlist and the paste once.
+    PrintMilliseconds("paste_10000_into_100000_reading_paths_only", BestSeconds([&] {
+                          std::uint64_t sum = 0;
+                          for (const Track& track : tracks) {
+                              sum = std::accumulate(track.path.begin(), track.path.end(), sum);
+                          }
+                          for (const Track& track : copied) {
+                              sum = std::accumulate(track.path.begin(), track.path.end(), sum);
+                          }
+                          return sum;
                       }));
     PrintMilliseconds("paste_10000_into_100000_insertion_only", BestSeconds([&] {
                           Library pasted = library;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -48,6 +50,11 @@ std::size_t GetRootLength(const std::wstring& path) {
 std::size_t FindFileNameStart(const std::wstring& path) {
     const std::size_t separator = path.find_last_of(L"\\/");
     return separator == std::wstring::npos ? 0 : separator + 1;
+}
+
+// The hash of the upper-cased file name of path.
+std::uint64_t HashFileName(const std::wstring& path) {
+    return HashUpperCase(std::wstring_view(path).substr(FindFileNameStart(path)));
 }
 
 std::wstring GetExtensionKey(const std::wstring& path) {
@@ -287,20 +294,33 @@ FolderReplacementPreview PreviewFolderReplacement(const std::vector<MissingTrack
 CandidateFiles IndexCandidateFiles(std::vector<std::wstring> paths) {
     CandidateFiles candidates;
     candidates.paths = std::move(paths);
-    candidates.byName.reserve(candidates.paths.size());
+    candidates.nameHashes.reserve(candidates.paths.size());
     for (std::size_t index = 0; index < candidates.paths.size(); ++index) {
-        const std::wstring& path = candidates.paths[index];
-        candidates.byName[MakeFileSystemUpperCase(path.substr(FindFileNameStart(path)))].push_back(index);
+        candidates.nameHashes.emplace_back(HashFileName(candidates.paths[index]), index);
     }
+    std::sort(candidates.nameHashes.begin(), candidates.nameHashes.end());
     return candidates;
 }
 
 TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring& missingPath) {
-    const auto found = candidates.byName.find(MakeFileSystemUpperCase(missingPath.substr(FindFileNameStart(missingPath))));
-    if (found == candidates.byName.end() || found->second.empty()) {
+    const std::uint64_t hash = HashFileName(missingPath);
+    const auto first = std::lower_bound(candidates.nameHashes.begin(), candidates.nameHashes.end(),
+                                        std::pair<std::uint64_t, std::size_t>(hash, 0));
+    std::vector<std::size_t> sameName;
+    std::wstring missingName;
+    for (auto entry = first; entry != candidates.nameHashes.end() && entry->first == hash; ++entry) {
+        // Names that only share a hash are told apart here.
+        if (missingName.empty()) {
+            missingName = MakeFileSystemUpperCase(missingPath.substr(FindFileNameStart(missingPath)));
+        }
+        const std::wstring& path = candidates.paths[entry->second];
+        if (MakeFileSystemUpperCase(path.substr(FindFileNameStart(path))) == missingName) {
+            sameName.push_back(entry->second);
+        }
+    }
+    if (sameName.empty()) {
         return {};
     }
-    const std::vector<std::size_t>& sameName = found->second;
     if (sameName.size() == 1) {
         return MakeFound(candidates.paths[sameName.front()], RepairMethod::Name);
     }

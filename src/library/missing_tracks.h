@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Whether a path names an existing file (not a folder); asked once per distinct path.
@@ -97,8 +97,9 @@ FolderReplacementPreview PreviewFolderReplacement(const std::vector<MissingTrack
 // The audio files a search found, indexed by file name.
 struct CandidateFiles {
     std::vector<std::wstring> paths;
-    // Upper-cased file name to positions in paths.
-    std::unordered_map<std::wstring, std::vector<std::size_t>> byName;
+    // The hash of each path's upper-cased file name with the path's position, sorted by hash: an
+    // index of a whole disk makes no string per file.
+    std::vector<std::pair<std::uint64_t, std::size_t>> nameHashes;
 };
 
 CandidateFiles IndexCandidateFiles(std::vector<std::wstring> paths);

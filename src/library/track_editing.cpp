@@ -11,7 +11,6 @@
 #include <iterator>
 #include <memory>
 #include <tuple>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -43,6 +42,57 @@ std::vector<int> NormalizeRows(std::vector<int> rows, std::size_t count) {
 // A short name always has a "~" in it; only then is the disk asked for the long form.
 bool MayHoldShortName(const std::wstring& path) {
     return path.find(L'~') != std::wstring::npos;
+}
+
+// For each path, whether an earlier one names the same file; a path without a name names none. The
+// hashes of most paths' keys are known without making the keys (a full path's key is the path
+// upper-cased), so paths are grouped by hash and compared within their group, upper-cased as they
+// are compared; keys are made only for the paths that need the system to make them.
+std::vector<bool> FindRepeatedPaths(const std::vector<const std::wstring*>& paths) {
+    std::vector<std::pair<std::uint64_t, std::size_t>> hashes;
+    hashes.reserve(paths.size());
+    std::vector<std::wstring> keys(paths.size());
+    std::vector<bool> keyMade(paths.size(), false);
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        const std::wstring& path = *paths[index];
+        if (path.empty()) {
+            continue;
+        }
+        std::uint64_t hash = 0;
+        if (MayHoldShortName(path) || !TryHashPathComparisonKey(path, hash)) {
+            keys[index] = MakeTrackPathKey(path);
+            keyMade[index] = true;
+            hash = HashPathComparisonKey(keys[index]);
+        }
+        hashes.emplace_back(hash, index);
+    }
+    // In order of hash, and within a hash in the paths' order.
+    std::sort(hashes.begin(), hashes.end());
+    const auto comparedForm = [&](std::size_t index) -> const std::wstring& {
+        return keyMade[index] ? keys[index] : *paths[index];
+    };
+    std::vector<bool> repeated(paths.size(), false);
+    std::vector<std::size_t> distinct;
+    for (std::size_t start = 0; start < hashes.size();) {
+        std::size_t end = start + 1;
+        while (end < hashes.size() && hashes[end].first == hashes[start].first) {
+            ++end;
+        }
+        distinct.clear();
+        for (std::size_t position = start; position < end; ++position) {
+            const std::size_t index = hashes[position].second;
+            const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](std::size_t earlier) {
+                return IsEqualUpperCase(comparedForm(earlier), comparedForm(index));
+            });
+            if (seen) {
+                repeated[index] = true;
+            } else {
+                distinct.push_back(index);
+            }
+        }
+        start = end;
+    }
+    return repeated;
 }
 
 // The clipboard block: a tag no other program writes, the version, the count, then the tracks.
@@ -258,25 +308,28 @@ std::wstring MakeTrackPathKey(const std::wstring& path) {
 }
 
 std::vector<bool> FindTracksAlreadyPresent(const TrackList& existing, const std::vector<Track>& incoming) {
-    std::unordered_set<std::wstring> keys;
-    keys.reserve(existing.size() + incoming.size());
+    std::vector<const std::wstring*> paths;
+    paths.reserve(existing.size() + incoming.size());
     for (const Track& track : existing) {
-        keys.insert(MakeTrackPathKey(track.path));
+        paths.push_back(&track.path);
     }
-    std::vector<bool> present;
-    present.reserve(incoming.size());
     for (const Track& track : incoming) {
-        present.push_back(!keys.insert(MakeTrackPathKey(track.path)).second);
+        paths.push_back(&track.path);
     }
-    return present;
+    const std::vector<bool> repeated = FindRepeatedPaths(paths);
+    return std::vector<bool>(repeated.begin() + static_cast<std::ptrdiff_t>(existing.size()), repeated.end());
 }
 
 std::vector<int> FindDuplicateTrackRows(const TrackList& tracks) {
-    std::unordered_set<std::wstring> keys;
-    keys.reserve(tracks.size());
+    std::vector<const std::wstring*> paths;
+    paths.reserve(tracks.size());
+    for (const Track& track : tracks) {
+        paths.push_back(&track.path);
+    }
+    const std::vector<bool> repeated = FindRepeatedPaths(paths);
     std::vector<int> rows;
-    for (std::size_t row = 0; row < tracks.size(); ++row) {
-        if (!keys.insert(MakeTrackPathKey(tracks[row].path)).second) {
+    for (std::size_t row = 0; row < repeated.size(); ++row) {
+        if (repeated[row]) {
             rows.push_back(static_cast<int>(row));
         }
     }
@@ -320,7 +373,7 @@ std::optional<std::vector<Track>> DecodeClipboardTracks(std::string_view bytes) 
         track.sampleRate = reader.Integer();
         track.fileSize = reader.Number(8);
         const std::uint64_t flag = reader.Number(1);
-        if (reader.failed || flag > 1 || track.path.empty()) {
+        if (reader.failed || flag > 1) {
             return std::nullopt;
         }
         track.hasFileSize = flag == 1;

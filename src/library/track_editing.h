@@ -38,7 +38,8 @@ LibraryChange CopyTracksToPlaylist(Library& library, int fromPlaylistIndex, cons
 // and file names expanded to their long forms where the file exists.
 std::wstring MakeTrackPathKey(const std::wstring& path);
 
-// Per track of incoming: whether its file is already among existing, or earlier in incoming.
+// Per track of incoming: whether its file is already among existing, or earlier in incoming. A
+// track without a path names no file and is never a duplicate.
 std::vector<bool> FindTracksAlreadyPresent(const TrackList& existing, const std::vector<Track>& incoming);
 
 // Rows of a playlist that name the same file as an earlier row: what Remove Duplicates removes.

@@ -6,6 +6,8 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -21,59 +23,74 @@ bool IsSeparator(wchar_t c) {
 // Identifies a folder however it was reached, so a junction back to an ancestor is seen.
 using FolderIdentity = std::tuple<DWORD, DWORD, DWORD>;
 
-bool GetFolderIdentity(const std::wstring& extendedPath, FolderIdentity& identity) {
-    HANDLE handle = CreateFileW(extendedPath.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = GetFileInformationByHandle(handle, &information) != FALSE;
-    CloseHandle(handle);
-    identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
-    return known;
-}
-
 struct FolderEntry {
     std::wstring name;
     bool isFolder = false;
 };
 
-// One folder's audio files and subfolders, sorted by name; false when it cannot be read.
-bool ReadFolderEntries(const std::wstring& folder, const FolderListingControl& control,
-                       std::vector<FolderEntry>& entries) {
+enum class FolderRead : std::int32_t {
+    Read = 0,
+    Repeated = 1,  // listed before, reached again through a junction or link
+    Unreadable = 2,
+};
+
+// Entries are read in blocks this large; a folder of a few hundred files takes one.
+constexpr DWORD DirectoryBlockSize = 64 * 1024;
+
+// One folder's audio files and subfolders, sorted by name. The folder is opened once, for its
+// identity and its entries both, so a listing asks the file system no more than a plain walk does.
+FolderRead ReadFolderEntries(const std::wstring& folder, const FolderListingControl& control,
+                             std::set<FolderIdentity>& listedFolders, std::vector<std::byte>& block,
+                             std::vector<FolderEntry>& entries) {
     entries.clear();
-    std::wstring pattern = MakeExtendedLengthPath(folder);
-    if (!IsSeparator(pattern.back())) {
-        pattern += L'\\';
+    HANDLE handle = CreateFileW(MakeExtendedLengthPath(folder).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return FolderRead::Unreadable;
     }
-    pattern += L'*';
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                   FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) {
-        return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty drive root has not even "."
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information) &&
+        !listedFolders.insert({information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow})
+             .second) {
+        CloseHandle(handle);
+        return FolderRead::Repeated;
     }
+    block.resize(DirectoryBlockSize);
+    FILE_INFO_BY_HANDLE_CLASS request = FileFullDirectoryRestartInfo;
     std::size_t seen = 0;
-    do {
-        if ((++seen & 1023) == 0 && control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)) {
-            break;
+    bool cancelled = false;
+    while (!cancelled && GetFileInformationByHandleEx(handle, request, block.data(), DirectoryBlockSize)) {
+        request = FileFullDirectoryInfo;
+        for (std::size_t offset = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(block.data() + offset);
+            const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            const bool isFolder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (name != L"." && name != L"..") {
+                std::wstring text(name);
+                if (isFolder || IsSupportedAudioPath(text)) {
+                    entries.push_back({std::move(text), isFolder});
+                }
+            }
+            if ((++seen & 1023) == 0 && control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)) {
+                cancelled = true;
+                break;
+            }
+            if (entry->NextEntryOffset == 0) {
+                break;
+            }
+            offset += entry->NextEntryOffset;
         }
-        const wchar_t* name = data.cFileName;
-        if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) {
-            continue;
-        }
-        const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (isFolder || IsSupportedAudioPath(name)) {
-            entries.push_back({name, isFolder});
-        }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    }
+    const DWORD error = cancelled ? ERROR_NO_MORE_FILES : GetLastError();
+    CloseHandle(handle);
+    if (error != ERROR_NO_MORE_FILES && error != ERROR_FILE_NOT_FOUND) {
+        return FolderRead::Unreadable;
+    }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return StrCmpLogicalW(a.name.c_str(), b.name.c_str()) < 0;
     });
-    return true;
+    return FolderRead::Read;
 }
 
 // A full local path that making full would leave as it is: a drive, then names each ended by one
@@ -97,6 +114,48 @@ bool IsAlreadyFullPath(const std::wstring& path) {
 
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     return IsSeparator(folder.back()) ? folder + name : folder + L'\\' + name;
+}
+
+// FNV-1a over 64-bit words of four units each, mapped by map: a quarter of the multiplications of
+// a unit at a time, which a whole library's paths feel.
+template <typename Map>
+std::uint64_t HashUnits(std::wstring_view text, Map map) {
+    constexpr std::uint64_t prime = 1099511628211ULL;
+    std::uint64_t hash = 14695981039346656037ULL;
+    std::size_t index = 0;
+    for (; index + 4 <= text.size(); index += 4) {
+        const std::uint64_t word = static_cast<std::uint64_t>(map(text[index])) |
+                                   static_cast<std::uint64_t>(map(text[index + 1])) << 16 |
+                                   static_cast<std::uint64_t>(map(text[index + 2])) << 32 |
+                                   static_cast<std::uint64_t>(map(text[index + 3])) << 48;
+        hash = (hash ^ word) * prime;
+    }
+    for (; index < text.size(); ++index) {
+        hash = (hash ^ static_cast<std::uint64_t>(map(text[index]))) * prime;
+    }
+    return (hash ^ (hash >> 32)) * prime;
+}
+
+// The invariant upper case of every UTF-16 unit, unit by unit as file systems compare names, asked
+// of the system once: a whole library's paths are upper-cased without a call each.
+const wchar_t* GetUpperCaseTable() {
+    static const std::vector<wchar_t> table = [] {
+        std::vector<wchar_t> units(0x10000);
+        for (std::size_t unit = 0; unit < units.size(); ++unit) {
+            units[unit] = static_cast<wchar_t>(unit);
+        }
+        std::vector<wchar_t> upper = units;
+        // Surrogates are no characters alone and stay as they are; so does what the system cannot map.
+        for (const auto& [first, end] : {std::pair<int, int>{1, 0xD800}, std::pair<int, int>{0xE000, 0x10000}}) {
+            const int count = end - first;
+            if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, units.data() + first, count, upper.data() + first,
+                              count, nullptr, nullptr, 0) != count) {
+                std::copy(units.begin() + first, units.begin() + end, upper.begin() + first);
+            }
+        }
+        return upper;
+    }();
+    return table.data();
 }
 
 bool IsCancelled(const FolderListingControl& control) {
@@ -145,6 +204,7 @@ AudioFolderListing ListAudioFilesUnderFolder(const std::wstring& folder, const F
     std::vector<PendingItem> pending{{root, true}};
     std::set<FolderIdentity> listedFolders;
     std::vector<FolderEntry> entries;
+    std::vector<std::byte> block;
     std::size_t nextReport = ProgressFileInterval;
     while (!pending.empty()) {
         PendingItem item = std::move(pending.back());
@@ -157,12 +217,12 @@ AudioFolderListing ListAudioFilesUnderFolder(const std::wstring& folder, const F
             listing.outcome = FolderListingOutcome::Cancelled;
             return listing;
         }
-        FolderIdentity identity;
-        if (GetFolderIdentity(MakeExtendedLengthPath(item.path), identity) && !listedFolders.insert(identity).second) {
+        const FolderRead read = ReadFolderEntries(item.path, control, listedFolders, block, entries);
+        if (read == FolderRead::Repeated) {
             ++listing.skippedRepeatCount;
             continue;
         }
-        if (!ReadFolderEntries(item.path, control, entries)) {
+        if (read == FolderRead::Unreadable) {
             if (item.path == root) {
                 listing.outcome = FolderListingOutcome::FolderUnreadable;
                 return listing;
@@ -232,21 +292,39 @@ std::wstring MakePathComparisonKey(const std::wstring& path) {
 }
 
 std::wstring MakeFileSystemUpperCase(const std::wstring& text) {
-    // Plain ASCII, most names, needs no call into the system.
-    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; })) {
-        std::wstring upper = text;
-        for (wchar_t& c : upper) {
-            if (c >= L'a' && c <= L'z') {
-                c = static_cast<wchar_t>(c - L'a' + L'A');
-            }
-        }
-        return upper;
+    const wchar_t* const upper = GetUpperCaseTable();
+    std::wstring made(text.size(), L'\0');
+    std::transform(text.begin(), text.end(), made.begin(), [upper](wchar_t c) { return upper[c]; });
+    return made;
+}
+
+std::uint64_t HashPathComparisonKey(std::wstring_view key) {
+    return HashUnits(key, [](wchar_t c) { return static_cast<std::uint16_t>(c); });
+}
+
+std::uint64_t HashUpperCase(std::wstring_view text) {
+    const wchar_t* const upper = GetUpperCaseTable();
+    return HashUnits(text, [upper](wchar_t c) { return static_cast<std::uint16_t>(upper[c]); });
+}
+
+bool IsEqualUpperCase(std::wstring_view a, std::wstring_view b) {
+    if (a == b) {
+        return true;  // most repeated paths are written alike
     }
-    const int units = static_cast<int>(text.size());
-    std::wstring upper(text.size(), L'\0');
-    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(), units, upper.data(), units, nullptr,
-                      nullptr, 0) != units) {
-        return text;
+    const wchar_t* const upper = GetUpperCaseTable();
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [upper](wchar_t x, wchar_t y) { return upper[x] == upper[y]; });
+}
+
+bool TryHashPathComparisonKey(const std::wstring& path, std::uint64_t& hash) {
+    if (path.empty() || IsWebAddress(path)) {
+        hash = HashPathComparisonKey(path);
+        return true;
     }
-    return upper;
+    // A full path's key is the path upper-cased.
+    if (!IsAlreadyFullPath(path)) {
+        return false;
+    }
+    hash = HashUpperCase(path);
+    return true;
 }

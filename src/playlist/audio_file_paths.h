@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class FolderListingOutcome : std::int32_t {
@@ -47,6 +48,19 @@ std::wstring MakePathComparisonKey(const std::wstring& path);
 // text upper-cased by the invariant table, as file systems compare names; text unchanged when the
 // system cannot map it.
 std::wstring MakeFileSystemUpperCase(const std::wstring& text);
+
+// FNV-1a hashes of comparison keys, so that many paths can be sorted into those that might name the
+// same file and those that cannot before any key is made. HashPathComparisonKey hashes text as it
+// stands; HashUpperCase hashes text as MakeFileSystemUpperCase would make it; TryHashPathComparisonKey
+// hashes the key of path where that needs no key made (a full path, a web address, nothing), else
+// returns false.
+std::uint64_t HashPathComparisonKey(std::wstring_view key);
+std::uint64_t HashUpperCase(std::wstring_view text);
+bool TryHashPathComparisonKey(const std::wstring& path, std::uint64_t& hash);
+
+// Whether a and b are equal once upper-cased as MakeFileSystemUpperCase does, without making either:
+// a full path and a comparison key are compared so.
+bool IsEqualUpperCase(std::wstring_view a, std::wstring_view b);
 
 // The same path in the "\\?\" form that file functions accept beyond MAX_PATH.
 std::wstring MakeExtendedLengthPath(const std::wstring& fullPath);

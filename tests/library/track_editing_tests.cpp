@@ -201,6 +201,14 @@ TEST(TrackEditingTest, DuplicatesAreFoundAgainstThePlaylistAndWithinWhatComes) {
     // The first of each stays.
     EXPECT_EQ(FindDuplicateTrackRows(playlist), (std::vector<int>{2, 3, 5}));
     EXPECT_TRUE(FindDuplicateTrackRows(TrackList{}).empty());
+
+    // Entries without a path name no file, so none is another's duplicate; accented names are
+    // compared by their keys as plain ones are.
+    TrackList mixed({TrackAt(L""), TrackAt(L"C:\\Música\\Été.mp3"), TrackAt(L""), TrackAt(L"C:\\MÚSICA\\ÉTÉ.MP3"),
+                     TrackAt(L"C:\\Música\\Ete.mp3")});
+    EXPECT_EQ(FindDuplicateTrackRows(mixed), (std::vector<int>{3}));
+    EXPECT_EQ(FindTracksAlreadyPresent(mixed, {TrackAt(L""), TrackAt(L"c:/música/été.mp3")}),
+              (std::vector<bool>{false, true}));
 }
 
 Track FullTrack() {
@@ -229,7 +237,8 @@ Track FullTrack() {
 }
 
 TEST(TrackEditingTest, TracksComeBackFromTheClipboardBlockWithEveryField) {
-    const std::vector<Track> tracks = {FullTrack(), TrackAt(L"\\\\server\\share\\b.mp3"), FullTrack()};
+    // A track without a path is kept in its playlist, so it is carried too.
+    const std::vector<Track> tracks = {FullTrack(), TrackAt(L"\\\\server\\share\\b.mp3"), TrackAt(L""), FullTrack()};
     const std::optional<std::vector<Track>> decoded = DecodeClipboardTracks(EncodeTracksForClipboard(tracks));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, tracks);
@@ -248,7 +257,6 @@ TEST(TrackEditingTest, ABlockNotWrittenByThisVersionIsRefused) {
     manyTracks[13] = static_cast<char>(0xFF);
     std::string badFlag = good;
     badFlag.back() = 2;
-    std::string emptyPath = EncodeTracksForClipboard({TrackAt(L"")});
     struct Case {
         const char* label;
         std::string bytes;
@@ -265,7 +273,6 @@ TEST(TrackEditingTest, ABlockNotWrittenByThisVersionIsRefused) {
         {"a byte too many", good + '\0'},
         {"a count the block cannot hold", manyTracks},
         {"a flag that is neither 0 nor 1", badFlag},
-        {"a track without a path", emptyPath},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(DecodeClipboardTracks(c.bytes).has_value()) << c.label;

@@ -4,6 +4,7 @@
 #include "library/track_editing.h"
 #include "library/missing_tracks.h"
 #include "main/panes/missing_check.h"
+#include "main/panes/track_clipboard.h"
 #include "main/session/app_session.h"
 #include "main/windows/organizer_window.h"
 #include "main/windows/send_to_windows.h"
@@ -32,6 +33,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A user at random: many thousands of menu commands, keys, clicks, drops, imports and edits in the
@@ -1340,6 +1342,37 @@ bool IsInOrderWithin(const std::vector<Track>& part, const std::vector<Track>& w
     return next == part.size();
 }
 
+// The tracks Velmora's own format holds on the clipboard, with the clipboard's sequence number;
+// nothing when it holds none.
+struct ClipboardTracks {
+    std::optional<std::vector<Track>> tracks;
+    DWORD sequence = 0;
+};
+
+ClipboardTracks ReadClipboardTracks() {
+    ClipboardTracks read;
+    read.sequence = GetClipboardSequenceNumber();
+    if (!OpenClipboard(GetMainWindow())) {
+        return read;
+    }
+    if (HANDLE block = GetClipboardData(GetTrackClipboardFormat()); block != nullptr) {
+        if (const void* bytes = GlobalLock(block); bytes != nullptr) {
+            read.tracks = DecodeClipboardTracks(std::string_view(static_cast<const char*>(bytes), GlobalSize(block)));
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return read;
+}
+
+std::string PathsText(const std::vector<Track>& tracks) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        text += (i > 0 ? ", " : "") + Quoted(tracks[i].path);
+    }
+    return text + "]";
+}
+
 // The selected tracks copied or cut, then pasted here or into another playlist: the paste comes in
 // whole after the focused row, or at the end, less those the duplicate question skipped.
 void CopyAndPasteTracks() {
@@ -1359,6 +1392,23 @@ void CopyAndPasteTracks() {
     const bool cut = Chance(30);
     Note((cut ? "cut " : "copy ") + RowsText(selected));
     RunClipboardCommand(cut ? CommandCutTracks : CommandCopyTracks, cut ? 'X' : 'C');
+    const ClipboardTracks afterCopy = ReadClipboardTracks();
+    const bool refused =
+        std::any_of(askedMessageBoxes.begin(), askedMessageBoxes.end(),
+                    [](const AskedMessageBox& box) { return (box.style & MB_ICONMASK) == MB_ICONERROR; });
+    if (refused) {
+        Note("the clipboard could not be opened");
+        if (currentLibrary.playlists[static_cast<std::size_t>(sourceIndex)].tracks != sourceBefore) {
+            Fail("a cut the clipboard refused took tracks away");
+        }
+        return;
+    }
+    if (afterCopy.tracks != copied) {
+        Fail("the clipboard does not hold the copied tracks: it holds " +
+             (afterCopy.tracks ? PathsText(*afterCopy.tracks) : std::string("none")) + ", copied " +
+             PathsText(copied));
+        return;
+    }
     if (cut) {
         std::vector<Track> expected;
         for (std::size_t row = 0; row < sourceBefore.size(); ++row) {
@@ -1382,6 +1432,18 @@ void CopyAndPasteTracks() {
     const std::vector<Track> before(target->tracks.begin(), target->tracks.end());
     const int row = GetPasteRow(FocusedTrackRow(), static_cast<int>(before.size()));
     Note("paste at row " + std::to_string(row));
+    // The clipboard is the whole session's: should anything else have written to it meanwhile, the
+    // paste is judged by what it held then.
+    if (const ClipboardTracks beforePaste = ReadClipboardTracks(); beforePaste.sequence != afterCopy.sequence) {
+        Note("the clipboard changed meanwhile (sequence " + std::to_string(afterCopy.sequence) + " -> " +
+             std::to_string(beforePaste.sequence) + ")");
+        if (!beforePaste.tracks) {
+            Note("no tracks to check");
+            RunClipboardCommand(CommandPasteTracks, 'V');
+            return;
+        }
+        copied = *beforePaste.tracks;
+    }
     RunClipboardCommand(CommandPasteTracks, 'V');
     target = SelectedPlaylist();
     if (target == nullptr) {
@@ -1398,7 +1460,9 @@ void CopyAndPasteTracks() {
                         std::equal(before.begin() + at, before.end(), now.begin() + at + static_cast<std::ptrdiff_t>(added));
     const std::vector<Track> pasted(now.begin() + at, now.begin() + at + static_cast<std::ptrdiff_t>(added));
     if (!around || !IsInOrderWithin(pasted, copied)) {
-        Fail("the pasted tracks are not the copied ones after the focused row");
+        Fail("the pasted tracks are not the copied ones after the focused row: pasted " + PathsText(pasted) +
+             " at " + std::to_string(row) + ", copied " + PathsText(copied) + ", clipboard sequence " +
+             std::to_string(afterCopy.sequence) + " -> " + std::to_string(GetClipboardSequenceNumber()));
     }
 }
 
@@ -1416,7 +1480,7 @@ void RemoveDuplicateTracks() {
     std::vector<std::wstring> seen;
     for (const Track& track : before) {
         const std::wstring key = MakeTrackPathKey(track.path);
-        if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+        if (track.path.empty() || std::find(seen.begin(), seen.end(), key) == seen.end()) {
             seen.push_back(key);
             expected.push_back(track);
         }

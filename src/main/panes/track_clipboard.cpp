@@ -261,8 +261,9 @@ void AddSelectedTracksToPlaylist(MainWindowState& state, int playlistIndex, bool
         return;
     }
     MarkAppStateDirty();
-    // The user stays with the playlist they were in; a move leaves it shorter.
-    if (move) {
+    // The user stays with the playlist they were in; a move leaves it shorter, and a copy onto the
+    // playlist itself longer.
+    if (move || playlistIndex == sourceIndex) {
         RefreshSelectedTrackList(state);
     }
     RefreshStatusBar(state);

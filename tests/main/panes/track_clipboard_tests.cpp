@@ -493,6 +493,16 @@ TEST_F(MainWindowTest, DraggingTracksOntoAPlaylistCopiesThemAndWithShiftMovesThe
         EXPECT_EQ(Names(2), L"z") << groupRow;
     }
 
+    // Onto the playlist they come from: copies at its end, which the list shows at once.
+    SelectListRows(GetTrackListView(), {0});
+    taskDialogAnswers = {AddAgainButton};
+    BeginDragFromRow(0);
+    ReleaseMouse(PointInRow(GetPlaylistListView(), 1, false), false);
+    EXPECT_EQ(Names(0), L"bcdb");
+    EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETITEMCOUNT, 0, 0), 4);
+    ChooseCommand(CommandUndo);
+    EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETITEMCOUNT, 0, 0), 3);
+
     ChooseCommand(CommandUndo);
     EXPECT_EQ(Names(0), L"abcd");
     EXPECT_EQ(Names(1), L"xybc");
