@@ -396,6 +396,7 @@ constexpr Translation Translations[] = {
      L"{count} 件のエントリをプレイリストから削除しますか? ファイル自体は変更されません。"},
     {L"{count} files fit", L"候補 {count} 件"},
     {L"No files are missing.", L"見つからないファイルはありません。"},
+    {L"Looking for missing files…", L"見つからないファイルを探しています…"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

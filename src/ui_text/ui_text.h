@@ -339,6 +339,7 @@ enum class UiText : std::int32_t {
     RemoveMissingQuestion,      // {count}
     TiedCandidatesText,         // {count}
     NoMissingFilesText,
+    LookingForMissingText,
     Count,  // number of texts, not a text
 };
 

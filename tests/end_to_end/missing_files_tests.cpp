@@ -24,6 +24,7 @@ namespace {
 // Controls of the Find Missing Files window.
 constexpr int MissingListId = 5603;
 constexpr int MissingReplaceButtonId = 5605;
+constexpr int MissingProgressTextId = 5610;
 constexpr int MissingCloseButtonId = 5612;
 
 // The track list with the Path column shown: Title, Artist, Album, Duration, Path.
@@ -244,7 +245,9 @@ TEST_F(EndToEnd, MusicMovedWhileClosedIsRelinkedToTheFolderChosenAndTheRepairUnd
     ChooseMenuItem(main.window, PlaylistMenu, FindMissingFilesItem);
     const HWND window = WaitForModal(velmora, L"VelmoraMissingFilesWindow", L"Find Missing Files", main.window);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(ListViewItemCount(GetDlgItem(window, MissingListId)), 3);
+    // The window looks the files up after it opens; its buttons wait for the rows.
+    ASSERT_EQ(WaitFor([&] { return ListViewItemCount(GetDlgItem(window, MissingListId)); }, SettleTimeout), 3);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, MissingReplaceButtonId)));
     ClickButton(window, MissingReplaceButtonId);
 
     // The system's folder dialog. Wine's has no edit box to type the path into (it leaves out
@@ -278,8 +281,9 @@ TEST_F(EndToEnd, MusicMovedWhileClosedIsRelinkedToTheFolderChosenAndTheRepairUnd
     EXPECT_EQ(WaitForColumn(process, main.tracks, 0, Titles(L"")), ToUtf8All(Titles(L"")));
     EXPECT_EQ(WaitForColumn(process, main.tracks, PathSubItem, newPaths), ToUtf8All(newPaths));
     EXPECT_EQ(WaitForMissingCount(main.status, 0).find(" missing"), std::string::npos);
-    EXPECT_EQ(WaitFor([&] { return ListViewItemCount(GetDlgItem(window, MissingListId)) == 0; }, SettleTimeout), true)
-        << "the window still lists missing files";
+    // The lookup after the repair ends with none missing.
+    EXPECT_EQ(WaitForText(GetDlgItem(window, MissingProgressTextId), "No files are missing."), "No files are missing.");
+    EXPECT_EQ(ListViewItemCount(GetDlgItem(window, MissingListId)), 0) << "the window still lists missing files";
     ClickButton(window, MissingCloseButtonId);
     ExpectClosed(window, main.window, "the Find Missing Files window");
     ASSERT_TRUE(WaitForForeground(main.window));

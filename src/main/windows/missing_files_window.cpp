@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -200,21 +201,105 @@ void FillList(MissingFilesWindowState& state) {
     }
 }
 
-// Finds the missing entries again, grouped by folder: what a repair leaves is what the list shows.
-void FindMissingEntries(MissingFilesWindowState& state) {
-    std::vector<MissingTrack> missing = FindMissingTracks(currentLibrary.playlists, GetScopePlaylists(state),
-                                                          DoesTrackFileExist);
-    TellTrackListOfMissing(missing);
-    std::stable_sort(missing.begin(), missing.end(), [](const MissingTrack& a, const MissingTrack& b) {
-        return ComesBeforeNaturally(GetParentFolder(a.path), GetParentFolder(b.path)) &&
-               !ComesBeforeNaturally(GetParentFolder(b.path), GetParentFolder(a.path));
-    });
-    state.folders = ListMissingFolders(missing);
-    state.rows.clear();
-    for (MissingTrack& entry : missing) {
-        state.rows.push_back({std::move(entry), {}});
+// The scope can change whenever no search runs: a new scope starts a new lookup. "Selected
+// playlist" needs one.
+void EnableScopeButtons(const MissingFilesWindowState& state, bool enabled) {
+    EnableWindow(GetDlgItem(state.window, MissingScopeSelectedId),
+                 enabled && currentLibrary.selectedPlaylistIndex >= 0 ? TRUE : FALSE);
+    EnableWindow(GetDlgItem(state.window, MissingScopeAllId), enabled ? TRUE : FALSE);
+}
+
+void EnableRepairControls(const MissingFilesWindowState& state, bool enabled) {
+    EnableScopeButtons(state, enabled);
+    for (int id : {MissingFolderComboId, MissingReplaceButtonId, MissingSearchButtonId, MissingByTagsCheckId,
+                   MissingChooseButtonId, MissingRemoveButtonId}) {
+        EnableWindow(GetDlgItem(state.window, id), enabled ? TRUE : FALSE);
     }
+    EnableWindow(GetDlgItem(state.window, MissingCancelButtonId), enabled ? FALSE : TRUE);
+}
+
+// The lookup worker: the missing entries of the playlists in scope, grouped by folder; never touches
+// a window but by posting. Once cancelled every file counts as there, so the walk ends at once.
+void LookForMissingEntries(HWND window, std::vector<Playlist> playlists, std::vector<int> scope,
+                           std::shared_ptr<std::atomic<bool>> cancel) {
+    auto result = std::make_unique<MissingLookupResult>();
+    result->missing = FindMissingTracks(playlists, scope, [&cancel](const std::wstring& path) {
+        return cancel->load() || DoesTrackFileExist(path);
+    });
+    if (!cancel->load()) {
+        std::stable_sort(result->missing.begin(), result->missing.end(),
+                         [](const MissingTrack& a, const MissingTrack& b) {
+                             return ComesBeforeNaturally(GetParentFolder(a.path), GetParentFolder(b.path)) &&
+                                    !ComesBeforeNaturally(GetParentFolder(b.path), GetParentFolder(a.path));
+                         });
+        result->folders = ListMissingFolders(result->missing);
+    }
+    if (PostMessageW(window, MessageMissingLookupDone, 0, reinterpret_cast<LPARAM>(result.get()))) {
+        result.release();
+    }
+}
+
+void StopLookup(MissingFilesWindowState& state) {
+    if (state.cancelLookup) {
+        state.cancelLookup->store(true);
+    }
+    if (state.lookupWorker.joinable()) {
+        state.lookupWorker.join();
+    }
+}
+
+// A stopped worker may have posted its result already: it is dropped unread.
+void DiscardPostedLookups(HWND window) {
+    MSG pending;
+    while (PeekMessageW(&pending, window, MessageMissingLookupDone, MessageMissingLookupDone, PM_REMOVE)) {
+        delete reinterpret_cast<MissingLookupResult*>(pending.lParam);
+    }
+}
+
+// Finds the missing entries again, on the worker: what a repair leaves is what the list shows. The
+// list stays empty meanwhile, so no repair can act on rows the library no longer has; keptProposals
+// go back on their rows when the result comes.
+void StartLookup(MissingFilesWindowState& state, std::vector<MissingFilesRow> keptProposals = {}) {
+    StopLookup(state);
+    DiscardPostedLookups(state.window);
+    state.keptProposals = std::move(keptProposals);
+    state.rows.clear();
+    state.folders.clear();
+    FillList(state);
+    SetWindowTextW(state.progressText, T(UiText::LookingForMissingText));
+    EnableRepairControls(state, false);
+    EnableScopeButtons(state, true);
+    state.cancelLookup = std::make_shared<std::atomic<bool>>(false);
+    // The window is modal, so the library cannot change while the worker reads its copy.
+    state.lookupWorker = std::thread(LookForMissingEntries, state.window, currentLibrary.playlists,
+                                     GetScopePlaylists(state), state.cancelLookup);
+}
+
+void FinishLookup(MissingFilesWindowState& state, MissingLookupResult* posted) {
+    const std::unique_ptr<MissingLookupResult> result(posted);
+    const bool cancelled = state.cancelLookup && state.cancelLookup->load();
+    StopLookup(state);
+    const std::vector<MissingFilesRow> kept = std::move(state.keptProposals);
+    state.keptProposals.clear();
+    EnableRepairControls(state, true);
     SetWindowTextW(state.progressText, L"");
+    if (result == nullptr || cancelled) {
+        return;
+    }
+    TellTrackListOfMissing(result->missing);
+    std::map<std::pair<int, int>, const MissingFilesRow*> keptByPosition;
+    for (const MissingFilesRow& row : kept) {
+        keptByPosition[{row.entry.playlistIndex, row.entry.trackIndex}] = &row;
+    }
+    state.folders = std::move(result->folders);
+    for (MissingTrack& entry : result->missing) {
+        MissingFilesRow row{std::move(entry), {}};
+        const auto proposal = keptByPosition.find({row.entry.playlistIndex, row.entry.trackIndex});
+        if (proposal != keptByPosition.end() && proposal->second->entry.path == row.entry.path) {
+            row.match = proposal->second->match;
+        }
+        state.rows.push_back(std::move(row));
+    }
     FillList(state);
 }
 
@@ -228,14 +313,15 @@ void ShowRepairedLibrary(const LibraryChange& change) {
     }
 }
 
-void ApplyRepairs(MissingFilesWindowState& state, const std::vector<TrackRepair>& repairs) {
+void ApplyRepairs(MissingFilesWindowState& state, const std::vector<TrackRepair>& repairs,
+                  std::vector<MissingFilesRow> keptProposals = {}) {
     if (repairs.empty()) {
         return;
     }
     ShowRepairedLibrary(RunLibraryStep(LibraryStepKind::RelinkTracks, static_cast<int>(repairs.size()),
                                        GetPlaylistFocus(),
                                        [&repairs](Library& library) { return RepairTrackPaths(library, repairs); }));
-    FindMissingEntries(state);
+    StartLookup(state, std::move(keptProposals));
 }
 
 std::vector<MissingTrack> GetRowEntries(const MissingFilesWindowState& state) {
@@ -264,14 +350,6 @@ void ReplaceChosenFolder(MissingFilesWindowState& state) {
     if (ShowMessageBox(state.window, question, WindowTitle, style) == IDYES) {
         ApplyRepairs(state, preview.repairs);
     }
-}
-
-void EnableRepairControls(const MissingFilesWindowState& state, bool enabled) {
-    for (int id : {MissingScopeSelectedId, MissingScopeAllId, MissingFolderComboId, MissingReplaceButtonId,
-                   MissingSearchButtonId, MissingByTagsCheckId, MissingChooseButtonId, MissingRemoveButtonId}) {
-        EnableWindow(GetDlgItem(state.window, id), enabled ? TRUE : FALSE);
-    }
-    EnableWindow(GetDlgItem(state.window, MissingCancelButtonId), enabled ? FALSE : TRUE);
 }
 
 // The worker: lists the folder, matches by name, then by tags where asked; never touches a window
@@ -396,15 +474,7 @@ void FinishSearch(MissingFilesWindowState& state, MissingSearchResult* posted) {
             ties.push_back(row);
         }
     }
-    ApplyRepairs(state, repairs);
-    for (MissingFilesRow& row : state.rows) {
-        for (const MissingFilesRow& tie : ties) {
-            if (tie.entry.playlistIndex == row.entry.playlistIndex && tie.entry.trackIndex == row.entry.trackIndex) {
-                row.match = tie.match;
-            }
-        }
-    }
-    FillList(state);
+    ApplyRepairs(state, repairs, std::move(ties));
 }
 
 int GetFocusedRow(const MissingFilesWindowState& state) {
@@ -460,7 +530,7 @@ void RemoveChosenEntries(MissingFilesWindowState& state) {
                                        GetPlaylistFocus(), [&positions](Library& library) {
                                            return RemoveTracksFromPlaylists(library, positions);
                                        }));
-    FindMissingEntries(state);
+    StartLookup(state);
 }
 
 HWND GetFirstFocus(HWND window) {
@@ -506,8 +576,7 @@ LRESULT OnCreate(MissingFilesWindowState& state, HWND window) {
     state.allPlaylists = currentLibrary.selectedPlaylistIndex < 0;
     CheckRadioButton(window, MissingScopeSelectedId, MissingScopeAllId,
                      state.allPlaylists ? MissingScopeAllId : MissingScopeSelectedId);
-    EnableWindow(GetDlgItem(window, MissingScopeSelectedId), currentLibrary.selectedPlaylistIndex >= 0);
-    FindMissingEntries(state);
+    StartLookup(state);
     return 0;
 }
 
@@ -521,14 +590,16 @@ void OnCommand(MissingFilesWindowState& state, int id, int notification) {
     case MissingScopeAllId:
         if (notification == BN_CLICKED && state.allPlaylists != (id == MissingScopeAllId)) {
             state.allPlaylists = id == MissingScopeAllId;
-            FindMissingEntries(state);
+            StartLookup(state);
         }
         break;
     case MissingReplaceButtonId: ReplaceChosenFolder(state); break;
     case MissingSearchButtonId: StartSearch(state); break;
     case MissingCancelButtonId:
-        if (state.cancelSearch) {
-            state.cancelSearch->store(true);
+        for (const auto& cancel : {state.cancelSearch, state.cancelLookup}) {
+            if (cancel) {
+                cancel->store(true);
+            }
         }
         break;
     case MissingChooseButtonId: ShowTiedCandidates(state); break;
@@ -554,12 +625,15 @@ LRESULT HandleMessage(MissingFilesWindowState& state, HWND window, UINT message,
         }
         return 0;
     case MessageMissingSearchDone: FinishSearch(state, reinterpret_cast<MissingSearchResult*>(lParam)); return 0;
+    case MessageMissingLookupDone: FinishLookup(state, reinterpret_cast<MissingLookupResult*>(lParam)); return 0;
     case WM_DESTROY: {
         StopSearch(state);
+        StopLookup(state);
         MSG pending;
         while (PeekMessageW(&pending, window, MessageMissingSearchDone, MessageMissingSearchDone, PM_REMOVE)) {
             delete reinterpret_cast<MissingSearchResult*>(pending.lParam);
         }
+        DiscardPostedLookups(window);
         return 0;
     }
     default: return DefWindowProcW(window, message, wParam, lParam);

@@ -3,7 +3,9 @@
 // The Find Missing Files window: the missing entries of the selected playlist or of all playlists,
 // grouped by folder, and the ways to repair them, each previewed before it applies as one step
 // the user can undo: replacing a folder, searching a folder (on a worker, with Cancel), choosing
-// among equal candidates, and removing chosen entries from their playlists.
+// among equal candidates, and removing chosen entries from their playlists. The missing entries
+// are looked up on a worker too, on opening, on a change of scope and after every repair: a large
+// library on a slow disk takes seconds to ask.
 
 #include "library/missing_tracks.h"
 #include "playlist/audio_file_paths.h"
@@ -38,6 +40,15 @@ inline constexpr UINT MessageMissingSearchProgress = WM_APP + 12;
 // Posted by the search worker when it has ended (lParam: its MissingSearchResult, which the window deletes).
 inline constexpr UINT MessageMissingSearchDone = WM_APP + 13;
 
+// Posted by the lookup worker when it has ended (lParam: its MissingLookupResult, which the window deletes).
+inline constexpr UINT MessageMissingLookupDone = WM_APP + 14;
+
+// What a lookup found: the missing entries in folder order, and their folders to offer.
+struct MissingLookupResult {
+    std::vector<MissingTrack> missing;
+    std::vector<MissingFolder> folders;
+};
+
 // What a search found: one match per missing entry, in the window's order.
 struct MissingSearchResult {
     bool cancelled = false;
@@ -63,6 +74,11 @@ struct MissingFilesWindowState {
     std::vector<MissingFolder> folders; // entry i of the combo box
     std::thread searchWorker;
     std::shared_ptr<std::atomic<bool>> cancelSearch;
+    std::thread lookupWorker;
+    std::shared_ptr<std::atomic<bool>> cancelLookup;
+    // Proposals a search made that its repair left open (ties), shown again on their rows when the
+    // lookup after the repair ends.
+    std::vector<MissingFilesRow> keptProposals;
 };
 
 // The open window's state, or null.

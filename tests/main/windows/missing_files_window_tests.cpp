@@ -46,17 +46,26 @@ void MakeFile(const fs::path& path) {
     WriteFileBytes(path, "x");
 }
 
-// Runs the window's messages until its search has ended; false after ten seconds.
-bool WaitForSearch() {
+// Runs the window's messages until its search and the lookup of the missing entries after it (or
+// after opening or a repair) have ended and their results are shown; false after ten seconds.
+bool WaitForWorkers() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         PumpMessages();
-        if (!Window().searchWorker.joinable()) {
+        if (!Window().searchWorker.joinable() && !Window().lookupWorker.joinable()) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+bool IsEnabled(int id) {
+    return IsWindowEnabled(GetDlgItem(Window().window, id)) != FALSE;
+}
+
+int CountListRows() {
+    return static_cast<int>(SendMessageW(Window().list, LVM_GETITEMCOUNT, 0, 0));
 }
 
 class MissingFilesWindowTest : public MainWindowTest {
@@ -88,6 +97,7 @@ TEST_F(MissingFilesWindowTest, ReplacingAFolderIsPreviewedAppliedAndUndoneAsOneS
     const Library before = currentLibrary;
     RunModalScript(CommandFindMissingFiles,
                    {[this] {
+                        ASSERT_TRUE(WaitForWorkers());
                         MissingFilesWindowState& window = Window();
                         ASSERT_EQ(window.rows.size(), 4u);
                         EXPECT_EQ(GetListItemText(window.list, 0, 0), folder_.File(L"Gone"));
@@ -110,6 +120,7 @@ TEST_F(MissingFilesWindowTest, ReplacingAFolderIsPreviewedAppliedAndUndoneAsOneS
                         EXPECT_EQ(askedMessageBoxes[0].text,
                                   L"2 of 3 files were found in the new folder.\n\nRelink them?");
                         EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
+                        ASSERT_TRUE(WaitForWorkers());
                         EXPECT_EQ(Window().rows.size(), 2u);  // what is still missing
                         CloseSecondaryWindow(Window().window);
                     }},
@@ -136,6 +147,7 @@ TEST_F(MissingFilesWindowTest, ASearchFindsByNameLeavesATieToChooseAndCancelChan
     const Library before = currentLibrary;
     RunModalScript(CommandFindMissingFiles,
                    {[this, &before] {
+                        ASSERT_TRUE(WaitForWorkers());
                         MissingFilesWindowState& window = Window();
                         ASSERT_EQ(window.rows.size(), 4u);
                         // Cancel before the answer is taken: nothing is asked and nothing changes.
@@ -144,7 +156,7 @@ TEST_F(MissingFilesWindowTest, ASearchFindsByNameLeavesATieToChooseAndCancelChan
                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window.window, MissingSearchButtonId)));
                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.window, MissingCancelButtonId)));
                         Click(GetDlgItem(window.window, MissingCancelButtonId));
-                        ASSERT_TRUE(WaitForSearch());
+                        ASSERT_TRUE(WaitForWorkers());
                         EXPECT_TRUE(askedMessageBoxes.empty());
                         EXPECT_EQ(currentLibrary.playlists, before.playlists);
                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window.window, MissingSearchButtonId)));
@@ -152,16 +164,20 @@ TEST_F(MissingFilesWindowTest, ASearchFindsByNameLeavesATieToChooseAndCancelChan
                         folderChoices = {folder_.File(L"Moved")};
                         messageBoxAnswers = {IDYES};
                         Click(GetDlgItem(window.window, MissingSearchButtonId));
-                        ASSERT_TRUE(WaitForSearch());
+                        ASSERT_TRUE(WaitForWorkers());
                         ASSERT_EQ(askedMessageBoxes.size(), 1u);
                         EXPECT_EQ(askedMessageBoxes[0].text,
                                   L"2 missing files were found. 1 more have several equal candidates: choose one "
                                   L"for each in the list.\n\nRelink the 2 found?");
-                        ASSERT_EQ(Window().rows.size(), 2u);  // the tie and the lost one
+                        // The lookup after the repair leaves the tie and the lost one, the tie still
+                        // proposed.
+                        ASSERT_EQ(Window().rows.size(), 2u);
                         const int tieRow = Window().rows[0].match.outcome == MatchOutcome::Tie ? 0 : 1;
                         EXPECT_EQ(GetListItemText(Window().list, tieRow, 5), L"2 files fit");
                         SelectListRow(Window().list, tieRow);
+                        EXPECT_TRUE(IsEnabled(MissingChooseButtonId));
                         SendMessageW(Window().window, WM_COMMAND, MissingChooseCandidateBase + 1, 0);
+                        ASSERT_TRUE(WaitForWorkers());
                         EXPECT_EQ(Window().rows.size(), 1u);
                         CloseSecondaryWindow(Window().window);
                     }},
@@ -181,16 +197,17 @@ TEST_F(MissingFilesWindowTest, RemovingChosenEntriesAsksFirstAndAMissingSearchFo
     const Library before = currentLibrary;
     RunModalScript(CommandFindMissingFiles,
                    {[this, &before] {
+                        ASSERT_TRUE(WaitForWorkers());
                         MissingFilesWindowState& window = Window();
                         // A file given where a folder was asked, and a folder without audio files.
                         WriteFileBytes(folder_.Path() / L"notes.txt", "x");
                         fs::create_directories(folder_.Path() / L"Empty");
                         folderChoices = {folder_.File(L"notes.txt")};
                         Click(GetDlgItem(window.window, MissingSearchButtonId));
-                        ASSERT_TRUE(WaitForSearch());
+                        ASSERT_TRUE(WaitForWorkers());
                         folderChoices = {folder_.File(L"Empty")};
                         Click(GetDlgItem(window.window, MissingSearchButtonId));
-                        ASSERT_TRUE(WaitForSearch());
+                        ASSERT_TRUE(WaitForWorkers());
                         ASSERT_EQ(askedMessageBoxes.size(), 2u);
                         EXPECT_EQ(askedMessageBoxes[0].text,
                                   L"The folder does not exist or cannot be read. Nothing was changed.");
@@ -206,12 +223,96 @@ TEST_F(MissingFilesWindowTest, RemovingChosenEntriesAsksFirstAndAMissingSearchFo
                         EXPECT_EQ(currentLibrary.playlists, before.playlists);
                         messageBoxAnswers = {IDYES};
                         Click(GetDlgItem(window.window, MissingRemoveButtonId));
+                        ASSERT_TRUE(WaitForWorkers());
                         EXPECT_EQ(Window().rows.size(), 3u);
                         CloseSecondaryWindow(Window().window);
                     }},
                    TopMissingFilesWindow);
     EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 3u);
     EXPECT_EQ(currentLibrary.playlists[0].tracks[2].title, L"Three");  // "Lost", in the first folder, went
+}
+
+// The lookup runs on a worker: its rows come only as the window's messages run, the scope can change
+// meanwhile, Cancel leaves an empty list with the controls back, and Close does not wait for it.
+TEST_F(MissingFilesWindowTest, MissingEntriesAreLookedUpOffTheWindowsThreadAndCancelLeavesNone) {
+    library_.playlists.push_back(
+        MakePlaylist(L"Other", 0, {MakeTrack(L"Far", 60, folder_.File(L"Far\\5 Five.mp3"))}));
+    StartWith(library_);
+    RunModalScript(
+        CommandFindMissingFiles,
+        {[this] {
+            const auto expectLooking = [](const char* when) {
+                EXPECT_TRUE(Window().rows.empty()) << when;
+                EXPECT_EQ(CountListRows(), 0) << when;
+                EXPECT_EQ(GetWindowTextOf(Window().progressText), L"Looking for missing files\u2026") << when;
+                for (int id : {MissingFolderComboId, MissingReplaceButtonId, MissingSearchButtonId,
+                               MissingByTagsCheckId, MissingChooseButtonId, MissingRemoveButtonId}) {
+                    EXPECT_FALSE(IsEnabled(id)) << when << ": control " << id;
+                }
+                EXPECT_TRUE(IsEnabled(MissingCancelButtonId)) << when;
+                EXPECT_TRUE(IsEnabled(MissingScopeSelectedId)) << when;
+                EXPECT_TRUE(IsEnabled(MissingScopeAllId)) << when;
+            };
+            const auto expectDone = [](const char* when) {
+                EXPECT_EQ(GetWindowTextOf(Window().progressText), L"") << when;
+                EXPECT_TRUE(IsEnabled(MissingSearchButtonId)) << when;
+                EXPECT_TRUE(IsEnabled(MissingRemoveButtonId)) << when;
+                EXPECT_TRUE(IsEnabled(MissingScopeSelectedId)) << when;
+                EXPECT_FALSE(IsEnabled(MissingCancelButtonId)) << when;
+            };
+            ASSERT_TRUE(WaitForWorkers());
+            ASSERT_EQ(Window().rows.size(), 1u);  // the selected playlist's
+
+            Click(GetDlgItem(Window().window, MissingScopeAllId));
+            expectLooking("all playlists chosen");
+            ASSERT_TRUE(WaitForWorkers());
+            expectDone("all playlists looked up");
+            ASSERT_EQ(Window().rows.size(), 2u);
+            ASSERT_EQ(CountListRows(), 2);
+            EXPECT_EQ(GetListItemText(Window().list, 0, 2), L"Other");  // "Far" comes before "Gone"
+            EXPECT_EQ(GetListItemText(Window().list, 1, 2), L"Mix");
+
+            // A scope changed while a lookup runs starts a new one, whose result is the one shown.
+            Click(GetDlgItem(Window().window, MissingScopeSelectedId));
+            expectLooking("the selected playlist chosen");
+            Click(GetDlgItem(Window().window, MissingScopeAllId));
+            expectLooking("all playlists chosen again");
+            ASSERT_TRUE(WaitForWorkers());
+            EXPECT_EQ(Window().rows.size(), 2u);
+            EXPECT_EQ(CountListRows(), 2);
+
+            // Cancel takes no answer, even one the worker had already posted.
+            Click(GetDlgItem(Window().window, MissingScopeSelectedId));
+            Click(GetDlgItem(Window().window, MissingCancelButtonId));
+            ASSERT_TRUE(WaitForWorkers());
+            expectDone("the lookup cancelled");
+            EXPECT_TRUE(Window().rows.empty());
+            EXPECT_EQ(CountListRows(), 0);
+            EXPECT_EQ(SendMessageW(Window().folderCombo, CB_GETCOUNT, 0, 0), 0);
+
+            // Closed while a lookup runs, the window goes at once.
+            Click(GetDlgItem(Window().window, MissingScopeAllId));
+            CloseSecondaryWindow(Window().window);
+        }},
+        TopMissingFilesWindow);
+    EXPECT_EQ(FindMissingFilesWindow(), nullptr);
+}
+
+// Without playlists there is none to choose: the lookup, when it ends, leaves that choice disabled.
+TEST_F(MissingFilesWindowTest, WithoutPlaylistsTheSelectedPlaylistStaysUnavailable) {
+    library_.playlists.clear();
+    library_.selectedPlaylistIndex = -1;
+    StartWith(library_);
+    RunModalScript(CommandFindMissingFiles,
+                   {[] {
+                       ASSERT_TRUE(WaitForWorkers());
+                       EXPECT_FALSE(IsEnabled(MissingScopeSelectedId));
+                       EXPECT_TRUE(IsEnabled(MissingScopeAllId));
+                       EXPECT_EQ(IsDlgButtonChecked(Window().window, MissingScopeAllId), BST_CHECKED);
+                       EXPECT_EQ(GetWindowTextOf(Window().progressText), L"No files are missing.");
+                       CloseSecondaryWindow(Window().window);
+                   }},
+                   TopMissingFilesWindow);
 }
 
 }  // namespace
