@@ -16,11 +16,14 @@ cmake --build "$buildDir" --target velmora-window-command
 windowCommand=(/usr/lib/wine/wine64 "$buildDir/bin/velmora-window-command.exe")
 
 unset VELMORA_USE_DISPLAY
+# A screen as large as one used at such a DPI, so the main window has the size a user there would
+# give it and the windows centred on it are whole.
+screenSize=3840x2160
 trap 'StopWindowsSession; rm -rf "$work"' EXIT
 for language in en ja; do
   StartWindowsSession
   PrepareSessionDisplay
-  StartSampleVelmora "$dpi" "$language" "$work/$language"
+  StartSampleVelmora "$dpi" "$language" "$work/$language" scaled
   SaveWindowPicture "$(WaitForVelmoraWindow "$velmoraPid")" "$pictures/main-window-$language-${dpi}dpi.png"
   for name in $("${windowCommand[@]}" list | tr -d '\r'); do
     caption="$("${windowCommand[@]}" open "$name" | tr -d '\r')"
