@@ -56,8 +56,9 @@ WaitForVelmoraWindow() {
   local pid="$1" caption="${2:-Velmora}" candidates id
   for _ in $(seq 1200); do
     kill -0 "$pid" 2>/dev/null || { echo "Velmora ended before its window appeared" >&2; return 1; }
-    # Top-level windows of a Wine program are children of the root window, named by their caption.
-    candidates="$(xwininfo -root -children 2>/dev/null |
+    # Top-level windows of a Wine program are children of the root window, named by their caption;
+    # xwininfo prints a name that is not ASCII only in a UTF-8 locale.
+    candidates="$(LC_ALL=C.UTF-8 xwininfo -root -children 2>/dev/null |
       awk -v name="\"$caption\": (" '$1 ~ /^0x[0-9a-f]+$/ && index($0, name) { print $1 }' || true)"
     for id in $candidates; do
       if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then

@@ -78,8 +78,8 @@ void PrintUtf8Line(const std::wstring& text) {
 
 HWND OpenWindow(const WindowOpening& opening) {
     if (opening.command != 0) {
-        HWND main = WaitForWindow(WindowClassName);
-        if (main == nullptr || !PostMessageW(main, WM_COMMAND, MAKEWPARAM(opening.command, 0), 0)) {
+        HWND mainWindow = WaitForWindow(WindowClassName);
+        if (mainWindow == nullptr || !PostMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(opening.command, 0), 0)) {
             return nullptr;
         }
     } else {
