@@ -25,6 +25,7 @@ packages=(
   rapidjson-dev nlohmann-json3-dev
   wine64 xvfb
   fonts-wine x11-utils x11-apps netpbm
+  fonts-ipafont-gothic  # Japanese glyphs in the window pictures
 )
 
 log() { echo "bootstrap: $*" >&2; }

@@ -14,11 +14,7 @@ if [ $# -eq 0 ]; then
   exit 0
 fi
 output="$(realpath -m "$1")"
-dpi="${2:-96}"
-language="${3:-en}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-screenshot.XXXXXX")"
-library="$work/library.json"
-sed "s/\"language\": \"en\"/\"language\": \"$language\"/" "$root/scripts/screenshot_library.json" > "$library"
 
 BuildVelmora
 
@@ -26,25 +22,7 @@ unset VELMORA_USE_DISPLAY
 trap 'StopWindowsSession; rm -rf "$work"' EXIT
 StartWindowsSession
 PrepareSessionDisplay
-# Wine reads the screen's DPI when a program starts.
-/usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-
-# The sample library's music lives on D:; its files are made there (empty), so no track shows as missing.
-mkdir -p "$work/d"
-ln -sfn "$work/d" "$WINEPREFIX/dosdevices/d:"
-grep -o '"path": "D:[^"]*"' "$library" | sed 's/^"path": "D://; s/"$//; s/\\\\/\//g' | while read -r file; do
-  mkdir -p "$work/d$(dirname "$file")"
-  : > "$work/d$file"
-done
-
-# Through state normalize, so the prefix holds the library exactly as Velmora itself stores it.
-cli="$buildDir/bin/velmora-cli.exe"
-statePath="$(/usr/lib/wine/wine64 "$cli" state path | tr -d '\r')"
-[ -n "$statePath" ] || { echo "The state file's place is unknown" >&2; exit 1; }
-/usr/lib/wine/wine64 "$cli" state normalize "Z:${library//\//\\}" "$statePath"
-
-/usr/lib/wine/wine64 "$buildDir/bin/velmora.exe" >/dev/null 2>&1 &
-velmoraPid=$!
+StartSampleVelmora "${2:-96}" "${3:-en}" "$work"
 windowId="$(WaitForVelmoraWindow "$velmoraPid")"
 SaveWindowPicture "$windowId" "$output"
 CloseVelmora "$velmoraPid"
