@@ -23,8 +23,10 @@ bool IsSeparator(wchar_t c) {
 // Identifies a folder however it was reached, so a junction back to an ancestor is seen.
 using FolderIdentity = std::tuple<DWORD, DWORD, DWORD>;
 
+// A folder's entry with its full path made once: a listing makes no other string per file.
 struct FolderEntry {
-    std::wstring name;
+    std::wstring path;
+    std::size_t nameStart = 0;
     bool isFolder = false;
 };
 
@@ -57,6 +59,10 @@ FolderRead ReadFolderEntries(const std::wstring& folder, const FolderListingCont
         return FolderRead::Repeated;
     }
     block.resize(DirectoryBlockSize);
+    std::wstring prefix = folder;
+    if (!IsSeparator(prefix.back())) {
+        prefix += L'\\';
+    }
     FILE_INFO_BY_HANDLE_CLASS request = FileFullDirectoryRestartInfo;
     std::size_t seen = 0;
     bool cancelled = false;
@@ -67,9 +73,11 @@ FolderRead ReadFolderEntries(const std::wstring& folder, const FolderListingCont
             const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
             const bool isFolder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             if (name != L"." && name != L"..") {
-                std::wstring text(name);
-                if (isFolder || IsSupportedAudioPath(text)) {
-                    entries.push_back({std::move(text), isFolder});
+                std::wstring path;
+                path.reserve(prefix.size() + name.size());
+                path.append(prefix).append(name);
+                if (isFolder || IsSupportedAudioPath(path)) {
+                    entries.push_back({std::move(path), prefix.size(), isFolder});
                 }
             }
             if ((++seen & 1023) == 0 && control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)) {
@@ -88,7 +96,7 @@ FolderRead ReadFolderEntries(const std::wstring& folder, const FolderListingCont
         return FolderRead::Unreadable;
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-        return StrCmpLogicalW(a.name.c_str(), b.name.c_str()) < 0;
+        return StrCmpLogicalW(a.path.c_str() + a.nameStart, b.path.c_str() + b.nameStart) < 0;
     });
     return FolderRead::Read;
 }
@@ -110,10 +118,6 @@ bool IsAlreadyFullPath(const std::wstring& path) {
         previous = c;
     }
     return previous != L'\\' && previous != L'.' && previous != L' ';
-}
-
-std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
-    return IsSeparator(folder.back()) ? folder + name : folder + L'\\' + name;
 }
 
 // FNV-1a over 64-bit words of four units each, mapped by map: a quarter of the multiplications of
@@ -231,7 +235,7 @@ AudioFolderListing ListAudioFilesUnderFolder(const std::wstring& folder, const F
             continue;
         }
         for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-            pending.push_back({JoinPath(item.path, entry->name), entry->isFolder});
+            pending.push_back({std::move(entry->path), entry->isFolder});
         }
         if (control.reportProgress && listing.paths.size() >= nextReport) {
             control.reportProgress(listing.paths.size(), item.path);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,13 +56,14 @@ bool ResolveDuplicateTracks(HWND owner, const TrackList& existing, std::vector<T
     case DuplicateAnswer::AddAgain:
         return true;
     case DuplicateAnswer::Skip: {
-        std::size_t kept = 0;
+        std::vector<Track> kept;
+        kept.reserve(incoming.size() - count);
         for (std::size_t index = 0; index < incoming.size(); ++index) {
             if (!present[index]) {
-                incoming[kept++] = std::move(incoming[index]);
+                kept.push_back(std::move(incoming[index]));
             }
         }
-        incoming.resize(kept);
+        incoming = std::move(kept);
         return true;
     }
     case DuplicateAnswer::Cancel:

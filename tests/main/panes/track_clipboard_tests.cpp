@@ -342,6 +342,13 @@ TEST_F(MainWindowTest, TracksAlreadyInThePlaylistAreAddedAgainOrSkippedAsAnswere
         }
         EXPECT_EQ(Names(1), L"xyA") << c.label;
     }
+
+    // With the second of the two there instead, the first comes whole: tags, path and all.
+    currentLibrary.playlists[1].tracks.EditTrack(2).path = L"C:\\MUSIC\\b.mp3";
+    taskDialogAnswers = {SkipButton};
+    PressControlKey('V');
+    EXPECT_EQ(Names(1), L"xyba");
+    EXPECT_EQ(currentLibrary.playlists[1].tracks[3], currentLibrary.playlists[0].tracks[0]);
 }
 
 TEST_F(MainWindowTest, RemoveDuplicatesSaysHowManyAndKeepsTheFirstOfEach) {
