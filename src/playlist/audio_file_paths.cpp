@@ -4,12 +4,13 @@
 
 #include <windows.h>
 #include <shlwapi.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <set>
-#include <tuple>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -20,8 +21,73 @@ bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// Identifies a folder however it was reached, so a junction back to an ancestor is seen.
-using FolderIdentity = std::tuple<DWORD, DWORD, DWORD>;
+// The folders a listing has read, by file index, so one reached again through a junction or link
+// is seen. An index is unique only on its volume, but the volume's serial number is slow to learn
+// on some systems, so it is asked only of folders that share an index.
+struct ListedFolder {
+    std::wstring path;
+    std::optional<DWORD> volume;
+};
+using ListedFolders = std::unordered_map<std::uint64_t, std::vector<ListedFolder>>;
+
+using QueryInformationFileFunction = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, FILE_INFORMATION_CLASS);
+
+// The file index of an open file, from the one query that does not involve its volume.
+std::optional<std::uint64_t> GetFileIndex(HANDLE handle) {
+    static const auto query = reinterpret_cast<QueryInformationFileFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    constexpr auto internalInformation = static_cast<FILE_INFORMATION_CLASS>(6);  // FileInternalInformation
+    IO_STATUS_BLOCK status{};
+    LARGE_INTEGER index{};
+    if (query == nullptr || query(handle, &status, &index, sizeof(index), internalInformation) < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(index.QuadPart);
+}
+
+std::optional<DWORD> GetVolumeSerialNumber(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle, &information)) {
+        return std::nullopt;
+    }
+    return information.dwVolumeSerialNumber;
+}
+
+std::optional<DWORD> GetVolumeSerialNumber(const std::wstring& folder) {
+    HANDLE handle = CreateFileW(MakeExtendedLengthPath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    const std::optional<DWORD> volume = GetVolumeSerialNumber(handle);
+    CloseHandle(handle);
+    return volume;
+}
+
+// Records the open folder; false when it was listed before. A folder whose identity cannot be
+// learned is listed.
+bool RecordListedFolder(ListedFolders& listed, const std::wstring& folder, HANDLE handle) {
+    const std::optional<std::uint64_t> index = GetFileIndex(handle);
+    if (!index) {
+        return true;
+    }
+    std::vector<ListedFolder>& sameIndex = listed[*index];
+    std::optional<DWORD> volume;
+    if (!sameIndex.empty()) {
+        volume = GetVolumeSerialNumber(handle);
+        for (ListedFolder& earlier : sameIndex) {
+            if (!earlier.volume) {
+                earlier.volume = GetVolumeSerialNumber(earlier.path);
+            }
+            if (volume && earlier.volume == volume) {
+                return false;
+            }
+        }
+    }
+    sameIndex.push_back({folder, volume});
+    return true;
+}
 
 // A folder's entry with its full path made once: a listing makes no other string per file.
 struct FolderEntry {
@@ -42,7 +108,7 @@ constexpr DWORD DirectoryBlockSize = 64 * 1024;
 // One folder's audio files and subfolders, sorted by name. The folder is opened once, for its
 // identity and its entries both, so a listing asks the file system no more than a plain walk does.
 FolderRead ReadFolderEntries(const std::wstring& folder, const FolderListingControl& control,
-                             std::set<FolderIdentity>& listedFolders, std::vector<std::byte>& block,
+                             ListedFolders& listedFolders, std::vector<std::byte>& block,
                              std::vector<FolderEntry>& entries) {
     entries.clear();
     HANDLE handle = CreateFileW(MakeExtendedLengthPath(folder).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
@@ -51,10 +117,7 @@ FolderRead ReadFolderEntries(const std::wstring& folder, const FolderListingCont
     if (handle == INVALID_HANDLE_VALUE) {
         return FolderRead::Unreadable;
     }
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileInformationByHandle(handle, &information) &&
-        !listedFolders.insert({information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow})
-             .second) {
+    if (!RecordListedFolder(listedFolders, folder, handle)) {
         CloseHandle(handle);
         return FolderRead::Repeated;
     }
@@ -206,7 +269,7 @@ AudioFolderListing ListAudioFilesUnderFolder(const std::wstring& folder, const F
         bool isFolder = false;
     };
     std::vector<PendingItem> pending{{root, true}};
-    std::set<FolderIdentity> listedFolders;
+    ListedFolders listedFolders;
     std::vector<FolderEntry> entries;
     std::vector<std::byte> block;
     std::size_t nextReport = ProgressFileInterval;
