@@ -56,6 +56,8 @@ std::filesystem::path MakeAudioTree(const std::filesystem::path& root) {
     return root;
 }
 
+volatile std::uint64_t readSum = 0;
+
 }  // namespace
 
 int main() {
@@ -90,6 +92,7 @@ int main() {
                           for (const Track& track : copied) {
                               sum = std::accumulate(track.path.begin(), track.path.end(), sum);
                           }
+                          readSum = sum;  // kept, so the reading is not optimized away
                           return sum;
                       }));
     PrintMilliseconds("paste_10000_into_100000_insertion_only", BestSeconds([&] {
