@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // Windows 10's calls, which the program's Windows 7 headers leave out.
@@ -161,6 +162,63 @@ void ExpectEveryTextFits(HWND window, const std::string& where, int dpi) {
             EXPECT_FALSE(IntersectRect(&overlap, &a, &b))
                 << where << ": \"" << Narrow(TextOf(children[i])) << "\" (" << GetDlgCtrlID(children[i])
                 << ") and \"" << Narrow(TextOf(children[j])) << "\" (" << GetDlgCtrlID(children[j]) << ") overlap";
+        }
+    }
+}
+
+namespace {
+
+// Where a control draws one line of its text, from its own top, as the platform's controls do: a
+// label at its top (centred with SS_CENTERIMAGE), a single-line edit box one pixel inside its
+// edge, buttons and drop-down lists centred; -1 for a control that shows no one line of text.
+int GetTextOffset(HWND control, int textHeight) {
+    const std::wstring className = ClassOf(control);
+    const auto style = GetWindowLongPtrW(control, GWL_STYLE);
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    const int centred = (static_cast<int>(rect.bottom - rect.top) - textHeight) / 2;
+    if (className == L"Static") {
+        return (style & SS_CENTERIMAGE) != 0 ? centred : 0;
+    }
+    if (className == L"Edit") {
+        if ((style & ES_MULTILINE) != 0) {
+            return -1;
+        }
+        const bool edged = (GetWindowLongPtrW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
+        return edged ? GetSystemMetrics(SM_CYEDGE) + 1 : 0;
+    }
+    if (className == L"Button") {
+        return (style & BS_TYPEMASK) == BS_GROUPBOX || (style & BS_MULTILINE) != 0 ? -1 : centred;
+    }
+    return className == L"ComboBox" ? centred : -1;
+}
+
+}  // namespace
+
+void ExpectLabelsLevelWithTheirRows(HWND window, const std::string& where, int dpi) {
+    ASSERT_NE(window, nullptr) << where;
+    dpi = dpi > 0 ? dpi : GetExpectedScreenDpi();
+    const std::vector<HWND> children = VisibleChildren(window);
+    for (HWND label : children) {
+        if (ClassOf(label) != L"Static" || TextOf(label).empty()) {
+            continue;
+        }
+        const int textHeight = MeasureText(label, L"Ag", DT_SINGLELINE, 0).cy;
+        const RECT labelRect = RectInParent(label);
+        const int labelText = labelRect.top + GetTextOffset(label, textHeight);
+        // The row's controls are those to the label's right that share its height.
+        for (HWND child : children) {
+            const RECT rect = RectInParent(child);
+            const int offset = GetTextOffset(child, textHeight);
+            if (child == label || rect.left < labelRect.right || rect.top >= labelRect.bottom ||
+                rect.bottom <= labelRect.top || offset < 0) {
+                continue;
+            }
+            const int rowText = rect.top + offset;
+            EXPECT_LE(std::abs(labelText - rowText), MulDiv(2, dpi, 96))
+                << where << ": the text of \"" << Narrow(TextOf(label)) << "\" starts at " << labelText
+                << ", that of the " << Narrow(ClassOf(child)) << " \"" << Narrow(TextOf(child)) << "\" on its row at "
+                << rowText;
         }
     }
 }

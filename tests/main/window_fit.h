@@ -16,5 +16,8 @@ int GetExpectedScreenDpi();
 // Each problem is one test failure naming where (the window and language) and the control's text.
 // dpi is the window's; 0 stands for the screen's.
 void ExpectEveryTextFits(HWND window, const std::string& where, int dpi = 0);
+// A one-line label's text stands level with the text of each control to its right on its row (a
+// button, a single-line edit box, a drop-down list), within two pixels at 96 DPI.
+void ExpectLabelsLevelWithTheirRows(HWND window, const std::string& where, int dpi = 0);
 void ExpectMessageFont(HWND control, int dpi, const std::string& where);
 void ExpectMessageFontEverywhere(HWND window, int dpi, const std::string& where);

@@ -100,8 +100,20 @@ HWND CreateCenteredWindow(HWND owner, const wchar_t* className, const std::wstri
     if (owner != nullptr) {
         GetWindowRect(owner, &ownerRect);
     }
-    const int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
-    const int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
+    int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
+    int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
+    // A window larger than its owner near a screen edge would open partly off the screen, title
+    // bar included: it is kept inside the work area of the owner's monitor, and where it is larger
+    // than that, its top-left corner stays inside so that it can still be moved.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    const HMONITOR screen = owner != nullptr ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                                             : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (GetMonitorInfoW(screen, &monitor)) {
+        const RECT& work = monitor.rcWork;
+        x = std::max(std::min(x, static_cast<int>(work.right) - width), static_cast<int>(work.left));
+        y = std::max(std::min(y, static_cast<int>(work.bottom) - height), static_cast<int>(work.top));
+    }
     const auto instance = owner != nullptr ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE))
                                            : GetModuleHandleW(nullptr);
     return CreateWindowExW(extendedStyle, className, title.c_str(), style, x, y, width, height, owner, nullptr,
@@ -165,6 +177,34 @@ void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
     if (HWND control = GetDlgItem(window, id); control != nullptr) {
         MoveWindow(control, x, y, width, height, TRUE);
     }
+}
+
+int GetRowTextTop(HWND window, int rowTop, int rowHeight) {
+    return rowTop + (rowHeight - GetTextLineHeight(window)) / 2;
+}
+
+void PlaceLabelOnRow(HWND window, int id, int x, int rowTop, int rowHeight, int width) {
+    PlaceControl(window, id, x, GetRowTextTop(window, rowTop, rowHeight), width, GetTextLineHeight(window));
+}
+
+void PlaceSingleLineEditOnRow(HWND window, int id, int x, int rowTop, int rowHeight, int width) {
+    // A single-line edit box draws its text at the top of its client area, one pixel inside its
+    // edge; the room it has beyond that is left below the text.
+    const int inset = GetSystemMetrics(SM_CYEDGE) + 1;
+    PlaceControl(window, id, x, GetRowTextTop(window, rowTop, rowHeight) - inset, width,
+                 GetTextLineHeight(window) + 2 * inset + ScaleForWindow(window, 2));
+}
+
+void PlaceDropDownListOnRow(HWND window, int id, int x, int rowTop, int rowHeight, int width, int listHeight) {
+    HWND control = GetDlgItem(window, id);
+    if (control == nullptr) {
+        return;
+    }
+    // The closed list keeps the height its font gives it, whatever height it is placed with.
+    RECT closed{};
+    GetWindowRect(control, &closed);
+    MoveWindow(control, x, rowTop + (rowHeight - static_cast<int>(closed.bottom - closed.top)) / 2, width,
+               listHeight, TRUE);
 }
 
 void PrepareSecondaryWindowFont(SecondaryWindowFrame& frame, HWND window) {

@@ -57,6 +57,17 @@ HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstrin
 // Moves window's child control id, when there is one, to x, y in window's client area.
 void PlaceControl(HWND window, int id, int x, int y, int width, int height);
 
+// Where one line of window's text starts when it is centred on the row at rowTop, rowHeight high,
+// as a button's or a radio button's text is.
+int GetRowTextTop(HWND window, int rowTop, int rowHeight);
+
+// Places a one-line label, or a single-line edit box just high enough for its text, so that its
+// text stands level with the centred text of the other controls on the row.
+void PlaceLabelOnRow(HWND window, int id, int x, int rowTop, int rowHeight, int width);
+void PlaceSingleLineEditOnRow(HWND window, int id, int x, int rowTop, int rowHeight, int width);
+// Places a drop-down list centred on the row; listHeight is its height when it is open.
+void PlaceDropDownListOnRow(HWND window, int id, int x, int rowTop, int rowHeight, int width, int listHeight);
+
 // One row of a window's control table. The constructor only lets a table row leave out its
 // placement (all zero: the layout places it) and requirement.
 struct ControlDescription {

@@ -101,10 +101,10 @@ void LayoutProfileEditor(HWND window) {
     const int rowStep = rowHeight + scale(11);
     const int labelOffset = scale(3);
     int y = margin;
-    PlaceControl(window, NameLabelId, margin, y + labelOffset, labelWidth, labelHeight);
-    PlaceControl(window, ProfileNameEditId, fieldX, y, right - fieldX, rowHeight);
+    PlaceLabelOnRow(window, NameLabelId, margin, y, rowHeight, labelWidth);
+    PlaceSingleLineEditOnRow(window, ProfileNameEditId, fieldX, y, rowHeight, right - fieldX);
     y += rowStep;
-    PlaceControl(window, PathsLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+    PlaceLabelOnRow(window, PathsLabelId, margin, y, rowHeight, labelWidth);
     PlaceControl(window, ProfileAbsoluteRadioId, fieldX, y, firstChoiceWidth, rowHeight);
     PlaceControl(window, ProfileRelativeRadioId, secondChoiceX, y, secondChoiceWidth, rowHeight);
     y += rowStep;
@@ -112,14 +112,15 @@ void LayoutProfileEditor(HWND window) {
     y += labelOffset + labelHeight + scale(3);
     PlaceControl(window, ProfileReplacementsEditId, margin, y, right - margin, scale(110));
     y += scale(110) + scale(8);
-    PlaceControl(window, SeparatorLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+    PlaceLabelOnRow(window, SeparatorLabelId, margin, y, rowHeight, labelWidth);
     PlaceControl(window, ProfileBackslashRadioId, fieldX, y, firstChoiceWidth, rowHeight);
     PlaceControl(window, ProfileSlashRadioId, secondChoiceX, y, secondChoiceWidth, rowHeight);
     y += rowStep;
-    PlaceControl(window, EncodingLabelId, margin, y + labelOffset, labelWidth, labelHeight);
-    PlaceControl(window, ProfileEncodingComboId, fieldX, y, std::min(right - fieldX, scale(300)), scale(160));
+    PlaceLabelOnRow(window, EncodingLabelId, margin, y, rowHeight, labelWidth);
+    PlaceDropDownListOnRow(window, ProfileEncodingComboId, fieldX, y, rowHeight, std::min(right - fieldX, scale(300)),
+                           scale(160));
     y += rowStep;
-    PlaceControl(window, LineEndsLabelId, margin, y + labelOffset, labelWidth, labelHeight);
+    PlaceLabelOnRow(window, LineEndsLabelId, margin, y, rowHeight, labelWidth);
     PlaceControl(window, ProfileCrLfRadioId, fieldX, y, firstChoiceWidth, rowHeight);
     PlaceControl(window, ProfileLfRadioId, secondChoiceX, y, secondChoiceWidth, rowHeight);
     y += rowStep;
@@ -293,8 +294,9 @@ void ShowOptions(const ExportProfileEditorState& state, const ExportOptions& opt
 
 LRESULT OnEditorCreate(ExportProfileEditorState& state, HWND window) {
     state.window = window;
-    const auto label = [](UiText text, int id) {
-        return ControlDescription{L"Static", T(text), SS_NOPREFIX, 0, id, {}, false};
+    // "Name" is a column heading elsewhere; as a label it takes a colon, as the other labels have.
+    const auto label = [](UiText text, int id, const wchar_t* suffix = L"") {
+        return ControlDescription{L"Static", std::wstring(T(text)) + suffix, SS_NOPREFIX, 0, id, {}, false};
     };
     const auto choice = [](UiText text, int id, DWORD style) {
         return ControlDescription{L"Button", T(text), BS_AUTORADIOBUTTON | style, 0, id};
@@ -303,7 +305,7 @@ LRESULT OnEditorCreate(ExportProfileEditorState& state, HWND window) {
     const bool created = CreateControls(
         window,
         {
-            label(UiText::Name, NameLabelId),
+            label(UiText::Name, NameLabelId, L":"),
             label(UiText::ExportPathsLabel, PathsLabelId),
             label(UiText::ReplacementsLabel, ReplacementsLabelId),
             label(UiText::SeparatorLabel, SeparatorLabelId),

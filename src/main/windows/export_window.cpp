@@ -6,6 +6,7 @@
 #include "main/session/app_session.h"
 #include "main/session/session.h"
 #include "main/win32/dpi.h"
+#include "main/win32/handle_owners.h"
 #include "main/win32/secondary_window.h"
 #include "main/win32/ui_seam.h"
 #include "ui_text/ui_text.h"
@@ -32,8 +33,6 @@ constexpr int PreviewHeight = 170;
 constexpr int ProblemListHeight = 130;
 constexpr int ButtonWidth = 90;
 constexpr int ButtonHeight = 28;
-// Long paths in the problem list can be scrolled to.
-constexpr int ProblemListExtent = 4000;
 // The window's frame and caption around its client area.
 constexpr int FrameHeight = 40;
 constexpr int ButtonGap = 8;
@@ -62,7 +61,6 @@ void LayoutExportWindow(HWND window, bool exportsAll) {
     const int browseWidth = GetWidestTextNeed(window, {ExportBrowseButtonId}, scale(BrowseWidth));
     const int buttonWidth = GetWidestTextNeed(window, {ExportButtonId, ExportCancelButtonId}, scale(ButtonWidth));
     const int buttonHeight = std::max(scale(ButtonHeight), lineHeight + scale(10));
-    const int labelOffset = scale(3);
     // On a screen too low for the whole window the preview and the problem list give up height.
     int previewHeight = scale(PreviewHeight);
     int problemListHeight = scale(ProblemListHeight);
@@ -79,19 +77,21 @@ void LayoutExportWindow(HWND window, bool exportsAll) {
     }
     int y = margin;
     if (exportsAll) {
-        PlaceControl(window, ScopeLabelId, margin, y + labelOffset, labelWidth, labelHeight);
-        PlaceControl(window, ExportScopeComboId, fieldX, y, right - fieldX, scale(ComboListHeight));
+        PlaceLabelOnRow(window, ScopeLabelId, margin, y, rowHeight, labelWidth);
+        PlaceDropDownListOnRow(window, ExportScopeComboId, fieldX, y, rowHeight, right - fieldX,
+                               scale(ComboListHeight));
         y += rowStep;
-        PlaceControl(window, FolderLabelId, margin, y + labelOffset, labelWidth, labelHeight);
-        PlaceControl(window, ExportFolderEditId, fieldX, y, right - fieldX - browseWidth - scale(ButtonGap), rowHeight);
+        PlaceLabelOnRow(window, FolderLabelId, margin, y, rowHeight, labelWidth);
+        PlaceSingleLineEditOnRow(window, ExportFolderEditId, fieldX, y, rowHeight,
+                                 right - fieldX - browseWidth - scale(ButtonGap));
         PlaceControl(window, ExportBrowseButtonId, right - browseWidth, y, browseWidth, rowHeight);
     } else {
-        PlaceControl(window, FileLabelId, margin, y + labelOffset, labelWidth, labelHeight);
-        PlaceControl(window, ExportFileTextId, fieldX, y + labelOffset, right - fieldX, labelHeight);
+        PlaceLabelOnRow(window, FileLabelId, margin, y, rowHeight, labelWidth);
+        PlaceLabelOnRow(window, ExportFileTextId, fieldX, y, rowHeight, right - fieldX);
     }
     y += rowStep;
-    PlaceControl(window, ProfileLabelId, margin, y + labelOffset, labelWidth, labelHeight);
-    PlaceControl(window, ExportProfileComboId, fieldX, y, right - fieldX, scale(ComboListHeight));
+    PlaceLabelOnRow(window, ProfileLabelId, margin, y, rowHeight, labelWidth);
+    PlaceDropDownListOnRow(window, ExportProfileComboId, fieldX, y, rowHeight, right - fieldX, scale(ComboListHeight));
     y += rowStep + scale(8);
     PlaceControl(window, PreviewLabelId, margin, y, right - margin, labelHeight);
     y += labelHeight + scale(2);
@@ -183,6 +183,34 @@ void AddProblemLine(HWND list, const std::wstring& text) {
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// Long paths in the problem list can be scrolled to; lines that fit leave no scroll bar. The
+// lines are measured in the list's own font, so a change of DPI measures them again.
+void FitProblemListExtent(HWND list) {
+    if (list == nullptr) {
+        return;
+    }
+    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    const WindowDeviceContext context(list);
+    if (context.Get() == nullptr) {
+        return;
+    }
+    const SelectedGdiObject selected(context.Get(), reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    std::wstring line;
+    for (int row = 0; row < count; ++row) {
+        line.resize(static_cast<std::size_t>(std::max(0, static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, row, 0)))));
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(line.data()));
+        SIZE extent{};
+        GetTextExtentPoint32W(context.Get(), line.c_str(), static_cast<int>(line.size()), &extent);
+        widest = std::max(widest, static_cast<int>(extent.cx));
+    }
+    RECT client{};
+    GetClientRect(list, &client);
+    // The list box draws its lines a few pixels in from its left edge.
+    const int need = widest > 0 ? widest + ScaleForWindow(list, 6) : 0;
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, need > client.right ? need : 0, 0);
+}
+
 // Shows the first lines and the problems of what Export would write now.
 void RefreshExport(ExportWindowState& state) {
     std::wstring failure;
@@ -228,6 +256,7 @@ void RefreshExport(ExportWindowState& state) {
     } else if (state.problemCount == 0) {
         AddProblemLine(state.problemList, T(UiText::NoExportProblems));
     }
+    FitProblemListExtent(state.problemList);
     SendMessageW(state.problemList, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(state.problemList, nullptr, TRUE);
     EnableWindow(state.exportButton, shown.files.empty() ? FALSE : TRUE);
@@ -303,7 +332,6 @@ LRESULT OnCreate(ExportWindowState& state, HWND window) {
     state.problemList = GetDlgItem(window, ExportProblemListId);
     state.exportButton = GetDlgItem(window, ExportButtonId);
     LayoutExportWindow(window, state.exportsAll);
-    SendMessageW(state.problemList, LB_SETHORIZONTALEXTENT, ScaleForWindow(window, ProblemListExtent), 0);
     if (state.exportsAll) {
         FillScopeCombo(state);
     }
@@ -394,7 +422,10 @@ void OnCommand(ExportWindowState& state, int id, int notification) {
 LRESULT HandleMessage(ExportWindowState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: return OnCreate(state, window);
-    case WM_SIZE: LayoutExportWindow(window, state.exportsAll); return 0;
+    case WM_SIZE:
+        LayoutExportWindow(window, state.exportsAll);
+        FitProblemListExtent(state.problemList);
+        return 0;
     case WM_COMMAND: OnCommand(state, LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_DESTROY: return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);

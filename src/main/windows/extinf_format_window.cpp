@@ -113,12 +113,16 @@ void LayoutFormatWindow(HWND window) {
     }
     PlaceControl(window, CustomLabelId, margin, scale(164), labelWidth, GetControlHeight(window, CustomLabelId, 22));
     const int editButtonX = right - editButtonWidth;
-    PlaceControl(window, ExtinfCustomTextId, margin, scale(188), editButtonX - scale(ButtonGap) - margin, scale(25));
-    PlaceControl(window, ExtinfEditButtonId, editButtonX, scale(187), editButtonWidth,
-                 GetControlHeight(window, ExtinfEditButtonId, 27));
+    const int editButtonHeight = GetControlHeight(window, ExtinfEditButtonId, 27);
+    PlaceSingleLineEditOnRow(window, ExtinfCustomTextId, margin, scale(187), editButtonHeight,
+                             editButtonX - scale(ButtonGap) - margin);
+    PlaceControl(window, ExtinfEditButtonId, editButtonX, scale(187), editButtonWidth, editButtonHeight);
     PlaceControl(window, PreviewLabelId, margin, scale(235), labelWidth,
                  GetControlHeight(window, PreviewLabelId, 22));
-    PlaceControl(window, ExtinfPreviewTextId, margin, scale(259), contentWidth, scale(32));
+    // The preview is a read-only field as the custom format is, so its text starts as far inside.
+    RECT customField{};
+    GetWindowRect(GetDlgItem(window, ExtinfCustomTextId), &customField);
+    PlaceControl(window, ExtinfPreviewTextId, margin, scale(259), contentWidth, customField.bottom - customField.top);
     PlaceControl(window, ExtinfCloseButtonId, right - closeWidth, closeY, closeWidth, closeHeight);
 }
 
@@ -139,8 +143,8 @@ LRESULT OnFormatWindowCreate(ExtinfFormatWindowState& state, HWND window) {
             {L"Edit", L"", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ExtinfCustomTextId},
             {L"Button", std::wstring(T(UiText::Edit)) + L"...", WS_TABSTOP, 0, ExtinfEditButtonId},
             {L"Static", T(UiText::Preview), 0, 0, PreviewLabelId, {}, false},
-            // No prefix: an "&" in a title is shown, not taken for a mnemonic.
-            {L"Static", L"", SS_CENTERIMAGE | SS_NOPREFIX, WS_EX_CLIENTEDGE, ExtinfPreviewTextId},
+            // An edit box shows an "&" in a title as it is, not as a mnemonic.
+            {L"Edit", L"", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ExtinfPreviewTextId},
             {L"Button", T(UiText::Close), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ExtinfCloseButtonId, {}, false},
         });
     if (!CreateControls(window, controls)) {

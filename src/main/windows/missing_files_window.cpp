@@ -112,9 +112,9 @@ void LayoutMissingFilesWindow(HWND window) {
     PlaceControl(window, MissingListId, margin, y, right - margin, listHeight);
     y += listHeight + scale(10);
     const int comboX = margin + widths.folderLabel + gap;
-    PlaceControl(window, FolderLabelId, margin, y + (buttonHeight - textHeight) / 2, widths.folderLabel, textHeight);
-    PlaceControl(window, MissingFolderComboId, comboX, y + scale(1), right - widths.replace - gap - comboX,
-                 scale(ComboListHeight));
+    PlaceLabelOnRow(window, FolderLabelId, margin, y, buttonHeight, widths.folderLabel);
+    PlaceDropDownListOnRow(window, MissingFolderComboId, comboX, y, buttonHeight, right - widths.replace - gap - comboX,
+                           scale(ComboListHeight));
     PlaceControl(window, MissingReplaceButtonId, right - widths.replace, y, widths.replace, buttonHeight);
     y += buttonHeight + scale(8);
     int x = margin;
@@ -209,11 +209,15 @@ void EnableScopeButtons(const MissingFilesWindowState& state, bool enabled) {
     EnableWindow(GetDlgItem(state.window, MissingScopeAllId), enabled ? TRUE : FALSE);
 }
 
+// The buttons that act on rows are enabled only when there are rows to act on.
 void EnableRepairControls(const MissingFilesWindowState& state, bool enabled) {
     EnableScopeButtons(state, enabled);
-    for (int id : {MissingFolderComboId, MissingReplaceButtonId, MissingSearchButtonId, MissingByTagsCheckId,
-                   MissingChooseButtonId, MissingRemoveButtonId}) {
+    for (int id : {MissingFolderComboId, MissingByTagsCheckId}) {
         EnableWindow(GetDlgItem(state.window, id), enabled ? TRUE : FALSE);
+    }
+    const bool hasRows = enabled && !state.rows.empty();
+    for (int id : {MissingReplaceButtonId, MissingSearchButtonId, MissingChooseButtonId, MissingRemoveButtonId}) {
+        EnableWindow(GetDlgItem(state.window, id), hasRows ? TRUE : FALSE);
     }
     EnableWindow(GetDlgItem(state.window, MissingCancelButtonId), enabled ? FALSE : TRUE);
 }
@@ -281,9 +285,9 @@ void FinishLookup(MissingFilesWindowState& state, MissingLookupResult* posted) {
     StopLookup(state);
     const std::vector<MissingFilesRow> kept = std::move(state.keptProposals);
     state.keptProposals.clear();
-    EnableRepairControls(state, true);
     SetWindowTextW(state.progressText, L"");
     if (result == nullptr || cancelled) {
+        EnableRepairControls(state, true);
         return;
     }
     TellTrackListOfMissing(result->missing);
@@ -301,6 +305,7 @@ void FinishLookup(MissingFilesWindowState& state, MissingLookupResult* posted) {
         state.rows.push_back(std::move(row));
     }
     FillList(state);
+    EnableRepairControls(state, true);
 }
 
 void ShowRepairedLibrary(const LibraryChange& change) {
@@ -569,10 +574,21 @@ LRESULT OnCreate(MissingFilesWindowState& state, HWND window) {
         {UiText::MissingFolderColumn, 200}, {UiText::MissingFileColumn, 140}, {UiText::MissingPlaylistColumn, 100},
         {UiText::TitleColumn, 110},         {UiText::ArtistColumn, 100},      {UiText::MissingFoundColumn, 200},
     };
-    for (int index = 0; index < static_cast<int>(std::size(columns)); ++index) {
-        InsertColumn(state.list, index, T(columns[index].first), ScaleForWindow(window, columns[index].second));
-    }
     LayoutMissingFilesWindow(window);
+    // The columns share the list's width, less a vertical scroll bar, so that the last column shows
+    // without scrolling sideways; they are narrowed in proportion when the list is narrower.
+    RECT client{};
+    GetClientRect(state.list, &client);
+    const int available = static_cast<int>(client.right) - GetSystemMetrics(SM_CXVSCROLL);
+    int total = 0;
+    for (const auto& column : columns) {
+        total += ScaleForWindow(window, column.second);
+    }
+    for (int index = 0; index < static_cast<int>(std::size(columns)); ++index) {
+        const int width = ScaleForWindow(window, columns[index].second);
+        InsertColumn(state.list, index, T(columns[index].first),
+                     total > available && available > 0 ? width * available / total : width);
+    }
     state.allPlaylists = currentLibrary.selectedPlaylistIndex < 0;
     CheckRadioButton(window, MissingScopeSelectedId, MissingScopeAllId,
                      state.allPlaylists ? MissingScopeAllId : MissingScopeSelectedId);

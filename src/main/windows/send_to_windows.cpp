@@ -455,15 +455,15 @@ void LayoutSendToEditor(HWND window, bool growToFit) {
     const int width = client.right;
     const int fieldWidth = std::max(scale(EditorMinimumFieldWidth), width - fieldX - margin);
     const int rows[] = {margin, margin + rowHeight + rowGap, margin + 2 * (rowHeight + rowGap)};
-    PlaceControl(window, SendToEditorNameLabelId, margin, rows[0], labelWidth, rowHeight);
-    PlaceControl(window, SendToEditorNameId, fieldX, rows[0], fieldWidth, rowHeight);
-    PlaceControl(window, SendToEditorExecutableLabelId, margin, rows[1], labelWidth, rowHeight);
+    PlaceLabelOnRow(window, SendToEditorNameLabelId, margin, rows[0], rowHeight, labelWidth);
+    PlaceSingleLineEditOnRow(window, SendToEditorNameId, fieldX, rows[0], rowHeight, fieldWidth);
+    PlaceLabelOnRow(window, SendToEditorExecutableLabelId, margin, rows[1], rowHeight, labelWidth);
     // Browse ends where the other fields end.
-    PlaceControl(window, SendToEditorExecutableId, fieldX, rows[1],
-                 std::max(scale(EditorMinimumExecutableWidth), fieldWidth - browseWidth - smallGap), rowHeight);
+    PlaceSingleLineEditOnRow(window, SendToEditorExecutableId, fieldX, rows[1], rowHeight,
+                             std::max(scale(EditorMinimumExecutableWidth), fieldWidth - browseWidth - smallGap));
     PlaceControl(window, SendToEditorBrowseId, fieldX + fieldWidth - browseWidth, rows[1], browseWidth, rowHeight);
-    PlaceControl(window, SendToEditorArgumentsLabelId, margin, rows[2], labelWidth, rowHeight);
-    PlaceControl(window, SendToEditorArgumentsId, fieldX, rows[2], fieldWidth, rowHeight);
+    PlaceLabelOnRow(window, SendToEditorArgumentsLabelId, margin, rows[2], rowHeight, labelWidth);
+    PlaceSingleLineEditOnRow(window, SendToEditorArgumentsId, fieldX, rows[2], rowHeight, fieldWidth);
     const int buttonY = client.bottom - margin - buttonHeight;
     const int cancelX = width - margin - cancelWidth;
     PlaceControl(window, SendToEditorOkId, cancelX - smallGap - okWidth, buttonY, okWidth, buttonHeight);

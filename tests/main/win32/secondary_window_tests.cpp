@@ -390,6 +390,57 @@ TEST_F(SecondaryWindowTest, SelectOnlyListRowsLeavesExactlyTheExistingRowsSelect
     DestroyWindow(list);
 }
 
+// A secondary window opens centred on its owner, but never partly off the owner's work area:
+// near an edge it is pushed inside, and one larger than the work area keeps its top-left corner
+// (and title bar) inside.
+TEST_F(SecondaryWindowTest, OpensCentredOnItsOwnerAndInsideTheWorkArea) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    const int workWidth = work.right - work.left;
+    const int workHeight = work.bottom - work.top;
+    struct Case {
+        const char* name;
+        RECT owner;
+        int width;
+        int height;
+        POINT expectedTopLeft;
+    };
+    const Case cases[] = {
+        {"room around the owner", {work.left + 100, work.top + 100, work.left + 700, work.top + 500}, 320, 240,
+         {work.left + 240, work.top + 180}},
+        {"owner at the top-left corner", {work.left, work.top, work.left + 200, work.top + 150}, 320, 240,
+         {work.left, work.top}},
+        {"owner at the bottom-right corner", {work.right - 200, work.bottom - 150, work.right, work.bottom}, 320,
+         240, {work.right - 320, work.bottom - 240}},
+        {"larger than the work area", {work.left + 50, work.top + 50, work.left + 250, work.top + 200},
+         workWidth + 100, workHeight + 80, {work.left, work.top}},
+    };
+    for (const Case& c : cases) {
+        SetWindowPos(owner_, nullptr, c.owner.left, c.owner.top, c.owner.right - c.owner.left,
+                     c.owner.bottom - c.owner.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT ownerRect{};
+        GetWindowRect(owner_, &ownerRect);
+        ASSERT_EQ(ownerRect.left, c.owner.left) << c.name << ": the owner did not move there";
+        ASSERT_EQ(ownerRect.top, c.owner.top) << c.name;
+        HWND window = CreateCenteredWindow(owner_, OwnerWindowClassName, L"Placed", 0, WS_OVERLAPPEDWINDOW,
+                                           c.width, c.height);
+        ASSERT_NE(window, nullptr) << c.name;
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        DestroyWindow(window);
+        EXPECT_EQ(frame.left, c.expectedTopLeft.x) << c.name;
+        EXPECT_EQ(frame.top, c.expectedTopLeft.y) << c.name;
+        EXPECT_GE(frame.left, work.left) << c.name;
+        EXPECT_GE(frame.top, work.top) << c.name;
+        if (c.width <= workWidth && c.height <= workHeight) {
+            EXPECT_LE(frame.right, work.right) << c.name;
+            EXPECT_LE(frame.bottom, work.bottom) << c.name;
+        }
+    }
+}
+
 // The owners give back what they hold: the font selected for measuring leaves the context, and
 // the menu and font are destroyed with their owner.
 TEST_F(SecondaryWindowTest, HandleOwnersGiveBackWhatTheyHold) {

@@ -223,6 +223,49 @@ TEST_F(ExportWindowTest, TheExportProposesTheLastProfileAndShowsWhatWillBeWritte
     EXPECT_TRUE(appStateDirty);
 }
 
+// The problem list scrolls sideways as far as its widest line, measured in its own font, and not at
+// all when every line fits.
+TEST_F(ExportWindowTest, TheProblemListScrollsSidewaysOnlyForALineWiderThanTheList) {
+    AppState library = MakeLibrary();
+    const std::wstring longPath = L"Q:\\" + std::wstring(300, L'x') + L"\\b.mp3";
+    library.playlists[0] = MakePlaylist(L"Mix", 0, {MakeTrack(L"One", 120, base_ + L"Music\\a.mp3"),
+                                                    MakeTrack(L"Two", 61, longPath)});
+    StartWith(library);
+    saveAnswers = {base_ + L"Lists\Mix.m3u8"};
+    const auto extentAndWidth = [] {
+        RECT client{};
+        GetClientRect(ExportProblemList(), &client);
+        return std::pair<int, int>{static_cast<int>(SendMessageW(ExportProblemList(), LB_GETHORIZONTALEXTENT, 0, 0)),
+                                   static_cast<int>(client.right)};
+    };
+    RunExportScript(CommandExportM3U8, {
+        [&] {
+            ASSERT_NE(ExportWindow(), nullptr);
+            const std::vector<std::wstring> lines = ListBoxTexts(ExportProblemList());
+            ASSERT_EQ(lines.size(), 1u);
+            ASSERT_NE(lines[0].find(longPath), std::wstring::npos);
+            const auto [extent, width] = extentAndWidth();
+            EXPECT_GT(extent, width);
+            // As wide as the line, not some fixed width far beyond it.
+            HDC context = GetDC(ExportProblemList());
+            const HGDIOBJ original = SelectObject(
+                context, reinterpret_cast<HFONT>(SendMessageW(ExportProblemList(), WM_GETFONT, 0, 0)));
+            SIZE line{};
+            GetTextExtentPoint32W(context, lines[0].c_str(), static_cast<int>(lines[0].size()), &line);
+            SelectObject(context, original);
+            ReleaseDC(ExportProblemList(), context);
+            EXPECT_GE(extent, line.cx);
+            EXPECT_LE(extent, line.cx + 20);
+        },
+        [&] {
+            ChooseComboRow(ExportProfileCombo(), 2);  // absolute paths: no problem
+            EXPECT_EQ(ListBoxTexts(ExportProblemList()), std::vector<std::wstring>{L"None."});
+            EXPECT_EQ(extentAndWidth().first, 0);
+            Click(GetDlgItem(ExportWindow(), ExportCancelButtonId));
+        },
+    });
+}
+
 // A problem never passes silently: No keeps the window open, Cancel closes it, and nothing is written.
 TEST_F(ExportWindowTest, NothingWithAProblemIsWrittenUnlessTheUserSaysSo) {
     AppState library = MakeLibrary();
@@ -392,6 +435,8 @@ TEST_F(ExportWindowTest, ProfilesAreMadeEditedAndRemovedInTheirWindow) {
         [&] {
             ASSERT_NE(ExportProfileEditorWindow(), nullptr);
             EXPECT_EQ(GetWindowTextOf(ExportProfileEditorWindow()), L"Add Export Profile");
+            // The labels come first, "Name:" at their head, with a colon as the other labels have.
+            EXPECT_EQ(GetWindowTextOf(GetWindow(ExportProfileEditorWindow(), GW_CHILD)), L"Name:");
             EXPECT_EQ(GetFocus(), ExportProfileNameEdit());
             // A new profile starts as the plain export.
             EXPECT_EQ(IsDlgButtonChecked(ExportProfileEditorWindow(), ProfileAbsoluteRadioId), BST_CHECKED);

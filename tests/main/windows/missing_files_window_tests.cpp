@@ -253,10 +253,13 @@ TEST_F(MissingFilesWindowTest, MissingEntriesAreLookedUpOffTheWindowsThreadAndCa
                 EXPECT_TRUE(IsEnabled(MissingScopeSelectedId)) << when;
                 EXPECT_TRUE(IsEnabled(MissingScopeAllId)) << when;
             };
-            const auto expectDone = [](const char* when) {
+            // The buttons that act on rows are there only when there are rows.
+            const auto expectDone = [](const char* when, bool hasRows) {
                 EXPECT_EQ(GetWindowTextOf(Window().progressText), L"") << when;
-                EXPECT_TRUE(IsEnabled(MissingSearchButtonId)) << when;
-                EXPECT_TRUE(IsEnabled(MissingRemoveButtonId)) << when;
+                for (int id : {MissingReplaceButtonId, MissingSearchButtonId, MissingChooseButtonId,
+                               MissingRemoveButtonId}) {
+                    EXPECT_EQ(IsEnabled(id), hasRows) << when << ": control " << id;
+                }
                 EXPECT_TRUE(IsEnabled(MissingScopeSelectedId)) << when;
                 EXPECT_FALSE(IsEnabled(MissingCancelButtonId)) << when;
             };
@@ -266,7 +269,7 @@ TEST_F(MissingFilesWindowTest, MissingEntriesAreLookedUpOffTheWindowsThreadAndCa
             Click(GetDlgItem(Window().window, MissingScopeAllId));
             expectLooking("all playlists chosen");
             ASSERT_TRUE(WaitForWorkers());
-            expectDone("all playlists looked up");
+            expectDone("all playlists looked up", true);
             ASSERT_EQ(Window().rows.size(), 2u);
             ASSERT_EQ(CountListRows(), 2);
             EXPECT_EQ(GetListItemText(Window().list, 0, 2), L"Other");  // "Far" comes before "Gone"
@@ -285,7 +288,7 @@ TEST_F(MissingFilesWindowTest, MissingEntriesAreLookedUpOffTheWindowsThreadAndCa
             Click(GetDlgItem(Window().window, MissingScopeSelectedId));
             Click(GetDlgItem(Window().window, MissingCancelButtonId));
             ASSERT_TRUE(WaitForWorkers());
-            expectDone("the lookup cancelled");
+            expectDone("the lookup cancelled", false);
             EXPECT_TRUE(Window().rows.empty());
             EXPECT_EQ(CountListRows(), 0);
             EXPECT_EQ(SendMessageW(Window().folderCombo, CB_GETCOUNT, 0, 0), 0);
@@ -310,6 +313,44 @@ TEST_F(MissingFilesWindowTest, WithoutPlaylistsTheSelectedPlaylistStaysUnavailab
                        EXPECT_TRUE(IsEnabled(MissingScopeAllId));
                        EXPECT_EQ(IsDlgButtonChecked(Window().window, MissingScopeAllId), BST_CHECKED);
                        EXPECT_EQ(GetWindowTextOf(Window().progressText), L"No files are missing.");
+                       CloseSecondaryWindow(Window().window);
+                   }},
+                   TopMissingFilesWindow);
+}
+
+// A lookup that finds every file leaves nothing to repair or remove: only the scope, the folder
+// search options and Close stay usable. Its columns fit the list, so nothing scrolls sideways.
+TEST_F(MissingFilesWindowTest, WhenNothingIsMissingTheRepairButtonsAreDisabledAndTheColumnsFit) {
+    library_.playlists = {MakePlaylist(L"Mix", 0,
+                                       {MakeTrack(L"One", 60, folder_.File(L"Old\\Album\\1 One.mp3")),
+                                        MakeTrack(L"Two", 60, folder_.File(L"Old\\Album\\2 Two.mp3"))})};
+    StartWith(library_);
+    RunModalScript(CommandFindMissingFiles,
+                   {[] {
+                       ASSERT_TRUE(WaitForWorkers());
+                       EXPECT_EQ(CountListRows(), 0);
+                       EXPECT_EQ(GetWindowTextOf(Window().progressText), L"No files are missing.");
+                       for (int id : {MissingReplaceButtonId, MissingSearchButtonId, MissingChooseButtonId,
+                                      MissingRemoveButtonId}) {
+                           EXPECT_FALSE(IsEnabled(id)) << "control " << id;
+                       }
+                       for (int id : {MissingScopeSelectedId, MissingScopeAllId, MissingCloseButtonId}) {
+                           EXPECT_TRUE(IsEnabled(id)) << "control " << id;
+                       }
+
+                       RECT client{};
+                       GetClientRect(Window().list, &client);
+                       const HWND header = reinterpret_cast<HWND>(SendMessageW(Window().list, LVM_GETHEADER, 0, 0));
+                       const auto columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+                       EXPECT_EQ(columns, 6);
+                       int total = 0;
+                       for (int column = 0; column < columns; ++column) {
+                           const auto width =
+                               static_cast<int>(SendMessageW(Window().list, LVM_GETCOLUMNWIDTH, column, 0));
+                           EXPECT_GT(width, 0) << "column " << column;
+                           total += width;
+                       }
+                       EXPECT_LE(total, client.right - GetSystemMetrics(SM_CXVSCROLL));
                        CloseSecondaryWindow(Window().window);
                    }},
                    TopMissingFilesWindow);

@@ -882,20 +882,22 @@ TEST_F(SendToWindowsTest, TheEditorOpensCentredOnTheWindowAndLaysOutItsRows) {
                 int height;
                 std::vector<ExpectedPlace> controls;
             } cases[] = {
+                // Rows of 25 at 14, 51 and 88: each caption's line of 13 is centred on its row, as
+                // Browse's text is, and each field's text, 3 inside its top, stands level with it.
                 {600, 180,
-                 {{EditorControl(SendToEditorNameLabelId), "Name caption", {14, 14, 82, 25}},
-                  {SendToEditorName(), "name", {96, 14, 490, 25}},
-                  {EditorControl(SendToEditorExecutableLabelId), "Executable caption", {14, 51, 82, 25}},
-                  {SendToEditorExecutable(), "executable", {96, 51, 396, 25}},
+                 {{EditorControl(SendToEditorNameLabelId), "Name caption", {14, 20, 82, 13}},
+                  {SendToEditorName(), "name", {96, 17, 490, 21}},
+                  {EditorControl(SendToEditorExecutableLabelId), "Executable caption", {14, 57, 82, 13}},
+                  {SendToEditorExecutable(), "executable", {96, 54, 396, 21}},
                   {EditorControl(SendToEditorBrowseId), "Browse", {498, 51, 88, 25}},
-                  {EditorControl(SendToEditorArgumentsLabelId), "Arguments caption", {14, 88, 82, 25}},
-                  {SendToEditorArguments(), "arguments", {96, 88, 490, 25}},
+                  {EditorControl(SendToEditorArgumentsLabelId), "Arguments caption", {14, 94, 82, 13}},
+                  {SendToEditorArguments(), "arguments", {96, 91, 490, 21}},
                   {EditorControl(SendToEditorOkId), "OK", {420, 138, 78, 28}},
                   {EditorControl(SendToEditorCancelId), "Cancel", {504, 138, 82, 28}}}},
                 // Narrow: the fields keep their least widths.
                 {150, 160,
-                 {{SendToEditorName(), "name", {96, 14, 80, 25}},
-                  {SendToEditorExecutable(), "executable", {96, 51, 40, 25}},
+                 {{SendToEditorName(), "name", {96, 17, 80, 21}},
+                  {SendToEditorExecutable(), "executable", {96, 54, 40, 21}},
                   {EditorControl(SendToEditorBrowseId), "Browse", {88, 51, 88, 25}},
                   {EditorControl(SendToEditorOkId), "OK", {-30, 118, 78, 28}}}},
             };

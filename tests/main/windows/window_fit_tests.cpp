@@ -88,6 +88,7 @@ protected:
 
 void CheckWindow(HWND window, const std::string& where) {
     ExpectEveryTextFits(window, where);
+    ExpectLabelsLevelWithTheirRows(window, where);
     ExpectMessageFontEverywhere(window, GetExpectedScreenDpi(), where);
 }
 
