@@ -1,5 +1,5 @@
-// Copying tracks into another playlist with the real keyboard and mouse against the real velmora.exe;
-// the library it saves on closing holds what the user did.
+// Copying tracks into another playlist and dragging one to another row, with the real keyboard and
+// mouse against the real velmora.exe; the library it saves on closing holds what the user did.
 
 #include "end_to_end_fixture.h"
 
@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ TEST_F(EndToEnd, TracksAreCopiedIntoAnotherPlaylistWithCtrlCAndCtrlV) {
     ASSERT_NE(main.tracks, nullptr);
     const HANDLE process = velmora.Handle();
     ASSERT_EQ(WaitForTitles(process, main.tracks, {L"a", L"b", L"c"}), ToUtf8All({L"a", L"b", L"c"}));
+    ASSERT_TRUE(WaitForForeground(main.window));
 
     // a and c with Ctrl+click, then Ctrl+C.
     ASSERT_TRUE(ClickAt(RowCentre(process, main.tracks, 0)));
@@ -89,6 +91,62 @@ TEST_F(EndToEnd, TracksAreCopiedIntoAnotherPlaylistWithCtrlCAndCtrlV) {
     EXPECT_EQ(saved.playlists[0].tracks, TrackList({NamedTrack(L"a"), NamedTrack(L"b"), NamedTrack(L"c")}));
     EXPECT_EQ(saved.playlists[1].tracks, TrackList({NamedTrack(L"x"), NamedTrack(L"a"), NamedTrack(L"c")}));
     EXPECT_TRUE(saved.playlists[1].isModified);
+}
+
+// A user's drag with the real mouse: press on from, move past the drag threshold so the list sees
+// a drag, then on to to in steps as a hand would, and release there.
+bool DragWithMouse(HWND window, POINT from, POINT to) {
+    if (!SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, from) || !SendMouse(MOUSEEVENTF_LEFTDOWN)) {
+        return false;
+    }
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    const auto dragging = [thread] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(thread, &info) && info.hwndCapture != nullptr;
+    };
+    constexpr int steps = 12;
+    bool moved = true;
+    for (int step = 1; step <= steps && moved; ++step) {
+        const POINT point = {from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps};
+        moved = SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, point);
+        std::this_thread::sleep_for(50ms);
+        if (step == 2) {
+            moved = moved && WaitFor(dragging, SettleTimeout);
+        }
+    }
+    std::this_thread::sleep_for(100ms);
+    return SendMouse(MOUSEEVENTF_LEFTUP) && moved;
+}
+
+TEST_F(EndToEnd, ATrackDraggedToAnotherRowMovesThereAndCtrlZPutsItBack) {
+    fs::create_directories(StateFolder());
+    ASSERT_TRUE(SaveAppStateToFile(MakeTwoPlaylists(), StatePath()));
+    ChildProcess velmora(VelmoraProgram());
+    ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
+    const MainWindow main = WaitForMainWindow(velmora);
+    ASSERT_NE(main.tracks, nullptr);
+    const HANDLE process = velmora.Handle();
+    ASSERT_EQ(WaitForTitles(process, main.tracks, {L"a", L"b", L"c"}), ToUtf8All({L"a", L"b", L"c"}));
+    ASSERT_TRUE(WaitForForeground(main.window));
+
+    // a, dragged onto the lower half of c, lands after it.
+    const RECT last = ListViewItemScreenRect(process, main.tracks, 2);
+    ASSERT_TRUE(DragWithMouse(main.window, RowCentre(process, main.tracks, 0),
+                              POINT{last.left + 12, last.bottom - (last.bottom - last.top) / 4}));
+    EXPECT_EQ(WaitForTitles(process, main.tracks, {L"b", L"c", L"a"}), ToUtf8All({L"b", L"c", L"a"}));
+    EXPECT_EQ(ListViewSelectedRows(main.tracks), std::vector<int>{2}) << "the moved track stays selected";
+
+    ASSERT_TRUE(PressKey('Z', {VK_CONTROL}));
+    EXPECT_EQ(WaitForTitles(process, main.tracks, {L"a", L"b", L"c"}), ToUtf8All({L"a", L"b", L"c"}));
+    ASSERT_TRUE(PressKey('Y', {VK_CONTROL}));
+    EXPECT_EQ(WaitForTitles(process, main.tracks, {L"b", L"c", L"a"}), ToUtf8All({L"b", L"c", L"a"}));
+
+    CloseAndExpectCleanExit(velmora, main.window);
+    AppState saved;
+    ASSERT_EQ(LoadAppStateFromFile(StatePath(), saved), AppStateLoadResult::Loaded);
+    ASSERT_EQ(saved.playlists.size(), 2u);
+    EXPECT_EQ(saved.playlists[0].tracks, TrackList({NamedTrack(L"b"), NamedTrack(L"c"), NamedTrack(L"a")}));
 }
 
 }  // namespace
