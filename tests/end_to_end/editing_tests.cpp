@@ -57,16 +57,32 @@ std::vector<std::string> WaitForTitles(HANDLE process, HWND listView, const std:
     return seen;
 }
 
-TEST_F(EndToEnd, TracksAreCopiedIntoAnotherPlaylistWithCtrlCAndCtrlV) {
-    fs::create_directories(StateFolder());
-    ASSERT_TRUE(SaveAppStateToFile(MakeTwoPlaylists(), StatePath()));
+// Each test starts velmora.exe on the two playlists and ends by closing it and reading what it saved.
+class EditingEndToEnd : public EndToEnd {
+protected:
+    void StartWithTwoPlaylists(ChildProcess& velmora) {
+        fs::create_directories(StateFolder());
+        ASSERT_TRUE(SaveAppStateToFile(MakeTwoPlaylists(), StatePath()));
+        ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
+        main = WaitForMainWindow(velmora);
+        ASSERT_NE(main.tracks, nullptr);
+        ASSERT_EQ(WaitForTitles(velmora.Handle(), main.tracks, {L"a", L"b", L"c"}), ToUtf8All({L"a", L"b", L"c"}));
+        ASSERT_TRUE(WaitForForeground(main.window));
+    }
+
+    void CloseAndReadSavedLibrary(const ChildProcess& velmora, AppState& saved) {
+        CloseAndExpectCleanExit(velmora, main.window);
+        ASSERT_EQ(LoadAppStateFromFile(StatePath(), saved), AppStateLoadResult::Loaded);
+        ASSERT_EQ(saved.playlists.size(), 2u);
+    }
+
+    MainWindow main;
+};
+
+TEST_F(EditingEndToEnd, TracksAreCopiedIntoAnotherPlaylistWithCtrlCAndCtrlV) {
     ChildProcess velmora(VelmoraProgram());
-    ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
-    const MainWindow main = WaitForMainWindow(velmora);
-    ASSERT_NE(main.tracks, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithTwoPlaylists(velmora));
     const HANDLE process = velmora.Handle();
-    ASSERT_EQ(WaitForTitles(process, main.tracks, {L"a", L"b", L"c"}), ToUtf8All({L"a", L"b", L"c"}));
-    ASSERT_TRUE(WaitForForeground(main.window));
 
     // a and c with Ctrl+click, then Ctrl+C.
     ASSERT_TRUE(ClickAt(RowCentre(process, main.tracks, 0)));
@@ -84,10 +100,8 @@ TEST_F(EndToEnd, TracksAreCopiedIntoAnotherPlaylistWithCtrlCAndCtrlV) {
     ASSERT_TRUE(PressKey('V', {VK_CONTROL}));
     EXPECT_EQ(WaitForTitles(process, main.tracks, {L"x", L"a", L"c"}), ToUtf8All({L"x", L"a", L"c"}));
 
-    CloseAndExpectCleanExit(velmora, main.window);
     AppState saved;
-    ASSERT_EQ(LoadAppStateFromFile(StatePath(), saved), AppStateLoadResult::Loaded);
-    ASSERT_EQ(saved.playlists.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(CloseAndReadSavedLibrary(velmora, saved));
     EXPECT_EQ(saved.playlists[0].tracks, TrackList({NamedTrack(L"a"), NamedTrack(L"b"), NamedTrack(L"c")}));
     EXPECT_EQ(saved.playlists[1].tracks, TrackList({NamedTrack(L"x"), NamedTrack(L"a"), NamedTrack(L"c")}));
     EXPECT_TRUE(saved.playlists[1].isModified);
@@ -119,16 +133,10 @@ bool DragWithMouse(HWND window, POINT from, POINT to) {
     return SendMouse(MOUSEEVENTF_LEFTUP) && moved;
 }
 
-TEST_F(EndToEnd, ATrackDraggedToAnotherRowMovesThereAndCtrlZPutsItBack) {
-    fs::create_directories(StateFolder());
-    ASSERT_TRUE(SaveAppStateToFile(MakeTwoPlaylists(), StatePath()));
+TEST_F(EditingEndToEnd, ATrackDraggedToAnotherRowMovesThereAndCtrlZPutsItBack) {
     ChildProcess velmora(VelmoraProgram());
-    ASSERT_TRUE(velmora.Started()) << "CreateProcessW failed with " << velmora.StartError();
-    const MainWindow main = WaitForMainWindow(velmora);
-    ASSERT_NE(main.tracks, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithTwoPlaylists(velmora));
     const HANDLE process = velmora.Handle();
-    ASSERT_EQ(WaitForTitles(process, main.tracks, {L"a", L"b", L"c"}), ToUtf8All({L"a", L"b", L"c"}));
-    ASSERT_TRUE(WaitForForeground(main.window));
 
     // a, dragged onto the lower half of c, lands after it.
     const RECT last = ListViewItemScreenRect(process, main.tracks, 2);
@@ -142,10 +150,8 @@ TEST_F(EndToEnd, ATrackDraggedToAnotherRowMovesThereAndCtrlZPutsItBack) {
     ASSERT_TRUE(PressKey('Y', {VK_CONTROL}));
     EXPECT_EQ(WaitForTitles(process, main.tracks, {L"b", L"c", L"a"}), ToUtf8All({L"b", L"c", L"a"}));
 
-    CloseAndExpectCleanExit(velmora, main.window);
     AppState saved;
-    ASSERT_EQ(LoadAppStateFromFile(StatePath(), saved), AppStateLoadResult::Loaded);
-    ASSERT_EQ(saved.playlists.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(CloseAndReadSavedLibrary(velmora, saved));
     EXPECT_EQ(saved.playlists[0].tracks, TrackList({NamedTrack(L"b"), NamedTrack(L"c"), NamedTrack(L"a")}));
 }
 
