@@ -3,6 +3,7 @@
 #include "playlist/audio_file_paths.h"
 
 #include <windows.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -44,32 +45,40 @@ bool MayHoldShortName(const std::wstring& path) {
     return path.find(L'~') != std::wstring::npos;
 }
 
-// For each path, whether an earlier one names the same file; a path without a name names none. The
-// hashes of most paths' keys are known without making the keys (a full path's key is the path
-// upper-cased), so paths are grouped by hash and compared within their group, upper-cased as they
-// are compared; keys are made only for the paths that need the system to make them.
-std::vector<bool> FindRepeatedPaths(const std::vector<const std::wstring*>& paths) {
+// A path as the duplicate check compares it: the hash of its key, and the key itself only where
+// the system had to make it. The hashes of most paths' keys are known without making the keys (a
+// full path's key is the path upper-cased).
+struct HashedPath {
+    const std::wstring* path = nullptr;
+    std::uint64_t hash = 0;
+    std::wstring key;
+    bool keyMade = false;
+};
+
+HashedPath HashTrackPath(const std::wstring& path) {
+    HashedPath hashed{&path, 0, {}, false};
+    if (!TryHashPathComparisonKey(path, hashed.hash)) {
+        hashed.key = MakeTrackPathKey(path);
+        hashed.keyMade = true;
+        hashed.hash = HashPathComparisonKey(hashed.key);
+    }
+    return hashed;
+}
+
+// For each path, whether an earlier one names the same file; a path without a name names none.
+// Paths are grouped by hash and compared within their group, upper-cased as they are compared.
+std::vector<bool> FindRepeatedPaths(const std::vector<HashedPath>& paths) {
     std::vector<std::pair<std::uint64_t, std::size_t>> hashes;
     hashes.reserve(paths.size());
-    std::vector<std::wstring> keys(paths.size());
-    std::vector<bool> keyMade(paths.size(), false);
     for (std::size_t index = 0; index < paths.size(); ++index) {
-        const std::wstring& path = *paths[index];
-        if (path.empty()) {
-            continue;
+        if (!paths[index].path->empty()) {
+            hashes.emplace_back(paths[index].hash, index);
         }
-        std::uint64_t hash = 0;
-        if (MayHoldShortName(path) || !TryHashPathComparisonKey(path, hash)) {
-            keys[index] = MakeTrackPathKey(path);
-            keyMade[index] = true;
-            hash = HashPathComparisonKey(keys[index]);
-        }
-        hashes.emplace_back(hash, index);
     }
     // In order of hash, and within a hash in the paths' order.
     std::sort(hashes.begin(), hashes.end());
     const auto comparedForm = [&](std::size_t index) -> const std::wstring& {
-        return keyMade[index] ? keys[index] : *paths[index];
+        return paths[index].keyMade ? paths[index].key : *paths[index].path;
     };
     std::vector<bool> repeated(paths.size(), false);
     std::vector<std::size_t> distinct;
@@ -93,6 +102,52 @@ std::vector<bool> FindRepeatedPaths(const std::vector<const std::wstring*>& path
         start = end;
     }
     return repeated;
+}
+
+// How many tracks ahead of the one hashed its track, and then its path, are fetched from memory.
+constexpr std::size_t TrackFetchDistance = 16;
+constexpr std::size_t PathFetchDistance = 8;
+
+// Which hashes a set of paths has, asked once for every path of a large playlist: open addressing
+// over a power of two at most a quarter full, so most questions end at the first slot. A slot holds
+// the hash with its lowest bit set, so that no hash looks like an empty slot.
+struct PathHashSet {
+    std::vector<std::uint64_t> slots;
+    std::size_t mask = 0;
+};
+
+// The first slot to try for a stored hash: its high bits, which the hash mixes best.
+std::size_t GetFirstSlot(const PathHashSet& set, std::uint64_t stored) {
+    return static_cast<std::size_t>(stored >> 20) & set.mask;
+}
+
+PathHashSet MakePathHashSet(const std::vector<HashedPath>& paths) {
+    std::size_t size = 16;
+    while (size < paths.size() * 4) {
+        size *= 2;
+    }
+    PathHashSet set{std::vector<std::uint64_t>(size, 0), size - 1};
+    for (const HashedPath& path : paths) {
+        if (!path.path->empty()) {
+            const std::uint64_t stored = path.hash | 1;
+            std::size_t slot = GetFirstSlot(set, stored);
+            while (set.slots[slot] != 0 && set.slots[slot] != stored) {
+                slot = (slot + 1) & set.mask;
+            }
+            set.slots[slot] = stored;
+        }
+    }
+    return set;
+}
+
+bool HasPathHash(const PathHashSet& set, std::uint64_t hash) {
+    const std::uint64_t stored = hash | 1;
+    for (std::size_t slot = GetFirstSlot(set, stored); set.slots[slot] != 0; slot = (slot + 1) & set.mask) {
+        if (set.slots[slot] == stored) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The clipboard block: a tag no other program writes, the version, the count, then the tracks.
@@ -308,23 +363,49 @@ std::wstring MakeTrackPathKey(const std::wstring& path) {
 }
 
 std::vector<bool> FindTracksAlreadyPresent(const TrackList& existing, const std::vector<Track>& incoming) {
-    std::vector<const std::wstring*> paths;
-    paths.reserve(existing.size() + incoming.size());
-    for (const Track& track : existing) {
-        paths.push_back(&track.path);
-    }
+    std::vector<HashedPath> incomingPaths;
+    incomingPaths.reserve(incoming.size());
     for (const Track& track : incoming) {
-        paths.push_back(&track.path);
+        incomingPaths.push_back(HashTrackPath(track.path));
     }
+    // Only the playlist's paths whose hash an incoming path shares can name one of its files; the
+    // rest, most of a large playlist, are hashed and passed over.
+    const PathHashSet incomingHashes = MakePathHashSet(incomingPaths);
+    std::vector<HashedPath> paths;
+    const std::size_t count = existing.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        // The tracks and their paths lie scattered over the heap: each is fetched a few tracks
+        // ahead, so that the waits for memory overlap instead of following one another.
+        if (index + TrackFetchDistance < count) {
+            _mm_prefetch(reinterpret_cast<const char*>(&existing[index + TrackFetchDistance].path), _MM_HINT_T0);
+        }
+        if (index + PathFetchDistance < count) {
+            const std::wstring& ahead = existing[index + PathFetchDistance].path;
+            const char* const text = reinterpret_cast<const char*>(ahead.data());
+            for (std::size_t offset = 0; offset < ahead.size() * sizeof(wchar_t) && offset < 256; offset += 64) {
+                _mm_prefetch(text + offset, _MM_HINT_T0);
+            }
+        }
+        const std::wstring& path = existing[index].path;
+        if (!path.empty()) {
+            HashedPath hashed = HashTrackPath(path);
+            if (HasPathHash(incomingHashes, hashed.hash)) {
+                paths.push_back(std::move(hashed));
+            }
+        }
+    }
+    const std::size_t existingCount = paths.size();
+    paths.insert(paths.end(), std::make_move_iterator(incomingPaths.begin()),
+                 std::make_move_iterator(incomingPaths.end()));
     const std::vector<bool> repeated = FindRepeatedPaths(paths);
-    return std::vector<bool>(repeated.begin() + static_cast<std::ptrdiff_t>(existing.size()), repeated.end());
+    return std::vector<bool>(repeated.begin() + static_cast<std::ptrdiff_t>(existingCount), repeated.end());
 }
 
 std::vector<int> FindDuplicateTrackRows(const TrackList& tracks) {
-    std::vector<const std::wstring*> paths;
+    std::vector<HashedPath> paths;
     paths.reserve(tracks.size());
     for (const Track& track : tracks) {
-        paths.push_back(&track.path);
+        paths.push_back(HashTrackPath(track.path));
     }
     const std::vector<bool> repeated = FindRepeatedPaths(paths);
     std::vector<int> rows;

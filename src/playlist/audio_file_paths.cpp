@@ -6,6 +6,13 @@
 #include <shlwapi.h>
 #include <winternl.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VELMORA_HAS_SSE2 1
+#else
+#define VELMORA_HAS_SSE2 0
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -229,6 +236,21 @@ bool IsCancelled(const FolderListingControl& control) {
     return control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed);
 }
 
+// Whether the table upper-cases ASCII as plain arithmetic does (a to z less 0x20, the rest as it
+// is), so that eight ASCII units at a time can be upper-cased without it.
+bool IsAsciiUpperCaseSimple() {
+    static const bool simple = [] {
+        const wchar_t* const upper = GetUpperCaseTable();
+        for (wchar_t c = 0; c < 0x80; ++c) {
+            if (upper[c] != (c >= L'a' && c <= L'z' ? c - 0x20 : c)) {
+                return false;
+            }
+        }
+        return true;
+    }();
+    return simple;
+}
+
 }  // namespace
 
 std::wstring MakeExtendedLengthPath(const std::wstring& fullPath) {
@@ -388,10 +410,81 @@ bool TryHashPathComparisonKey(const std::wstring& path, std::uint64_t& hash) {
         hash = HashPathComparisonKey(path);
         return true;
     }
-    // A full path's key is the path upper-cased.
-    if (!IsAlreadyFullPath(path)) {
+    if (path.size() < 4 || !((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) ||
+        path[1] != L':' || path[2] != L'\\') {
         return false;
     }
-    hash = HashUpperCase(path);
+    // A full path's key is the path upper-cased: hashed as HashUpperCase does while IsAlreadyFullPath's
+    // test and the look for "~" go along, in the one pass a whole playlist's paths can afford.
+    const wchar_t* const upper = GetUpperCaseTable();
+    constexpr std::uint64_t prime = 1099511628211ULL;
+    std::uint64_t made = 14695981039346656037ULL;
+    bool refused = false;
+    wchar_t previous = 0;
+    const auto take = [&](wchar_t c) {
+        refused |= (c == L'/') | (c == L'~') |
+                   ((c == L'\\') & ((previous == L'\\') | (previous == L'.') | (previous == L' ')));
+        previous = c;
+        return static_cast<std::uint64_t>(static_cast<std::uint16_t>(upper[c]));
+    };
+    const auto takeWord = [&](const wchar_t* units) {
+        const std::uint64_t first = take(units[0]);
+        const std::uint64_t second = take(units[1]);
+        const std::uint64_t third = take(units[2]);
+        const std::uint64_t fourth = take(units[3]);
+        made = (made ^ (first | second << 16 | third << 32 | fourth << 48)) * prime;
+    };
+    const wchar_t* const units = path.data();
+    const std::size_t size = path.size();
+    std::size_t index = 0;
+#if VELMORA_HAS_SSE2
+    // Most paths are ASCII: eight units at a time upper-cased, tested and hashed as two words, the
+    // same words the loop below makes.
+    if (IsAsciiUpperCaseSimple()) {
+        const __m128i asciiOnly = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i belowSmallA = _mm_set1_epi16(L'a' - 1);
+        const __m128i aboveSmallZ = _mm_set1_epi16(L'z' + 1);
+        const __m128i caseBit = _mm_set1_epi16(0x20);
+        const __m128i slash = _mm_set1_epi16(L'/');
+        const __m128i tilde = _mm_set1_epi16(L'~');
+        const __m128i backslash = _mm_set1_epi16(L'\\');
+        const __m128i dot = _mm_set1_epi16(L'.');
+        const __m128i space = _mm_set1_epi16(L' ');
+        __m128i refusedUnits = _mm_setzero_si128();
+        for (; index + 8 <= size; index += 8) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + index));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, asciiOnly), _mm_setzero_si128())) != 0xFFFF) {
+                takeWord(units + index);
+                takeWord(units + index + 4);
+                continue;
+            }
+            const __m128i small = _mm_and_si128(_mm_cmpgt_epi16(block, belowSmallA), _mm_cmplt_epi16(block, aboveSmallZ));
+            const __m128i upperBlock = _mm_sub_epi16(block, _mm_and_si128(small, caseBit));
+            // A backslash after a backslash, a dot or a space: each unit's previous is the unit before
+            // it in the block, or the last one taken before the block.
+            const __m128i ending =
+                _mm_or_si128(_mm_cmpeq_epi16(block, backslash), _mm_or_si128(_mm_cmpeq_epi16(block, dot), _mm_cmpeq_epi16(block, space)));
+            const bool previousEnds = previous == L'\\' || previous == L'.' || previous == L' ';
+            const __m128i afterEnding = _mm_or_si128(_mm_slli_si128(ending, 2), _mm_cvtsi32_si128(previousEnds ? 0xFFFF : 0));
+            refusedUnits = _mm_or_si128(
+                refusedUnits, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, slash), _mm_cmpeq_epi16(block, tilde)),
+                                           _mm_and_si128(_mm_cmpeq_epi16(block, backslash), afterEnding)));
+            made = (made ^ static_cast<std::uint64_t>(_mm_cvtsi128_si64(upperBlock))) * prime;
+            made = (made ^ static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(upperBlock, upperBlock)))) * prime;
+            previous = units[index + 7];
+        }
+        refused |= _mm_movemask_epi8(refusedUnits) != 0;
+    }
+#endif
+    for (; index + 4 <= size; index += 4) {
+        takeWord(units + index);
+    }
+    for (; index < size; ++index) {
+        made = (made ^ take(units[index])) * prime;
+    }
+    if (refused || previous == L'\\' || previous == L'.' || previous == L' ') {
+        return false;
+    }
+    hash = (made ^ (made >> 32)) * prime;
     return true;
 }

@@ -53,7 +53,8 @@ std::wstring MakeFileSystemUpperCase(const std::wstring& text);
 // same file and those that cannot before any key is made. HashPathComparisonKey hashes text as it
 // stands; HashUpperCase hashes text as MakeFileSystemUpperCase would make it; TryHashPathComparisonKey
 // hashes the key of path where that needs no key made (a full path, a web address, nothing), else
-// returns false.
+// returns false: also for a full path with a "~", which may be a short (8.3) name that only the
+// file system can expand.
 std::uint64_t HashPathComparisonKey(std::wstring_view key);
 std::uint64_t HashUpperCase(std::wstring_view text);
 bool TryHashPathComparisonKey(const std::wstring& path, std::uint64_t& hash);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,7 +190,68 @@ TEST(TrackEditingTest, PathsOfOneFileAreTheSameTrack) {
         EXPECT_EQ(MakeTrackPathKey(c.a) == MakeTrackPathKey(c.b), c.same)
             << c.label << ": " << ::testing::PrintToString(MakeTrackPathKey(c.a)) << " and "
             << ::testing::PrintToString(MakeTrackPathKey(c.b));
+        // The duplicate check, which makes keys only where it must, comes to the same answer.
+        EXPECT_EQ(FindTracksAlreadyPresent(TrackList({TrackAt(c.a)}), {TrackAt(c.b)}), std::vector<bool>{c.same})
+            << c.label;
+        EXPECT_EQ(FindDuplicateTrackRows(TrackList({TrackAt(c.a), TrackAt(c.b)})).size(), c.same ? 1u : 0u) << c.label;
     }
+}
+
+// A large playlist and a paste, both full of the same files written in other ways, checked against
+// the rule itself: a track is already present when an earlier one has the same key.
+TEST(TrackEditingTest, DuplicatesInALargePlaylistAreThoseWithTheSameKey) {
+    std::mt19937 random(20261217);
+    const auto pick = [&](std::initializer_list<const wchar_t*> choices) {
+        return std::wstring(*(choices.begin() + random() % choices.size()));
+    };
+    const auto makePath = [&] {
+        if (random() % 50 == 0) {
+            return std::wstring();
+        }
+        std::wstring path = pick({L"C:", L"c:", L"D:"}) + L"\\" + pick({L"Music", L"MUSIC", L"Música", L"MÚSICA"});
+        path += pick({L"\\", L"/", L"\\.\\", L"\\\\"}) + pick({L"Artist", L"artist", L"アーティスト"});
+        path += pick({L"\\", L"\\Live\\..\\"}) + std::to_wstring(random() % 40) + L" - ";
+        path += pick({L"A Rather Long Title", L"a rather long title", L"Été", L"ÉTÉ"}) + pick({L".mp3", L".MP3"});
+        return path;
+    };
+    std::vector<Track> existingTracks;
+    for (int index = 0; index < 3000; ++index) {
+        existingTracks.push_back(TrackAt(makePath()));
+    }
+    std::vector<Track> incoming;
+    for (int index = 0; index < 600; ++index) {
+        incoming.push_back(TrackAt(makePath()));
+    }
+    // Paths the playlist does not hold, so that both answers occur.
+    for (Track& track : incoming) {
+        if (random() % 3 == 0 && !track.path.empty()) {
+            track.path.insert(3, L"New\\");
+        }
+    }
+
+    std::set<std::wstring> keys;
+    for (const Track& track : existingTracks) {
+        if (!track.path.empty()) {
+            keys.insert(MakeTrackPathKey(track.path));
+        }
+    }
+    std::vector<bool> expected;
+    for (const Track& track : incoming) {
+        expected.push_back(!track.path.empty() && !keys.insert(MakeTrackPathKey(track.path)).second);
+    }
+    ASSERT_GT(std::count(expected.begin(), expected.end(), true), 100);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), false), 100);
+    EXPECT_EQ(FindTracksAlreadyPresent(TrackList(existingTracks), incoming), expected);
+
+    std::set<std::wstring> seen;
+    std::vector<int> expectedRows;
+    for (std::size_t row = 0; row < existingTracks.size(); ++row) {
+        const std::wstring& path = existingTracks[row].path;
+        if (!path.empty() && !seen.insert(MakeTrackPathKey(path)).second) {
+            expectedRows.push_back(static_cast<int>(row));
+        }
+    }
+    EXPECT_EQ(FindDuplicateTrackRows(TrackList(existingTracks)), expectedRows);
 }
 
 TEST(TrackEditingTest, DuplicatesAreFoundAgainstThePlaylistAndWithinWhatComes) {

@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,6 +152,47 @@ TEST(PathComparisonTests, KeysAreEqualExactlyForTheSameFile) {
              Case{L"http://host/A", L"http://host/a", false},
          }) {
         EXPECT_EQ(MakePathComparisonKey(c.a) == MakePathComparisonKey(c.b), c.same) << c.a << " / " << c.b;
+    }
+}
+
+// Most paths are hashed as keys without a key made; a path where that would go wrong must be refused,
+// wherever in it the trouble stands, and the rest must hash as their keys do.
+TEST(PathComparisonTests, AFullPathHashesAsItsKeyAndAnyOtherIsRefused) {
+    const std::wstring base = L"C:\\Music Library\\Some Artist\\1999 - Album\\01 - A Title.flac";
+    struct Insert {
+        const wchar_t* text;
+        bool refused;
+    };
+    const Insert inserts[] = {
+        {L"/", true},     {L"~", true},      {L"\\\\", true}, {L".\\", true},    {L" \\", true},
+        {L"a", false},    {L"Z", false},     {L"é", false},    {L"ω", false},     {L"音楽", false},
+        {L"ａ", false},   {L"\U0001F3B5", false},
+    };
+    std::vector<std::pair<std::wstring, bool>> paths;
+    for (const Insert& insert : inserts) {
+        for (std::size_t at = 3; at <= base.size(); ++at) {
+            paths.emplace_back(base.substr(0, at) + insert.text + base.substr(at), insert.refused);
+        }
+    }
+    for (const wchar_t* ending : {L"\\", L".", L" "}) {
+        paths.emplace_back(base + ending, true);
+    }
+    paths.emplace_back(L"C:\\a", false);
+    paths.emplace_back(L"Music\\a.mp3", true);
+    paths.emplace_back(L"\\\\nas\\share\\a.mp3", true);
+    for (const auto& [path, refused] : paths) {
+        std::uint64_t hash = 0;
+        EXPECT_EQ(TryHashPathComparisonKey(path, hash), !refused) << path;
+        if (!refused) {
+            EXPECT_EQ(hash, HashUpperCase(path)) << path;
+            EXPECT_EQ(hash, HashPathComparisonKey(MakePathComparisonKey(path))) << path;
+        }
+    }
+    // Web addresses and nothing are their own keys.
+    for (const wchar_t* path : {L"", L"http://host/~user/A.mp3"}) {
+        std::uint64_t hash = 0;
+        EXPECT_TRUE(TryHashPathComparisonKey(path, hash)) << path;
+        EXPECT_EQ(hash, HashPathComparisonKey(path)) << path;
     }
 }
 

@@ -231,7 +231,7 @@ TEST_F(ExportWindowTest, TheProblemListScrollsSidewaysOnlyForALineWiderThanTheLi
     library.playlists[0] = MakePlaylist(L"Mix", 0, {MakeTrack(L"One", 120, base_ + L"Music\\a.mp3"),
                                                     MakeTrack(L"Two", 61, longPath)});
     StartWith(library);
-    saveAnswers = {base_ + L"Lists\Mix.m3u8"};
+    saveAnswers = {base_ + L"Lists\\Mix.m3u8"};
     const auto extentAndWidth = [] {
         RECT client{};
         GetClientRect(ExportProblemList(), &client);
