@@ -458,19 +458,22 @@ bool TryHashPathComparisonKey(const std::wstring& path, std::uint64_t& hash) {
                 takeWord(units + index + 4);
                 continue;
             }
-            const __m128i small = _mm_and_si128(_mm_cmpgt_epi16(block, belowSmallA), _mm_cmplt_epi16(block, aboveSmallZ));
+            const __m128i small =
+                _mm_and_si128(_mm_cmpgt_epi16(block, belowSmallA), _mm_cmplt_epi16(block, aboveSmallZ));
             const __m128i upperBlock = _mm_sub_epi16(block, _mm_and_si128(small, caseBit));
             // A backslash after a backslash, a dot or a space: each unit's previous is the unit before
             // it in the block, or the last one taken before the block.
-            const __m128i ending =
-                _mm_or_si128(_mm_cmpeq_epi16(block, backslash), _mm_or_si128(_mm_cmpeq_epi16(block, dot), _mm_cmpeq_epi16(block, space)));
+            const __m128i dotOrSpace = _mm_or_si128(_mm_cmpeq_epi16(block, dot), _mm_cmpeq_epi16(block, space));
+            const __m128i ending = _mm_or_si128(_mm_cmpeq_epi16(block, backslash), dotOrSpace);
             const bool previousEnds = previous == L'\\' || previous == L'.' || previous == L' ';
-            const __m128i afterEnding = _mm_or_si128(_mm_slli_si128(ending, 2), _mm_cvtsi32_si128(previousEnds ? 0xFFFF : 0));
+            const __m128i afterEnding =
+                _mm_or_si128(_mm_slli_si128(ending, 2), _mm_cvtsi32_si128(previousEnds ? 0xFFFF : 0));
             refusedUnits = _mm_or_si128(
                 refusedUnits, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, slash), _mm_cmpeq_epi16(block, tilde)),
                                            _mm_and_si128(_mm_cmpeq_epi16(block, backslash), afterEnding)));
             made = (made ^ static_cast<std::uint64_t>(_mm_cvtsi128_si64(upperBlock))) * prime;
-            made = (made ^ static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(upperBlock, upperBlock)))) * prime;
+            const __m128i upperHalf = _mm_unpackhi_epi64(upperBlock, upperBlock);
+            made = (made ^ static_cast<std::uint64_t>(_mm_cvtsi128_si64(upperHalf))) * prime;
             previous = units[index + 7];
         }
         refused |= _mm_movemask_epi8(refusedUnits) != 0;
