@@ -73,13 +73,16 @@ int main() {
         copied.push_back(std::move(track));
     }
     const std::string block = EncodeTracksForClipboard(copied);
-    PrintMilliseconds("paste_10000_into_100000", BestSeconds([&] {
-                          Library pasted = library;
-                          std::vector<Track> decoded = *DecodeClipboardTracks(block);
-                          const std::vector<bool> present = FindTracksAlreadyPresent(pasted.playlists[0].tracks, decoded);
-                          InsertTracks(pasted, 0, LibraryTracks / 2, std::move(decoded));
-                          return std::make_pair(std::move(pasted), present);
-                      }));
+    const auto paste = [&](const std::string& pastedBlock) {
+        return [&] {
+            Library pasted = library;
+            std::vector<Track> decoded = *DecodeClipboardTracks(pastedBlock);
+            const std::vector<bool> present = FindTracksAlreadyPresent(pasted.playlists[0].tracks, decoded);
+            InsertTracks(pasted, 0, LibraryTracks / 2, std::move(decoded));
+            return std::make_pair(std::move(pasted), present);
+        };
+    };
+    PrintMilliseconds("paste_10000_into_100000", BestSeconds(paste(block)));
     PrintMilliseconds("paste_10000_into_100000_decoding_only", BestSeconds([&] { return *DecodeClipboardTracks(block); }));
     PrintMilliseconds("paste_10000_into_100000_duplicate_check_only",
                       BestSeconds([&] { return FindTracksAlreadyPresent(tracks, copied); }));
@@ -100,6 +103,18 @@ int main() {
                           InsertTracks(pasted, 0, LibraryTracks / 2, copied);
                           return pasted;
                       }));
+
+    // The same paste of tracks the playlist already holds, as a paste back into their own playlist
+    // is; the library's playlist holds many of them several times over. All are inserted, as Add
+    // Again does.
+    std::vector<Track> present;
+    for (int index = 0; index < PastedTracks; ++index) {
+        present.push_back(tracks[static_cast<std::size_t>(index * 7)]);
+    }
+    const std::string presentBlock = EncodeTracksForClipboard(present);
+    PrintMilliseconds("paste_10000_already_in_100000", BestSeconds(paste(presentBlock)));
+    PrintMilliseconds("paste_10000_already_in_100000_duplicate_check_only",
+                      BestSeconds([&] { return FindTracksAlreadyPresent(tracks, present); }));
 
     // A drag of 1,000 scattered rows to near the top.
     std::vector<int> rows;

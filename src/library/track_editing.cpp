@@ -140,14 +140,17 @@ PathHashSet MakePathHashSet(const std::vector<HashedPath>& paths) {
     return set;
 }
 
-bool HasPathHash(const PathHashSet& set, std::uint64_t hash) {
+// The slot holding hash, or NoSlot when the set does not have it.
+constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
+
+std::size_t FindPathHashSlot(const PathHashSet& set, std::uint64_t hash) {
     const std::uint64_t stored = hash | 1;
     for (std::size_t slot = GetFirstSlot(set, stored); set.slots[slot] != 0; slot = (slot + 1) & set.mask) {
         if (set.slots[slot] == stored) {
-            return true;
+            return slot;
         }
     }
-    return false;
+    return NoSlot;
 }
 
 // The clipboard block: a tag no other program writes, the version, the count, then the tracks.
@@ -372,6 +375,7 @@ std::vector<bool> FindTracksAlreadyPresent(const TrackList& existing, const std:
     // rest, most of a large playlist, are hashed and passed over.
     const PathHashSet incomingHashes = MakePathHashSet(incomingPaths);
     std::vector<HashedPath> paths;
+    std::vector<std::size_t> lastKept(incomingHashes.slots.size(), NoSlot);
     const std::size_t count = existing.size();
     for (std::size_t index = 0; index < count; ++index) {
         // The tracks and their paths lie scattered over the heap: each is fetched a few tracks
@@ -389,7 +393,11 @@ std::vector<bool> FindTracksAlreadyPresent(const TrackList& existing, const std:
         const std::wstring& path = existing[index].path;
         if (!path.empty()) {
             HashedPath hashed = HashTrackPath(path);
-            if (HasPathHash(incomingHashes, hashed.hash)) {
+            const std::size_t slot = FindPathHashSlot(incomingHashes, hashed.hash);
+            // A path written exactly as the last one kept for its hash adds nothing to compare: a
+            // paste of tracks the playlist holds many times over is not slowed by the repeats.
+            if (slot != NoSlot && (lastKept[slot] == NoSlot || *paths[lastKept[slot]].path != path)) {
+                lastKept[slot] = paths.size();
                 paths.push_back(std::move(hashed));
             }
         }
