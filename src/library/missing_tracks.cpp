@@ -52,9 +52,13 @@ std::size_t FindFileNameStart(const std::wstring& path) {
     return separator == std::wstring::npos ? 0 : separator + 1;
 }
 
+std::wstring_view GetFileNameOf(const std::wstring& path) {
+    return std::wstring_view(path).substr(FindFileNameStart(path));
+}
+
 // The hash of the upper-cased file name of path.
 std::uint64_t HashFileName(const std::wstring& path) {
-    return HashUpperCase(std::wstring_view(path).substr(FindFileNameStart(path)));
+    return HashUpperCase(GetFileNameOf(path));
 }
 
 std::wstring GetExtensionKey(const std::wstring& path) {
@@ -307,14 +311,10 @@ TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring
     const auto first = std::lower_bound(candidates.nameHashes.begin(), candidates.nameHashes.end(),
                                         std::pair<std::uint64_t, std::size_t>(hash, 0));
     std::vector<std::size_t> sameName;
-    std::wstring missingName;
+    const std::wstring_view missingName = GetFileNameOf(missingPath);
     for (auto entry = first; entry != candidates.nameHashes.end() && entry->first == hash; ++entry) {
         // Names that only share a hash are told apart here.
-        if (missingName.empty()) {
-            missingName = MakeFileSystemUpperCase(missingPath.substr(FindFileNameStart(missingPath)));
-        }
-        const std::wstring& path = candidates.paths[entry->second];
-        if (MakeFileSystemUpperCase(path.substr(FindFileNameStart(path))) == missingName) {
+        if (IsEqualUpperCase(GetFileNameOf(candidates.paths[entry->second]), missingName)) {
             sameName.push_back(entry->second);
         }
     }

@@ -171,43 +171,65 @@ FolderRead ReadFolderEntries(const std::wstring& folder, const FolderListingCont
     return FolderRead::Read;
 }
 
+// Where a full local path starts: a drive letter, ":", "\\", then more.
+bool StartsWithDriveRoot(const std::wstring& path) {
+    return path.size() >= 4 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+           path[1] == L':' && path[2] == L'\\';
+}
+
+// A unit a name of a path full as it stands never ends in: a "\\" after it, or at the end, makes
+// the path one that making full would change.
+bool EndsNameBadly(wchar_t c) {
+    return c == L'\\' || c == L'.' || c == L' ';
+}
+
 // A full local path that making full would leave as it is: a drive, then names each ended by one
 // "\\", none of them "." or ".." or ending in a dot or a space. Most tracks' paths are; they are
 // known without asking the system, which a duplicate check over a whole library would feel.
 bool IsAlreadyFullPath(const std::wstring& path) {
-    if (path.size() < 4 || !((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) ||
-        path[1] != L':' || path[2] != L'\\') {
+    if (!StartsWithDriveRoot(path)) {
         return false;
     }
     wchar_t previous = L'\\';
     for (std::size_t index = 3; index < path.size(); ++index) {
         const wchar_t c = path[index];
-        if (c == L'/' || (c == L'\\' && (previous == L'\\' || previous == L'.' || previous == L' '))) {
+        if (c == L'/' || (c == L'\\' && EndsNameBadly(previous))) {
             return false;
         }
         previous = c;
     }
-    return previous != L'\\' && previous != L'.' && previous != L' ';
+    return !EndsNameBadly(previous);
 }
 
-// FNV-1a over 64-bit words of four units each, mapped by map: a quarter of the multiplications of
-// a unit at a time, which a whole library's paths feel.
+// FNV-1a over 64-bit words of four units each: a quarter of the multiplications of a unit at a
+// time, which a whole library's paths feel.
+constexpr std::uint64_t FnvOffsetBasis = 14695981039346656037ULL;
+constexpr std::uint64_t FnvPrime = 1099511628211ULL;
+
+std::uint64_t AddToHash(std::uint64_t hash, std::uint64_t word) {
+    return (hash ^ word) * FnvPrime;
+}
+
+std::uint64_t FinishHash(std::uint64_t hash) {
+    return (hash ^ (hash >> 32)) * FnvPrime;
+}
+
+// The hash of text with each unit mapped by map.
 template <typename Map>
 std::uint64_t HashUnits(std::wstring_view text, Map map) {
-    constexpr std::uint64_t prime = 1099511628211ULL;
-    std::uint64_t hash = 14695981039346656037ULL;
+    std::uint64_t hash = FnvOffsetBasis;
     std::size_t index = 0;
     for (; index + 4 <= text.size(); index += 4) {
         const std::uint64_t word = static_cast<std::uint64_t>(map(text[index])) |
                                    static_cast<std::uint64_t>(map(text[index + 1])) << 16 |
                                    static_cast<std::uint64_t>(map(text[index + 2])) << 32 |
                                    static_cast<std::uint64_t>(map(text[index + 3])) << 48;
-        hash = (hash ^ word) * prime;
+        hash = AddToHash(hash, word);
     }
     for (; index < text.size(); ++index) {
-        hash = (hash ^ static_cast<std::uint64_t>(map(text[index]))) * prime;
+        hash = AddToHash(hash, static_cast<std::uint64_t>(map(text[index])));
     }
-    return (hash ^ (hash >> 32)) * prime;
+    return FinishHash(hash);
 }
 
 // The invariant upper case of every UTF-16 unit, unit by unit as file systems compare names, asked
@@ -410,20 +432,17 @@ bool TryHashPathComparisonKey(const std::wstring& path, std::uint64_t& hash) {
         hash = HashPathComparisonKey(path);
         return true;
     }
-    if (path.size() < 4 || !((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) ||
-        path[1] != L':' || path[2] != L'\\') {
+    if (!StartsWithDriveRoot(path)) {
         return false;
     }
     // A full path's key is the path upper-cased: hashed as HashUpperCase does while IsAlreadyFullPath's
     // test and the look for "~" go along, in the one pass a whole playlist's paths can afford.
     const wchar_t* const upper = GetUpperCaseTable();
-    constexpr std::uint64_t prime = 1099511628211ULL;
-    std::uint64_t made = 14695981039346656037ULL;
+    std::uint64_t made = FnvOffsetBasis;
     bool refused = false;
     wchar_t previous = 0;
     const auto take = [&](wchar_t c) {
-        refused |= (c == L'/') | (c == L'~') |
-                   ((c == L'\\') & ((previous == L'\\') | (previous == L'.') | (previous == L' ')));
+        refused |= (c == L'/') | (c == L'~') | ((c == L'\\') & EndsNameBadly(previous));
         previous = c;
         return static_cast<std::uint64_t>(static_cast<std::uint16_t>(upper[c]));
     };
@@ -432,7 +451,7 @@ bool TryHashPathComparisonKey(const std::wstring& path, std::uint64_t& hash) {
         const std::uint64_t second = take(units[1]);
         const std::uint64_t third = take(units[2]);
         const std::uint64_t fourth = take(units[3]);
-        made = (made ^ (first | second << 16 | third << 32 | fourth << 48)) * prime;
+        made = AddToHash(made, first | second << 16 | third << 32 | fourth << 48);
     };
     const wchar_t* const units = path.data();
     const std::size_t size = path.size();
@@ -465,15 +484,14 @@ bool TryHashPathComparisonKey(const std::wstring& path, std::uint64_t& hash) {
             // it in the block, or the last one taken before the block.
             const __m128i dotOrSpace = _mm_or_si128(_mm_cmpeq_epi16(block, dot), _mm_cmpeq_epi16(block, space));
             const __m128i ending = _mm_or_si128(_mm_cmpeq_epi16(block, backslash), dotOrSpace);
-            const bool previousEnds = previous == L'\\' || previous == L'.' || previous == L' ';
             const __m128i afterEnding =
-                _mm_or_si128(_mm_slli_si128(ending, 2), _mm_cvtsi32_si128(previousEnds ? 0xFFFF : 0));
+                _mm_or_si128(_mm_slli_si128(ending, 2), _mm_cvtsi32_si128(EndsNameBadly(previous) ? 0xFFFF : 0));
             refusedUnits = _mm_or_si128(
                 refusedUnits, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, slash), _mm_cmpeq_epi16(block, tilde)),
                                            _mm_and_si128(_mm_cmpeq_epi16(block, backslash), afterEnding)));
-            made = (made ^ static_cast<std::uint64_t>(_mm_cvtsi128_si64(upperBlock))) * prime;
-            const __m128i upperHalf = _mm_unpackhi_epi64(upperBlock, upperBlock);
-            made = (made ^ static_cast<std::uint64_t>(_mm_cvtsi128_si64(upperHalf))) * prime;
+            made = AddToHash(made, static_cast<std::uint64_t>(_mm_cvtsi128_si64(upperBlock)));
+            made = AddToHash(made, static_cast<std::uint64_t>(
+                                       _mm_cvtsi128_si64(_mm_unpackhi_epi64(upperBlock, upperBlock))));
             previous = units[index + 7];
         }
         refused |= _mm_movemask_epi8(refusedUnits) != 0;
@@ -483,11 +501,11 @@ bool TryHashPathComparisonKey(const std::wstring& path, std::uint64_t& hash) {
         takeWord(units + index);
     }
     for (; index < size; ++index) {
-        made = (made ^ take(units[index])) * prime;
+        made = AddToHash(made, take(units[index]));
     }
-    if (refused || previous == L'\\' || previous == L'.' || previous == L' ') {
+    if (refused || EndsNameBadly(previous)) {
         return false;
     }
-    hash = (made ^ (made >> 32)) * prime;
+    hash = FinishHash(made);
     return true;
 }

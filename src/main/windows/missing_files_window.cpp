@@ -253,11 +253,16 @@ void StopLookup(MissingFilesWindowState& state) {
 }
 
 // A stopped worker may have posted its result already: it is dropped unread.
-void DiscardPostedLookups(HWND window) {
+template <typename Result>
+void DiscardPostedResults(HWND window, UINT message) {
     MSG pending;
-    while (PeekMessageW(&pending, window, MessageMissingLookupDone, MessageMissingLookupDone, PM_REMOVE)) {
-        delete reinterpret_cast<MissingLookupResult*>(pending.lParam);
+    while (PeekMessageW(&pending, window, message, message, PM_REMOVE)) {
+        delete reinterpret_cast<Result*>(pending.lParam);
     }
+}
+
+void DiscardPostedLookups(HWND window) {
+    DiscardPostedResults<MissingLookupResult>(window, MessageMissingLookupDone);
 }
 
 // Finds the missing entries again, on the worker: what a repair leaves is what the list shows. The
@@ -645,10 +650,7 @@ LRESULT HandleMessage(MissingFilesWindowState& state, HWND window, UINT message,
     case WM_DESTROY: {
         StopSearch(state);
         StopLookup(state);
-        MSG pending;
-        while (PeekMessageW(&pending, window, MessageMissingSearchDone, MessageMissingSearchDone, PM_REMOVE)) {
-            delete reinterpret_cast<MissingSearchResult*>(pending.lParam);
-        }
+        DiscardPostedResults<MissingSearchResult>(window, MessageMissingSearchDone);
         DiscardPostedLookups(window);
         return 0;
     }
