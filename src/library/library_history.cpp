@@ -1,8 +1,10 @@
 #include "library/library_history.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,32 +47,146 @@ std::size_t EstimateTrackBytes(const Track& track) {
     return bytes;
 }
 
-// What the step's content holds that the library does not: its records, the track lists no longer
-// in the library, and the tracks only the step still holds.
-std::size_t EstimateStepBytes(const LibraryContent& content, const Library& library) {
+// A step's own records: the lists of playlists and groups and their names. The track lists are
+// the account's.
+std::size_t EstimateStepBytes(const LibraryContent& content) {
     std::size_t bytes = sizeof(LibraryStep) + content.playlistGroups.capacity() * sizeof(PlaylistGroup) +
                         content.playlists.capacity() * sizeof(Playlist);
     for (const PlaylistGroup& group : content.playlistGroups) {
         bytes += EstimateTextBytes(group.name);
     }
-    std::unordered_set<const void*> liveLists;
-    for (const Playlist& playlist : library.playlists) {
-        liveLists.insert(playlist.tracks.GetStorageIdentity());
-    }
     for (const Playlist& playlist : content.playlists) {
         bytes += EstimateTextBytes(playlist.name) + EstimateTextBytes(playlist.filePath);
-        if (playlist.tracks.empty() || liveLists.count(playlist.tracks.GetStorageIdentity()) != 0) {
-            continue;
-        }
-        bytes += playlist.tracks.size() * sizeof(SharedTrack);
-        for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
-            // Held by this step alone: the library let go of it.
-            if (playlist.tracks.GetEntry(index).use_count() == 1) {
-                bytes += EstimateTrackBytes(playlist.tracks[index]);
-            }
-        }
     }
     return bytes;
+}
+
+// A list's entries and the vector and count around them.
+std::size_t EstimateListBytes(const TrackList& tracks) {
+    return sizeof(std::vector<SharedTrack>) + 16 + tracks.size() * sizeof(SharedTrack);
+}
+
+// The account's own record of a track: its hash node, the allocation's overhead and its bucket.
+constexpr std::size_t TrackHoldBytes = sizeof(std::pair<const Track* const, HistoryTrackHold>) + 4 * sizeof(void*);
+
+// Puts a list's entries into the account's tracks or takes them out, noting each track whose count
+// may have changed.
+void CountList(LibraryHistoryAccount& account, HistoryListHold& hold, bool add, std::vector<const Track*>& changed) {
+    const TrackList& list = hold.tracks;
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        const SharedTrack& entry = list.GetEntry(index);
+        if (add) {
+            const auto [found, inserted] = account.tracks.try_emplace(entry.get());
+            if (inserted) {
+                found->second.track = entry;
+                found->second.bytes = EstimateTrackBytes(*entry);
+                account.bytes += TrackHoldBytes;
+            }
+            ++found->second.holds;
+        } else {
+            const auto found = account.tracks.find(entry.get());
+            if (found == account.tracks.end()) {
+                continue;
+            }
+            if (--found->second.holds == 0) {
+                account.bytes -= (found->second.counted ? found->second.bytes : 0) + TrackHoldBytes;
+                account.tracks.erase(found);
+                continue;
+            }
+        }
+        changed.push_back(entry.get());
+    }
+    if (add) {
+        account.bytes += EstimateListBytes(list);
+    } else {
+        account.bytes -= EstimateListBytes(list);
+    }
+    hold.counted = add;
+}
+
+// Notes that a step side holds (delta 1) or let go of (delta -1) the lists of content.
+void HoldStepLists(LibraryHistoryAccount& account, const LibraryContent& content, int delta,
+                   std::vector<const void*>& touched) {
+    for (const Playlist& playlist : content.playlists) {
+        const void* identity = playlist.tracks.GetStorageIdentity();
+        if (identity == nullptr) {
+            continue;
+        }
+        if (delta > 0) {
+            const auto [found, inserted] = account.lists.try_emplace(identity);
+            if (inserted) {
+                found->second.tracks = playlist.tracks;
+            }
+            ++found->second.stepCount;
+        } else if (const auto found = account.lists.find(identity); found != account.lists.end()) {
+            --found->second.stepCount;
+        }
+        touched.push_back(identity);
+    }
+}
+
+// Brings the account up to date after steps came or went and the library changed: a list counts
+// while a step holds it and the library does not; a track counts once while counted lists are all
+// that hold it. Only the touched lists, and the lists the library took up or let go of, are walked.
+// A null library is the one seen last, unchanged since.
+void SettleAccount(LibraryHistory& history, const Library* library, std::vector<const void*> touched) {
+    LibraryHistoryAccount& account = history.account;
+    const std::size_t before = account.bytes;
+    if (library != nullptr) {
+        std::unordered_set<const void*> live;
+        for (const Playlist& playlist : library->playlists) {
+            if (const void* identity = playlist.tracks.GetStorageIdentity()) {
+                live.insert(identity);
+            }
+        }
+        for (const void* identity : account.liveLists) {
+            if (live.count(identity) == 0) {
+                touched.push_back(identity);
+            }
+        }
+        touched.insert(touched.end(), live.begin(), live.end());
+        account.liveLists = std::move(live);
+    }
+
+    std::vector<const Track*> changed;
+    std::vector<const void*> released;
+    for (const void* identity : touched) {
+        const auto found = account.lists.find(identity);
+        if (found == account.lists.end()) {
+            continue;
+        }
+        HistoryListHold& hold = found->second;
+        hold.live = account.liveLists.count(identity) != 0;
+        const bool counts = hold.stepCount > 0 && !hold.live;
+        if (counts != hold.counted) {
+            CountList(account, hold, counts, changed);
+        }
+        if (hold.stepCount == 0) {
+            released.push_back(identity);
+        }
+    }
+    // Lists no step holds go first: the tracks they alone held go with them, and the counts below
+    // see what is left.
+    for (const void* identity : released) {
+        account.lists.erase(identity);
+    }
+    for (const Track* track : changed) {
+        const auto found = account.tracks.find(track);
+        if (found == account.tracks.end()) {
+            continue;
+        }
+        HistoryTrackHold& hold = found->second;
+        const bool historyOnly = static_cast<std::size_t>(hold.track.use_count()) == hold.holds;
+        if (historyOnly != hold.counted) {
+            if (historyOnly) {
+                account.bytes += hold.bytes;
+            } else {
+                account.bytes -= hold.bytes;
+            }
+            hold.counted = historyOnly;
+        }
+    }
+    history.bytes = history.bytes - before + account.bytes;
 }
 
 // Equal playlists and groups: a selection, or a group opened or closed on the way, is no step.
@@ -81,11 +197,15 @@ bool HasSameContent(const LibraryContent& content, const Library& library) {
                       library.playlistGroups.end(), sameGroup);
 }
 
+// The newest step stays whatever it costs; older ones go, oldest first, beyond the limits.
 void ForgetOldestSteps(LibraryHistory& history) {
-    while (!history.undoSteps.empty() &&
+    while (history.undoSteps.size() > 1 &&
            (history.undoSteps.size() > MaximumLibrarySteps || history.bytes > MaximumLibraryHistoryBytes)) {
+        std::vector<const void*> touched;
+        HoldStepLists(history.account, history.undoSteps.front().content, -1, touched);
         history.bytes -= std::min(history.bytes, history.undoSteps.front().bytes);
         history.undoSteps.pop_front();
+        SettleAccount(history, nullptr, std::move(touched));
     }
 }
 
@@ -146,6 +266,13 @@ LibraryChange SwapContent(LibraryStep& step, Library& library, const LibraryFocu
     return change;
 }
 
+// A step now holding the other side: its records are those of that side.
+void ReplaceStepBytes(LibraryHistory& history, LibraryStep& step) {
+    history.bytes -= std::min(history.bytes, step.bytes);
+    step.bytes = EstimateStepBytes(step.content);
+    history.bytes += step.bytes;
+}
+
 }  // namespace
 
 LibraryStep BeginLibraryStep(const Library& library, LibraryStepKind kind, int count, LibraryFocus undoFocus) {
@@ -181,15 +308,19 @@ bool KeepLibraryStep(LibraryHistory& history, LibraryStep step, const Library& l
             step.redoFocus.rows = step.undoFocus.rows;
         }
     }
-    step.bytes = EstimateStepBytes(step.content, library);
+    step.bytes = EstimateStepBytes(step.content);
 
+    std::vector<const void*> touched;
     for (const LibraryStep& dropped : history.redoSteps) {
+        HoldStepLists(history.account, dropped.content, -1, touched);
         history.bytes -= std::min(history.bytes, dropped.bytes);
     }
     history.redoSteps.clear();
+    HoldStepLists(history.account, step.content, 1, touched);
     history.bytes += step.bytes;
     ++history.keptStepCount;
     history.undoSteps.push_back(std::move(step));
+    SettleAccount(history, &library, std::move(touched));
     ForgetOldestSteps(history);
     return true;
 }
@@ -208,8 +339,13 @@ LibraryChange UndoLibraryStep(LibraryHistory& history, Library& library) {
     }
     LibraryStep step = std::move(history.undoSteps.back());
     history.undoSteps.pop_back();
+    std::vector<const void*> touched;
+    HoldStepLists(history.account, step.content, -1, touched);
     LibraryChange change = SwapContent(step, library, step.undoFocus);
+    HoldStepLists(history.account, step.content, 1, touched);
+    ReplaceStepBytes(history, step);
     history.redoSteps.push_back(std::move(step));
+    SettleAccount(history, &library, std::move(touched));
     return change;
 }
 
@@ -219,8 +355,13 @@ LibraryChange RedoLibraryStep(LibraryHistory& history, Library& library) {
     }
     LibraryStep step = std::move(history.redoSteps.back());
     history.redoSteps.pop_back();
+    std::vector<const void*> touched;
+    HoldStepLists(history.account, step.content, -1, touched);
     LibraryChange change = SwapContent(step, library, step.redoFocus);
+    HoldStepLists(history.account, step.content, 1, touched);
+    ReplaceStepBytes(history, step);
     history.undoSteps.push_back(std::move(step));
+    SettleAccount(history, &library, std::move(touched));
     return change;
 }
 

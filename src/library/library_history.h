@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // What a step did, for its name in the Edit menu.
@@ -69,19 +72,48 @@ struct LibraryStep {
     LibraryContent content;   // the library on the step's other side
     LibraryFocus undoFocus;   // shown when the step is undone
     LibraryFocus redoFocus;   // shown when the step is done again
-    std::size_t bytes = 0;    // what keeping the step costs, as estimated when it was made
+    std::size_t bytes = 0;    // its records and names; the track lists are in the history's account
+};
+
+// A track list some step holds. Its entries, and the tracks in them, cost the history something
+// only while the library does not hold the list itself.
+struct HistoryListHold {
+    TrackList tracks;            // shares the steps' storage
+    std::size_t stepCount = 0;   // step sides holding it
+    bool live = false;           // a playlist of the library holds it too
+    bool counted = false;        // its entries are in the account's tracks
+};
+
+// A track in the counted lists: counted once, however many lists and steps hold it, while nothing
+// else (the library above all) does.
+struct HistoryTrackHold {
+    std::weak_ptr<const Track> track;
+    std::size_t holds = 0;  // its entries in counted lists
+    std::size_t bytes = 0;
+    bool counted = false;
+};
+
+// What the steps' track lists cost together, kept up to date as steps come and go and the library
+// changes, at the cost of the lists that change.
+struct LibraryHistoryAccount {
+    std::unordered_map<const void*, HistoryListHold> lists;       // by storage
+    std::unordered_map<const Track*, HistoryTrackHold> tracks;
+    std::unordered_set<const void*> liveLists;                     // the library's, when last seen
+    std::size_t bytes = 0;                                         // the counted lists and tracks
 };
 
 struct LibraryHistory {
     std::deque<LibraryStep> undoSteps;  // the last one is undone first
     std::vector<LibraryStep> redoSteps; // the last one is redone first
-    std::size_t bytes = 0;              // of the steps in both lists
+    std::size_t bytes = 0;              // of the steps in both lists, their account included
     std::uint64_t keptStepCount = 0;    // steps kept in the session, forgotten ones included
+    LibraryHistoryAccount account;
 };
 
 // At least this many steps are kept unless they pass MaximumLibraryHistoryBytes.
 inline constexpr std::size_t MaximumLibrarySteps = 1000;
-// Twice a library of 100,000 tracks: the oldest steps go beyond it.
+// Twice a library of 100,000 tracks: the oldest steps go beyond it. The newest step is kept
+// whatever it costs: it holds what the library held a moment ago, so it costs no more than that.
 inline constexpr std::size_t MaximumLibraryHistoryBytes = std::size_t{256} << 20;
 
 // Taken just before an operation: the library as it is, and what to show when the step is undone.

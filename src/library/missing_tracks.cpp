@@ -9,6 +9,7 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -119,6 +120,37 @@ TrackMatch MakeFound(const std::wstring& path, RepairMethod how) {
     return match;
 }
 
+// One number for a playlist and a row in it.
+std::uint64_t MakePositionKey(int playlistIndex, int trackIndex) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(playlistIndex)) << 32) |
+           static_cast<std::uint32_t>(trackIndex);
+}
+
+// The valid indices of playlistIndices, or every playlist when it is empty.
+std::vector<int> ChooseAllWhenEmpty(const std::vector<Playlist>& playlists, const std::vector<int>& playlistIndices) {
+    std::vector<int> chosen;
+    if (playlistIndices.empty()) {
+        for (std::size_t index = 0; index < playlists.size(); ++index) {
+            chosen.push_back(static_cast<int>(index));
+        }
+        return chosen;
+    }
+    for (int index : playlistIndices) {
+        if (index >= 0 && static_cast<std::size_t>(index) < playlists.size()) {
+            chosen.push_back(index);
+        }
+    }
+    return chosen;
+}
+
+// Whether the upper-cased folder is folder or lies below it, as whole folder names.
+bool IsSameOrAncestorFolder(const std::wstring& ancestor, const std::wstring& folder) {
+    if (folder.size() < ancestor.size() || folder.compare(0, ancestor.size(), ancestor) != 0) {
+        return false;
+    }
+    return folder.size() == ancestor.size() || ancestor.back() == L'\\' || folder[ancestor.size()] == L'\\';
+}
+
 bool IsValidPosition(const std::vector<Playlist>& playlists, int playlistIndex, int trackIndex) {
     return playlistIndex >= 0 && static_cast<std::size_t>(playlistIndex) < playlists.size() && trackIndex >= 0 &&
            static_cast<std::size_t>(trackIndex) < playlists[static_cast<std::size_t>(playlistIndex)].tracks.size();
@@ -192,13 +224,51 @@ std::wstring GetParentFolder(const std::wstring& path) {
     return path.substr(0, std::max(separator, root));
 }
 
-std::vector<MissingFolder> ListMissingFolders(const std::vector<MissingTrack>& missing) {
+std::vector<std::wstring> ListFoundTrackFolders(const std::vector<Playlist>& playlists,
+                                                const std::vector<int>& playlistIndices,
+                                                const std::vector<MissingTrack>& missing) {
+    std::unordered_set<std::uint64_t> missingPositions;
+    for (const MissingTrack& entry : missing) {
+        missingPositions.insert(MakePositionKey(entry.playlistIndex, entry.trackIndex));
+    }
+    std::unordered_set<std::wstring> seen;
+    std::vector<std::wstring> folders;
+    for (int playlistIndex : ChooseAllWhenEmpty(playlists, playlistIndices)) {
+        const Playlist& playlist = playlists[static_cast<std::size_t>(playlistIndex)];
+        for (std::size_t trackIndex = 0; trackIndex < playlist.tracks.size(); ++trackIndex) {
+            const std::wstring& path = playlist.tracks[trackIndex].path;
+            if (!IsCheckableTrackPath(path) ||
+                missingPositions.count(MakePositionKey(playlistIndex, static_cast<int>(trackIndex))) != 0) {
+                continue;
+            }
+            std::wstring folder = GetParentFolder(WithBackslashes(path));
+            if (!folder.empty() && seen.insert(MakeFileSystemUpperCase(folder)).second) {
+                folders.push_back(std::move(folder));
+            }
+        }
+    }
+    return folders;
+}
+
+std::vector<MissingFolder> ListMissingFolders(const std::vector<MissingTrack>& missing,
+                                              const std::vector<std::wstring>& foundFolders) {
     struct FolderCount {
         std::wstring folder;
         std::size_t trackCount = 0;
         std::size_t childFolderCount = 0;  // parent folders of missing entries below it
         bool isParent = false;
+        bool proposed = false;
     };
+    // Every folder that holds a found file, however deep.
+    std::unordered_set<std::wstring> holdingFound;
+    for (const std::wstring& found : foundFolders) {
+        for (std::wstring key = MakePathComparisonKey(found); !key.empty();
+             key = GetParentFolder(key)) {
+            if (!holdingFound.insert(key).second) {
+                break;  // its ancestors are in already
+            }
+        }
+    }
     std::map<std::wstring, FolderCount> folders;
     for (const MissingTrack& entry : missing) {
         const std::wstring parent = GetParentFolder(WithBackslashes(entry.path));
@@ -210,29 +280,76 @@ std::vector<MissingFolder> ListMissingFolders(const std::vector<MissingTrack>& m
         count.isParent = true;
         ++count.trackCount;
     }
-    std::vector<std::pair<std::wstring, std::size_t>> parents;
+    struct ParentFolder {
+        std::wstring key;
+        std::wstring folder;
+        std::size_t trackCount = 0;  // its own entries
+    };
+    std::vector<ParentFolder> parents;
     for (const auto& [key, count] : folders) {
-        parents.emplace_back(count.folder, count.trackCount);
+        parents.push_back({key, count.folder, count.trackCount});
     }
-    for (const auto& [parent, trackCount] : parents) {
+    // Each group is named by its highest folder without found files and gathers the deepest folder
+    // holding all of its parent folders.
+    std::map<std::wstring, std::wstring> deepestOfGroup;
+    for (const auto& [parentKey, parent, trackCount] : parents) {
+        std::wstring groupKey = parentKey;
         for (std::wstring ancestor = GetParentFolder(parent); !ancestor.empty(); ancestor = GetParentFolder(ancestor)) {
-            FolderCount& count = folders[MakeFileSystemUpperCase(ancestor)];
+            const std::wstring key = MakeFileSystemUpperCase(ancestor);
+            FolderCount& count = folders[key];
             if (count.folder.empty()) {
                 count.folder = ancestor;
             }
             count.trackCount += trackCount;
             ++count.childFolderCount;
+            if (holdingFound.count(groupKey) == 0 && holdingFound.count(key) == 0) {
+                groupKey = key;
+            }
+        }
+        const auto [deepest, added] = deepestOfGroup.try_emplace(groupKey, parentKey);
+        if (!added) {
+            while (!IsSameOrAncestorFolder(deepest->second, parentKey)) {
+                deepest->second = GetParentFolder(deepest->second);
+            }
         }
     }
+    std::vector<std::wstring> proposals;
+    for (const auto& [groupKey, deepest] : deepestOfGroup) {
+        folders[deepest].proposed = true;
+        proposals.push_back(deepest);
+    }
+    // A shared folder above its group's proposal holds the very same entries: only those below it
+    // tell the user something.
+    const auto isAboveProposal = [&proposals](const std::wstring& key) {
+        return std::any_of(proposals.begin(), proposals.end(), [&key](const std::wstring& proposal) {
+            return proposal != key && IsSameOrAncestorFolder(key, proposal);
+        });
+    };
     std::vector<MissingFolder> offered;
     for (const auto& [key, count] : folders) {
-        if (count.isParent || count.childFolderCount >= 2) {
-            offered.push_back({count.folder, count.trackCount});
+        const bool shared = count.childFolderCount >= 2 && holdingFound.count(key) == 0 && !isAboveProposal(key);
+        if (count.isParent || count.proposed || shared) {
+            offered.push_back({count.folder, count.trackCount, count.proposed});
         }
     }
     std::sort(offered.begin(), offered.end(),
               [](const MissingFolder& a, const MissingFolder& b) { return ComesBeforeNaturally(a.folder, b.folder); });
     return offered;
+}
+
+std::size_t FindStartingMissingFolder(const std::vector<MissingFolder>& folders) {
+    if (folders.empty()) {
+        return 0;
+    }
+    std::size_t start = 0;
+    bool anyProposed = false;
+    for (std::size_t index = 0; index < folders.size(); ++index) {
+        if (folders[index].proposed && (!anyProposed || folders[index].trackCount > folders[start].trackCount)) {
+            start = index;
+            anyProposed = true;
+        }
+    }
+    return start;
 }
 
 std::wstring ReplacePathFolder(const std::wstring& path, const std::wstring& from, const std::wstring& to) {

@@ -51,13 +51,29 @@ std::wstring GetParentFolder(const std::wstring& path);
 struct MissingFolder {
     std::wstring folder;
     std::size_t trackCount = 0;
+    // The folder most likely moved or renamed as a whole: the deepest one holding a group of
+    // missing entries and none of the files that were found.
+    bool proposed = false;
 
     bool operator==(const MissingFolder&) const = default;
 };
 
-// The folders of the missing entries, and the folders those have in common (a drive, a share, a
-// library root), in natural order: every parent folder, and every ancestor shared by two of them.
-std::vector<MissingFolder> ListMissingFolders(const std::vector<MissingTrack>& missing);
+// The folders that hold the files of the given playlists (all when playlistIndices is empty) that
+// are not among missing, each once, as Windows compares paths.
+std::vector<std::wstring> ListFoundTrackFolders(const std::vector<Playlist>& playlists,
+                                                const std::vector<int>& playlistIndices,
+                                                const std::vector<MissingTrack>& missing);
+
+// The folders to offer for the missing entries, in natural order. The entries fall into groups,
+// each below the highest folder that holds none of the found files (the parent folder itself when
+// it holds found files too); each group's deepest folder holding all of it is proposed. Also
+// offered: every parent folder, and every folder below a proposal that two of them share.
+std::vector<MissingFolder> ListMissingFolders(const std::vector<MissingTrack>& missing,
+                                              const std::vector<std::wstring>& foundFolders = {});
+
+// The position of the proposal covering the most entries (the first of equals), else 0; the size
+// of folders when it is empty.
+std::size_t FindStartingMissingFolder(const std::vector<MissingFolder>& folders);
 
 // path with the folder from at its start replaced by to; empty when from does not begin it as a
 // whole folder, compared as Windows compares paths.

@@ -273,6 +273,23 @@ bool IsAsciiUpperCaseSimple() {
     return simple;
 }
 
+// The path a "\\?\" path stands for: "\\?\M:\x" is "M:\x" and "\\?\UNC\server\share" is
+// "\\server\share", so that both forms of one file have one key. Anything else is returned as is.
+std::wstring RemoveExtendedLengthPrefix(const std::wstring& path) {
+    if (path.size() < 4 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || path[2] != L'?' || !IsSeparator(path[3])) {
+        return path;
+    }
+    const std::wstring rest = path.substr(4);
+    const bool unc = rest.size() > 4 && (rest[0] == L'U' || rest[0] == L'u') && (rest[1] == L'N' || rest[1] == L'n') &&
+                     (rest[2] == L'C' || rest[2] == L'c') && IsSeparator(rest[3]);
+    if (unc) {
+        return L"\\\\" + rest.substr(4);
+    }
+    const bool drive = rest.size() >= 2 && rest[1] == L':' &&
+                       ((rest[0] >= L'A' && rest[0] <= L'Z') || (rest[0] >= L'a' && rest[0] <= L'z'));
+    return drive ? rest : path;
+}
+
 }  // namespace
 
 std::wstring MakeExtendedLengthPath(const std::wstring& fullPath) {
@@ -390,7 +407,8 @@ std::wstring MakePathComparisonKey(const std::wstring& path) {
         return path;
     }
     // Making full resolves "/", "." and ".." and repeated separators.
-    std::wstring full = IsAlreadyFullPath(path) ? path : GetFullFilePath(path);
+    const std::wstring plain = RemoveExtendedLengthPrefix(path);
+    std::wstring full = IsAlreadyFullPath(plain) ? plain : GetFullFilePath(plain);
     for (wchar_t& c : full) {
         if (c == L'/') {
             c = L'\\';

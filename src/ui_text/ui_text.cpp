@@ -397,6 +397,12 @@ constexpr Translation Translations[] = {
     {L"{count} files fit", L"候補 {count} 件"},
     {L"No files are missing.", L"見つからないファイルはありません。"},
     {L"Looking for missing files…", L"見つからないファイルを探しています…"},
+    // Find Missing Files: folder picker prompts and a search result without ties
+    {L"Choose the folder that now holds the files of the missing folder.",
+     L"見つからないフォルダーのファイルが今あるフォルダーを選んでください。"},
+    {L"Choose a folder to search for the missing files.", L"見つからないファイルを探すフォルダーを選んでください。"},
+    {L"{found} missing files were found.\n\nRelink them?",
+     L"見つからないファイルのうち {found} 件が見つかりました。\n\nパスを修復しますか?"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

@@ -340,6 +340,10 @@ enum class UiText : std::int32_t {
     TiedCandidatesText,         // {count}
     NoMissingFilesText,
     LookingForMissingText,
+    // Find Missing Files: folder picker prompts and a search result without ties
+    ReplaceFolderPrompt,
+    SearchFolderPrompt,
+    SearchFoundQuestion,        // {found}
     Count,  // number of texts, not a text
 };
 

@@ -1,8 +1,17 @@
 #include "library/library_history.h"
 
+#include "library/track_editing.h"
+#include "library/track_sort.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -261,6 +270,219 @@ TEST(LibraryHistoryTest, KeepsAThousandStepsAndFewerOnlyPastTheMemoryBound) {
     }
     EXPECT_LT(history.undoSteps.size(), 16u);
     EXPECT_GE(history.undoSteps.size(), 8u);
+}
+
+// Every row of a playlist, as Select All gives them.
+std::vector<int> GetAllRows(const Library& library, int playlistIndex) {
+    std::vector<int> rows(library.playlists[static_cast<std::size_t>(playlistIndex)].tracks.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+std::vector<Track> CopyTracks(const Library& library, int playlistIndex) {
+    const TrackList& tracks = library.playlists[static_cast<std::size_t>(playlistIndex)].tracks;
+    return std::vector<Track>(tracks.begin(), tracks.end());
+}
+
+// One round of Reverse, Select All, Copy, Delete, Paste, each a step as the windows make it.
+void RunReverseCopyDeletePaste(LibraryHistory& history, Library& library, int playlistIndex) {
+    RunStep(history, library, LibraryStepKind::ReverseTracks, 0, {playlistIndex, {}},
+            [playlistIndex](Library& l) { return ReverseTracks(l, playlistIndex, {}); });
+    std::vector<Track> copied = CopyTracks(library, playlistIndex);
+    const std::vector<int> all = GetAllRows(library, playlistIndex);
+    RunStep(history, library, LibraryStepKind::DeleteTracks, static_cast<int>(all.size()), {playlistIndex, all},
+            [&all, playlistIndex](Library& l) { return DeleteTracks(l, playlistIndex, all); });
+    RunStep(history, library, LibraryStepKind::PasteTracks, static_cast<int>(copied.size()), {playlistIndex, {}},
+            [&copied, playlistIndex](Library& l) { return InsertTracks(l, playlistIndex, 0, std::move(copied)); });
+}
+
+// What the account should hold, worked out from scratch: the lists steps hold that the library does
+// not, and of their tracks those nothing else holds.
+struct AccountTruth {
+    std::set<const void*> lists;
+    std::set<const Track*> historyOnlyTracks;
+};
+
+AccountTruth WorkOutAccount(const LibraryHistory& history, const Library& library) {
+    std::set<const void*> live;
+    for (const Playlist& playlist : library.playlists) {
+        live.insert(playlist.tracks.GetStorageIdentity());
+    }
+    AccountTruth truth;
+    std::map<const Track*, std::pair<SharedTrack, long>> entries;
+    const auto take = [&](const LibraryStep& step) {
+        for (const Playlist& playlist : step.content.playlists) {
+            const void* identity = playlist.tracks.GetStorageIdentity();
+            if (identity == nullptr || live.count(identity) != 0 || !truth.lists.insert(identity).second) {
+                continue;
+            }
+            for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
+                auto& entry = entries[&playlist.tracks[index]];
+                entry.first = playlist.tracks.GetEntry(index);
+                ++entry.second;
+            }
+        }
+    };
+    std::for_each(history.undoSteps.begin(), history.undoSteps.end(), take);
+    std::for_each(history.redoSteps.begin(), history.redoSteps.end(), take);
+    for (const auto& [track, entry] : entries) {
+        // The copy taken here holds it once more.
+        if (entry.first.use_count() == entry.second + 1) {
+            truth.historyOnlyTracks.insert(track);
+        }
+    }
+    return truth;
+}
+
+AccountTruth ReadAccount(const LibraryHistory& history) {
+    AccountTruth read;
+    for (const auto& [identity, hold] : history.account.lists) {
+        if (hold.counted) {
+            read.lists.insert(identity);
+        }
+    }
+    for (const auto& [track, hold] : history.account.tracks) {
+        if (hold.counted) {
+            read.historyOnlyTracks.insert(track);
+        }
+    }
+    return read;
+}
+
+// The account is kept up to date step by step; whatever the steps, undos and redos, it must hold
+// exactly what working it out from scratch gives, each list and track once.
+TEST(LibraryHistoryTest, TheAccountCountsEachListAndTrackOnceWhateverStepsShareThem) {
+    Library library = MakeLibrary();
+    LibraryHistory history;
+    std::mt19937 random(34);
+    int pasted = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int playlist = static_cast<int>(random() % library.playlists.size());
+        const int size = static_cast<int>(library.playlists[static_cast<std::size_t>(playlist)].tracks.size());
+        switch (random() % 7) {
+        case 0:
+            RunStep(history, library, LibraryStepKind::ReverseTracks, 0, {playlist, {}},
+                    [playlist](Library& l) { return ReverseTracks(l, playlist, {}); });
+            break;
+        case 1:
+            if (size > 0) {
+                const int row = static_cast<int>(random() % static_cast<unsigned>(size));
+                RunStep(history, library, LibraryStepKind::DeleteTracks, 1, {playlist, {row}},
+                        [playlist, row](Library& l) { return DeleteTracks(l, playlist, {row}); });
+            }
+            break;
+        case 2: {
+            std::vector<Track> tracks{MakeTrack(L"D:\\pasted\\" + std::to_wstring(++pasted) + L".mp3")};
+            RunStep(history, library, LibraryStepKind::PasteTracks, 1, {playlist, {}},
+                    [&tracks, playlist](Library& l) { return InsertTracks(l, playlist, 0, std::move(tracks)); });
+            break;
+        }
+        case 3: {
+            const int to = static_cast<int>(random() % library.playlists.size());
+            const std::vector<int> all = GetAllRows(library, playlist);
+            const bool move = (random() & 1) != 0;
+            RunStep(history, library, move ? LibraryStepKind::MoveToPlaylist : LibraryStepKind::CopyToPlaylist,
+                    size, {playlist, all},
+                    [&all, playlist, to, move](Library& l) { return CopyTracksToPlaylist(l, playlist, all, to, move); });
+            break;
+        }
+        case 4:
+        case 5:
+            UndoLibraryStep(history, library);
+            break;
+        default:
+            RedoLibraryStep(history, library);
+            break;
+        }
+        const AccountTruth truth = WorkOutAccount(history, library);
+        const AccountTruth read = ReadAccount(history);
+        ASSERT_EQ(read.lists, truth.lists) << "round " << round;
+        ASSERT_EQ(read.historyOnlyTracks, truth.historyOnlyTracks) << "round " << round;
+    }
+    ClearLibraryHistory(history);
+    EXPECT_TRUE(history.account.tracks.empty());
+    EXPECT_EQ(history.bytes, 0u);
+}
+
+// Tracks of a megabyte each, so that a few hundred pass the bound.
+Playlist MakeHeavyPlaylist(const std::wstring& name, int trackCount, std::size_t commentLength) {
+    Playlist playlist;
+    playlist.name = name;
+    playlist.groupId = 1;
+    const std::wstring comment(commentLength, L'c');
+    for (int index = 0; index < trackCount; ++index) {
+        playlist.tracks.push_back(MakeTrack(L"C:\\Heavy\\" + std::to_wstring(index) + L".mp3", comment));
+    }
+    return playlist;
+}
+
+TEST(LibraryHistoryTest, ADeleteLargerThanTheBoundIsUndoneAndRedoneWhole) {
+    Library library = MakeLibrary();
+    library.playlists.push_back(MakeHeavyPlaylist(L"heavy", 300, std::size_t{1} << 19));
+    const int heavy = static_cast<int>(library.playlists.size()) - 1;
+    LibraryHistory history;
+    RunStep(history, library, LibraryStepKind::RenamePlaylist, 1, {1, {}},
+            [](Library& l) { return RenamePlaylist(l, 1, L"renamed"); });
+    const Content before = GetContent(library);
+
+    const std::vector<int> all = GetAllRows(library, heavy);
+    RunStep(history, library, LibraryStepKind::DeleteTracks, static_cast<int>(all.size()), {heavy, all},
+            [&all, heavy](Library& l) { return DeleteTracks(l, heavy, all); });
+    ASSERT_TRUE(library.playlists[static_cast<std::size_t>(heavy)].tracks.empty());
+    // Kept though it alone passes the bound; the older step made room for it.
+    EXPECT_GT(history.bytes, MaximumLibraryHistoryBytes);
+    ASSERT_EQ(history.undoSteps.size(), 1u);
+
+    UndoLibraryStep(history, library);
+    EXPECT_EQ(GetContent(library), before);
+    EXPECT_FALSE(CanUndoLibraryStep(history));
+    RedoLibraryStep(history, library);
+    EXPECT_TRUE(library.playlists[static_cast<std::size_t>(heavy)].tracks.empty());
+    UndoLibraryStep(history, library);
+    EXPECT_EQ(GetContent(library), before);
+
+    // The next step is the newest now, and the big one goes as any older step.
+    RunStep(history, library, LibraryStepKind::RenamePlaylist, 1, {1, {}},
+            [](Library& l) { return RenamePlaylist(l, 1, L"again"); });
+    RunStep(history, library, LibraryStepKind::DeleteTracks, static_cast<int>(all.size()), {heavy, all},
+            [&all, heavy](Library& l) { return DeleteTracks(l, heavy, all); });
+    EXPECT_EQ(history.undoSteps.size(), 1u);
+    EXPECT_TRUE(history.redoSteps.empty());
+}
+
+// Tracks that go from the library into two steps at once (a Reverse's list and a Delete's) are
+// counted, once: round after round the estimate passes the bound, the oldest rounds go and their
+// tracks are freed.
+TEST(LibraryHistoryTest, RepeatedRoundsOfReverseCopyDeletePasteStayWithinTheBound) {
+    Library library = MakeLibrary();
+    library.playlists.push_back(MakeHeavyPlaylist(L"heavy", 2000, 10000));
+    const int heavy = static_cast<int>(library.playlists.size()) - 1;
+    const std::size_t roundBytes = std::size_t{2000} * 10000 * sizeof(wchar_t);  // the comments alone
+    std::vector<std::weak_ptr<const Track>> firstTracks;
+    for (std::size_t index = 0; index < 2000; ++index) {
+        firstTracks.push_back(library.playlists[static_cast<std::size_t>(heavy)].tracks.GetEntry(index));
+    }
+    LibraryHistory history;
+    for (int round = 1; round <= 10; ++round) {
+        RunReverseCopyDeletePaste(history, library, heavy);
+        EXPECT_LE(history.bytes, MaximumLibraryHistoryBytes) << "round " << round;
+        // What the history alone holds: each round's deleted tracks until the oldest go.
+        const std::size_t heldRounds = std::min<std::size_t>(round, MaximumLibraryHistoryBytes / roundBytes);
+        EXPECT_GE(history.bytes, heldRounds * roundBytes) << "round " << round;
+    }
+    for (const std::weak_ptr<const Track>& track : firstTracks) {
+        ASSERT_TRUE(track.expired());
+    }
+    // The newest rounds still come back whole.
+    const Content now = GetContent(library);
+    for (int step = 0; step < 3; ++step) {
+        UndoLibraryStep(history, library);
+    }
+    EXPECT_EQ(library.playlists[static_cast<std::size_t>(heavy)].tracks.size(), 2000u);
+    for (int step = 0; step < 3; ++step) {
+        RedoLibraryStep(history, library);
+    }
+    EXPECT_EQ(GetContent(library), now);
 }
 
 }  // namespace

@@ -244,11 +244,106 @@ TEST(MissingTracksTest, OffersTheFoldersOfMissingFilesAndWhatTheyShare) {
         entry.path = path;
         missing.push_back(entry);
     }
+    // With no file found, each drive or share is one group, its deepest common folder proposed;
+    // the drive above it would replace the very same entries.
     const std::vector<MissingFolder> expected{
-        {L"\\\\nas\\share\\x", 1}, {L"D:\\", 4},        {L"D:\\Music", 4},
-        {L"d:\\music\\A2", 1},     {L"D:\\Music\\A10", 1}, {L"D:\\Music\\B", 2},
+        {L"\\\\nas\\share\\x", 1, true}, {L"D:\\Music", 4, true},
+        {L"d:\\music\\A2", 1},           {L"D:\\Music\\A10", 1}, {L"D:\\Music\\B", 2},
     };
     EXPECT_EQ(ListMissingFolders(missing), expected);
+}
+
+// The folder a moved or renamed folder had: the deepest one that holds a group of missing files
+// and none of the files that were found; the window starts on the proposal covering the most.
+TEST(MissingTracksTest, ProposesTheDeepestFolderHoldingEachGroupOfMissingFilesAndNoFoundOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> missing;
+        std::vector<std::wstring> found;  // folders of files found
+        std::vector<MissingFolder> expected;
+        std::wstring start;
+    };
+    const std::vector<Case> cases{
+        {"a moved folder with subfolders, beside folders still there",
+         {L"C:\\Music\\Live\\Tokyo 2018\\1.mp3", L"C:\\Music\\Live\\Tokyo 2018\\2.mp3",
+          L"C:\\Music\\Live\\Osaka\\1.mp3", L"C:\\Music\\Other\\gone.mp3"},
+         {L"C:\\Music\\Rock\\Album", L"C:\\Music\\Other"},
+         {{L"C:\\Music\\Live", 3, true},
+          {L"C:\\Music\\Live\\Osaka", 1},
+          {L"C:\\Music\\Live\\Tokyo 2018", 2},
+          {L"C:\\Music\\Other", 1, true}},
+         L"C:\\Music\\Live"},
+        {"a moved folder whose files lie in it and below it",
+         {L"C:\\Music\\Live\\intro.mp3", L"C:\\Music\\Live\\Tokyo 2018\\1.mp3"},
+         {L"C:\\Music\\Rock"},
+         {{L"C:\\Music\\Live", 2, true}, {L"C:\\Music\\Live\\Tokyo 2018", 1}},
+         L"C:\\Music\\Live"},
+        {"a folder below the proposal that two parent folders share is offered too",
+         {L"C:\\Music\\Live\\Tokyo\\Day 1\\1.mp3", L"C:\\Music\\Live\\Tokyo\\Day 2\\1.mp3",
+          L"C:\\Music\\Live\\Osaka\\1.mp3"},
+         {L"C:\\Music\\Rock"},
+         {{L"C:\\Music\\Live", 3, true},
+          {L"C:\\Music\\Live\\Osaka", 1},
+          {L"C:\\Music\\Live\\Tokyo", 2},
+          {L"C:\\Music\\Live\\Tokyo\\Day 1", 1},
+          {L"C:\\Music\\Live\\Tokyo\\Day 2", 1}},
+         L"C:\\Music\\Live"},
+        {"one subfolder gone, its sibling found",
+         {L"C:\\Music\\Live\\Tokyo 2018\\1.mp3", L"C:\\Music\\Live\\Tokyo 2018\\2.mp3"},
+         {L"C:\\Music\\Live\\Osaka"},
+         {{L"C:\\Music\\Live\\Tokyo 2018", 2, true}},
+         L"C:\\Music\\Live\\Tokyo 2018"},
+        {"a file gone from a folder whose other files are there",
+         {L"C:\\Music\\Album\\3.mp3"},
+         {L"C:\\Music\\Album"},
+         {{L"C:\\Music\\Album", 1, true}},
+         L"C:\\Music\\Album"},
+        {"two groups: the larger is started on, whatever the order",
+         {L"C:\\Music\\Live\\a.mp3", L"E:\\Old\\A\\1.mp3", L"E:\\Old\\B\\1.mp3", L"E:\\Old\\B\\2.mp3"},
+         {L"C:\\Music\\Rock"},
+         {{L"C:\\Music\\Live", 1, true},
+          {L"E:\\Old", 3, true},
+          {L"E:\\Old\\A", 1},
+          {L"E:\\Old\\B", 2}},
+         L"E:\\Old"},
+        {"found files compared as Windows compares paths",
+         {L"c:\\music\\live\\1.mp3", L"C:\\Music\\Live\\Set 2\\1.mp3"},
+         {L"C:\\MUSIC\\ROCK", L"c:/music/live/../pop"},
+         {{L"c:\\music\\live", 2, true}, {L"C:\\Music\\Live\\Set 2", 1}},
+         L"c:\\music\\live"},
+        {"a share",
+         {L"\\\\nas\\music\\Live\\1.mp3", L"\\\\nas\\music\\Live\\Set\\2.mp3"},
+         {L"\\\\nas\\music\\Rock"},
+         {{L"\\\\nas\\music\\Live", 2, true}, {L"\\\\nas\\music\\Live\\Set", 1}},
+         L"\\\\nas\\music\\Live"},
+    };
+    for (const Case& c : cases) {
+        std::vector<MissingTrack> missing;
+        for (const std::wstring& path : c.missing) {
+            MissingTrack entry;
+            entry.path = path;
+            missing.push_back(entry);
+        }
+        const std::vector<MissingFolder> folders = ListMissingFolders(missing, c.found);
+        EXPECT_EQ(folders, c.expected) << c.name;
+        const std::size_t start = FindStartingMissingFolder(folders);
+        ASSERT_LT(start, folders.size()) << c.name;
+        EXPECT_EQ(folders[start].folder, c.start) << c.name;
+    }
+    EXPECT_EQ(FindStartingMissingFolder({}), 0u);
+}
+
+// The found folders come from the playlists' files that are not missing, each once.
+TEST(MissingTracksTest, ListsTheFoldersOfTheFilesThatWereFound) {
+    const std::vector<Playlist> playlists{
+        MakePlaylist(L"a", {L"C:\\Music\\Rock\\1.mp3", L"C:\\Music\\Live\\1.mp3", L"c:\\music\\rock\\2.mp3"}),
+        MakePlaylist(L"b", {L"D:\\x\\1.mp3", L"http://radio/stream"})};
+    const std::vector<MissingTrack> missing =
+        FindMissingTracks(playlists, {}, [](const std::wstring& path) { return path.find(L"Live") == std::wstring::npos; });
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(ListFoundTrackFolders(playlists, {}, missing),
+              (std::vector<std::wstring>{L"C:\\Music\\Rock", L"D:\\x"}));
+    EXPECT_EQ(ListFoundTrackFolders(playlists, {1}, missing), std::vector<std::wstring>{L"D:\\x"});
 }
 
 TEST(MissingTracksTest, PreviewCountsTheFilesAReplacementWouldFind) {

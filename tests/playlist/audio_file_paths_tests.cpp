@@ -146,6 +146,14 @@ TEST(PathComparisonTests, KeysAreEqualExactlyForTheSameFile) {
              Case{L"C:\\Music\\Song.mp3", L"C:\\Music\\.\\Live\\..\\Song.mp3", true},
              Case{L"C:\\Música\\Ärger.mp3", L"C:\\MÚSICA\\ärger.mp3", true},
              Case{L"\\\\nas\\share\\a.mp3", L"\\\\NAS\\Share\\A.mp3", true},
+             // The extended-length forms name the same files as the plain ones.
+             Case{L"\\\\?\\M:\\Music\\Song.mp3", L"M:\\Music\\Song.mp3", true},
+             Case{L"\\\\?\\m:\\music\\song.mp3", L"M:\\Music\\Song.mp3", true},
+             Case{L"\\\\?\\UNC\\server\\share\\Song.mp3", L"\\\\server\\share\\Song.mp3", true},
+             Case{L"\\\\?\\unc\\SERVER\\share\\song.mp3", L"\\\\server\\share\\Song.mp3", true},
+             Case{L"\\\\?\\M:\\Music\\Song.mp3", L"N:\\Music\\Song.mp3", false},
+             Case{L"\\\\?\\UNC\\server\\share\\Song.mp3", L"\\\\other\\share\\Song.mp3", false},
+             Case{L"\\\\?\\UNC\\server\\share\\Song.mp3", L"M:\\UNC\\server\\share\\Song.mp3", false},
              Case{L"C:\\Music\\Song.mp3", L"D:\\Music\\Song.mp3", false},
              Case{L"C:\\Music\\Song.mp3", L"C:\\Music\\Song .mp3", false},
              Case{L"C:\\Music\\ｓong.mp3", L"C:\\Music\\song.mp3", false},  // full-width letters are other names

@@ -66,6 +66,32 @@ void FillResultCell(const FindTracksWindowState& state, NMLVDISPINFOW& request) 
     item.pszText[length] = L'\0';
 }
 
+constexpr UINT_PTR RefreshTimerId = 1;
+
+// A playlist's tracks change only by a new storage or a new length, so these tell whether the
+// index still stands.
+void RecordIndexedLibrary(FindTracksWindowState& state) {
+    state.indexedLists.clear();
+    state.indexedSizes.clear();
+    for (const Playlist& playlist : currentLibrary.playlists) {
+        state.indexedLists.push_back(playlist.tracks.GetStorageIdentity());
+        state.indexedSizes.push_back(playlist.tracks.size());
+    }
+}
+
+bool IsIndexCurrent(const FindTracksWindowState& state) {
+    if (state.indexedLists.size() != currentLibrary.playlists.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < currentLibrary.playlists.size(); ++index) {
+        const TrackList& tracks = currentLibrary.playlists[index].tracks;
+        if (tracks.GetStorageIdentity() != state.indexedLists[index] || tracks.size() != state.indexedSizes[index]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void UpdateResults(FindTracksWindowState& state) {
     state.found = FindTracks(state.index, GetControlText(state.query));
     const int count = static_cast<int>(state.found.size());
@@ -80,8 +106,23 @@ void UpdateResults(FindTracksWindowState& state) {
     EnableWindow(state.showButton, count > 0 ? TRUE : FALSE);
 }
 
+// The library changed under the window: the query is run again over it, so that the results and
+// their count never speak of tracks that went.
+bool RefreshIfLibraryChanged(FindTracksWindowState& state) {
+    if (IsIndexCurrent(state)) {
+        return false;
+    }
+    state.index = BuildTrackSearchIndex(currentLibrary);
+    RecordIndexedLibrary(state);
+    UpdateResults(state);
+    return true;
+}
+
 // The chosen track is shown once the window has gone, so that the main window has the keyboard.
 void ShowChosenTrack(FindTracksWindowState& state) {
+    if (RefreshIfLibraryChanged(state)) {
+        return;  // the row chosen may be another track now: the user looks again
+    }
     const int row = GetFirstSelectedListRow(state.results);
     if (row < 0 || static_cast<std::size_t>(row) >= state.found.size()) {
         return;
@@ -168,10 +209,13 @@ LRESULT OnCreate(FindTracksWindowState& state, HWND window) {
         InsertColumn(state.results, column, T(headings[column]), ScaleForWindow(window, 100));
     }
     state.index = BuildTrackSearchIndex(currentLibrary);
+    RecordIndexedLibrary(state);
     UpdateResults(state);
     Layout(state);
+    SetTimer(window, RefreshTimerId, FindRefreshMilliseconds, nullptr);
     return 0;
 }
+
 
 void OnNotify(FindTracksWindowState& state, const NMHDR& header) {
     if (header.hwndFrom != state.results) {
@@ -199,7 +243,12 @@ LRESULT HandleMessage(FindTracksWindowState& state, HWND window, UINT message, W
     case WM_SIZE: Layout(state); return 0;
     case WM_NOTIFY: OnNotify(state, *reinterpret_cast<const NMHDR*>(lParam)); return 0;
     case WM_COMMAND: OnCommand(state, wParam); return 0;
-    case WM_DESTROY: return 0;
+    case WM_TIMER:
+        if (wParam == RefreshTimerId) {
+            RefreshIfLibraryChanged(state);
+        }
+        return 0;
+    case WM_DESTROY: KillTimer(window, RefreshTimerId); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -25,10 +25,16 @@ struct FindTracksWindowState {
     HWND results = nullptr;
     HWND count = nullptr;
     HWND showButton = nullptr;
-    // The library folded once when the window opens; the library cannot change while it is open.
+    // The library folded when the window opens, and again when the library changed under it (a
+    // drop or a worker's result can change it while the window is open).
     TrackSearchIndex index;
+    std::vector<const void*> indexedLists;  // each playlist's track storage when it was folded
+    std::vector<std::size_t> indexedSizes;
     std::vector<TrackLocation> found;  // row i of the results is found[i]
 };
+
+// How often the open window looks whether the library changed under it, in milliseconds.
+inline constexpr UINT FindRefreshMilliseconds = 250;
 
 // The state of the window open on this thread, or null.
 FindTracksWindowState* FindFindWindow();

@@ -195,7 +195,8 @@ void FillList(MissingFilesWindowState& state) {
         const std::wstring text = folder.folder + L"  (" + std::to_wstring(folder.trackCount) + L")";
         SendMessageW(state.folderCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
-    SendMessageW(state.folderCombo, CB_SETCURSEL, state.folders.empty() ? static_cast<WPARAM>(-1) : 0, 0);
+    const std::size_t start = FindStartingMissingFolder(state.folders);
+    SendMessageW(state.folderCombo, CB_SETCURSEL, start < state.folders.size() ? start : static_cast<WPARAM>(-1), 0);
     if (state.rows.empty()) {
         SetWindowTextW(state.progressText, T(UiText::NoMissingFilesText));
     }
@@ -236,7 +237,8 @@ void LookForMissingEntries(HWND window, std::vector<Playlist> playlists, std::ve
                              return ComesBeforeNaturally(GetParentFolder(a.path), GetParentFolder(b.path)) &&
                                     !ComesBeforeNaturally(GetParentFolder(b.path), GetParentFolder(a.path));
                          });
-        result->folders = ListMissingFolders(result->missing);
+        result->folders =
+            ListMissingFolders(result->missing, ListFoundTrackFolders(playlists, scope, result->missing));
     }
     if (PostMessageW(window, MessageMissingLookupDone, 0, reinterpret_cast<LPARAM>(result.get()))) {
         result.release();
@@ -349,7 +351,7 @@ void ReplaceChosenFolder(MissingFilesWindowState& state) {
     }
     const std::wstring from = state.folders[static_cast<std::size_t>(chosen)].folder;
     std::wstring to;
-    if (!AskForFolder(state.window, T(UiText::ReplaceFolderButton), to)) {
+    if (!AskForFolder(state.window, T(UiText::ReplaceFolderPrompt), to)) {
         return;
     }
     const FolderReplacementPreview preview =
@@ -414,7 +416,7 @@ void SearchFolder(HWND window, std::wstring folder, std::vector<MissingTrack> mi
 
 void StartSearch(MissingFilesWindowState& state) {
     std::wstring folder;
-    if (state.rows.empty() || !AskForFolder(state.window, T(UiText::SearchFolderButton), folder)) {
+    if (state.rows.empty() || !AskForFolder(state.window, T(UiText::SearchFolderPrompt), folder)) {
         return;
     }
     const bool byTags = IsDlgButtonChecked(state.window, MissingByTagsCheckId) == BST_CHECKED;
@@ -472,7 +474,9 @@ void FinishSearch(MissingFilesWindowState& state, MissingSearchResult* posted) {
     if (repairs.empty()) {
         return;  // only ties: the user chooses in the list
     }
-    std::wstring question = ReplacePlaceholder(T(UiText::SearchPreviewQuestion), L"{found}", repairs.size());
+    // A count of none is not worth a sentence.
+    const UiText questionText = tied == 0 ? UiText::SearchFoundQuestion : UiText::SearchPreviewQuestion;
+    std::wstring question = ReplacePlaceholder(T(questionText), L"{found}", repairs.size());
     question = ReplacePlaceholder(question, L"{tied}", tied);
     if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
         return;

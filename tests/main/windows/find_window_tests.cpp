@@ -122,6 +122,47 @@ TEST_F(FindWindowTest, ADoubleClickShowsTheTrackAndEscapeShowsNothing) {
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 1) << "Esc closes without showing anything";
 }
 
+// Empties a playlist the way any step does, while the window is open.
+void EmptyPlaylist(int playlistIndex) {
+    std::vector<int> rows(currentLibrary.playlists[static_cast<std::size_t>(playlistIndex)].tracks.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        rows[row] = static_cast<int>(row);
+    }
+    RunLibraryStep(LibraryStepKind::DeleteTracks, static_cast<int>(rows.size()), {playlistIndex, rows},
+                   [&](Library& library) { return DeleteTracks(library, playlistIndex, rows); });
+}
+
+// Runs the window's messages until its count reads expected, or a second has passed.
+void WaitForCount(const std::wstring& expected) {
+    for (int wait = 0; wait < 50 && GetWindowTextOf(FindTracksCount()) != expected; ++wait) {
+        PumpMessages();
+        Sleep(20);
+    }
+}
+
+TEST_F(FindWindowTest, TheResultsAndTheirCountFollowTracksThatGoWhileItIsOpen) {
+    StartWith(MakeFindLibrary());
+    RunFindWindow({
+        [] {
+            SetWindowTextW(FindTracksQuery(), L"monday");
+            ASSERT_EQ(GetWindowTextOf(FindTracksCount()), L"2 tracks found");
+            EmptyPlaylist(0);
+            WaitForCount(L"1 track found");
+            EXPECT_EQ(GetWindowTextOf(FindTracksCount()), L"1 track found");
+            EXPECT_EQ(ResultRows(0), std::vector<std::wstring>{L"さくら"});
+            EXPECT_EQ(ResultRows(3), std::vector<std::wstring>{L"Archive"});
+
+            EmptyPlaylist(1);
+            WaitForCount(L"0 tracks found");
+            EXPECT_EQ(GetWindowTextOf(FindTracksCount()), L"0 tracks found");
+            EXPECT_TRUE(ResultRows(0).empty());
+            EXPECT_FALSE(IsWindowEnabled(FindTracksShowButton()));
+            PostMessageW(FindTracksQuery(), WM_KEYDOWN, VK_ESCAPE, 1);
+        },
+    });
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 0);
+}
+
 TEST_F(FindWindowTest, CtrlFOpensIt) {
     StartWith(MakeFindLibrary());
     ASSERT_TRUE(FocusForRealKeys(GetTrackListView()));
