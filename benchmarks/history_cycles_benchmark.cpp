@@ -24,17 +24,21 @@ namespace {
 constexpr int TrackCount = 100000;
 constexpr int RoundCount = 10;
 
-// The memory the process has committed for itself: freed heap blocks the heap keeps count too,
-// so a history that let go of old rounds shows as a plateau, not as a fall.
+// The memory the process has committed for itself (its commit charge, which Wine reports where it
+// leaves the private bytes at 0): freed heap blocks the heap keeps count too, so a history that
+// let go of old rounds shows as a plateau, not as a fall.
 double PrivateMiB() {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof(counters);
     if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                              sizeof(counters)) ||
-        counters.PrivateUsage == 0) {
-        throw std::runtime_error("GetProcessMemoryInfo gave no private bytes");
+                              sizeof(counters))) {
+        throw std::runtime_error("GetProcessMemoryInfo failed");
     }
-    return static_cast<double>(counters.PrivateUsage) / (1024.0 * 1024.0);
+    const SIZE_T bytes = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+    if (bytes == 0) {
+        throw std::runtime_error("GetProcessMemoryInfo gave neither private bytes nor a commit charge");
+    }
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 double WorkingSetMiB() {

@@ -112,9 +112,11 @@ struct LibraryHistory {
 
 // At least this many steps are kept unless they pass MaximumLibraryHistoryBytes.
 inline constexpr std::size_t MaximumLibrarySteps = 1000;
-// Twice a library of 100,000 tracks: the oldest steps go beyond it. The newest step is kept
-// whatever it costs: it holds what the library held a moment ago, so it costs no more than that.
-inline constexpr std::size_t MaximumLibraryHistoryBytes = std::size_t{256} << 20;
+// About a library of 100,000 tracks (some 90 MiB) and its lists, so that round after round of
+// changes to the whole of such a library the history plateaus at one round: the oldest steps go
+// beyond it. The newest step is kept whatever it costs: it holds what the library held a moment
+// ago, so it costs no more than that.
+inline constexpr std::size_t MaximumLibraryHistoryBytes = std::size_t{128} << 20;
 
 // Taken just before an operation: the library as it is, and what to show when the step is undone.
 LibraryStep BeginLibraryStep(const Library& library, LibraryStepKind kind, int count, LibraryFocus undoFocus);

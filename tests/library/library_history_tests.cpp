@@ -252,9 +252,9 @@ TEST(LibraryHistoryTest, KeepsAThousandStepsAndFewerOnlyPastTheMemoryBound) {
     }
     EXPECT_EQ(library.playlists[1].name, L"name 4");
 
-    // Steps that each let go of 40 MB of tracks: the oldest go once the bound is passed.
+    // Steps that each let go of some 25 MB of tracks: the oldest go once the bound is passed.
     ClearLibraryHistory(history);
-    const std::wstring comment(2000, L'c');
+    const std::wstring comment(1000, L'c');
     for (int step = 0; step < 8; ++step) {
         Playlist big;
         big.name = L"big";
@@ -418,7 +418,7 @@ Playlist MakeHeavyPlaylist(const std::wstring& name, int trackCount, std::size_t
 
 TEST(LibraryHistoryTest, ADeleteLargerThanTheBoundIsUndoneAndRedoneWhole) {
     Library library = MakeLibrary();
-    library.playlists.push_back(MakeHeavyPlaylist(L"heavy", 300, std::size_t{1} << 19));
+    library.playlists.push_back(MakeHeavyPlaylist(L"heavy", 160, std::size_t{1} << 19));
     const int heavy = static_cast<int>(library.playlists.size()) - 1;
     LibraryHistory history;
     RunStep(history, library, LibraryStepKind::RenamePlaylist, 1, {1, {}},

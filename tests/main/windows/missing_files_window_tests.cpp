@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::wstring> folderChoices;
+std::vector<std::wstring> folderPrompts;  // what each folder picker asked
 
-PIDLIST_ABSOLUTE AnswerFolderChoice(BROWSEINFOW*) {
+PIDLIST_ABSOLUTE AnswerFolderChoice(BROWSEINFOW* request) {
+    folderPrompts.push_back(request->lpszTitle != nullptr ? request->lpszTitle : L"");
     if (folderChoices.empty()) {
         return nullptr;
     }
@@ -73,6 +75,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         folderChoices.clear();
+        folderPrompts.clear();
         uiSeam.browseForFolder = AnswerFolderChoice;
         ClearLibraryHistory(libraryHistory);
         for (const wchar_t* name : {L"1 One.mp3", L"2 Two.mp3", L"3 Three.mp3"}) {
@@ -104,6 +107,13 @@ TEST_F(MissingFilesWindowTest, ReplacingAFolderIsPreviewedAppliedAndUndoneAsOneS
                         EXPECT_EQ(GetListItemText(window.list, 1, 1), L"1 One.mp3");
                         EXPECT_EQ(GetListItemText(window.list, 1, 2), L"Mix");
                         EXPECT_EQ(GetListItemText(window.list, 1, 3), L"One");
+                        // Nothing was found, so all four are one group: it starts on the folder
+                        // holding them all.
+                        const auto start =
+                            static_cast<std::size_t>(SendMessageW(window.folderCombo, CB_GETCURSEL, 0, 0));
+                        ASSERT_LT(start, window.folders.size());
+                        EXPECT_TRUE(window.folders[start].proposed);
+                        EXPECT_EQ(window.folders[start].trackCount, 4u);
                         // The offered folders: each missing file's, and those they share.
                         std::size_t oldRow = window.folders.size();
                         for (std::size_t row = 0; row < window.folders.size(); ++row) {
@@ -117,6 +127,9 @@ TEST_F(MissingFilesWindowTest, ReplacingAFolderIsPreviewedAppliedAndUndoneAsOneS
                         messageBoxAnswers = {IDYES};
                         Click(GetDlgItem(window.window, MissingReplaceButtonId));
                         ASSERT_EQ(askedMessageBoxes.size(), 1u);
+                        EXPECT_EQ(folderPrompts, std::vector<std::wstring>{
+                                                     L"Choose the folder that now holds the files of the missing "
+                                                     L"folder."});
                         EXPECT_EQ(askedMessageBoxes[0].text,
                                   L"2 of 3 files were found in the new folder.\n\nRelink them?");
                         EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
@@ -169,6 +182,7 @@ TEST_F(MissingFilesWindowTest, ASearchFindsByNameLeavesATieToChooseAndCancelChan
                         EXPECT_EQ(askedMessageBoxes[0].text,
                                   L"2 missing files were found. 1 more have several equal candidates: choose one "
                                   L"for each in the list.\n\nRelink the 2 found?");
+                        EXPECT_EQ(folderPrompts.back(), L"Choose a folder to search for the missing files.");
                         // The lookup after the repair leaves the tie and the lost one, the tie still
                         // proposed.
                         ASSERT_EQ(Window().rows.size(), 2u);
@@ -189,6 +203,25 @@ TEST_F(MissingFilesWindowTest, ASearchFindsByNameLeavesATieToChooseAndCancelChan
     EXPECT_EQ(mix.tracks[2].path, folder_.File(L"Moved\\Album\\3 Three.mp3"));
     EXPECT_EQ(mix.tracks[3].path, folder_.File(L"Gone\\4 Four.mp3"));
     EXPECT_EQ(libraryHistory.undoSteps.size(), 2u);  // the search's repair, then the choice
+}
+
+TEST_F(MissingFilesWindowTest, ASearchWithoutTiesSaysNothingOfThem) {
+    StartWith(library_);
+    fs::rename(folder_.Path() / L"Old", folder_.Path() / L"New");
+    const Library before = currentLibrary;
+    RunModalScript(CommandFindMissingFiles,
+                   {[this] {
+                        ASSERT_TRUE(WaitForWorkers());
+                        folderChoices = {folder_.File(L"New")};
+                        messageBoxAnswers = {IDNO};
+                        Click(GetDlgItem(Window().window, MissingSearchButtonId));
+                        ASSERT_TRUE(WaitForWorkers());
+                        ASSERT_EQ(askedMessageBoxes.size(), 1u);
+                        EXPECT_EQ(askedMessageBoxes[0].text, L"3 missing files were found.\n\nRelink them?");
+                        CloseSecondaryWindow(Window().window);
+                    }},
+                   TopMissingFilesWindow);
+    EXPECT_EQ(currentLibrary.playlists, before.playlists);
 }
 
 TEST_F(MissingFilesWindowTest, RemovingChosenEntriesAsksFirstAndAMissingSearchFolderIsSaidSo) {
