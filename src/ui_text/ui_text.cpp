@@ -397,6 +397,12 @@ constexpr Translation Translations[] = {
     {L"{count} files fit", L"候補 {count} 件"},
     {L"No files are missing.", L"見つからないファイルはありません。"},
     {L"Looking for missing files…", L"見つからないファイルを探しています…"},
+    // Damaged settings left out of a state file that otherwise loaded
+    {L"Your library was loaded, but these settings were damaged and were left out:\n",
+     L"ライブラリは読み込みましたが、次の設定は壊れていたため読み込みませんでした:\n"},
+    {L"\n\nThe file as it was is kept as:\n", L"\n\n元のファイルは次の名前で保管しました:\n"},
+    {L"\n\nThe file as it was could not be kept; the next save will leave these settings out.",
+     L"\n\n元のファイルを保管できませんでした。次の保存ではこれらの設定は書き込まれません。"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

@@ -690,6 +690,10 @@ TEST(CliState, BackupsListsEachBackupNewestFirstWithWhatItHolds) {
     WriteFileBytes(backups / L"backup.tmp", "{");
     WriteFileBytes(backups / L"state-2024-03-08.json.tmp", "{");
     std::filesystem::create_directory(backups / L"state-2024-03-09.json");
+    // Nor are names whose date does not exist, whatever the file holds.
+    for (const wchar_t* name : {L"state-2024-13-07.json", L"state-2023-02-29.json", L"state-2024-04-31.json"}) {
+        ASSERT_TRUE(SaveAppStateToFile(three, backups / name));
+    }
 
     const std::string backupsText = Narrow(backups.wstring()) + "\\";
     const std::string listing = backupsText + "state-2024-03-07.json\t2 playlists, 3 tracks\n" +
