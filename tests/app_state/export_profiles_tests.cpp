@@ -177,7 +177,7 @@ TEST(ExportProfilesStateTest, ADamagedPartIsLeftOutNamedAndTheRestLoads) {
         {"a left-out name is free", LR"({"profiles": [{"name": "Car", "extinf": 1}, {"name": "car"}]})",
          {Named(L"car")}, L"", {{"exportProfiles.profiles[0]", Boolean}}},
         {"each damaged profile on its own",
-         LR"({"last": "Work", "profiles": [{"name": 7}, null, [], {"name": "Home", "replacements": {"from": "C:\"}},
+         LR"({"last": "Work", "profiles": [{"name": 7}, null, [], {"name": "Home", "replacements": {"from": "C:/"}},
               {"name": "Car", "replacements": [{"from": 1, "to": "x"}]}, {"name": "Work"},
               {"name": "Bus", "paths": false}]})",
          {Named(L"Work")}, L"Work",
