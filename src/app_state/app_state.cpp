@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cwctype>
 #include <iterator>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +38,46 @@ constexpr std::array<CatalogueEntry, 16> TrackColumnCatalogue = {{
     {TrackColumnId::FileSize, false, 100},
     {TrackColumnId::DateModified, false, 145},
 }};
+
+bool HasVisibleName(const std::wstring& name) {
+    return !std::all_of(name.begin(), name.end(), [](wchar_t c) { return std::iswspace(c) != 0; });
+}
+
+// Profile names are one name whatever their case, as the system compares file names.
+bool AreSameProfileNames(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// The invariant upper case of every UTF-16 unit, asked of the system once. Surrogates are no
+// characters alone and stay as they are, as the case-blind comparison above leaves them.
+const std::vector<wchar_t>& GetUpperCaseTable() {
+    static const std::vector<wchar_t> table = [] {
+        std::vector<wchar_t> units(0x10000);
+        for (std::size_t unit = 0; unit < units.size(); ++unit) {
+            units[unit] = static_cast<wchar_t>(unit);
+        }
+        std::vector<wchar_t> upper = units;
+        for (const auto& [first, end] : {std::pair<int, int>{1, 0xD800}, std::pair<int, int>{0xE000, 0x10000}}) {
+            const int count = end - first;
+            if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, units.data() + first, count, upper.data() + first,
+                              count, nullptr, nullptr, 0) != count) {
+                std::copy(units.begin() + first, units.begin() + end, upper.begin() + first);
+            }
+        }
+        return upper;
+    }();
+    return table;
+}
+
+// FNV-1a over the upper case unit by unit: names the comparison above takes as one hash alike.
+std::uint64_t HashUpperCase(const std::wstring& name, const std::vector<wchar_t>& upper) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const wchar_t unit : name) {
+        hash = (hash ^ static_cast<std::uint16_t>(upper[static_cast<std::uint16_t>(unit)])) * 1099511628211ULL;
+    }
+    return hash;
+}
 
 }  // namespace
 
@@ -76,14 +121,11 @@ const ExportProfile* FindExportProfile(const std::vector<ExportProfile>& profile
 
 bool IsExportProfileNameAvailable(const std::vector<ExportProfile>& profiles, const std::wstring& name,
                                   int exceptIndex) {
-    if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return std::iswspace(c) != 0; })) {
+    if (!HasVisibleName(name)) {
         return false;
     }
     for (std::size_t index = 0; index < profiles.size(); ++index) {
-        const std::wstring& other = profiles[index].name;
-        if (static_cast<int>(index) != exceptIndex &&
-            CompareStringOrdinal(other.c_str(), static_cast<int>(other.size()), name.c_str(),
-                                 static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+        if (static_cast<int>(index) != exceptIndex && AreSameProfileNames(profiles[index].name, name)) {
             return false;
         }
     }
@@ -92,10 +134,24 @@ bool IsExportProfileNameAvailable(const std::vector<ExportProfile>& profiles, co
 
 void NormalizeExportProfiles(std::vector<ExportProfile>& profiles, std::wstring& lastProfileName) {
     std::vector<ExportProfile> kept;
+    kept.reserve(profiles.size());
+    // The kept names by the hash of their upper case, so that each profile is compared only with the
+    // kept names that could equal its own, and a long list is checked in one pass.
+    std::unordered_multimap<std::uint64_t, std::size_t> keptNames;
+    keptNames.reserve(profiles.size());
+    const std::vector<wchar_t>& upper = GetUpperCaseTable();
     for (ExportProfile& profile : profiles) {
-        if (!IsExportProfileNameAvailable(kept, profile.name)) {
+        if (!HasVisibleName(profile.name)) {
             continue;
         }
+        const std::uint64_t hash = HashUpperCase(profile.name, upper);
+        const auto [first, last] = keptNames.equal_range(hash);
+        if (std::any_of(first, last, [&](const auto& entry) {
+                return AreSameProfileNames(kept[entry.second].name, profile.name);
+            })) {
+            continue;
+        }
+        keptNames.emplace(hash, kept.size());
         std::erase_if(profile.options.replacements, [](const ExportRootReplacement& replacement) {
             return !IsValidExportRootReplacement(replacement);
         });

@@ -131,28 +131,44 @@ std::filesystem::path GetAppStateFilePath();
 bool SaveAppStateToFile(const AppState& state, const std::filesystem::path& filePath,
                         AppStateSaveFailure* failure = nullptr);
 
+// A member of the state file that a load left out because its value was damaged, so that the rest
+// of the library could load. Only members newer than the first format are left out so; damage
+// anywhere else still refuses the file.
+struct DroppedStateMember {
+    std::string name;    // where it stands in the file, such as "exportProfiles.profiles[2]"
+    std::string reason;  // the reader's one-line English sentence
+
+    bool operator==(const DroppedStateMember&) const = default;
+};
+
 // Reads, checks and normalizes a state file. state is replaced only on Loaded. On Failed, a
 // failureReason that is not null receives a one-line English reason (for tools; the window never
-// shows it). Nothing here throws.
+// shows it). On Loaded, dropped (when not null) receives the damaged members that were left out, in
+// file order; empty when there were none. Nothing here throws.
 AppStateLoadResult LoadAppStateFromFile(const std::filesystem::path& filePath, AppState& state,
-                                        std::string* failureReason = nullptr);
+                                        std::string* failureReason = nullptr,
+                                        std::vector<DroppedStateMember>* dropped = nullptr);
 
 // How many daily backups of the state file are kept.
 inline constexpr std::size_t KeptStateBackupCount = 14;
 
 // SaveAppStateToFile, which first keeps the file it is about to replace as the backup of the day that
 // file was last written (local time): "backups\state-YYYY-MM-DD.json" beside filePath, unless that
-// day has one already. After a new backup only the newest
-// KeptStateBackupCount stay. A backup that cannot be made is skipped without a word: it never stops
-// or fails the save. Nothing is shared between calls, so a save may run on any thread.
+// day has one already. After a new backup, of the backups dated today or earlier only the newest
+// KeptStateBackupCount stay, the new one always among them; backups dated after today (a clock that
+// went back) are neither counted nor removed. A backup that cannot be made is skipped without a
+// word: it never stops or fails the save. Nothing is shared between calls, so a save may run on
+// any thread.
 bool SaveAppStateToFileWithBackup(const AppState& state, const std::filesystem::path& filePath,
                                   AppStateSaveFailure* failure = nullptr);
 
-// The daily backups of a state file, newest first: the files named state-YYYY-MM-DD.json in the
-// folder "backups" beside it. Empty when there are none or the folder cannot be read.
+// The daily backups of a state file, newest date first: the files named state-YYYY-MM-DD.json, with
+// a date that exists, in the folder "backups" beside it. Other files there are no backups. Empty
+// when there are none or the folder cannot be read.
 std::vector<std::filesystem::path> FindStateBackups(const std::filesystem::path& stateFilePath);
 
 // The same at GetAppStateFilePath(), the program's saves with their daily backup: false, and
 // Failed, when that path is empty.
 bool SaveAppState(const AppState& state, AppStateSaveFailure* failure = nullptr);
-AppStateLoadResult LoadAppState(AppState& state, std::string* failureReason = nullptr);
+AppStateLoadResult LoadAppState(AppState& state, std::string* failureReason = nullptr,
+                                std::vector<DroppedStateMember>* dropped = nullptr);

@@ -2,8 +2,8 @@
 
 // A small pull parser over state-file text held as UTF-8 bytes. There is no document tree: callers
 // walk objects and arrays with callbacks and read the scalars they know; only string values are
-// widened to UTF-16. Every syntax error throws std::runtime_error with a fixed English sentence; the
-// reader is discarded after a throw.
+// widened to UTF-16. Every syntax error throws std::runtime_error with a fixed English sentence;
+// after a throw the reader is discarded, or sent back with ReturnTo to the start of a value.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +42,9 @@ public:
     void EnsureEnd();
     // How many bytes of the text have been read; the reader never looks back before this.
     std::size_t GetPosition() const { return position_; }
+    // Goes back to a position GetPosition gave, so that a value whose reading failed can be read
+    // again, as by SkipValue. The bytes from there on must not have been released.
+    void ReturnTo(std::size_t position) { position_ = position; }
 
 private:
     void SkipWhitespace();

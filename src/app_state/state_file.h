@@ -34,11 +34,14 @@ void WriteUtf8State(const AppState& state, const Utf8StateSink& sink);
 std::string EncodeUtf8(const std::wstring& text);
 
 // Reads and normalizes state-file text. Throws std::runtime_error with a fixed English sentence.
-AppState DeserializeState(const std::wstring& text);
+// A member newer than the first format whose value is of the wrong kind is left out instead, and
+// named in dropped when that is not null.
+AppState DeserializeState(const std::wstring& text, std::vector<DroppedStateMember>* dropped = nullptr);
 // The same on the file's bytes after any byte-order mark, which must have passed IsStrictUtf8.
 // Between tracks, releaseConsumed (when given) learns how many bytes the reader is done with.
 AppState DeserializeUtf8State(std::string_view bytes,
-                              const std::function<void(std::size_t)>& releaseConsumed = nullptr);
+                              const std::function<void(std::size_t)>& releaseConsumed = nullptr,
+                              std::vector<DroppedStateMember>* dropped = nullptr);
 
 // Each catalogue column once: the user's order for known ones, missing ones appended with their
 // defaults, and the title column always visible.

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace std::literals;
 
@@ -295,6 +298,28 @@ void ReadExtinfFormat(JsonReader& reader, AppState& state) {
     state.customExtinfFormat = std::move(custom);
 }
 
+using DroppedMembers = std::vector<DroppedStateMember>;
+
+// Reads the value of a member added to the file after its first format through read. An older
+// program skips such a member, so one of them damaged must not cost the rest of the library: a value
+// of the wrong kind is passed over and named in dropped (nameMember() gives its name), and read must
+// then leave the state as it was. A value that is no JSON at all still fails the whole file, as
+// passing over it does.
+template <typename Read, typename NameMember>
+void ReadAddedMember(JsonReader& reader, DroppedMembers* dropped, NameMember&& nameMember, Read&& read) {
+    const std::size_t start = reader.GetPosition();
+    try {
+        read();
+    } catch (const std::runtime_error& error) {
+        std::string reason = error.what();
+        reader.ReturnTo(start);
+        reader.SkipValue(0);
+        if (dropped != nullptr) {
+            dropped->push_back(DroppedStateMember{nameMember(), std::move(reason)});
+        }
+    }
+}
+
 // A pair without both of its sides is dropped later, with the other unusable profile parts.
 ExportRootReplacement ReadRootReplacement(JsonReader& reader) {
     ExportRootReplacement replacement;
@@ -338,16 +363,27 @@ bool ReadExportProfile(JsonReader& reader, ExportProfile& profile) {
     return hasName;
 }
 
-void ReadExportProfiles(JsonReader& reader, AppState& state) {
+// Each part is left out on its own when damaged: the last profile's name, the list, or one profile.
+void ReadExportProfiles(JsonReader& reader, AppState& state, DroppedMembers* dropped) {
     reader.ReadObject([&](const std::wstring& key) {
         if (key == L"last"sv) {
-            state.lastExportProfileName = reader.ReadString();
+            ReadAddedMember(reader, dropped, [] { return std::string("exportProfiles.last"); },
+                            [&] { state.lastExportProfileName = reader.ReadString(); });
         } else if (key == L"profiles"sv) {
-            reader.ReadArray([&] {
-                ExportProfile profile;
-                if (ReadExportProfile(reader, profile)) {
-                    state.exportProfiles.push_back(std::move(profile));
-                }
+            ReadAddedMember(reader, dropped, [] { return std::string("exportProfiles.profiles"); }, [&] {
+                std::size_t index = 0;
+                reader.ReadArray([&] {
+                    const auto name = [index] {
+                        return "exportProfiles.profiles[" + std::to_string(index) + "]";
+                    };
+                    ReadAddedMember(reader, dropped, name, [&] {
+                        ExportProfile profile;
+                        if (ReadExportProfile(reader, profile)) {
+                            state.exportProfiles.push_back(std::move(profile));
+                        }
+                    });
+                    ++index;
+                });
             });
         } else {
             reader.SkipValue(0);
@@ -387,7 +423,8 @@ void NormalizeTrackColumns(std::vector<TrackColumnConfig>& columns) {
 
 namespace {
 
-AppState ReadState(JsonReader& reader, const std::function<void(std::size_t)>& releaseConsumed) {
+AppState ReadState(JsonReader& reader, const std::function<void(std::size_t)>& releaseConsumed,
+                   DroppedMembers* dropped) {
     AppState state;
     // Groups come only from the file or, below, from normalization.
     state.playlistGroups.clear();
@@ -411,7 +448,8 @@ AppState ReadState(JsonReader& reader, const std::function<void(std::size_t)>& r
         } else if (key == L"extinfFormat"sv) {
             ReadExtinfFormat(reader, state);
         } else if (key == L"exportProfiles"sv) {
-            ReadExportProfiles(reader, state);
+            ReadAddedMember(reader, dropped, [] { return std::string("exportProfiles"); },
+                            [&] { ReadExportProfiles(reader, state, dropped); });
         } else if (key == L"groups"sv) {
             reader.ReadArray([&] { state.playlistGroups.push_back(ReadPlaylistGroup(reader)); });
             seen |= TopGroups;
@@ -461,12 +499,13 @@ AppState ReadState(JsonReader& reader, const std::function<void(std::size_t)>& r
 
 }  // namespace
 
-AppState DeserializeState(const std::wstring& text) {
+AppState DeserializeState(const std::wstring& text, DroppedMembers* dropped) {
     JsonReader reader(text);
-    return ReadState(reader, nullptr);
+    return ReadState(reader, nullptr, dropped);
 }
 
-AppState DeserializeUtf8State(std::string_view bytes, const std::function<void(std::size_t)>& releaseConsumed) {
+AppState DeserializeUtf8State(std::string_view bytes, const std::function<void(std::size_t)>& releaseConsumed,
+                              DroppedMembers* dropped) {
     JsonReader reader(bytes);
-    return ReadState(reader, releaseConsumed);
+    return ReadState(reader, releaseConsumed, dropped);
 }

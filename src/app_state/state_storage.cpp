@@ -171,11 +171,65 @@ bool IsDigitText(std::wstring_view text) {
     return std::all_of(text.begin(), text.end(), [](wchar_t unit) { return unit >= L'0' && unit <= L'9'; });
 }
 
-// state-YYYY-MM-DD.json, the name of a daily backup.
+unsigned int ReadDigits(std::wstring_view digits) {
+    unsigned int value = 0;
+    for (const wchar_t unit : digits) {
+        value = value * 10 + static_cast<unsigned int>(unit - L'0');
+    }
+    return value;
+}
+
+bool IsLeapYear(unsigned int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// state-YYYY-MM-DD.json with a date that exists, the name of a daily backup. A name such as
+// state-2026-13-45.json was never made by a save, so it is no backup and is never removed.
 bool IsBackupName(std::wstring_view name) {
-    return name.size() == 21 && name.substr(0, 6) == L"state-" && IsDigitText(name.substr(6, 4)) &&
-           name[10] == L'-' && IsDigitText(name.substr(11, 2)) && name[13] == L'-' &&
-           IsDigitText(name.substr(14, 2)) && name.substr(16) == L".json";
+    if (name.size() != 21 || name.substr(0, 6) != L"state-" || !IsDigitText(name.substr(6, 4)) ||
+        name[10] != L'-' || !IsDigitText(name.substr(11, 2)) || name[13] != L'-' ||
+        !IsDigitText(name.substr(14, 2)) || name.substr(16) != L".json") {
+        return false;
+    }
+    static constexpr unsigned int DaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const unsigned int year = ReadDigits(name.substr(6, 4));
+    const unsigned int month = ReadDigits(name.substr(11, 2));
+    const unsigned int day = ReadDigits(name.substr(14, 2));
+    if (year == 0 || month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    return day <= DaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+}
+
+// The date part of a backup's name, which orders backups as their dates do.
+std::wstring_view GetBackupDate(const std::filesystem::path& backup) {
+    const std::wstring_view path = backup.native();
+    return path.substr(path.size() - 15, 10);
+}
+
+// Removes the oldest backups beyond KeptStateBackupCount among those dated today or earlier; made,
+// the backup just made, always stays. A backup dated after today comes from a clock that was set
+// wrong (or went back since), so it neither counts nor goes: it must not push out today's.
+void RemoveOldBackups(const std::filesystem::path& filePath, const std::wstring& made) {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const std::wstring today = GetLocalDate(now);
+    if (today.empty()) {
+        return;
+    }
+    const std::wstring_view madeDate = std::wstring_view(made).substr(made.size() - 15, 10);
+    std::size_t counted = madeDate <= today ? 1 : 0;
+    for (const std::filesystem::path& backup : FindStateBackups(filePath)) {
+        const std::wstring_view date = GetBackupDate(backup);
+        if (date > today || date == madeDate) {
+            continue;
+        }
+        if (counted < KeptStateBackupCount) {
+            ++counted;
+        } else {
+            DeleteFileW(backup.c_str());
+        }
+    }
 }
 
 // Keeps the state file that a save is about to replace, as SaveAppStateToFileWithBackup describes.
@@ -206,10 +260,7 @@ void KeepDailyBackup(const std::filesystem::path& filePath) {
         DeleteFileW(copying.c_str());
         return;
     }
-    const std::vector<std::filesystem::path> backups = FindStateBackups(filePath);
-    for (std::size_t index = KeptStateBackupCount; index < backups.size(); ++index) {
-        DeleteFileW(backups[index].c_str());
-    }
+    RemoveOldBackups(filePath, backup);
 }
 
 bool WriteStateFile(const AppState& state, const std::filesystem::path& filePath, bool keepBackup,
@@ -306,7 +357,8 @@ AppStateLoadResult ReportFailure(std::string* failureReason, const char* reason)
     return AppStateLoadResult::Failed;
 }
 
-AppStateLoadResult ReadStateFile(const std::filesystem::path& filePath, AppState& state, std::string* failureReason) {
+AppStateLoadResult ReadStateFile(const std::filesystem::path& filePath, AppState& state, std::string* failureReason,
+                                 std::vector<DroppedStateMember>* dropped) {
     std::error_code error;
     const bool exists = std::filesystem::exists(filePath, error);
     if (error) {
@@ -342,9 +394,13 @@ AppStateLoadResult ReadStateFile(const std::filesystem::path& filePath, AppState
     }
     const std::string_view text = CheckUtf8(std::string_view(bytes.Data(), bytes.Size()));
     const std::size_t textStart = static_cast<std::size_t>(text.data() - bytes.Data());
-    state = DeserializeUtf8State(text, [&bytes, textStart](std::size_t consumed) {
-        bytes.ReleaseBefore(textStart + consumed);
-    });
+    std::vector<DroppedStateMember> droppedHere;
+    state = DeserializeUtf8State(
+        text, [&bytes, textStart](std::size_t consumed) { bytes.ReleaseBefore(textStart + consumed); },
+        &droppedHere);
+    if (dropped != nullptr) {
+        *dropped = std::move(droppedHere);
+    }
     return AppStateLoadResult::Loaded;
 }
 
@@ -383,7 +439,7 @@ std::vector<std::filesystem::path> FindStateBackups(const std::filesystem::path&
                 names.emplace_back(found.cFileName);
             }
         } while (FindNextFileW(search.get(), &found));
-        // The date is the name's only variable part, so the names sort by date.
+        // The date is the name's only variable part, and fixed in width, so the names sort by date.
         std::sort(names.begin(), names.end(), std::greater<>());
         for (const std::wstring& name : names) {
             backups.emplace_back(folder + L"\\" + name);
@@ -395,9 +451,9 @@ std::vector<std::filesystem::path> FindStateBackups(const std::filesystem::path&
 }
 
 AppStateLoadResult LoadAppStateFromFile(const std::filesystem::path& filePath, AppState& state,
-                                        std::string* failureReason) {
+                                        std::string* failureReason, std::vector<DroppedStateMember>* dropped) {
     try {
-        return ReadStateFile(filePath, state, failureReason);
+        return ReadStateFile(filePath, state, failureReason, dropped);
     } catch (const std::bad_alloc&) {
         return ReportFailure(failureReason, "Out of memory.");
     } catch (const std::exception& error) {
@@ -418,10 +474,11 @@ bool SaveAppState(const AppState& state, AppStateSaveFailure* failure) {
     return SaveAppStateToFileWithBackup(state, filePath, failure);
 }
 
-AppStateLoadResult LoadAppState(AppState& state, std::string* failureReason) {
+AppStateLoadResult LoadAppState(AppState& state, std::string* failureReason,
+                                std::vector<DroppedStateMember>* dropped) {
     const std::filesystem::path filePath = GetAppStateFilePath();
     if (filePath.empty()) {
         return ReportFailure(failureReason, NoLocalAppDataFolder);
     }
-    return LoadAppStateFromFile(filePath, state, failureReason);
+    return LoadAppStateFromFile(filePath, state, failureReason, dropped);
 }

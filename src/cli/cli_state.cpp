@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,10 +29,20 @@ CliResult PrintStateFilePath() {
 
 // Loads the way the program starts and saves the way it saves, so OUTPUT is what the program
 // would write next for INPUT: version 2, normalized, in the one fixed layout.
+// Each damaged member a load left out, one line each, for the error stream: the output lacks them.
+std::string DescribeDroppedMembers(const std::vector<DroppedStateMember>& dropped) {
+    std::string text;
+    for (const DroppedStateMember& member : dropped) {
+        text += "Left out the damaged member " + member.name + ": " + member.reason + "\n";
+    }
+    return text;
+}
+
 CliResult NormalizeStateFile(const std::wstring& inputPath, const std::wstring& outputPath) {
     AppState state;
     std::string reason;
-    switch (LoadAppStateFromFile(GetFullFilePath(inputPath), state, &reason)) {
+    std::vector<DroppedStateMember> dropped;
+    switch (LoadAppStateFromFile(GetFullFilePath(inputPath), state, &reason, &dropped)) {
         case AppStateLoadResult::Loaded:
             break;
         case AppStateLoadResult::NotFound:
@@ -48,7 +59,7 @@ CliResult NormalizeStateFile(const std::wstring& inputPath, const std::wstring& 
         }
         return Failure(message);
     }
-    return CliResult{};
+    return CliResult{CliExitSuccess, {}, DescribeDroppedMembers(dropped)};
 }
 
 std::wstring CountText(std::size_t count, const wchar_t* singular, const wchar_t* plural) {
@@ -64,7 +75,8 @@ CliResult ListStateBackups(const std::filesystem::path& stateFilePath) {
         listing += backup.native() + L"\t";
         AppState state;
         std::string reason;
-        const AppStateLoadResult result = LoadAppStateFromFile(backup, state, &reason);
+        std::vector<DroppedStateMember> dropped;
+        const AppStateLoadResult result = LoadAppStateFromFile(backup, state, &reason, &dropped);
         if (result == AppStateLoadResult::Loaded) {
             std::size_t trackCount = 0;
             for (const Playlist& playlist : state.playlists) {
@@ -72,6 +84,9 @@ CliResult ListStateBackups(const std::filesystem::path& stateFilePath) {
             }
             listing += CountText(state.playlists.size(), L"playlist", L"playlists") + L", " +
                        CountText(trackCount, L"track", L"tracks");
+            for (const DroppedStateMember& member : dropped) {
+                listing += L", without the damaged " + std::wstring(member.name.begin(), member.name.end());
+            }
         } else {
             if (result == AppStateLoadResult::NotFound || reason.empty()) {
                 reason = result == AppStateLoadResult::NotFound ? "The state file does not exist."

@@ -403,6 +403,12 @@ constexpr Translation Translations[] = {
     {L"Choose a folder to search for the missing files.", L"見つからないファイルを探すフォルダーを選んでください。"},
     {L"{found} missing files were found.\n\nRelink them?",
      L"見つからないファイルのうち {found} 件が見つかりました。\n\nパスを修復しますか?"},
+    // Damaged settings left out of a state file that otherwise loaded
+    {L"Your library was loaded, but these settings were damaged and were left out:\n",
+     L"ライブラリは読み込みましたが、次の設定は壊れていたため読み込みませんでした:\n"},
+    {L"\n\nThe file as it was is kept as:\n", L"\n\n元のファイルは次の名前で保管しました:\n"},
+    {L"\n\nThe file as it was could not be kept; the next save will leave these settings out.",
+     L"\n\n元のファイルを保管できませんでした。次の保存ではこれらの設定は書き込まれません。"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

@@ -344,6 +344,10 @@ enum class UiText : std::int32_t {
     ReplaceFolderPrompt,
     SearchFolderPrompt,
     SearchFoundQuestion,        // {found}
+    // Damaged settings left out of a state file that otherwise loaded
+    StateMembersDropped,         // followed by one line per member left out
+    DroppedStateCopyKeptPrefix,  // followed by the path of the copy of the file as it was
+    DroppedStateCopyNotKept,
     Count,  // number of texts, not a text
 };
 

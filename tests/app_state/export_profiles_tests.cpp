@@ -139,9 +139,108 @@ TEST(ExportProfilesStateTest, UnusablePartsAreDroppedAndUnknownValuesFallBack) {
     EXPECT_EQ(DeserializeState(WithProfilesMember(LR"({"last": "Home", "profiles": [{"name": "Home"}]})"))
                   .lastExportProfileName,
               L"Home");
-    // A member of the wrong kind is a damaged file, refused as a whole like any other.
-    EXPECT_THROW(DeserializeState(WithProfilesMember(L"[]")), std::runtime_error);
-    EXPECT_THROW(DeserializeState(WithProfilesMember(LR"({"profiles": [{"name": 7}]})")), std::runtime_error);
+}
+
+ExportProfile Named(const std::wstring& name) {
+    ExportProfile profile;
+    profile.name = name;
+    return profile;
+}
+
+// Profiles came after the first format, so damage in them costs only the damaged part: it is left out
+// and named with the reader's reason, and everything else loads as it would without it.
+TEST(ExportProfilesStateTest, ADamagedPartIsLeftOutNamedAndTheRestLoads) {
+    constexpr char Token[] = "Unexpected JSON token.";
+    constexpr char String[] = "Expected JSON string.";
+    constexpr char Boolean[] = "Expected JSON boolean.";
+    struct Case {
+        const char* what;
+        std::wstring member;
+        std::vector<ExportProfile> profiles;
+        std::wstring last;
+        std::vector<DroppedStateMember> dropped;
+    };
+    const Case cases[] = {
+        {"an array", L"[{\"name\": \"Home\"}]", {}, L"", {{"exportProfiles", Token}}},
+        {"null", L"null", {}, L"", {{"exportProfiles", Token}}},
+        {"a string", L"\"Home\"", {}, L"", {{"exportProfiles", Token}}},
+        {"a number", L"-7", {}, L"", {{"exportProfiles", Token}}},
+        {"a boolean", L"true", {}, L"", {{"exportProfiles", Token}}},
+        {"last of the wrong kind", LR"({"last": ["Home"], "profiles": [{"name": "Home"}]})", {Named(L"Home")}, L"",
+         {{"exportProfiles.last", String}}},
+        {"profiles an object", LR"({"last": "Home", "profiles": {"name": "Home"}})", {}, L"",
+         {{"exportProfiles.profiles", Token}}},
+        {"profiles null", LR"({"profiles": null, "last": "Home"})", {}, L"", {{"exportProfiles.profiles", Token}}},
+        {"extinf a string", LR"({"last": "Home", "profiles": [{"name": "Car", "extinf": "yes"}, {"name": "Home"}]})",
+         {Named(L"Home")}, L"Home", {{"exportProfiles.profiles[0]", Boolean}}},
+        // A profile left out takes no name: a later one of the same name is kept.
+        {"a left-out name is free", LR"({"profiles": [{"name": "Car", "extinf": 1}, {"name": "car"}]})",
+         {Named(L"car")}, L"", {{"exportProfiles.profiles[0]", Boolean}}},
+        {"each damaged profile on its own",
+         LR"({"last": "Work", "profiles": [{"name": 7}, null, [], {"name": "Home", "replacements": {"from": "C:/"}},
+              {"name": "Car", "replacements": [{"from": 1, "to": "x"}]}, {"name": "Work"},
+              {"name": "Bus", "paths": false}]})",
+         {Named(L"Work")}, L"Work",
+         {{"exportProfiles.profiles[0]", String}, {"exportProfiles.profiles[1]", Token},
+          {"exportProfiles.profiles[2]", Token}, {"exportProfiles.profiles[3]", Token},
+          {"exportProfiles.profiles[4]", String}, {"exportProfiles.profiles[6]", String}}},
+        {"a later member again", LR"({"profiles": [{"name": "Home"}]}, "exportProfiles": 5)", {Named(L"Home")}, L"",
+         {{"exportProfiles", Token}}},
+    };
+    AppState withPlaylist;
+    withPlaylist.hasWindowPosition = true;  // the writer always writes the position
+    withPlaylist.playlistGroups.push_back(PlaylistGroup{4, L"Trips", false});
+    withPlaylist.playlists.push_back(Playlist{});
+    withPlaylist.playlists[0].name = L"Road";
+    withPlaylist.playlists[0].groupId = 4;
+    withPlaylist.selectedPlaylistIndex = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring text = SerializeState(withPlaylist);
+        const std::wstring anchor = L"  \"groups\": ";
+        text.insert(text.find(anchor), L"  \"exportProfiles\": " + c.member + L",\n");
+        AppState expected = withPlaylist;
+        expected.exportProfiles = c.profiles;
+        expected.lastExportProfileName = c.last;
+        std::vector<DroppedStateMember> dropped;
+        AppState loaded;
+        ASSERT_NO_THROW(loaded = DeserializeState(text, &dropped));
+        EXPECT_EQ(loaded, expected);
+        EXPECT_EQ(dropped, c.dropped);
+        // The bytes as a load reads them give the same, without anyone asking what was left out.
+        dropped.clear();
+        EXPECT_EQ(DeserializeUtf8State(EncodeUtf8(text), nullptr, &dropped), expected);
+        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_EQ(DeserializeState(text), expected);
+    }
+
+    // What is not JSON at all is a damaged file, refused as a whole as before.
+    for (const std::wstring& broken : {std::wstring(LR"({"profiles": [{"name": "Car", "extinf": tru}]})"),
+                                       std::wstring(LR"({"profiles": [{"name": "Car"})"),
+                                       std::wstring(LR"({"last": "Car" "profiles": []})"), std::wstring(L"[1, 2")}) {
+        SCOPED_TRACE(testing::PrintToString(broken));
+        std::vector<DroppedStateMember> dropped;
+        EXPECT_THROW(DeserializeState(WithProfilesMember(broken), &dropped), std::runtime_error);
+    }
+}
+
+// Through the file: the load reports what it left out, and a file without damage reports nothing.
+TEST(ExportProfilesStateTest, TheFileLoadNamesWhatItLeftOut) {
+    TemporaryFolder folder;
+    const std::filesystem::path path = folder.Path() / L"state.json";
+    WriteFileBytes(path, EncodeUtf8(WithProfilesMember(LR"({"profiles": [{"name": "Car", "extinf": "yes"}]})")));
+    AppState loaded;
+    std::vector<DroppedStateMember> dropped{{"stale", "stale"}};
+    ASSERT_EQ(LoadAppStateFromFile(path, loaded, nullptr, &dropped), AppStateLoadResult::Loaded);
+    EXPECT_EQ(dropped, (std::vector<DroppedStateMember>{{"exportProfiles.profiles[0]", "Expected JSON boolean."}}));
+    AppState fresh;
+    fresh.hasWindowPosition = true;
+    EXPECT_EQ(loaded, fresh);
+
+    ASSERT_TRUE(SaveAppStateToFile(StateWithProfiles(), path));
+    ASSERT_EQ(LoadAppStateFromFile(path, loaded, nullptr, &dropped), AppStateLoadResult::Loaded);
+    EXPECT_TRUE(dropped.empty());
+    EXPECT_EQ(loaded.exportProfiles, StateWithProfiles().exportProfiles);
 }
 
 TEST(ExportProfileNamesTest, NamesAreVisibleAndUniqueWithoutRegardToCase) {

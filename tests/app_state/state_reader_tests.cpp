@@ -672,6 +672,53 @@ TEST(StateReaderTest, LanguageAndFormatFallBackToTheDefaults) {
     }
 }
 
+// Of the optional members, only those newer than the first format are left out when damaged, so an
+// older file's rules are unchanged; where the damaged member stands does not matter.
+TEST(StateReaderTest, ADamagedNewerMemberIsLeftOutWhereverItStands) {
+    const std::wstring damaged = L"{\"profiles\": [{\"name\": \"Car\", \"extinf\": \"yes\"}]}";
+    const std::wstring playlists = Array({MinimalPlaylist(Array({MinimalTrack().Text(), MinimalTrack().Text()})).Text()});
+    const std::vector<DroppedStateMember> expected = {{"exportProfiles.profiles[0]", "Expected JSON boolean."}};
+    const struct {
+        const char* where;
+        std::wstring text;
+    } places[] = {
+        {"first", L"{\"exportProfiles\": " + damaged + L", " + MinimalDocument().Set(L"playlists", playlists).Text().substr(1)},
+        {"last", MinimalDocument().Set(L"playlists", playlists).Add(L"exportProfiles", damaged).Text()},
+        {"between playlists",
+         MinimalDocument().Set(L"playlists", playlists).Add(L"exportProfiles", damaged).Add(L"playlists", playlists).Text()},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        std::vector<DroppedStateMember> dropped;
+        const AppState loaded = DeserializeUtf8State(EncodeUtf8(place.text), [](std::size_t) {}, &dropped);
+        EXPECT_EQ(dropped, expected);
+        EXPECT_TRUE(loaded.exportProfiles.empty());
+        ASSERT_FALSE(loaded.playlists.empty());
+        EXPECT_EQ(loaded.playlists[0].tracks.size(), 2u);
+    }
+
+    // Members of the first format refuse the file as they always did, even beside a damaged newer one.
+    const struct {
+        const char* member;
+        std::wstring text;
+        const char* message;
+    } original[] = {
+        {"language", MinimalDocument().Add(L"exportProfiles", L"[]").Add(L"language", L"1").Text(),
+         "Expected JSON string."},
+        {"expandOnlyOneGroup", MinimalDocument().Add(L"expandOnlyOneGroup", L"\"yes\"").Text(),
+         "Expected JSON boolean."},
+        {"extinfFormat", MinimalDocument().Add(L"extinfFormat", L"[]").Add(L"exportProfiles", L"[]").Text(),
+         "Unexpected JSON token."},
+        {"sendToApplications", MinimalDocument().Add(L"sendToApplications", L"null").Text(), "Unexpected JSON token."},
+        {"track comment", DocumentWithTrack(MinimalTrack().Add(L"comment", L"5")), "Expected JSON string."},
+        {"playlist groupId", DocumentWithPlaylist(MinimalPlaylist().Add(L"groupId", L"\"1\"")), "Invalid JSON number."},
+    };
+    for (const auto& c : original) {
+        SCOPED_TRACE(c.member);
+        EXPECT_EQ(LoadFailure(c.text), c.message);
+    }
+}
+
 TEST(StateReaderTest, RepeatedKeysOverwriteScalarsAndAppendToLists) {
     std::vector<std::wstring> firstSendTo;
     std::vector<std::wstring> secondSendTo;

@@ -239,12 +239,43 @@ TEST(StateFileSaveTest, UnpairedSurrogateAnywhereSurvivesASaveAndALoad) {
         void (*damage)(AppState&, const std::wstring&);
     } places[] = {
         {"track title", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(1).title = t; }},
+        {"track artist", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(1).artist = t; }},
+        {"track album", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).album = t; }},
+        {"track comment", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).comment = t; }},
+        {"track duration", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).duration = t; }},
         {"track path", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).path = t; }},
+        {"track EXTINF text",
+         [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).extinfText = t; }},
+        {"track number", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).trackNumber = t; }},
+        {"track year", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).year = t; }},
+        {"track genre", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).genre = t; }},
+        {"track album artist",
+         [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).albumArtist = t; }},
+        {"track disc", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).discNumber = t; }},
+        {"track format", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).format = t; }},
         {"track date", [](AppState& s, const std::wstring& t) { s.playlists[0].tracks.EditTrack(0).dateModified = t; }},
         {"playlist name", [](AppState& s, const std::wstring& t) { s.playlists[1].name = t; }},
         {"playlist file", [](AppState& s, const std::wstring& t) { s.playlists[0].filePath = t; }},
+        // The first group is always "New", whatever its name was; every other group keeps its own.
         {"group name", [](AppState& s, const std::wstring& t) { s.playlistGroups[2].name = t; }},
+        {"Send To name", [](AppState& s, const std::wstring& t) { s.sendToApplications[0].name = t; }},
+        {"Send To program", [](AppState& s, const std::wstring& t) { s.sendToApplications[0].executablePath = t; }},
         {"Send To arguments", [](AppState& s, const std::wstring& t) { s.sendToApplications[1].arguments = t; }},
+        {"export profile name and the last profile",
+         [](AppState& s, const std::wstring& t) {
+             s.exportProfiles = {ExportProfile{t, {}}};
+             s.lastExportProfileName = t;
+         }},
+        {"replacement from",
+         [](AppState& s, const std::wstring& t) {
+             s.exportProfiles = {ExportProfile{L"Phone", {}}};
+             s.exportProfiles[0].options.replacements = {{t, L"/music/"}};
+         }},
+        {"replacement to",
+         [](AppState& s, const std::wstring& t) {
+             s.exportProfiles = {ExportProfile{L"Phone", {}}};
+             s.exportProfiles[0].options.replacements = {{L"C:\\Music\\", t}};
+         }},
     };
     TemporaryFolder folder;
     const fs::path filePath = folder.Path() / L"state.json";
@@ -269,8 +300,9 @@ TEST(StateFileSaveTest, UnpairedSurrogateAnywhereSurvivesASaveAndALoad) {
         }
     }
 
-    // A custom format cannot hold one and stay valid: the file saves, and the load puts the default
-    // format in its place as for any invalid format.
+    // A custom format cannot hold one and stay valid (it is {field} items joined by " - " and
+    // nothing else): the file saves, and the load puts the default format in its place as for any
+    // invalid format.
     AppState state = MakeRichState();
     state.customExtinfFormat = L"{title}" + highThenText;
     ASSERT_TRUE(SaveAppStateToFile(state, filePath));
@@ -640,6 +672,126 @@ TEST(StateBackupTest, KeepsTheNewestFourteenAndDeletesOnlyAfterANewCopy) {
         EXPECT_TRUE(fs::exists(backups / name)) << testing::PrintToString(name);
     }
     EXPECT_EQ(FileNamesIn(backups).size(), KeptStateBackupCount + others.size());
+}
+
+// The local calendar day days away from today.
+SYSTEMTIME LocalDay(int days) {
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    today.wHour = 12;
+    today.wMinute = today.wSecond = today.wMilliseconds = 0;
+    FILETIME time{};
+    EXPECT_TRUE(SystemTimeToFileTime(&today, &time));
+    ULARGE_INTEGER value{};
+    value.LowPart = time.dwLowDateTime;
+    value.HighPart = time.dwHighDateTime;
+    value.QuadPart += static_cast<std::int64_t>(days) * 864000000000LL;
+    time.dwLowDateTime = value.LowPart;
+    time.dwHighDateTime = value.HighPart;
+    SYSTEMTIME day{};
+    EXPECT_TRUE(FileTimeToSystemTime(&time, &day));
+    return day;
+}
+
+std::wstring BackupNameOfDay(int days) {
+    const SYSTEMTIME day = LocalDay(days);
+    return BackupName(day.wYear, day.wMonth, day.wDay);
+}
+
+std::vector<std::wstring> BackupNamesOfDays(int first, int last) {
+    std::vector<std::wstring> names;
+    for (int days = first; days <= last; ++days) {
+        names.push_back(BackupNameOfDay(days));
+    }
+    return names;
+}
+
+std::vector<std::wstring> Joined(std::vector<std::wstring> names, const std::vector<std::wstring>& more) {
+    names.insert(names.end(), more.begin(), more.end());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Which files a save with a new backup leaves in the backups folder, with a clock that went back,
+// backups dated after today, and names that are no backups. The new backup always stays, a date
+// after today never pushes out an older one, and what is no backup is never counted nor removed.
+TEST(StateBackupTest, OnlyRealDatesCountAndTheNewBackupAndLaterDatesStay) {
+    const std::vector<std::wstring> futureJunk = [] {
+        std::vector<std::wstring> names;
+        for (int day = 1; day <= 14; ++day) {
+            names.push_back(BackupName(9999, 12, day));
+        }
+        return names;
+    }();
+    const std::vector<std::wstring> invalidDates = {
+        L"state-2026-13-45.json", L"state-2026-02-30.json", L"state-2025-02-29.json", L"state-2100-02-29.json",
+        L"state-2024-04-31.json", L"state-2024-00-10.json", L"state-2024-06-00.json", L"state-0000-01-01.json"};
+    const std::vector<std::wstring> junkNames = {L"state-2024-1-01.json", L"state-abcd-ef-gh.json",
+                                                 L"state-2024-01-01.json.bak", L"state-+024-01-01.json",
+                                                 L"state-2024-01-01-1.json", L"notes.txt"};
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> present;  // before the save
+        int stateDay;                       // when state.json was last written, from today
+        std::vector<std::wstring> removed;  // by the save
+    };
+    const std::vector<Case> cases = {
+        {"fourteen older backups: the oldest goes", BackupNamesOfDays(-20, -7), -1, {BackupNameOfDay(-20)}},
+        {"clock back: fourteen newer past backups, the new one stays", BackupNamesOfDays(-29, -16), -30,
+         {BackupNameOfDay(-29)}},
+        {"clock back: fourteen backups after today all stay", BackupNamesOfDays(1, 14), 0, {}},
+        {"the state file itself dated after today", BackupNamesOfDays(-13, 0), 3, {}},
+        {"backups after today do not count against today's", Joined(BackupNamesOfDays(-13, -1), BackupNamesOfDays(2, 5)),
+         0, {}},
+        {"fourteen junk years after today", Joined(futureJunk, BackupNamesOfDays(-20, -7)), -1,
+         {BackupNameOfDay(-20)}},
+        {"junk years alone", futureJunk, 0, {}},
+        {"invalid dates are no backups", Joined(invalidDates, BackupNamesOfDays(-20, -7)), -1, {BackupNameOfDay(-20)}},
+        {"invalid dates alone", invalidDates, -1, {}},
+        {"a real leap day counts", Joined({BackupName(2024, 2, 29)}, BackupNamesOfDays(-20, -8)), -1,
+         {BackupName(2024, 2, 29)}},
+        {"junk names", Joined(junkNames, BackupNamesOfDays(-20, -7)), -1, {BackupNameOfDay(-20)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const fs::path filePath = folder.Path() / L"state.json";
+        const fs::path backups = folder.Path() / L"backups";
+        fs::create_directory(backups);
+        for (const std::wstring& name : c.present) {
+            WriteFileBytes(backups / name, "kept " + fs::path(name).string());
+        }
+        ASSERT_TRUE(SaveAppStateToFile(MakeRichState(), filePath));
+        const SYSTEMTIME stateDay = LocalDay(c.stateDay);
+        SetLastWriteTime(filePath, LocalNoon(stateDay.wYear, stateDay.wMonth, stateDay.wDay));
+        const std::string previousBytes = ReadFileBytes(filePath);
+        AppState next = MakeRichState();
+        next.splitterX = 400;
+        ASSERT_TRUE(SaveAppStateToFileWithBackup(next, filePath));
+
+        const std::wstring made = BackupNameOfDay(c.stateDay);
+        std::vector<std::wstring> expected = Joined(c.present, {made});
+        for (const std::wstring& name : c.removed) {
+            expected.erase(std::find(expected.begin(), expected.end(), name));
+        }
+        EXPECT_EQ(FileNamesIn(backups), expected);
+        EXPECT_EQ(ReadFileBytes(backups / made), previousBytes);
+        for (const std::wstring& name : c.present) {
+            if (fs::exists(backups / name)) {
+                EXPECT_EQ(ReadFileBytes(backups / name), "kept " + fs::path(name).string());
+            }
+        }
+        // The listing holds exactly the real dates that are left, newest first.
+        std::vector<fs::path> listed;
+        for (auto name = expected.rbegin(); name != expected.rend(); ++name) {
+            const bool junk = std::find(invalidDates.begin(), invalidDates.end(), *name) != invalidDates.end() ||
+                              std::find(junkNames.begin(), junkNames.end(), *name) != junkNames.end();
+            if (!junk) {
+                listed.push_back(backups / *name);
+            }
+        }
+        EXPECT_EQ(FindStateBackups(filePath), listed);
+    }
 }
 
 TEST(StateBackupTest, ABackupThatCannotBeMadeNeverStopsTheSave) {

@@ -640,6 +640,30 @@ void SaveLibrary(const std::wstring& filePath, std::size_t trackCount) {
 
 // A library past the old 128 MiB read limit, saved as the program saves it: normalize reads it and
 // writes the same bytes, where it once refused its own output.
+// Damaged export profiles cost only themselves: the rest is written, and each left-out part is named.
+TEST(CliState, NormalizeLeavesOutDamagedProfilesAndNamesThem) {
+    TemporaryFolder folder;
+    AppState state;
+    state.playlists.resize(1);
+    state.playlists[0].name = L"Road";
+    state.selectedPlaylistIndex = 0;
+    const std::wstring input = folder.File(L"in.json");
+    const std::wstring output = folder.File(L"out.json");
+    ASSERT_TRUE(SaveAppStateToFile(state, input));
+    const std::string written = ReadFileBytes(input);
+    std::string damaged = written;
+    damaged.insert(damaged.find("  \"groups\": "),
+                   "  \"exportProfiles\": {\"profiles\": [{\"name\": \"Car\", \"extinf\": \"yes\"}, 5]},\n");
+    WriteFileBytes(input, damaged);
+    const CliResult result = RunCliCommand({L"state", L"normalize", input, output});
+    EXPECT_EQ(result.exitCode, CliExitSuccess);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error,
+              "Left out the damaged member exportProfiles.profiles[0]: Expected JSON boolean.\n"
+              "Left out the damaged member exportProfiles.profiles[1]: Unexpected JSON token.\n");
+    EXPECT_EQ(ReadFileBytes(output), written);
+}
+
 TEST(CliState, NormalizeTakesALibraryLargerThan128MiB) {
     TemporaryFolder folder;
     const std::wstring input = folder.File(L"state.json");
@@ -690,6 +714,10 @@ TEST(CliState, BackupsListsEachBackupNewestFirstWithWhatItHolds) {
     WriteFileBytes(backups / L"backup.tmp", "{");
     WriteFileBytes(backups / L"state-2024-03-08.json.tmp", "{");
     std::filesystem::create_directory(backups / L"state-2024-03-09.json");
+    // Nor are names whose date does not exist, whatever the file holds.
+    for (const wchar_t* name : {L"state-2024-13-07.json", L"state-2023-02-29.json", L"state-2024-04-31.json"}) {
+        ASSERT_TRUE(SaveAppStateToFile(three, backups / name));
+    }
 
     const std::string backupsText = Narrow(backups.wstring()) + "\\";
     const std::string listing = backupsText + "state-2024-03-07.json\t2 playlists, 3 tracks\n" +

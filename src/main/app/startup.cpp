@@ -27,6 +27,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,9 +85,16 @@ void ShowStartupFailure(UiText text) {
 void LoadSession() {
     AppState state;
     std::string reason;
-    switch (LoadAppState(state, &reason)) {
+    std::vector<DroppedStateMember> dropped;
+    switch (LoadAppState(state, &reason, &dropped)) {
     case AppStateLoadResult::Loaded:
         ApplyLoadedAppState(std::move(state));
+        if (!dropped.empty()) {
+            // The next save writes the library without them, so the file as it was is kept first.
+            const std::filesystem::path keptCopy = KeepUnreadableStateFile(GetAppStateFilePath());
+            ShowMessageBox(nullptr, FormatStateMembersDroppedMessage(dropped, keptCopy), WindowTitle,
+                           MB_ICONWARNING);
+        }
         break;
     case AppStateLoadResult::Failed: {
         const std::filesystem::path stateFilePath = GetAppStateFilePath();

@@ -265,6 +265,24 @@ std::wstring FormatStateLoadFailedMessage(const std::string& reason, const std::
     return text;
 }
 
+std::wstring FormatStateMembersDroppedMessage(const std::vector<DroppedStateMember>& dropped,
+                                              const std::filesystem::path& keptCopy) {
+    std::wstring text = T(UiText::StateMembersDropped);
+    for (std::size_t index = 0; index < dropped.size(); ++index) {
+        if (index > 0) {
+            text += L'\n';
+        }
+        text += WidenAscii(dropped[index].name + ": " + dropped[index].reason);
+    }
+    if (keptCopy.empty()) {
+        text += T(UiText::DroppedStateCopyNotKept);
+    } else {
+        text += T(UiText::DroppedStateCopyKeptPrefix);
+        text += keptCopy.wstring();
+    }
+    return text;
+}
+
 std::wstring FormatStateFolderInTheWayMessage(const std::filesystem::path& stateFilePath) {
     std::wstring text = T(UiText::StateFolderInTheWayPrefix);
     text += stateFilePath.wstring();

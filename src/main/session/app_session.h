@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Marks the session as changed; does nothing until start-up has shown the main window.
 void MarkAppStateDirty();
@@ -65,6 +66,11 @@ std::filesystem::path KeepUnreadableStateFile(const std::filesystem::path& state
 // The start-up warning for an unreadable state file: the reader's English reason (none when empty)
 // and the kept copy (empty: none was made).
 std::wstring FormatStateLoadFailedMessage(const std::string& reason, const std::filesystem::path& keptCopy);
+
+// The start-up warning for a state file that loaded without some damaged members: one line for
+// each, with the reader's English reason, and the kept copy of the file as it was (empty: none).
+std::wstring FormatStateMembersDroppedMessage(const std::vector<DroppedStateMember>& dropped,
+                                              const std::filesystem::path& keptCopy);
 
 // The start-up warning for a folder that stands where the state file belongs.
 std::wstring FormatStateFolderInTheWayMessage(const std::filesystem::path& stateFilePath);

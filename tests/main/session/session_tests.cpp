@@ -211,6 +211,51 @@ TEST_F(MainWindowTest, AnUnreadableFileAlreadyKeptIsNotCopiedAgain) {
     EXPECT_EQ(ReadFileBytes(StateFolder() / L"state-unreadable-1.json"), "damage");
 }
 
+// A damaged newer member costs only itself: the library opens, the warning names what was left out,
+// and the file as it was is kept before any save can write the library without it.
+TEST_F(MainWindowTest, ADamagedNewerMemberIsLeftOutWithAWarningAndTheFileIsKept) {
+    fs::create_directories(StateFolder());
+    AppState state;
+    state.playlists.resize(2);
+    state.playlists[0].name = L"Road";
+    state.playlists[1].name = L"Home";
+    state.selectedPlaylistIndex = 1;
+    ASSERT_TRUE(SaveAppStateToFile(state, StateFilePath()));
+    std::string bytes = ReadFileBytes(StateFilePath());
+    bytes.insert(bytes.find("  \"groups\": "),
+                 "  \"exportProfiles\": {\"last\": 3, \"profiles\": [{\"name\": \"Car\", \"extinf\": \"yes\"}]},\n");
+    WriteFileBytes(StateFilePath(), bytes);
+    Start();
+    ASSERT_EQ(currentLibrary.playlists.size(), 2u);
+    EXPECT_EQ(currentLibrary.playlists[1].name, L"Home");
+    EXPECT_TRUE(currentLibrary.exportProfiles.empty());
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONWARNING));
+    const fs::path copy = StateFolder() / L"state-unreadable-1.json";
+    EXPECT_EQ(askedMessageBoxes[0].text,
+              L"Your library was loaded, but these settings were damaged and were left out:\n"
+              L"exportProfiles.last: Expected JSON string.\n"
+              L"exportProfiles.profiles[0]: Expected JSON boolean.\n\n"
+              L"The file as it was is kept as:\n" +
+                  copy.wstring());
+    EXPECT_EQ(ReadFileBytes(copy), bytes);
+}
+
+TEST(StateMembersDroppedMessageTest, ListsEachMemberInBothLanguages) {
+    ResetSessionForTest();
+    const std::vector<DroppedStateMember> dropped = {{"exportProfiles", "Unexpected JSON token."}};
+    activeLanguage = AppLanguage::Japanese;
+    EXPECT_EQ(FormatStateMembersDroppedMessage(dropped, {}),
+              L"ライブラリは読み込みましたが、次の設定は壊れていたため読み込みませんでした:\n"
+              L"exportProfiles: Unexpected JSON token.\n\n"
+              L"元のファイルを保管できませんでした。次の保存ではこれらの設定は書き込まれません。");
+    ResetSessionForTest();
+    EXPECT_EQ(FormatStateMembersDroppedMessage(dropped, {}),
+              L"Your library was loaded, but these settings were damaged and were left out:\n"
+              L"exportProfiles: Unexpected JSON token.\n\n"
+              L"The file as it was could not be kept; the next save will leave these settings out.");
+}
+
 TEST_F(MainWindowTest, AStateFileThatCannotBeCopiedIsReportedAsNotKept) {
     // Held by another program that lets nobody else open it: unreadable, and no copy can be made.
     fs::create_directories(StateFolder());
