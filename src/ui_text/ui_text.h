@@ -340,6 +340,22 @@ enum class UiText : std::int32_t {
     TiedCandidatesText,         // {count}
     NoMissingFilesText,
     LookingForMissingText,
+    // Export: text that cannot be a line of a file, tracks outside the replaced folders, a folder to create.
+    ExportProblemControlCharacter,
+    ExportProblemControlCharacterInReplacement,
+    ExportProblemEmptyPath,
+    ExportProblemNotUnderPrefix,
+    ExportProblemFolderOr,
+    ExportProblemMoreFoldersPrefix,
+    ExportProblemMoreFoldersSuffix,
+    ExportProblemNotUnderOneSuffix,
+    ExportProblemNotUnderAnySuffix,
+    UnwritablePathPrefix,
+    UnwritableControlCharacterSuffix,
+    UnwritableEmptyPathSuffix,
+    CreateExportFolderPrefix,
+    CreateExportFolderSuffix,
+    ExportFolderNotCreated,
     Count,  // number of texts, not a text
 };
 
