@@ -322,7 +322,7 @@ enum class ExportProblemKind : std::int32_t {
 struct ExportProblem {
     ExportProblemKind kind = ExportProblemKind::NotRelative;
     std::ptrdiff_t trackIndex = -1;  // in the playlist; -1 for the file as a whole
-    std::wstring detail;             // what the kind says it is; empty for the others
+    std::wstring detail{};           // what the kind says it is; empty for the others
 
     bool operator==(const ExportProblem&) const = default;
 };

@@ -339,6 +339,7 @@ TEST(CliConvert, ATrackUtf8CannotHoldIsNamedAndNothingIsWritten) {
 
     // Nor is a path holding a line break written; without either, the playlist is.
     tracks[1].path = L"C:\\Music\\b\r\n#EXTINF:1,evil\r\nC:\\evil.mp3";
+    tracks[1].title = L"Title";
     const CliResult lineBreak = convert(ExtinfFormatPreset::Custom, L"{title} - {comment} - {album}");
     EXPECT_EQ(lineBreak.exitCode, CliExitFailure);
     EXPECT_EQ(lineBreak.error, "Track 2 cannot be written to M3U8: its path holds a control character, which no line "

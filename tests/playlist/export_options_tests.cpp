@@ -442,7 +442,7 @@ TEST(ExportInjectionTest, ControlCharactersNeverBreakALineAndAreNamed) {
     struct Case {
         const char* name;
         std::wstring path;      // of the track between two plain ones
-        std::wstring to;        // the phone's replacement for C:\Music\ ("" for the usual one)
+        std::wstring to;        // the phone's replacement for C:\Other\ ("" for the usual one)
         std::wstring title;
         bool problem;           // the track is left out, as kind says
         Kind kind;
@@ -459,11 +459,11 @@ TEST(ExportInjectionTest, ControlCharactersNeverBreakALineAndAreNamed) {
         {"unit separator in a path", L"C:\\Music\\\x1F.mp3", L"", L"T", true, Kind::ControlCharacter, L""},
         {"LF in a web address", L"http://radio.example/a\nb", L"", L"T", true, Kind::ControlCharacter, L""},
         {"no path", L"", L"", L"T", true, Kind::EmptyPath, L""},
-        {"CR LF in the replacement", L"C:\\Music\\b.mp3", L"x\r\n#EXTINF:1,evil\r\n", L"T", true,
+        {"CR LF in the replacement", L"C:\\Other\\b.mp3", L"x\r\n#EXTINF:1,evil\r\n", L"T", true,
          Kind::ControlCharacterInReplacement, L""},
-        {"NUL in the replacement", L"C:\\Music\\b.mp3", L"/sd/" + nul + L"/", L"T", true,
+        {"NUL in the replacement", L"C:\\Other\\b.mp3", L"/sd/" + nul + L"/", L"T", true,
          Kind::ControlCharacterInReplacement, L""},
-        {"LF alone in the replacement", L"C:\\Music\\b.mp3", L"/sd\n", L"T", true,
+        {"LF alone in the replacement", L"C:\\Other\\b.mp3", L"/sd\n", L"T", true,
          Kind::ControlCharacterInReplacement, L""},
         {"CR LF in a title", L"C:\\Music\\b.mp3", L"", evil, false, Kind::EmptyPath,
          L"x #EXTINF:1,evil C:\\evil.mp3"},
@@ -480,7 +480,8 @@ TEST(ExportInjectionTest, ControlCharactersNeverBreakALineAndAreNamed) {
         const Playlist playlist =
             MakePlaylist({PathTrack(L"C:\\Music\\a.mp3"), injected, PathTrack(L"C:\\Music\\c.mp3")});
         ExportOptions plain;
-        ExportOptions phone = Options(Absolute, Slash, {{L"C:\\Music\\", c.to.empty() ? L"/sd/Music/" : c.to}});
+        ExportOptions phone = Options(Absolute, Slash,
+                                      {{L"C:\\Music\\", L"/sd/Music/"}, {L"C:\\Other\\", c.to.empty() ? L"/sd/Other/" : c.to}});
         phone.lineEnds = ExportLineEnds::Lf;
         ExportOptions ansi;
         ansi.encoding = ExportEncoding::SystemCodePage;
@@ -588,10 +589,11 @@ TEST(ExportReplacementTest, ATrackUnderNoReplacedFolderIsAProblem) {
     EXPECT_EQ(relative.problems, (std::vector<ExportProblem>{{Kind::NotUnderReplacedFolder, 1, L"D:/Old Music/Song.mp3"},
                                                              {Kind::NotRelative, 1},
                                                              {Kind::NotUnderReplacedFolder, 3, L"../../Musicals/b.mp3"}}));
-    // Without a replacement that can apply, nothing is out of place.
+    // Without a replacement that can apply, nothing is out of place; the other drive is still not relative.
     phone.replacements = {{L"", L"/x/"}};
-    EXPECT_TRUE(BuildPlaylistExport(playlist, L"C:\\Phone\\Lists\\a.m3u8", phone, ExtinfFormatPreset::Title, L"", 1252)
-                    .problems.empty());
+    EXPECT_EQ(BuildPlaylistExport(playlist, L"C:\\Phone\\Lists\\a.m3u8", phone, ExtinfFormatPreset::Title, L"", 1252)
+                  .problems,
+              (std::vector<ExportProblem>{{Kind::NotRelative, 1}}));
 }
 
 // Export All makes the folder it is to write into, with the folders above it; one that cannot be
