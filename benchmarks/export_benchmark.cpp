@@ -2,7 +2,8 @@
 // with relative paths, a root replacement and "/" separators, against the same playlist written as
 // SaveM3U8 writes it; and an Export All of 200 playlists of 500 tracks into one folder, against
 // writing the very same bytes as 200 files the same way (each replaced in one step). Each pair is run
-// by turns and the best of each taken; the bytes alone are timed too, without the disk.
+// by turns and the best of each taken; the bytes alone are timed too, without the disk. Last, the
+// names of an Export All of 1,000 and 10,000 playlists all called "Mix", beside 10,000 different names.
 
 #include "playlist/playlist.h"
 #include "benchmark_timing.h"
@@ -145,6 +146,26 @@ int main() {
     std::printf("bench export_all_200x500_seconds %.3f s\n", allSeconds);
     std::printf("bench export_all_write_same_bytes_200_files_seconds %.3f s\n", sameSeconds);
     std::printf("bench export_all_to_same_bytes_ratio %.2f x\n", allSeconds / sameSeconds);
+
+    // Naming the files of an Export All where every playlist has the same name: ten times the names
+    // should take about ten times as long, beside as many different names, which need no numbers.
+    const auto nameSeconds = [](const std::vector<std::wstring>& names) {
+        return BestSeconds([&] { return MakeUniqueExportFileNames(names, L".m3u8"); });
+    };
+    const std::vector<std::wstring> sameThousand(1000, L"Mix");
+    const std::vector<std::wstring> sameTenThousand(10000, L"Mix");
+    std::vector<std::wstring> differentTenThousand;
+    for (int index = 0; index < 10000; ++index) {
+        differentTenThousand.push_back(L"Mix " + std::to_wstring(index));
+    }
+    const double sameThousandSeconds = nameSeconds(sameThousand);
+    const double sameTenThousandSeconds = nameSeconds(sameTenThousand);
+    const double differentSeconds = nameSeconds(differentTenThousand);
+    std::printf("bench export_all_naming_1000_same_seconds %.4f s\n", sameThousandSeconds);
+    std::printf("bench export_all_naming_10000_same_seconds %.4f s\n", sameTenThousandSeconds);
+    std::printf("bench export_all_naming_10000_to_1000_same_ratio %.1f x\n",
+                sameTenThousandSeconds / sameThousandSeconds);
+    std::printf("bench export_all_naming_10000_different_seconds %.4f s\n", differentSeconds);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -38,7 +38,7 @@ bool ParseConvertArguments(const std::vector<std::wstring>& arguments, ConvertOp
             if (!error.empty()) {
                 return false;
             }
-        } else if (argument == L"--tags" && !options.readTags) {
+        } else if (argument == L"--tags") {
             options.readTags = true;
         } else if (argument == L"--preset" || argument == L"--format") {
             if (hasFormatChoice || index + 1 == arguments.size()) {
@@ -75,8 +75,8 @@ CliResult WriteExportedPlaylist(const Playlist& playlist, const std::wstring& ou
     CliResult result;
     bool writable = true;
     for (const ExportProblem& problem : exported.problems) {
-        result.error += FormatExportProblemLine(playlist, problem, {});
-        writable = writable && !IsEncodingProblem(problem);
+        result.error += FormatExportProblemLine(playlist, problem, {}, options);
+        writable = writable && !StopsWriting(problem);
     }
     result.exitCode = exported.problems.empty() ? CliExitSuccess : CliExitFailure;
     if (!writable) {
@@ -157,6 +157,19 @@ CliResult WriteConvertedPlaylist(const Playlist& playlist, const std::wstring& o
                              " cannot be written to M3U8: its path or #EXTINF title holds one half of a surrogate "
                              "pair without the other, which UTF-8 cannot store.\n" +
                              path + "\n"};
+    }
+    // A path that cannot be an entry: nothing is written either.
+    const ExportProblem withoutPath = FindTrackWithoutWritablePath(playlist);
+    if (withoutPath.trackIndex >= 0) {
+        std::string path;
+        TryConvertToUtf8(MakeVisibleText(playlist.tracks[static_cast<std::size_t>(withoutPath.trackIndex)].path), path);
+        const std::string number = "Track " + std::to_string(withoutPath.trackIndex + 1);
+        return CliResult{CliExitFailure, {},
+                         withoutPath.kind == ExportProblemKind::EmptyPath
+                             ? number + " has no path. Nothing was written.\n"
+                             : number + " cannot be written to M3U8: its path holds a control character, which no "
+                                        "line of the file can hold. Nothing was written.\n" +
+                                   path + "\n"};
     }
     SaveM3U8(playlist, outputPath, preset, customFormat);
     return CliResult{};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -27,6 +28,24 @@ std::string ToUtf8(const std::wstring& text) {
     // A name UTF-8 cannot hold is shown with replacement characters.
     TryConvertToUtf8(ReplaceUnpairedSurrogates(text), bytes);
     return bytes;
+}
+
+// The system's own words for an error, in English where the system has them, with the code.
+std::string DescribeSystemError(std::uint32_t code) {
+    wchar_t* buffer = nullptr;
+    const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                  reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0) {
+        length = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    }
+    std::wstring text = length == 0 || buffer == nullptr ? std::wstring() : std::wstring(buffer, length);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+        text.pop_back();
+    }
+    const std::string number = "Windows error " + std::to_string(code);
+    return text.empty() ? number : ToUtf8(text) + " (" + number + ")";
 }
 
 bool IsSameName(const std::wstring& a, const std::wstring& b) {
@@ -49,7 +68,11 @@ bool ParseExportArguments(const std::vector<std::wstring>& arguments, ExportArgu
     std::vector<std::wstring> paths;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::wstring& argument = arguments[index];
-        if ((argument == L"--group" && !parsed.hasGroup) || (argument == L"--profile" && !parsed.hasProfile)) {
+        if ((argument == L"--group" && parsed.hasGroup) || (argument == L"--profile" && parsed.hasProfile)) {
+            error = ToUtf8(argument) + " is given twice: name one.";
+            return false;
+        }
+        if (argument == L"--group" || argument == L"--profile") {
             if (index + 1 == arguments.size()) {
                 return false;
             }
@@ -150,20 +173,38 @@ bool ParseExportOption(const std::vector<std::wstring>& arguments, std::size_t& 
 }
 
 std::string FormatExportProblemLine(const Playlist& playlist, const ExportProblem& problem,
-                                    const std::wstring& fileName) {
+                                    const std::wstring& fileName, const ExportOptions& options) {
     std::string line = fileName.empty() ? std::string() : ToUtf8(fileName) + ": ";
     if (problem.trackIndex < 0 || static_cast<std::size_t>(problem.trackIndex) >= playlist.tracks.size()) {
         return line + "the system code page is written to an .m3u8 file, which players read as UTF-8; name it .m3u.\n";
     }
     line += "track " + std::to_string(problem.trackIndex + 1);
-    line += problem.kind == ExportProblemKind::NotRelative
-                ? " is on another drive or share and stays an absolute path: "
-                : " is left out: the file's encoding cannot store its path or title: ";
-    return line + ToUtf8(playlist.tracks[static_cast<std::size_t>(problem.trackIndex)].path) + "\n";
+    const std::wstring& path = playlist.tracks[static_cast<std::size_t>(problem.trackIndex)].path;
+    switch (problem.kind) {
+    case ExportProblemKind::NotRelative:
+        return line + " is on another drive or share and stays an absolute path: " + ToUtf8(path) + "\n";
+    case ExportProblemKind::ControlCharacter:
+        return line + " is left out: its path holds a control character: " + ToUtf8(MakeVisibleText(path)) + "\n";
+    case ExportProblemKind::ControlCharacterInReplacement:
+        return line + " is left out: the text replacing the beginning of its path holds a control character: " +
+               ToUtf8(MakeVisibleText(problem.detail)) + "\n";
+    case ExportProblemKind::EmptyPath: return line + " is left out: it has no path.\n";
+    case ExportProblemKind::NotUnderReplacedFolder: {
+        std::string folders;
+        for (const ExportRootReplacement& replacement : options.replacements) {
+            if (IsValidExportRootReplacement(replacement)) {
+                folders += (folders.empty() ? "" : " or ") + ToUtf8(MakeVisibleText(replacement.from));
+            }
+        }
+        return line + " is not under " + folders + ": written as " + ToUtf8(MakeVisibleText(problem.detail)) + "\n";
+    }
+    default:
+        return line + " is left out: the file's encoding cannot store its path or title: " + ToUtf8(path) + "\n";
+    }
 }
 
-bool IsEncodingProblem(const ExportProblem& problem) {
-    return problem.kind != ExportProblemKind::NotRelative;
+bool StopsWriting(const ExportProblem& problem) {
+    return LeavesTrackOut(problem);
 }
 
 CliResult ExportStatePlaylists(const std::vector<std::wstring>& arguments) {
@@ -205,26 +246,44 @@ CliResult ExportStatePlaylists(const std::vector<std::wstring>& arguments) {
     if (playlists.empty()) {
         return Failure("There are no playlists to export.");
     }
+    // A folder that is not there yet is made, as a script expects of a place to write to; only once
+    // something is to be written, and only after the problems are known.
     const std::wstring folder = GetFullFilePath(parsed.folder);
-    if (!CanWriteToFolder(folder)) {
+    const bool folderExists = DoesFolderExist(folder);
+    if (folderExists && !CanWriteToFolder(folder)) {
         return Failure("The folder cannot be written to: " + ToUtf8(folder));
     }
     const std::vector<FolderExportFile> files = BuildFolderExport(
         playlists, folder, options, state.extinfFormatPreset, state.customExtinfFormat, GetACP());
     CliResult result;
-    for (const FolderExportFile& file : files) {
-        const Playlist& playlist = *playlists[file.playlistIndex];
+    std::vector<bool> writable(files.size(), true);
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const FolderExportFile& file = files[index];
         const std::wstring fileName = file.filePath.substr(file.filePath.find_last_of(L"\\/") + 1);
-        bool writable = true;
         for (const ExportProblem& problem : file.content.problems) {
-            result.error += FormatExportProblemLine(playlist, problem, fileName);
-            writable = writable && !IsEncodingProblem(problem);
+            result.error += FormatExportProblemLine(*playlists[file.playlistIndex], problem, fileName, options);
+            writable[index] = writable[index] && !StopsWriting(problem);
         }
         if (!file.content.problems.empty()) {
             result.exitCode = CliExitFailure;
         }
-        if (!writable) {
+        if (!writable[index]) {
             result.error += ToUtf8(fileName) + ": not written.\n";
+        }
+    }
+    if (!folderExists && std::find(writable.begin(), writable.end(), true) != writable.end()) {
+        std::uint32_t systemError = 0;
+        if (!CreateFolderWithParents(folder, systemError)) {
+            result.exitCode = CliExitFailure;
+            result.error += "The folder cannot be created: " + ToUtf8(folder) + ": " + DescribeSystemError(systemError) +
+                            "\nNothing was written.\n";
+            return result;
+        }
+    }
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const FolderExportFile& file = files[index];
+        const std::wstring fileName = file.filePath.substr(file.filePath.find_last_of(L"\\/") + 1);
+        if (!writable[index]) {
             continue;
         }
         // One file that cannot be written does not stop the others.

@@ -14,13 +14,13 @@ bool ParseExportOption(const std::vector<std::wstring>& arguments, std::size_t& 
                        std::string& error);
 
 // A problem as the command line prints it, one line with its line feed: the file's name first when
-// fileName is not empty.
+// fileName is not empty. options are the export's, whose replaced folders a track may be outside.
 std::string FormatExportProblemLine(const Playlist& playlist, const ExportProblem& problem,
-                                    const std::wstring& fileName);
+                                    const std::wstring& fileName, const ExportOptions& options);
 
-// True for a problem after which the file is not written: a name its encoding cannot hold, or the
-// system code page in an .m3u8 file.
-bool IsEncodingProblem(const ExportProblem& problem);
+// True for a problem after which the file is not written: a track left out (a name its encoding
+// cannot hold, a control character, no path), or the system code page in an .m3u8 file.
+bool StopsWriting(const ExportProblem& problem);
 
 // velmora-cli export STATEFILE FOLDER [--group NAME] [--profile NAME] [export options], given the
 // arguments after "export". Wrong arguments give CliExitUsage; the caller adds the usage.

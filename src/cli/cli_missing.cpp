@@ -8,12 +8,16 @@
 #include "playlist/audio_file_paths.h"
 #include "playlist/playlist.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// Candidates printed for one tie; a tree with a name thousands of times over prints its count.
+constexpr std::size_t MaximumPrintedTiedCandidates = 10;
 
 // A playlist file or a state file, read as the program reads it.
 struct RelinkInput {
@@ -111,9 +115,10 @@ bool ParseRelinkArguments(const std::vector<std::wstring>& arguments, RelinkOpti
                 return false;
             }
             options.searchFolders.push_back(GetFullFilePath(arguments[++index]));
-        } else if (argument == L"--by-tags" && !options.byTags) {
+        } else if (argument == L"--by-tags") {
+            // A flag said twice means what it says once.
             options.byTags = true;
-        } else if (argument == L"--dry-run" && !options.dryRun) {
+        } else if (argument == L"--dry-run") {
             options.dryRun = true;
         } else if (argument.starts_with(L"--")) {
             reason = "Unknown option.";
@@ -290,7 +295,7 @@ CliResult RelinkMissingTracks(const std::vector<std::wstring>& arguments) {
             if (matches[index].outcome != MatchOutcome::NotFound) {
                 continue;
             }
-            matches[index] = MatchTrackByName(candidates, missing[index].path);
+            matches[index] = MatchTrackByName(candidates, missing[index].path, MaximumPrintedTiedCandidates);
             if (matches[index].outcome == MatchOutcome::NotFound) {
                 unmatched.push_back(missing[index]);
                 unmatchedIndices.push_back(index);
@@ -324,13 +329,18 @@ CliResult RelinkMissingTracks(const std::vector<std::wstring>& arguments) {
             ++stillMissing;
             line += L"null";
             if (match.outcome == MatchOutcome::Tie) {
-                // Which files fit equally well, so the user can choose.
+                // Which files fit equally well, so the user can choose: the first few, and how many more.
+                const std::size_t shown = std::min(match.tiedPaths.size(), MaximumPrintedTiedCandidates);
                 line += L", \"tied\": [";
-                for (std::size_t tied = 0; tied < match.tiedPaths.size(); ++tied) {
+                for (std::size_t tied = 0; tied < shown; ++tied) {
                     line += tied == 0 ? L"" : L", ";
                     AppendJsonString(line, match.tiedPaths[tied]);
                 }
                 line += L"]";
+                const std::size_t total = std::max(match.tiedCount, match.tiedPaths.size());
+                if (total > shown) {
+                    line += L", \"moreTied\": " + std::to_wstring(total - shown);
+                }
             }
         }
         line += L"}";

@@ -91,25 +91,37 @@ std::vector<std::wstring_view> GetFoldersInnermostFirst(const std::wstring& uppe
     return folders;
 }
 
-// How many of the missing path's last folders the candidate's last folders repeat, innermost first.
-std::size_t CountMatchingLastFolders(const std::vector<std::wstring_view>& missingFolders,
-                                     const std::wstring& candidatePath) {
-    const std::wstring upper = MakeFileSystemUpperCase(WithBackslashes(candidatePath));
-    const std::vector<std::wstring_view> folders = GetFoldersInnermostFirst(upper);
-    std::size_t count = 0;
-    while (count < folders.size() && count < missingFolders.size() && folders[count] == missingFolders[count]) {
-        ++count;
-    }
-    return count;
-}
-
 TrackMatch MakeTie(std::vector<std::wstring> paths, RepairMethod how) {
     std::sort(paths.begin(), paths.end(), ComesBeforeNaturally);
     TrackMatch match;
     match.outcome = MatchOutcome::Tie;
+    match.tiedCount = paths.size();
     match.tiedPaths = std::move(paths);
     match.how = how;
     return match;
+}
+
+// How many of the missing path's last folders (upper-cased, innermost first) the candidate's last
+// folders repeat, read in place: a name with thousands of candidates makes no string for each.
+std::size_t CountMatchingLastFoldersInPlace(const std::vector<std::wstring_view>& missingFolders,
+                                            const std::wstring& candidatePath) {
+    const std::size_t root = GetRootLength(candidatePath);
+    std::size_t end = FindFileNameStart(candidatePath);
+    std::size_t count = 0;
+    while (count < missingFolders.size() && end > 0 && end > root) {
+        const std::size_t folderEnd = end - 1;  // at the separator
+        std::size_t start = folderEnd;
+        while (start > 0 && !IsSeparator(candidatePath[start - 1])) {
+            --start;
+        }
+        if (start < root ||
+            !IsEqualUpperCase(std::wstring_view(candidatePath).substr(start, folderEnd - start), missingFolders[count])) {
+            break;
+        }
+        ++count;
+        end = start;
+    }
+    return count;
 }
 
 TrackMatch MakeFound(const std::wstring& path, RepairMethod how) {
@@ -423,7 +435,7 @@ CandidateFiles IndexCandidateFiles(std::vector<std::wstring> paths) {
     return candidates;
 }
 
-TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring& missingPath) {
+TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring& missingPath, std::size_t tiedLimit) {
     const std::uint64_t hash = HashFileName(missingPath);
     const auto first = std::lower_bound(candidates.nameHashes.begin(), candidates.nameHashes.end(),
                                         std::pair<std::uint64_t, std::size_t>(hash, 0));
@@ -446,7 +458,7 @@ TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring
     std::size_t bestScore = 0;
     std::vector<std::size_t> best;
     for (std::size_t index : sameName) {
-        const std::size_t score = CountMatchingLastFolders(missingFolders, candidates.paths[index]);
+        const std::size_t score = CountMatchingLastFoldersInPlace(missingFolders, candidates.paths[index]);
         if (best.empty() || score > bestScore) {
             bestScore = score;
             best.assign(1, index);
@@ -457,11 +469,21 @@ TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring
     if (best.size() == 1) {
         return MakeFound(candidates.paths[best.front()], RepairMethod::Name);
     }
-    std::vector<std::wstring> tied;
-    for (std::size_t index : best) {
-        tied.push_back(candidates.paths[index]);
+    // Only the first tiedLimit are put in order and copied: the rest are counted.
+    const std::size_t kept = std::min(tiedLimit, best.size());
+    const auto naturally = [&candidates](std::size_t a, std::size_t b) {
+        return ComesBeforeNaturally(candidates.paths[a], candidates.paths[b]);
+    };
+    std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(kept), best.end(), naturally);
+    TrackMatch match;
+    match.outcome = MatchOutcome::Tie;
+    match.tiedCount = best.size();
+    match.how = RepairMethod::Name;
+    match.tiedPaths.reserve(kept);
+    for (std::size_t position = 0; position < kept; ++position) {
+        match.tiedPaths.push_back(candidates.paths[best[position]]);
     }
-    return MakeTie(std::move(tied), RepairMethod::Name);
+    return match;
 }
 
 TrackMatch MatchTrackByTags(const std::vector<CandidateTags>& candidates, const MissingTrack& missing) {

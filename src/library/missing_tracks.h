@@ -129,7 +129,8 @@ enum class MatchOutcome : std::int32_t {
 struct TrackMatch {
     MatchOutcome outcome = MatchOutcome::NotFound;
     std::wstring path;                   // when found
-    std::vector<std::wstring> tiedPaths; // when tied, in natural order
+    std::vector<std::wstring> tiedPaths; // when tied, in natural order: the first tiedLimit of them
+    std::size_t tiedCount = 0;           // when tied: how many fit, tiedPaths or not
     RepairMethod how = RepairMethod::Name;
 
     bool operator==(const TrackMatch&) const = default;
@@ -137,8 +138,9 @@ struct TrackMatch {
 
 // The candidate with the missing entry's file name (without regard to case). Of several, the one
 // whose folders match most of the missing path's last folders wins; candidates that match equally
-// many are a tie.
-TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring& missingPath);
+// many are a tie, of which tiedPaths keeps the first tiedLimit in natural order.
+TrackMatch MatchTrackByName(const CandidateFiles& candidates, const std::wstring& missingPath,
+                            std::size_t tiedLimit = static_cast<std::size_t>(-1));
 
 // The tags a candidate file was read for.
 struct CandidateTags {

@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,8 @@ wchar_t ToAsciiUpper(wchar_t c) {
     return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c;
 }
 
-// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 name devices, with any extension and any case.
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9, and COM and LPT with a
+// superscript 1, 2 or 3, name devices, with any extension and any case.
 bool IsReservedDeviceName(std::wstring_view name) {
     while (!name.empty() && name.back() == L' ') {
         name.remove_suffix(1);
@@ -66,13 +68,16 @@ bool IsReservedDeviceName(std::wstring_view name) {
     for (const wchar_t c : name) {
         upper += ToAsciiUpper(c);
     }
-    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"}) {
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
         if (upper == device) {
             return true;
         }
     }
-    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
-           upper[3] <= L'9';
+    if (upper.size() != 4 || !(upper.starts_with(L"COM") || upper.starts_with(L"LPT"))) {
+        return false;
+    }
+    const wchar_t digit = upper[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
 }
 
 void TrimTrailingBlanksAndDots(std::wstring& name) {
@@ -167,13 +172,21 @@ std::vector<std::wstring> MakeUniqueExportFileNames(const std::vector<std::wstri
                                                     const wchar_t* extension) {
     std::vector<std::wstring> fileNames;
     fileNames.reserve(playlistNames.size());
-    std::set<std::wstring> taken;
+    std::unordered_set<std::wstring> taken;
+    taken.reserve(playlistNames.size());
+    // The number each name goes on from, by the name's upper-cased stem: the names it passed are taken
+    // and stay so, so a thousand "Mix" do not count up from 2 a thousand times.
+    std::unordered_map<std::wstring, int> nextNumbers;
     for (const std::wstring& playlistName : playlistNames) {
-        const std::wstring safe = MakeSafeExportFileName(playlistName, extension);
-        std::wstring fileName = safe;
-        const std::wstring stem = safe.substr(0, safe.size() - std::wstring_view(extension).size());
-        for (int number = 2; !taken.insert(MakeFileSystemUpperCase(fileName)).second; ++number) {
-            fileName = stem + L" (" + std::to_wstring(number) + L")" + extension;
+        std::wstring fileName = MakeSafeExportFileName(playlistName, extension);
+        std::wstring upper = MakeFileSystemUpperCase(fileName);
+        if (!taken.insert(upper).second) {
+            const std::wstring stem = fileName.substr(0, fileName.size() - std::wstring_view(extension).size());
+            int& number = nextNumbers.try_emplace(upper.substr(0, stem.size()), 2).first->second;
+            do {
+                fileName = stem + L" (" + std::to_wstring(number) + L")" + extension;
+                ++number;
+            } while (!taken.insert(MakeFileSystemUpperCase(fileName)).second);
         }
         fileNames.push_back(std::move(fileName));
     }
@@ -186,6 +199,45 @@ bool CanWriteToFolder(const std::wstring& folder) {
         return false;
     }
     DeleteFileW(name);
+    return true;
+}
+
+bool DoesFolderExist(const std::wstring& folder) {
+    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool CreateFolderWithParents(const std::wstring& folder, std::uint32_t& systemError) {
+    systemError = 0;
+    std::wstring path = folder;
+    while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/')) {
+        path.pop_back();
+    }
+    if (path.empty()) {
+        systemError = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    if (DoesFolderExist(path)) {
+        return true;
+    }
+    // The folder above first, unless this is the top of its drive or share, which cannot be made.
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator != std::wstring::npos && separator > 0 && path[separator - 1] != L':' &&
+        !(separator == 1 && (path[0] == L'\\' || path[0] == L'/'))) {
+        const std::wstring parent = path.substr(0, separator);
+        if (!DoesFolderExist(parent) && !CreateFolderWithParents(parent, systemError)) {
+            return false;
+        }
+    }
+    if (!CreateDirectoryW(path.c_str(), nullptr)) {
+        const DWORD error = GetLastError();
+        // Made meanwhile by someone else: there all the same.
+        if (error == ERROR_ALREADY_EXISTS && DoesFolderExist(path)) {
+            return true;
+        }
+        systemError = error;
+        return false;
+    }
     return true;
 }
 

@@ -23,6 +23,8 @@ constexpr char WriteFailed[] = "Failed to write the m3u8 file.";
 constexpr char UnpairedSurrogate[] =
     "The path or title of a track holds half of a surrogate pair, which UTF-8 cannot hold.";
 constexpr char TooLarge[] = "The playlist data is too large.";
+constexpr char ControlCharacterInPath[] =
+    "The path of a track holds a control character, which no line of an M3U8 file can hold.";
 constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
 
 bool IsHighSurrogate(wchar_t unit) {
@@ -161,8 +163,9 @@ struct PathScratch {
 // The path of one track for a file in folder. The separator applies from the returned position on:
 // a replacement's "to" is written exactly as given.
 std::wstring_view MapTrackPath(const std::wstring& trackPath, const ExportFolder& folder, const ExportOptions& options,
-                               PathScratch& scratch, bool& notRelative) {
+                               PathScratch& scratch, bool& notRelative, const ExportRootReplacement*& applied) {
     notRelative = false;
+    applied = nullptr;
     if (IsWebAddress(trackPath)) {
         return trackPath;
     }
@@ -185,6 +188,7 @@ std::wstring_view MapTrackPath(const std::wstring& trackPath, const ExportFolder
         ownStart = mapped.size();
         mapped += rest;
         path = mapped;
+        applied = &replacement;
         break;
     }
     if (options.paths == ExportPathStyle::Relative) {
@@ -253,6 +257,7 @@ struct FolderMappingCache {
     struct Mapping {
         std::wstring prefix;
         bool notRelative = false;
+        const ExportRootReplacement* applied = nullptr;
     };
     std::unordered_map<std::wstring, Mapping, Hash, std::equal_to<>> folders;
     std::size_t longestFrom = 0;  // a replacement this long could take in a file name too
@@ -269,22 +274,25 @@ std::size_t GetLongestReplacement(const ExportOptions& options) {
 
 std::wstring_view MapTrackPathThroughCache(const std::wstring& trackPath, const ExportFolder& folder,
                                            const ExportOptions& options, PathScratch& scratch,
-                                           FolderMappingCache& cache, bool& notRelative) {
+                                           FolderMappingCache& cache, bool& notRelative,
+                                           const ExportRootReplacement*& applied) {
     const std::size_t nameStart = trackPath.find_last_of(L"\\/") + 1;
     // Only where the folder alone decides: its root whole, and no replacement reaching the name.
     if (nameStart == 0 || nameStart <= cache.longestFrom || IsWebAddress(trackPath) ||
         GetRootLength(trackPath) >= nameStart) {
-        return MapTrackPath(trackPath, folder, options, scratch, notRelative);
+        return MapTrackPath(trackPath, folder, options, scratch, notRelative, applied);
     }
     const std::wstring_view name = std::wstring_view(trackPath).substr(nameStart);
     const std::wstring_view trackFolder = std::wstring_view(trackPath).substr(0, nameStart);
     auto found = cache.folders.find(trackFolder);
     if (found == cache.folders.end()) {
-        const std::wstring_view mapped = MapTrackPath(trackPath, folder, options, scratch, notRelative);
-        FolderMappingCache::Mapping mapping{std::wstring(mapped.substr(0, mapped.size() - name.size())), notRelative};
+        const std::wstring_view mapped = MapTrackPath(trackPath, folder, options, scratch, notRelative, applied);
+        FolderMappingCache::Mapping mapping{std::wstring(mapped.substr(0, mapped.size() - name.size())), notRelative,
+                                            applied};
         found = cache.folders.emplace(std::wstring(trackFolder), std::move(mapping)).first;
     }
     notRelative = found->second.notRelative;
+    applied = found->second.applied;
     cache.joined.assign(found->second.prefix);
     cache.joined.append(name);
     return cache.joined;
@@ -350,15 +358,20 @@ struct CodePageEncoder {
     }
 };
 
+bool IsControlCharacter(wchar_t c) {
+    return c < 0x20;
+}
+
 // A title is one line of the file: a line break inside it (a multi-line comment tag, say) would
-// turn the rest of the title into an entry of its own, so each one is written as a blank.
+// turn the rest of the title into an entry of its own, and a NUL makes a file no reader takes, so
+// each control character is written as a blank (CR LF as one).
 template <typename Encoder>
 bool AppendOneLine(std::string& bytes, std::wstring_view value, const Encoder& encoder) {
     size_t runStart = 0;
     for (;;) {
         // A plain loop: find_first_of searches its set once per character.
         size_t lineBreak = runStart;
-        while (lineBreak < value.size() && value[lineBreak] != L'\r' && value[lineBreak] != L'\n') {
+        while (lineBreak < value.size() && !IsControlCharacter(value[lineBreak])) {
             ++lineBreak;
         }
         if (lineBreak == value.size()) {
@@ -419,11 +432,31 @@ void BuildExportBytes(const Playlist& playlist, const ExportFolder& folder, cons
     PathScratch pathScratch;
     FolderMappingCache cache;
     cache.longestFrom = GetLongestReplacement(options);
+    bool replaces = false;
+    for (const ExportRootReplacement& replacement : options.replacements) {
+        replaces = replaces || IsValidExportRootReplacement(replacement);
+    }
     bytes += "#EXTM3U";
     bytes += lineEnd;
     for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
         const Track& track = playlist.tracks[index];
+        const auto trackIndex = static_cast<std::ptrdiff_t>(index);
         if (track.path.empty()) {
+            result.problems.push_back({ExportProblemKind::EmptyPath, trackIndex, {}});
+            continue;
+        }
+        bool notRelative = false;
+        const ExportRootReplacement* applied = nullptr;
+        const std::wstring_view path =
+            mapsPaths ? MapTrackPathThroughCache(track.path, folder, options, pathScratch, cache, notRelative, applied)
+                      : std::wstring_view(track.path);
+        // An entry is one line, whatever its path holds.
+        if (HoldsControlCharacter(path)) {
+            if (applied != nullptr && HoldsControlCharacter(applied->to)) {
+                result.problems.push_back({ExportProblemKind::ControlCharacterInReplacement, trackIndex, applied->to});
+            } else {
+                result.problems.push_back({ExportProblemKind::ControlCharacter, trackIndex, {}});
+            }
             continue;
         }
         const std::size_t trackStart = bytes.size();
@@ -443,17 +476,18 @@ void BuildExportBytes(const Playlist& playlist, const ExportFolder& folder, cons
             }
             bytes += lineEnd;
         }
-        bool notRelative = false;
-        const std::wstring_view path =
-            mapsPaths ? MapTrackPathThroughCache(track.path, folder, options, pathScratch, cache, notRelative)
-                      : track.path;
         written = written && encoder.Append(bytes, path);
         bytes += lineEnd;
         if (!written) {
             bytes.resize(trackStart);
-            result.problems.push_back({ExportProblemKind::NotEncodable, static_cast<std::ptrdiff_t>(index)});
-        } else if (notRelative) {
-            result.problems.push_back({ExportProblemKind::NotRelative, static_cast<std::ptrdiff_t>(index)});
+            result.problems.push_back({ExportProblemKind::NotEncodable, trackIndex, {}});
+            continue;
+        }
+        if (replaces && applied == nullptr && !IsWebAddress(track.path)) {
+            result.problems.push_back({ExportProblemKind::NotUnderReplacedFolder, trackIndex, std::wstring(path)});
+        }
+        if (notRelative) {
+            result.problems.push_back({ExportProblemKind::NotRelative, trackIndex, {}});
         }
     }
     // One WriteFile call takes it all, and nothing near this size is a playlist anyone meant.
@@ -541,7 +575,8 @@ std::wstring MapExportPath(const std::wstring& trackPath, const std::wstring& pl
     PrepareExportFolder(folder, playlistFolder);
     PathScratch scratch;
     bool failed = false;
-    std::wstring path(MapTrackPath(trackPath, folder, options, scratch, failed));
+    const ExportRootReplacement* applied = nullptr;
+    std::wstring path(MapTrackPath(trackPath, folder, options, scratch, failed, applied));
     if (notRelative != nullptr) {
         *notRelative = failed;
     }
@@ -570,8 +605,14 @@ void SaveM3U8(const Playlist& playlist, const std::wstring& filePath, ExtinfForm
               const std::wstring& customFormat) {
     // The default options need no folder and no code page.
     const PlaylistExport exported = BuildPlaylistExport(playlist, filePath, ExportOptions{}, preset, customFormat, 0);
-    if (!exported.problems.empty()) {
-        throw std::runtime_error(UnpairedSurrogate);
+    for (const ExportProblem& problem : exported.problems) {
+        // A track without a path has nothing to write; the plain options raise no other kind.
+        if (problem.kind == ExportProblemKind::ControlCharacter) {
+            throw std::runtime_error(ControlCharacterInPath);
+        }
+        if (problem.kind != ExportProblemKind::EmptyPath) {
+            throw std::runtime_error(UnpairedSurrogate);
+        }
     }
     WritePlaylistFile(filePath, exported.bytes);
 }
@@ -638,4 +679,33 @@ std::wstring GetExportPreviewText(std::string_view bytes, ExportEncoding encodin
         lines += c;
     }
     return lines;
+}
+
+bool LeavesTrackOut(const ExportProblem& problem) {
+    return problem.kind != ExportProblemKind::NotRelative && problem.kind != ExportProblemKind::NotUnderReplacedFolder;
+}
+
+bool HoldsControlCharacter(std::wstring_view text) {
+    return std::any_of(text.begin(), text.end(), IsControlCharacter);
+}
+
+std::wstring MakeVisibleText(std::wstring_view text) {
+    std::wstring shown = ReplaceUnpairedSurrogates(text);
+    for (wchar_t& c : shown) {
+        if (IsControlCharacter(c)) {
+            c = static_cast<wchar_t>(0x2400 + c);
+        }
+    }
+    return shown;
+}
+
+ExportProblem FindTrackWithoutWritablePath(const Playlist& playlist) {
+    for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
+        const std::wstring& path = playlist.tracks[index].path;
+        if (path.empty() || HoldsControlCharacter(path)) {
+            return {path.empty() ? ExportProblemKind::EmptyPath : ExportProblemKind::ControlCharacter,
+                    static_cast<std::ptrdiff_t>(index), {}};
+        }
+    }
+    return {ExportProblemKind::EmptyPath, -1, {}};
 }

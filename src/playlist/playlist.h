@@ -223,8 +223,9 @@ std::wstring BuildExtinfText(const Track& track, ExtinfFormatPreset preset, cons
 // Seconds written to #EXTINF: the read length, else the imported one, else -1.
 int GetExportDuration(const Track& track);
 
-// Writes the playlist as UTF-8 M3U8 with CR LF lines. Throws std::runtime_error with a fixed
-// English sentence on failure; an existing file at filePath is then left as it was.
+// Writes the playlist as UTF-8 M3U8 with CR LF lines; tracks without a path are left out. Throws
+// std::runtime_error with a fixed English sentence on failure (a path holding a control character
+// included); an existing file at filePath is then left as it was.
 void SaveM3U8(const Playlist& playlist, const std::wstring& filePath, ExtinfFormatPreset preset,
               const std::wstring& customFormat);
 
@@ -312,14 +313,35 @@ enum class ExportProblemKind : std::int32_t {
     NotRelative = 0,    // on another drive or share, or no full path: written as it is, not relative
     NotEncodable = 1,   // its path or title holds a character the encoding cannot store: left out
     CodePageInM3U8 = 2, // the system code page in an .m3u8 file, which every reader takes for UTF-8
+    ControlCharacter = 3,               // its path holds a control character (a line break, NUL): left out
+    ControlCharacterInReplacement = 4,  // the replacement's to it gets holds one: left out; detail is that to
+    EmptyPath = 5,                      // no path at all: left out
+    NotUnderReplacedFolder = 6,         // replacements given, none begins its path: detail is the path written
 };
 
 struct ExportProblem {
     ExportProblemKind kind = ExportProblemKind::NotRelative;
     std::ptrdiff_t trackIndex = -1;  // in the playlist; -1 for the file as a whole
+    std::wstring detail{};           // what the kind says it is; empty for the others
 
     bool operator==(const ExportProblem&) const = default;
 };
+
+// True for a problem whose track is not in the file (or, for the file as a whole, a file no reader
+// takes as it is meant); false for a track written, though not as the options ask.
+bool LeavesTrackOut(const ExportProblem& problem);
+
+// True when text holds a control character (U+0000 to U+001F): a line break, a tab, NUL. No Windows
+// file name holds one, and no entry of a playlist file can.
+bool HoldsControlCharacter(std::wstring_view text);
+
+// The text as a problem line shows it: each unpaired surrogate as U+FFFD and each control character
+// as its picture (U+2400 to U+241F: a line feed as U+240A), so that a line stays one line.
+std::wstring MakeVisibleText(std::wstring_view text);
+
+// The first track whose path cannot be an entry of a file: empty (EmptyPath) or holding a control
+// character (ControlCharacter). trackIndex is -1 when every path can.
+ExportProblem FindTrackWithoutWritablePath(const Playlist& playlist);
 
 // The file an export writes, and its problems in track order (the file's own first).
 struct PlaylistExport {
@@ -351,8 +373,8 @@ std::wstring GetExportPreviewText(std::string_view bytes, ExportEncoding encodin
 
 // The playlist's name as a file name Windows accepts, with extension (".m3u8" or ".m3u"): the
 // characters Windows forbids and control characters become "_", trailing blanks and dots go, a name
-// left empty becomes "Playlist", a reserved device name ("CON", "lpt1.x") gets "_" after the device
-// name, and a name too long for a file name is cut.
+// left empty becomes "Playlist", a reserved device name ("CON", "lpt1.x", "CONIN$", "COM\u00B9") gets "_"
+// after the device name, and a name too long for a file name is cut.
 std::wstring MakeSafeExportFileName(const std::wstring& playlistName, const wchar_t* extension = L".m3u8");
 
 // One file name per playlist name for a folder: the safe name, and for a name already given (without
@@ -365,6 +387,13 @@ std::wstring GetFullFilePath(const std::wstring& path);
 
 // True when a file can be made in folder: a temporary one is made there and removed again.
 bool CanWriteToFolder(const std::wstring& folder);
+
+// True when folder names an existing folder.
+bool DoesFolderExist(const std::wstring& folder);
+
+// Makes folder (a full path) and the folders above it that are missing. False with the system's
+// error code when one cannot be made.
+bool CreateFolderWithParents(const std::wstring& folder, std::uint32_t& systemError);
 
 // One file of an export of many playlists into one folder.
 struct FolderExportFile {

@@ -409,6 +409,29 @@ constexpr Translation Translations[] = {
     {L"\n\nThe file as it was is kept as:\n", L"\n\n元のファイルは次の名前で保管しました:\n"},
     {L"\n\nThe file as it was could not be kept; the next save will leave these settings out.",
      L"\n\n元のファイルを保管できませんでした。次の保存ではこれらの設定は書き込まれません。"},
+    // Export: text that cannot be a line of a file, tracks outside the replaced folders, a folder to create.
+    {L": its path holds a control character, such as a line break, a tab or NUL, so it is left out: ",
+     L"：パスに制御文字（改行、タブ、NUL など）が含まれているため、書き込まれません: "},
+    {L": the text that replaces the beginning of its path holds a control character, so it is left out: ",
+     L"：パスの先頭を置き換える文字列に制御文字が含まれているため、書き込まれません: "},
+    {L": it has no path, so it is left out.", L"：パスがないため、書き込まれません。"},
+    // "Track 3: not under C:\Music\ or D:\Audio\: written as D:/Old/a.mp3"; Japanese names the folders first.
+    {L": not under ", L"："},
+    {L" or ", L"、"},
+    {L" or ", L"、ほか "},
+    {L" other replaced folders", L" 個の置き換え元フォルダー"},
+    {L": written as ", L" の下にないため、次のとおり書き込まれます: "},
+    {L": written as ", L" のいずれの下にもないため、次のとおり書き込まれます: "},
+    // Around the row number of a track the plain export cannot write.
+    {L"The playlist cannot be exported: the path of track ", L"プレイリストをエクスポートできません。トラック "},
+    {L" holds a control character, such as a line break, a tab or NUL, which no line of an M3U8 file "
+     L"can hold.\n\n",
+     L" のパスに、M3U8ファイルの行に含められない制御文字（改行、タブ、NUL など）が含まれています。\n\n"},
+    {L" is empty: the track has no file.", L" が空です（トラックにファイルがありません）。"},
+    // Around the folder an Export All is to go into.
+    {L"This folder does not exist:\n", L"このフォルダーは存在しません:\n"},
+    {L"\n\nCreate it?", L"\n\n作成しますか？"},
+    {L"Velmora cannot create this folder:\n", L"このフォルダーを作成できません:\n"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

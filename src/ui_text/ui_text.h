@@ -348,6 +348,22 @@ enum class UiText : std::int32_t {
     StateMembersDropped,         // followed by one line per member left out
     DroppedStateCopyKeptPrefix,  // followed by the path of the copy of the file as it was
     DroppedStateCopyNotKept,
+    // Export: text that cannot be a line of a file, tracks outside the replaced folders, a folder to create.
+    ExportProblemControlCharacter,
+    ExportProblemControlCharacterInReplacement,
+    ExportProblemEmptyPath,
+    ExportProblemNotUnderPrefix,
+    ExportProblemFolderOr,
+    ExportProblemMoreFoldersPrefix,
+    ExportProblemMoreFoldersSuffix,
+    ExportProblemNotUnderOneSuffix,
+    ExportProblemNotUnderAnySuffix,
+    UnwritablePathPrefix,
+    UnwritableControlCharacterSuffix,
+    UnwritableEmptyPathSuffix,
+    CreateExportFolderPrefix,
+    CreateExportFolderSuffix,
+    ExportFolderNotCreated,
     Count,  // number of texts, not a text
 };
 

@@ -330,8 +330,23 @@ TEST(CliConvert, ATrackUtf8CannotHoldIsNamedAndNothingIsWritten) {
     EXPECT_NE(title.error.find("\nC:\\Music\\d.mp3\n"), std::string::npos) << title.error;
     EXPECT_EQ(ReadFileBytes(output), "previous");
 
-    // A format that leaves the album out writes the playlist.
+    // A format that leaves the album out still finds the track without a path: named, nothing written.
     tracks[3].comment = L"Comment";
+    const CliResult withoutPath = convert(ExtinfFormatPreset::Custom, L"{title} - {comment} - {album}");
+    EXPECT_EQ(withoutPath.exitCode, CliExitFailure);
+    EXPECT_EQ(withoutPath.error, "Track 2 has no path. Nothing was written.\n");
+    EXPECT_EQ(ReadFileBytes(output), "previous");
+
+    // Nor is a path holding a line break written; without either, the playlist is.
+    tracks[1].path = L"C:\\Music\\b\r\n#EXTINF:1,evil\r\nC:\\evil.mp3";
+    tracks[1].title = L"Title";
+    const CliResult lineBreak = convert(ExtinfFormatPreset::Custom, L"{title} - {comment} - {album}");
+    EXPECT_EQ(lineBreak.exitCode, CliExitFailure);
+    EXPECT_EQ(lineBreak.error, "Track 2 cannot be written to M3U8: its path holds a control character, which no line "
+                               "of the file can hold. Nothing was written.\nC:\\Music\\b\u240D\u240A#EXTINF:1,evil"
+                               "\u240D\u240AC:\\evil.mp3\n");
+    EXPECT_EQ(ReadFileBytes(output), "previous");
+    tracks.erase(tracks.begin() + 1);
     const CliResult written = convert(ExtinfFormatPreset::Custom, L"{title} - {comment} - {album}");
     EXPECT_EQ(written.exitCode, CliExitSuccess) << written.error;
     EXPECT_EQ(ReadFileBytes(output),
@@ -1027,8 +1042,8 @@ TEST_F(CliExport, BadInputIsReportedAndNothingIsWritten) {
         std::string error;
     } cases[] = {
         {{L"export", folder_.File(L"none.json"), out_}, CliExitFailure, "The state file does not exist.\n"},
-        {{L"export", stateFile_, folder_.File(L"Missing")}, CliExitFailure,
-         "The folder cannot be written to: " + Narrow(folder_.File(L"Missing")) + "\n"},
+        {{L"export", stateFile_, folder_.File(L"state.json\\Missing")}, CliExitFailure,
+         "The folder cannot be created: " + Narrow(folder_.File(L"state.json\\Missing")) + ": "},
         {{L"export", stateFile_, out_, L"--group", L"Jazz"}, CliExitFailure,
          "The state file has no group named \"Jazz\".\n"},
         {{L"export", stateFile_, out_, L"--profile", L"phone"}, CliExitFailure,
@@ -1037,6 +1052,8 @@ TEST_F(CliExport, BadInputIsReportedAndNothingIsWritten) {
          "--replace needs a FROM and a TO that are not empty.\nusage: velmora-cli"},
         {{L"export", stateFile_}, CliExitUsage, "usage: velmora-cli"},
         {{L"export", stateFile_, out_, L"--group"}, CliExitUsage, "usage: velmora-cli"},
+        {{L"export", stateFile_, out_, L"--group", L"Rock", L"--group", L"Jazz"}, CliExitUsage,
+         "--group is given twice: name one.\nusage: velmora-cli"},
         {{L"export", stateFile_, out_, L"--tags"}, CliExitUsage, "usage: velmora-cli"},
     };
     for (const auto& c : cases) {
@@ -1046,7 +1063,116 @@ TEST_F(CliExport, BadInputIsReportedAndNothingIsWritten) {
         EXPECT_EQ(result.output, "");
     }
     EXPECT_TRUE(std::filesystem::is_empty(out_));
-    EXPECT_FALSE(std::filesystem::exists(folder_.File(L"Missing")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(stateFile_));
+}
+
+// A folder that is not there yet is made, with the folders above it, once something is to be written.
+TEST_F(CliExport, MakesTheFolderItWritesInto) {
+    const std::wstring deep = folder_.File(L"New\\Playlists");
+    const CliResult result = RunCliCommand({L"export", stateFile_, deep, L"--group", L"Rock"});
+    EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
+    EXPECT_EQ(result.output, Narrow(deep + L"\\CON_.m3u8") + "\n" + Narrow(deep + L"\\Japan.m3u8") + "\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(deep + L"\\CON_.m3u8"));
+
+    // Nothing to write: no folder either.
+    const std::wstring unused = folder_.File(L"Unused");
+    const CliResult refused =
+        RunCliCommand({L"export", stateFile_, unused, L"--group", L"Rock", L"--encoding", L"ansi", L"--replace",
+                       folder_.File(L"Music"), L"\r\n"});
+    EXPECT_EQ(refused.exitCode, CliExitFailure);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_FALSE(std::filesystem::exists(unused));
+}
+
+// Text that would break the file never reaches it: a track whose path, or the replacement its path
+// gets, holds a control character, and a track without a path, are problems; the file they are in
+// is not written and the exit code is 1. A title is written on one line.
+TEST_F(CliExport, ControlCharactersAndEmptyPathsAreProblemsAndWriteNothing) {
+    const std::wstring nul(1, L'\0');
+    struct Case {
+        const char* name;
+        std::wstring path;
+        std::vector<std::wstring> options;
+        std::string problem;  // after "Mix.m3u8: track 2 "
+    };
+    const std::wstring music = folder_.File(L"Music\\");
+    const std::wstring elsewhere = folder_.File(L"Elsewhere");
+    const Case cases[] = {
+        {"CR LF", music + L"x\r\n#EXTINF:1,evil\r\nC:\\evil.mp3", {},
+         "is left out: its path holds a control character: " + Narrow(music) + "x\u240D\u240A#EXTINF:1,evil\u240D\u240A"
+         "C:\\evil.mp3"},
+        {"LF", music + L"a\nb.mp3", {}, "is left out: its path holds a control character: " + Narrow(music) +
+                                           "a\u240Ab.mp3"},
+        {"CR", music + L"a\rb.mp3", {L"--paths", L"relative"},
+         "is left out: its path holds a control character: " + Narrow(music) + "a\u240Db.mp3"},
+        {"NUL", music + L"a" + nul + L"b.mp3", {L"--encoding", L"ansi"},
+         "is left out: its path holds a control character: " + Narrow(music) + "a\u2400b.mp3"},
+        {"other control", music + L"\x1B.mp3", {}, "is left out: its path holds a control character: " +
+                                                      Narrow(music) + "\u241B.mp3"},
+        {"no path", L"", {}, "is left out: it has no path."},
+        {"CR LF in the replacement", elsewhere + L"\\b.mp3",
+         {L"--replace", music, L"/m/", L"--replace", elsewhere, L"x\r\n#EXTINF:1,evil\r\n"},
+         "is left out: the text replacing the beginning of its path holds a control character: "
+         "x\u240D\u240A#EXTINF:1,evil\u240D\u240A"},
+        {"NUL in the replacement", elsewhere + L"\\b.mp3", {L"--replace", music, L"/m/", L"--replace", elsewhere, L"/sd/" + nul},
+         "is left out: the text replacing the beginning of its path holds a control character: /sd/\u2400"},
+    };
+    Track good;
+    good.title = L"Fine";
+    good.path = music + L"a.mp3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track injected = good;
+        injected.path = c.path;
+        injected.title = L"T\r\n#EXTINF:1,evil";
+        AppState state;
+        state.playlists = {MakeListOf(L"Mix", 0, {good, injected, good}), MakeListOf(L"Other", 0, {good})};
+        ASSERT_TRUE(SaveAppStateToFile(state, stateFile_));
+        std::filesystem::remove_all(out_);
+        std::filesystem::create_directory(out_);
+        std::vector<std::wstring> arguments = {L"export", stateFile_, out_};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const CliResult result = RunCliCommand(arguments);
+        const std::string extension = c.options.size() == 2 && c.options[1] == L"ansi" ? ".m3u" : ".m3u8";
+        const std::wstring wideExtension(extension.begin(), extension.end());
+        EXPECT_EQ(result.exitCode, CliExitFailure);
+        EXPECT_EQ(result.error, "Mix" + extension + ": track 2 " + c.problem + "\nMix" + extension + ": not written.\n");
+        EXPECT_FALSE(std::filesystem::exists(out_ + L"\\Mix" + wideExtension));
+        // The other playlist is written all the same, as a file that fails does not stop the others.
+        EXPECT_EQ(result.output, Line(L"Other" + wideExtension));
+    }
+
+    // A title holding the same is written on one line.
+    Track titled = good;
+    titled.title = L"T\r\n#EXTINF:1,evil\r\n" + nul + L"C:\\evil.mp3";
+    AppState state;
+    state.playlists = {MakeListOf(L"Mix", 0, {titled})};
+    ASSERT_TRUE(SaveAppStateToFile(state, stateFile_));
+    const CliResult result = RunCliCommand({L"export", stateFile_, out_, L"--line-ends", L"lf"});
+    EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
+    EXPECT_EQ(ReadFileBytes(out_ + L"\\Mix.m3u8"),
+              "#EXTM3U\n#EXTINF:-1,T #EXTINF:1,evil  C:\\evil.mp3\n" + Narrow(music) + "a.mp3\n");
+}
+
+// With replacements, a track under none of the replaced folders is written as it is, which the device
+// cannot open: each is a problem naming the folders and what it is written as; the file is written.
+TEST_F(CliExport, ATrackUnderNoReplacedFolderIsAProblem) {
+    std::string emoji = Narrow(folder_.File(L"\U0001F3B5.mp3"));
+    std::replace(emoji.begin(), emoji.end(), '\\', '/');
+    const CliResult result = RunCliCommand({L"export", stateFile_, out_, L"--separator", L"/", L"--replace",
+                                            folder_.File(L"Music"), L"/storage/emulated/0/Music/"});
+    EXPECT_EQ(result.exitCode, CliExitFailure);
+    EXPECT_EQ(result.error, "Mix (2).m3u8: track 1 is not under " + Narrow(folder_.File(L"Music")) +
+                                ": written as Q:/far.mp3\nJapan.m3u8: track 1 is not under " +
+                                Narrow(folder_.File(L"Music")) + ": written as " + emoji + "\n");
+    EXPECT_EQ(ReadFileBytes(out_ + L"\\Mix (2).m3u8"), "#EXTM3U\r\n#EXTINF:-1,T\r\nQ:/far.mp3\r\n");
+    EXPECT_EQ(ReadFileBytes(out_ + L"\\Mix.m3u8"), "#EXTM3U\r\n#EXTINF:-1,T\r\n/storage/emulated/0/Music/a.mp3\r\n");
+
+    // Several replaced folders are named together.
+    const CliResult two = RunCliCommand({L"export", stateFile_, out_, L"--group", L"Rock", L"--replace",
+                                         folder_.File(L"Music"), L"/m/", L"--replace", L"Q:\\", L"/q/"});
+    EXPECT_EQ(two.error, "Japan.m3u8: track 1 is not under " + Narrow(folder_.File(L"Music")) + " or Q:\\: written as " +
+                             Narrow(folder_.File(L"\U0001F3B5.mp3")) + "\n");
 }
 
 }  // namespace
@@ -1228,6 +1354,42 @@ TEST_F(CliMissing, RelinksAStateFileByNameAndByTags) {
         playlist.isModified = true;
     }
     EXPECT_EQ(fixed.playlists, expected.playlists);
+}
+
+// A name found many times over lists the first ten candidates in natural order and counts the rest,
+// so a tree with a name thousands of times prints a line, not megabytes; a flag given twice is the
+// flag given once.
+TEST_F(CliMissing, ATieListsTenCandidatesAndCountsTheRest) {
+    std::filesystem::remove_all(folder.Path() / L"Old Music" / L"Album");
+    for (int copy = 1; copy <= 12; ++copy) {
+        MakeFile(L"Copies\\Disk " + std::to_wstring(copy) + L"\\01 One.mp3");
+    }
+    MakeFile(L"Copies\\Disk 3\\02 Two.mp3");
+    MakeFile(L"Copies\\Other\\02 Two.mp3");
+    const std::wstring output = folder.File(L"out.m3u8");
+    std::string tied;
+    for (int copy = 1; copy <= 10; ++copy) {
+        tied += (copy == 1 ? "\"" : ", \"") + JsonFile(L"Copies\\Disk " + std::to_wstring(copy) + L"\\01 One.mp3") + "\"";
+    }
+    const std::string expected =
+        "[\n"
+        "  {\"playlist\": \"Mix\", \"index\": 0, \"from\": \"" + JsonFile(L"Old Music\\Album\\01 One.mp3") +
+        "\", \"to\": null, \"tied\": [" + tied + "], \"moreTied\": 2},\n"
+        "  {\"playlist\": \"Mix\", \"index\": 2, \"from\": \"" + JsonFile(L"Old Music\\Album\\02 Two.mp3") +
+        "\", \"to\": null, \"tied\": [\"" + JsonFile(L"Copies\\Disk 3\\02 Two.mp3") + "\", \"" +
+        JsonFile(L"Copies\\Other\\02 Two.mp3") + "\"]},\n"
+        "  {\"playlist\": \"Mix\", \"index\": 3, \"from\": \"" + JsonFile(L"Old Music\\Album\\03 Three.flac") +
+        "\", \"to\": null}\n"
+        "]\n";
+    for (const std::vector<std::wstring>& flags :
+         {std::vector<std::wstring>{L"--dry-run"}, {L"--dry-run", L"--dry-run"}, {L"--by-tags", L"--dry-run", L"--by-tags", L"--dry-run"}}) {
+        std::vector<std::wstring> arguments = {L"relink", playlist, output, L"--search", folder.File(L"Copies")};
+        arguments.insert(arguments.end(), flags.begin(), flags.end());
+        const CliResult result = RunCliCommand(arguments);
+        EXPECT_EQ(result.exitCode, CliExitFailure) << result.error;
+        EXPECT_EQ(result.output, expected);
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
 }
 
 TEST_F(CliMissing, BadArgumentsAndFoldersChangeNothing) {

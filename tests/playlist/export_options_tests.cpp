@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -210,7 +212,8 @@ TEST(ExportBytesTest, PlainOptionsWriteWhatSaveM3U8Writes) {
         const PlaylistExport exported =
             BuildPlaylistExport(playlist, path, ExportOptions{}, preset, DefaultCustomExtinfFormat, WesternCodePage);
         EXPECT_EQ(exported.bytes, ReadFileBytes(path));
-        EXPECT_TRUE(exported.problems.empty());
+        // SaveM3U8 leaves the track without a path out as it always has; the export names it.
+        EXPECT_EQ(exported.problems, (std::vector<ExportProblem>{{ExportProblemKind::EmptyPath, 1}}));
     }
 }
 
@@ -249,6 +252,8 @@ TEST(ExportBytesTest, TracksOfOneFolderAreWrittenAsEachAloneWouldBe) {
         {L"C:\\Music\\A", L"C:\\Lists\\Albums\\A"},
         {L"\\\\nas\\music", L"/srv/music"},
     };
+    // The tracks no replacement begins (the web address is none of them).
+    const std::set<std::size_t> outside = {5, 6, 10, 11, 15, 16};
     const std::wstring folder = L"C:\\Lists\\Phone\\";
     std::vector<Track> tracks;
     for (const std::wstring& path : paths) {
@@ -266,7 +271,12 @@ TEST(ExportBytesTest, TracksOfOneFolderAreWrittenAsEachAloneWouldBe) {
             std::vector<ExportProblem> problems;
             for (std::size_t index = 0; index < paths.size(); ++index) {
                 bool notRelative = false;
-                expected += MapExportPath(paths[index], folder, options, &notRelative) + L"\n";
+                const std::wstring written = MapExportPath(paths[index], folder, options, &notRelative);
+                expected += written + L"\n";
+                if (outside.contains(index)) {
+                    problems.push_back(
+                        {ExportProblemKind::NotUnderReplacedFolder, static_cast<std::ptrdiff_t>(index), written});
+                }
                 if (notRelative) {
                     problems.push_back({ExportProblemKind::NotRelative, static_cast<std::ptrdiff_t>(index)});
                 }
@@ -341,6 +351,21 @@ TEST(ExportFileNameTest, NamesAreMadeSafeForWindows) {
         {L"LPT9", L".m3u8", L"LPT9_.m3u8"},
         {L"nul.", L".m3u8", L"nul_.m3u8"},
         {L"COM10", L".m3u8", L"COM10.m3u8"},
+        // The console's own names, and COM and LPT with a superscript digit, which Windows reserves too.
+        {L"CONIN$", L".m3u8", L"CONIN$_.m3u8"},
+        {L"conout$.live", L".m3u8", L"conout$_.live.m3u8"},
+        {L"CONOUT$ ", L".m3u8", L"CONOUT$_.m3u8"},
+        {L"COM\u00B9", L".m3u8", L"COM\u00B9_.m3u8"},
+        {L"com\u00B2.mix", L".m3u", L"com\u00B2_.mix.m3u"},
+        {L"COM\u00B3", L".m3u8", L"COM\u00B3_.m3u8"},
+        {L"LPT\u00B9", L".m3u8", L"LPT\u00B9_.m3u8"},
+        {L"lpt\u00B2", L".m3u8", L"lpt\u00B2_.m3u8"},
+        {L"LPT\u00B3 . x", L".m3u8", L"LPT\u00B3_ . x.m3u8"},
+        {L"COM0", L".m3u8", L"COM0_.m3u8"},
+        {L"LPT0", L".m3u8", L"LPT0_.m3u8"},
+        {L"COM\u2074", L".m3u8", L"COM\u2074.m3u8"},
+        {L"CONIN", L".m3u8", L"CONIN.m3u8"},
+        {L"CONIN$$", L".m3u8", L"CONIN$$.m3u8"},
         {L"Console", L".m3u8", L"Console.m3u8"},
         {std::wstring(250, L'x'), L".m3u8", std::wstring(200, L'x') + L".m3u8"},
         // Cut before a pair, never inside it.
@@ -404,6 +429,194 @@ TEST(FolderExportTest, WritePlaylistFileReplacesInOneStep) {
     EXPECT_THROW(WritePlaylistFile(folder.File(L"taken.m3u"), "x"), std::runtime_error);
     EXPECT_THROW(WritePlaylistFile(folder.File(L"missing\\out.m3u"), "x"), std::runtime_error);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
+// Text that would break the file: a line break, NUL or another control character in a track's path
+// or in the text a replacement puts in front of it leaves that track out as a problem, before
+// anything is written; in a title it is written as a blank. Whatever the options, every line of the
+// file is one line, no NUL is written, and the program reads back exactly the tracks written.
+TEST(ExportInjectionTest, ControlCharactersNeverBreakALineAndAreNamed) {
+    TemporaryFolder folder;
+    using Kind = ExportProblemKind;
+    const std::wstring nul(1, L'\0');
+    struct Case {
+        const char* name;
+        std::wstring path;      // of the track between two plain ones
+        std::wstring to;        // the phone's replacement for C:\Other\ ("" for the usual one)
+        std::wstring title;
+        bool problem;           // the track is left out, as kind says
+        Kind kind;
+        std::wstring extinf;    // else: its #EXTINF title as written
+    };
+    const std::wstring evil = L"x\r\n#EXTINF:1,evil\r\nC:\\evil.mp3";
+    const Case cases[] = {
+        {"CR LF in a path", L"C:\\Music\\" + evil, L"", L"T", true, Kind::ControlCharacter, L""},
+        {"CR in a path", L"C:\\Music\\a\rb.mp3", L"", L"T", true, Kind::ControlCharacter, L""},
+        {"LF in a path", L"C:\\Music\\a\nb.mp3", L"", L"T", true, Kind::ControlCharacter, L""},
+        {"NUL in a path", L"C:\\Music\\a" + nul + L"b.mp3", L"", L"T", true, Kind::ControlCharacter, L""},
+        {"tab in a path", L"C:\\Music\\a\tb.mp3", L"", L"T", true, Kind::ControlCharacter, L""},
+        {"escape in a path", L"C:\\Music\\a\x1B.mp3", L"", L"T", true, Kind::ControlCharacter, L""},
+        {"unit separator in a path", L"C:\\Music\\\x1F.mp3", L"", L"T", true, Kind::ControlCharacter, L""},
+        {"LF in a web address", L"http://radio.example/a\nb", L"", L"T", true, Kind::ControlCharacter, L""},
+        {"no path", L"", L"", L"T", true, Kind::EmptyPath, L""},
+        {"CR LF in the replacement", L"C:\\Other\\b.mp3", L"x\r\n#EXTINF:1,evil\r\n", L"T", true,
+         Kind::ControlCharacterInReplacement, L""},
+        {"NUL in the replacement", L"C:\\Other\\b.mp3", L"/sd/" + nul + L"/", L"T", true,
+         Kind::ControlCharacterInReplacement, L""},
+        {"LF alone in the replacement", L"C:\\Other\\b.mp3", L"/sd\n", L"T", true,
+         Kind::ControlCharacterInReplacement, L""},
+        {"CR LF in a title", L"C:\\Music\\b.mp3", L"", evil, false, Kind::EmptyPath,
+         L"x #EXTINF:1,evil C:\\evil.mp3"},
+        {"lone CR and LF in a title", L"C:\\Music\\b.mp3", L"", L"a\rb\nc\n\rd", false, Kind::EmptyPath,
+         L"a b c  d"},
+        {"NUL in a title", L"C:\\Music\\b.mp3", L"", L"a" + nul + L"b", false, Kind::EmptyPath, L"a b"},
+        {"tab and escape in a title", L"C:\\Music\\b.mp3", L"", L"a\tb\x1B" L"c", false, Kind::EmptyPath, L"a b c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track injected = PathTrack(c.path, c.title);
+        // The artist is written too, and the imported title in place of a missing one.
+        injected.artist = L"A\nB";
+        const Playlist playlist =
+            MakePlaylist({PathTrack(L"C:\\Music\\a.mp3"), injected, PathTrack(L"C:\\Music\\c.mp3")});
+        ExportOptions plain;
+        ExportOptions phone = Options(Absolute, Slash,
+                                      {{L"C:\\Music\\", L"/sd/Music/"}, {L"C:\\Other\\", c.to.empty() ? L"/sd/Other/" : c.to}});
+        phone.lineEnds = ExportLineEnds::Lf;
+        ExportOptions ansi;
+        ansi.encoding = ExportEncoding::SystemCodePage;
+        const struct {
+            const ExportOptions& options;
+            const wchar_t* file;
+        } runs[] = {{plain, L"plain.m3u8"}, {phone, L"phone.m3u8"}, {ansi, L"ansi.m3u"}};
+        for (const auto& run : runs) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(run.file)));
+            const bool replaced = &run.options == &phone;
+            // A replacement takes part only where it is applied.
+            const bool leftOut = c.problem && (c.kind != Kind::ControlCharacterInReplacement || replaced);
+            const std::wstring file = folder.File(run.file);
+            const PlaylistExport exported =
+                BuildPlaylistExport(playlist, file, run.options, ExtinfFormatPreset::ArtistTitle, L"", WesternCodePage);
+            std::vector<ExportProblem> expected;
+            if (leftOut) {
+                expected.push_back({c.kind, 1, c.kind == Kind::ControlCharacterInReplacement ? c.to : L""});
+            }
+            EXPECT_EQ(exported.problems, expected);
+            // One line per line end, no control character inside any of them.
+            const std::string lineEnd = run.options.lineEnds == ExportLineEnds::Lf ? "\n" : "\r\n";
+            std::size_t lines = 0;
+            for (std::size_t start = 0; start < exported.bytes.size(); ++lines) {
+                const std::size_t end = exported.bytes.find(lineEnd, start);
+                ASSERT_NE(end, std::string::npos) << exported.bytes;
+                const std::string line = exported.bytes.substr(start, end - start);
+                EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char b) { return b >= 0 && b < 0x20; }))
+                    << testing::PrintToString(line);
+                start = end + lineEnd.size();
+            }
+            EXPECT_EQ(lines, leftOut ? 5u : 7u);
+            // The program's own reader takes the file and finds the tracks written, no more.
+            WritePlaylistFile(file, exported.bytes);
+            const Playlist read = LoadPlaylist(file, WesternCodePage);
+            ASSERT_EQ(read.tracks.size(), leftOut ? 2u : 3u);
+            if (!leftOut && !replaced) {
+                EXPECT_EQ(read.tracks[1].path, c.path);
+                EXPECT_EQ(read.tracks[1].extinfText, L"A B - " + (c.extinf.empty() ? c.title : c.extinf));
+            }
+        }
+    }
+    // A track left out is shown in the problem with its control characters as pictures, on one line.
+    EXPECT_EQ(MakeVisibleText(L"C:\\a\r\nb" + nul + L"\x1F.mp3"), L"C:\\a\u240D\u240Ab\u2400\u241F.mp3");
+    EXPECT_EQ(MakeVisibleText(std::wstring(L"C:\\") + wchar_t(0xD83C) + L"\x7F"), L"C:\\\uFFFD\x7F");
+}
+
+// The plain export (no options) writes nothing for such a path and finds it before a file is chosen;
+// a track without a path is only named there: SaveM3U8 itself has always left it out.
+TEST(ExportInjectionTest, ThePlainExportFindsAPathThatCannotBeAnEntry) {
+    TemporaryFolder folder;
+    const std::wstring path = folder.File(L"out.m3u8");
+    struct Case {
+        std::vector<std::wstring> paths;
+        ExportProblem found;
+        bool saved;
+    };
+    const Case cases[] = {
+        {{L"C:\\a.mp3", L"C:\\b.mp3"}, {ExportProblemKind::EmptyPath, -1}, true},
+        {{L"C:\\a.mp3", L"", L"C:\\b.mp3"}, {ExportProblemKind::EmptyPath, 1}, true},
+        {{L"C:\\a.mp3", L"", L"C:\\a\nb.mp3"}, {ExportProblemKind::EmptyPath, 1}, false},
+        {{L"C:\\a.mp3", L"C:\\a\r\nb.mp3", L""}, {ExportProblemKind::ControlCharacter, 1}, false},
+        {{std::wstring(1, L'\0')}, {ExportProblemKind::ControlCharacter, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.paths));
+        std::vector<Track> tracks;
+        for (const std::wstring& trackPath : c.paths) {
+            tracks.push_back(PathTrack(trackPath));
+        }
+        const Playlist playlist = MakePlaylist(tracks);
+        EXPECT_EQ(FindTrackWithoutWritablePath(playlist), c.found);
+        WriteFileBytes(path, "previous");
+        if (c.saved) {
+            EXPECT_NO_THROW(SaveM3U8(playlist, path, ExtinfFormatPreset::Title, L""));
+        } else {
+            EXPECT_THROW(SaveM3U8(playlist, path, ExtinfFormatPreset::Title, L""), std::runtime_error);
+            EXPECT_EQ(ReadFileBytes(path), "previous");
+        }
+    }
+}
+
+// With replacements, a track that none of them begins is written as it is, which the device it is
+// meant for cannot open: a problem naming what it is written as. Web addresses are no such track.
+TEST(ExportReplacementTest, ATrackUnderNoReplacedFolderIsAProblem) {
+    TemporaryFolder folder;
+    const Playlist playlist = MakePlaylist({PathTrack(L"C:\\Music\\a.mp3"), PathTrack(L"D:\\Old Music\\Song.mp3"),
+                                            PathTrack(L"http://radio.example/live"), PathTrack(L"C:\\Musicals\\b.mp3"),
+                                            PathTrack(L"c:\\music\\Sub\\c.mp3")});
+    ExportOptions phone = Options(Absolute, Slash, {{L"C:\\Music\\", L"/storage/emulated/0/Music/"}});
+    const PlaylistExport exported =
+        BuildPlaylistExport(playlist, folder.File(L"phone.m3u8"), phone, ExtinfFormatPreset::Title, L"", 1252);
+    using Kind = ExportProblemKind;
+    EXPECT_EQ(exported.problems, (std::vector<ExportProblem>{{Kind::NotUnderReplacedFolder, 1, L"D:/Old Music/Song.mp3"},
+                                                             {Kind::NotUnderReplacedFolder, 3, L"C:/Musicals/b.mp3"}}));
+    // Still written, as they are: the problem is the user's to judge.
+    EXPECT_NE(exported.bytes.find("\r\nD:/Old Music/Song.mp3\r\n"), std::string::npos);
+    EXPECT_TRUE(std::none_of(exported.problems.begin(), exported.problems.end(), LeavesTrackOut));
+
+    // Made relative as well: both problems of a track on another drive, the replacement's first.
+    phone.paths = Relative;
+    phone.replacements = {{L"C:\\Music\\", L"C:\\Phone\\Music\\"}, {L"E:\\", L""}};
+    const PlaylistExport relative =
+        BuildPlaylistExport(playlist, L"C:\\Phone\\Lists\\a.m3u8", phone, ExtinfFormatPreset::Title, L"", 1252);
+    EXPECT_EQ(relative.problems, (std::vector<ExportProblem>{{Kind::NotUnderReplacedFolder, 1, L"D:/Old Music/Song.mp3"},
+                                                             {Kind::NotRelative, 1},
+                                                             {Kind::NotUnderReplacedFolder, 3, L"../../Musicals/b.mp3"}}));
+    // Without a replacement that can apply, nothing is out of place; the other drive is still not relative.
+    phone.replacements = {{L"", L"/x/"}};
+    EXPECT_EQ(BuildPlaylistExport(playlist, L"C:\\Phone\\Lists\\a.m3u8", phone, ExtinfFormatPreset::Title, L"", 1252)
+                  .problems,
+              (std::vector<ExportProblem>{{Kind::NotRelative, 1}}));
+}
+
+// Export All makes the folder it is to write into, with the folders above it; one that cannot be
+// made gives the system's reason.
+TEST(FolderExportTest, AMissingFolderIsMadeWithItsParents) {
+    TemporaryFolder folder;
+    const std::wstring deep = folder.File(L"New\\Deeper\\Playlists");
+    EXPECT_FALSE(DoesFolderExist(deep));
+    std::uint32_t error = 99;
+    ASSERT_TRUE(CreateFolderWithParents(deep + L"\\", error));
+    EXPECT_EQ(error, 0u);
+    EXPECT_TRUE(DoesFolderExist(deep));
+    EXPECT_TRUE(CanWriteToFolder(deep));
+    EXPECT_TRUE(CreateFolderWithParents(deep, error)) << "already there";
+
+    WriteFileBytes(folder.Path() / L"file.txt", "x");
+    EXPECT_FALSE(DoesFolderExist(folder.File(L"file.txt")));
+    for (const std::wstring& impossible : {folder.File(L"file.txt"), folder.File(L"file.txt\\Sub")}) {
+        error = 0;
+        EXPECT_FALSE(CreateFolderWithParents(impossible, error)) << testing::PrintToString(impossible);
+        EXPECT_NE(error, 0u);
+    }
+    EXPECT_EQ(ReadFileBytes(folder.Path() / L"file.txt"), "x");
 }
 
 }  // namespace

@@ -47,6 +47,19 @@ std::wstring FormatUnwritableTrackMessage(const Playlist& playlist, std::ptrdiff
     return text;
 }
 
+// The same for a path that cannot be an entry of the file: empty, or holding a control character
+// (shown by its picture, so the message keeps its lines).
+std::wstring FormatUnwritablePathMessage(const Playlist& playlist, const ExportProblem& problem) {
+    std::wstring text = T(UiText::UnwritablePathPrefix);
+    text += std::to_wstring(problem.trackIndex + 1);
+    if (problem.kind == ExportProblemKind::EmptyPath) {
+        return text + T(UiText::UnwritableEmptyPathSuffix);
+    }
+    text += T(UiText::UnwritableControlCharacterSuffix);
+    text += MakeVisibleText(playlist.tracks[static_cast<std::size_t>(problem.trackIndex)].path);
+    return text;
+}
+
 }  // namespace
 
 void ExportSelectedPlaylist(HWND window) {
@@ -60,6 +73,10 @@ void ExportSelectedPlaylist(HWND window) {
         FindTrackNotWritableAsUtf8(*playlist, currentLibrary.extinfFormatPreset, currentLibrary.customExtinfFormat);
     if (unwritable >= 0) {
         ShowMessageBox(window, FormatUnwritableTrackMessage(*playlist, unwritable), WindowTitle, MB_ICONERROR);
+        return;
+    }
+    if (const ExportProblem withoutPath = FindTrackWithoutWritablePath(*playlist); withoutPath.trackIndex >= 0) {
+        ShowMessageBox(window, FormatUnwritablePathMessage(*playlist, withoutPath), WindowTitle, MB_ICONERROR);
         return;
     }
     std::wstring chosen;

@@ -8,10 +8,12 @@
 #include "main/win32/dpi.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/secondary_window.h"
+#include "main/win32/system_error.h"
 #include "main/win32/ui_seam.h"
 #include "ui_text/ui_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -179,6 +181,28 @@ void BuildShownExport(ExportWindowState& state) {
     }
 }
 
+// The folders the replacements begin with, as a problem names them: all of a few, the first three
+// and a count of the rest of many; the text that follows them, which ends in the written path's place.
+std::wstring FormatReplacedFolders(const ExportOptions& options) {
+    constexpr std::size_t NamedInFull = 4;
+    std::vector<std::wstring> folders;
+    for (const ExportRootReplacement& replacement : options.replacements) {
+        if (IsValidExportRootReplacement(replacement)) {
+            folders.push_back(MakeVisibleText(replacement.from));
+        }
+    }
+    const std::size_t named = folders.size() <= NamedInFull ? folders.size() : NamedInFull - 1;
+    std::wstring text;
+    for (std::size_t index = 0; index < named; ++index) {
+        text += (index == 0 ? L"" : T(UiText::ExportProblemFolderOr)) + folders[index];
+    }
+    if (named < folders.size()) {
+        text += T(UiText::ExportProblemMoreFoldersPrefix) + std::to_wstring(folders.size() - named) +
+                T(UiText::ExportProblemMoreFoldersSuffix);
+    }
+    return text + T(folders.size() == 1 ? UiText::ExportProblemNotUnderOneSuffix : UiText::ExportProblemNotUnderAnySuffix);
+}
+
 void AddProblemLine(HWND list, const std::wstring& text) {
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
@@ -238,7 +262,8 @@ void RefreshExport(ExportWindowState& state) {
             if (++state.problemCount <= MaximumListedExportProblems) {
                 AddProblemLine(state.problemList,
                                FormatExportProblem(playlist, problem,
-                                                   state.exportsAll ? GetFileName(file.filePath) : std::wstring()));
+                                                   state.exportsAll ? GetFileName(file.filePath) : std::wstring(),
+                                                   GetChosenOptions(state)));
             }
         }
     }
@@ -360,8 +385,16 @@ void AcceptExport(HWND window) {
     if (state == nullptr || state->shown.files.empty()) {
         return;
     }
-    if (state->exportsAll && !CanWriteToFolder(state->shown.folder)) {
-        ShowMessageBox(window, T(UiText::ExportFolderNotWritable) + state->shown.folder, WindowTitle, MB_ICONERROR);
+    // A folder not there yet is asked about once, and made only once every question is answered.
+    const std::wstring& folder = state->shown.folder;
+    const bool makesFolder = state->exportsAll && !DoesFolderExist(folder);
+    if (makesFolder) {
+        const std::wstring question = T(UiText::CreateExportFolderPrefix) + folder + T(UiText::CreateExportFolderSuffix);
+        if (ShowMessageBox(window, question, WindowTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            return;
+        }
+    } else if (state->exportsAll && !CanWriteToFolder(folder)) {
+        ShowMessageBox(window, T(UiText::ExportFolderNotWritable) + folder, WindowTitle, MB_ICONERROR);
         return;
     }
     if (state->problemCount > 0 &&
@@ -369,9 +402,16 @@ void AcceptExport(HWND window) {
                       UiText::ConfirmExportProblemsSuffix)) {
         return;
     }
-    if (const std::size_t existing = state->exportsAll ? CountExistingFiles(state->shown.files) : 0;
-        existing > 0 &&
-        !ConfirmCount(window, UiText::ConfirmReplaceFilesPrefix, existing, UiText::ConfirmReplaceFilesSuffix)) {
+    if (makesFolder) {
+        std::uint32_t systemError = 0;
+        if (!CreateFolderWithParents(folder, systemError)) {
+            ShowMessageBox(window, T(UiText::ExportFolderNotCreated) + folder + L"\n\n" + GetWindowsErrorMessage(systemError),
+                           WindowTitle, MB_ICONERROR);
+            return;
+        }
+    } else if (const std::size_t existing = state->exportsAll ? CountExistingFiles(state->shown.files) : 0;
+               existing > 0 &&
+               !ConfirmCount(window, UiText::ConfirmReplaceFilesPrefix, existing, UiText::ConfirmReplaceFilesSuffix)) {
         return;
     }
     // The window is still there: the questions are its own and it closes only here.
@@ -505,15 +545,24 @@ void ExportAllPlaylists(HWND owner) {
     }
 }
 
-std::wstring FormatExportProblem(const Playlist& playlist, const ExportProblem& problem, const std::wstring& fileName) {
+std::wstring FormatExportProblem(const Playlist& playlist, const ExportProblem& problem, const std::wstring& fileName,
+                                 const ExportOptions& options) {
     std::wstring text = fileName.empty() ? std::wstring() : fileName + T(UiText::ExportProblemFileSeparator);
     if (problem.trackIndex < 0 || static_cast<std::size_t>(problem.trackIndex) >= playlist.tracks.size()) {
         return text + T(UiText::ExportProblemCodePageInM3U8);
     }
     text += T(UiText::ExportProblemTrackPrefix);
     text += std::to_wstring(problem.trackIndex + 1);
-    text += T(problem.kind == ExportProblemKind::NotRelative ? UiText::ExportProblemNotRelative
-                                                             : UiText::ExportProblemNotEncodable);
-    text += ReplaceUnpairedSurrogates(playlist.tracks[static_cast<std::size_t>(problem.trackIndex)].path);
-    return text;
+    const std::wstring& path = playlist.tracks[static_cast<std::size_t>(problem.trackIndex)].path;
+    switch (problem.kind) {
+    case ExportProblemKind::NotRelative: return text + T(UiText::ExportProblemNotRelative) + MakeVisibleText(path);
+    case ExportProblemKind::ControlCharacter:
+        return text + T(UiText::ExportProblemControlCharacter) + MakeVisibleText(path);
+    case ExportProblemKind::ControlCharacterInReplacement:
+        return text + T(UiText::ExportProblemControlCharacterInReplacement) + MakeVisibleText(problem.detail);
+    case ExportProblemKind::EmptyPath: return text + T(UiText::ExportProblemEmptyPath);
+    case ExportProblemKind::NotUnderReplacedFolder:
+        return text + T(UiText::ExportProblemNotUnderPrefix) + FormatReplacedFolders(options) + problem.detail;
+    default: return text + T(UiText::ExportProblemNotEncodable) + MakeVisibleText(path);
+    }
 }

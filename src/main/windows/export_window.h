@@ -68,5 +68,7 @@ void ExportSelectedPlaylistWithProfile(HWND owner);
 // The Export All Playlists command: the window, then every file written.
 void ExportAllPlaylists(HWND owner);
 
-// A problem as the window lists it, after the file's name when fileName is not empty.
-std::wstring FormatExportProblem(const Playlist& playlist, const ExportProblem& problem, const std::wstring& fileName);
+// A problem as the window lists it, after the file's name when fileName is not empty. options are the
+// export's, whose replaced folders a track may be outside.
+std::wstring FormatExportProblem(const Playlist& playlist, const ExportProblem& problem, const std::wstring& fileName,
+                                 const ExportOptions& options);

@@ -4,10 +4,12 @@
 #include "library/library_history.h"
 #include "main/panes/undo_commands.h"
 #include "main/session/app_session.h"
+#include "main/win32/system_error.h"
 #include "main/win32/ui_seam.h"
 #include "main/windows/export_profile_windows.h"
 #include "main/windows/export_window.h"
 #include "support/test_files.h"
+#include "ui_text/ui_text.h"
 
 #include <shlobj.h>
 
@@ -195,7 +197,9 @@ TEST_F(ExportWindowTest, TheExportProposesTheLastProfileAndShowsWhatWillBeWritte
             ChooseComboRow(ExportProfileCombo(), 2);
             EXPECT_EQ(GetWindowTextOf(ExportPreviewText()),
                       L"#EXTM3U\r\n\\\\nas\\music\\Music\\a.mp3\r\nQ:\\b.mp3\r\nhttp://radio.example/live\r\n");
-            EXPECT_EQ(ListBoxTexts(ExportProblemList()), std::vector<std::wstring>{L"None."});
+            // Q:\b.mp3 is under no replaced folder, so the server cannot open it.
+            EXPECT_EQ(ListBoxTexts(ExportProblemList()),
+                      std::vector<std::wstring>{L"Track 2: not under " + base_ + L": written as Q:\\b.mp3"});
             ChooseComboRow(ExportProfileCombo(), 0);
             EXPECT_EQ(GetWindowTextOf(ExportPreviewText()),
                       L"#EXTM3U\r\n#EXTINF:120,One\r\n" + base_ +
@@ -404,7 +408,8 @@ TEST_F(ExportWindowTest, ExportAllOfAGroupChecksTheFolderFirstAndBrowsesForIt) {
         ClickExport,
     });
     ASSERT_EQ(askedMessageBoxes.size(), 2u);
-    EXPECT_EQ(askedMessageBoxes[0].text, L"Velmora cannot write to this folder:\n" + missing);
+    EXPECT_EQ(askedMessageBoxes[0].text, L"This folder does not exist:\n" + missing + L"\n\nCreate it?");
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(askedMessageBoxes[0].owner, exportWindow);
     EXPECT_EQ(askedMessageBoxes[1].text, L"Exported 2 playlists to:\n" + base_ + L"Out");
     EXPECT_FALSE(fs::exists(missing));
@@ -415,6 +420,144 @@ TEST_F(ExportWindowTest, ExportAllOfAGroupChecksTheFolderFirstAndBrowsesForIt) {
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::wstring>{L"CON_.m3u8", L"Rock_ Best_.m3u8"}));
     EXPECT_EQ(currentLibrary.lastExportProfileName, L"");
+}
+
+// A folder that is not there yet is made once the user says so, with the folders above it; one that
+// cannot be made is reported with the system's reason, and the window stays for another choice.
+TEST_F(ExportWindowTest, ExportAllMakesAMissingFolderAfterAskingOnce) {
+    AppState library = MakeLibrary();
+    library.lastExportProfileName.clear();
+    StartWith(library);
+    WriteFileBytes(folder_.Path() / L"file.txt", "x");
+    const std::wstring impossible = base_ + L"file.txt\\Lists";
+    const std::wstring fresh = base_ + L"New\\Lists";
+    // The system's words for the failure, as the platform gives them for this very folder.
+    ASSERT_FALSE(CreateDirectoryW(impossible.c_str(), nullptr));
+    const std::wstring reason = GetWindowsErrorMessage(GetLastError());
+    // Yes, the failure's OK, Yes.
+    messageBoxAnswers = {IDYES, IDOK, IDYES};
+    RunExportScript(CommandExportAllPlaylists, {
+        [&] {
+            TypeOver(ExportFolderEdit(), impossible);
+            EXPECT_EQ(ListBoxTexts(ExportProblemList()), std::vector<std::wstring>{L"None."});
+        },
+        ClickExport,
+        [&] {
+            ASSERT_NE(ExportWindow(), nullptr) << "a folder that cannot be made keeps the window open";
+            TypeOver(ExportFolderEdit(), fresh);
+        },
+        ClickExport,
+    });
+    ASSERT_EQ(askedMessageBoxes.size(), 4u);
+    EXPECT_EQ(askedMessageBoxes[0].text, L"This folder does not exist:\n" + impossible + L"\n\nCreate it?");
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(askedMessageBoxes[1].text, L"Velmora cannot create this folder:\n" + impossible + L"\n\n" + reason);
+    EXPECT_EQ(askedMessageBoxes[1].style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(askedMessageBoxes[2].text, L"This folder does not exist:\n" + fresh + L"\n\nCreate it?");
+    // Asked once: no question about files to replace in a folder just made.
+    EXPECT_EQ(askedMessageBoxes[3].text, L"Exported 4 playlists to:\n" + fresh);
+    EXPECT_EQ(ReadFileBytes(fresh + L"\\Mix (2).m3u8"), "#EXTM3U\r\n#EXTINF:5,Far\r\nQ:\\far.mp3\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_.Path() / L"file.txt"), "x");
+
+    // In Japanese too.
+    EXPECT_EQ(std::wstring(GetUiText(UiText::CreateExportFolderPrefix, AppLanguage::Japanese)) + L"D:\\x" +
+                  GetUiText(UiText::CreateExportFolderSuffix, AppLanguage::Japanese),
+              L"このフォルダーは存在しません:\nD:\\x\n\n作成しますか？");
+    EXPECT_STREQ(GetUiText(UiText::ExportFolderNotCreated, AppLanguage::Japanese), L"このフォルダーを作成できません:\n");
+}
+
+// Text that would break the file and tracks a replacement does not reach are listed before anything
+// is written, in both languages; Export leaves out only the tracks that cannot be lines of the file.
+TEST_F(ExportWindowTest, TheProblemListNamesTracksThatWouldBreakTheFileOrLieOutsideTheReplacedFolders) {
+    AppState library = MakeLibrary();
+    const std::wstring music = base_ + L"Music\\";
+    library.playlists[0] = MakePlaylist(
+        L"Mix", 0, {MakeTrack(L"One", 120, music + L"a.mp3"), MakeTrack(L"Evil", 1, music + L"x\r\n#EXTINF:1,evil.mp3"),
+                    MakeTrack(L"Nothing", 2, L""), MakeTrack(L"Old", -1, L"D:\\Old Music\\Song.mp3")});
+    library.exportProfiles = {
+        MakeProfile(L"Phone", ExportPathStyle::Absolute, ExportSeparator::Slash, ExportLineEnds::Lf,
+                    {{music, L"/storage/emulated/0/Music/"}}, true),
+        MakeProfile(L"Many", ExportPathStyle::Absolute, ExportSeparator::Backslash, ExportLineEnds::CrLf,
+                    {{music, L"x\r\n#EXTINF:1,evil\r\n"}, {L"R:\\B\\", L"/b/"}, {L"R:\\C\\", L"/c/"},
+                     {L"R:\\D\\", L"/d/"}, {L"R:\\E\\", L"/e/"}},
+                    true),
+    };
+    StartWith(library);
+    const std::wstring target = base_ + L"Lists\\Mix.m3u8";
+    saveAnswers = {target};
+    messageBoxAnswers = {IDYES};
+    const std::wstring shownPath = music + L"x\u240D\u240A#EXTINF:1,evil.mp3";
+    RunExportScript(CommandExportM3U8, {
+        [&] {
+            ASSERT_NE(ExportWindow(), nullptr);
+            EXPECT_EQ(ListBoxTexts(ExportProblemList()),
+                      (std::vector<std::wstring>{
+                          L"Track 2: its path holds a control character, such as a line break, a tab or NUL, so it "
+                          L"is left out: " + shownPath,
+                          L"Track 3: it has no path, so it is left out.",
+                          L"Track 4: not under " + music + L": written as D:/Old Music/Song.mp3"}));
+            EXPECT_EQ(GetWindowTextOf(ExportPreviewText()),
+                      L"#EXTM3U\r\n#EXTINF:120,One\r\n/storage/emulated/0/Music/a.mp3\r\n#EXTINF:-1,Old\r\n"
+                      L"D:/Old Music/Song.mp3\r\n");
+        },
+        [&] {
+            ChooseComboRow(ExportProfileCombo(), 2);
+            const std::wstring replaced = L"x\u240D\u240A#EXTINF:1,evil\u240D\u240A";
+            EXPECT_EQ(ListBoxTexts(ExportProblemList()),
+                      (std::vector<std::wstring>{
+                          L"Track 1: the text that replaces the beginning of its path holds a control character, so "
+                          L"it is left out: " + replaced,
+                          L"Track 2: the text that replaces the beginning of its path holds a control character, so "
+                          L"it is left out: " + replaced,
+                          L"Track 3: it has no path, so it is left out.",
+                          L"Track 4: not under " + music +
+                              L" or R:\\B\\ or R:\\C\\ or 2 other replaced folders: written as D:\\Old Music\\Song.mp3"}));
+            activeLanguage = AppLanguage::Japanese;
+            ChooseComboRow(ExportProfileCombo(), 1);
+            EXPECT_EQ(ListBoxTexts(ExportProblemList()),
+                      (std::vector<std::wstring>{
+                          L"トラック 2：パスに制御文字（改行、タブ、NUL など）が含まれているため、書き込まれません: " +
+                              shownPath,
+                          L"トラック 3：パスがないため、書き込まれません。",
+                          L"トラック 4：" + music + L" の下にないため、次のとおり書き込まれます: D:/Old Music/Song.mp3"}));
+            ChooseComboRow(ExportProfileCombo(), 2);
+            EXPECT_EQ(ListBoxTexts(ExportProblemList()).back(),
+                      L"トラック 4：" + music +
+                          L"、R:\\B\\、R:\\C\\、ほか 2 個の置き換え元フォルダー のいずれの下にもないため、次のとおり書き込まれます: "
+                          L"D:\\Old Music\\Song.mp3");
+            activeLanguage = AppLanguage::English;
+            ChooseComboRow(ExportProfileCombo(), 1);
+            EXPECT_FALSE(fs::exists(target)) << "nothing is written before Export";
+        },
+        ClickExport,
+    });
+    ASSERT_EQ(askedMessageBoxes.size(), 2u);
+    EXPECT_EQ(askedMessageBoxes[0].text, L"Problems found: 3. They are listed in the window. Write the files with them?");
+    EXPECT_EQ(askedMessageBoxes[1].text, L"The playlist was exported successfully.");
+    EXPECT_EQ(ReadFileBytes(target), "#EXTM3U\n#EXTINF:120,One\n/storage/emulated/0/Music/a.mp3\n#EXTINF:-1,Old\n"
+                                     "D:/Old Music/Song.mp3\n");
+}
+
+// The plain export, with no window between the dialog and the file, refuses a playlist with such a
+// track before asking for a file, naming it.
+TEST_F(ExportWindowTest, ThePlainExportNamesATrackThatCannotBeALineOfTheFile) {
+    AppState library = MakeLibrary();
+    library.exportProfiles.clear();
+    library.lastExportProfileName.clear();
+    library.playlists[0] = MakePlaylist(L"Mix", 0, {MakeTrack(L"One", 120, base_ + L"a.mp3"),
+                                                    MakeTrack(L"Evil", 1, L"C:\\a\nb.mp3"), MakeTrack(L"No", 2, L"")});
+    StartWith(library);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
+    currentLibrary.playlists[0] = MakePlaylist(L"Mix", 0, {MakeTrack(L"No", 2, L"")});
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandExportM3U8, 0);
+    EXPECT_TRUE(proposedFiles.empty());
+    ASSERT_EQ(askedMessageBoxes.size(), 2u);
+    EXPECT_EQ(askedMessageBoxes[0].text,
+              L"The playlist cannot be exported: the path of track 2 holds a control character, such as a line "
+              L"break, a tab or NUL, which no line of an M3U8 file can hold.\n\nC:\\a\u240Ab.mp3");
+    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(askedMessageBoxes[1].text,
+              L"The playlist cannot be exported: the path of track 1 is empty: the track has no file.");
 }
 
 TEST_F(ExportWindowTest, ProfilesAreMadeEditedAndRemovedInTheirWindow) {
