@@ -340,6 +340,14 @@ enum class UiText : std::int32_t {
     TiedCandidatesText,         // {count}
     NoMissingFilesText,
     LookingForMissingText,
+    // Pasting and dropping files from other programs
+    FileListDamaged,
+    AddFilesTitle,
+    ReadingFiles,
+    LoadPlaylistsPrompt,        // {count}
+    LoadNewPlaylistsPrompt,     // {count}
+    LoadPlaylistsOptions,
+    MorePlaylistFiles,          // {count}
     Count,  // number of texts, not a text
 };
 
