@@ -305,7 +305,7 @@ void PutFileListOnClipboard(const std::vector<std::wstring>& paths) {
 // Every read of a file list stays inside its block: a damaged one is refused with a message, and
 // the clipboard is free again for other programs; a sound list still pastes whatever its layout.
 TEST_F(MainWindowTest, ADamagedFileListIsRefusedWithAMessageAndASoundOnePastes) {
-    using namespace std::string_view_literals;
+    using namespace std::literals;
     TemporaryFolder folder;
     const std::wstring song = folder.File(L"song.mp3");
     std::filesystem::copy_file(ExecutableFolder() / L"fixtures" / L"audio" / L"tagged.mp3", song);
