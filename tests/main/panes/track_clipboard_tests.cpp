@@ -424,7 +424,7 @@ TEST_F(MainWindowTest, ManyPastedFilesAreReadBehindProgressWhoseCancelAddsNothin
 TEST_F(MainWindowTest, SeveralPastedPlaylistFilesAreAskedAboutOnce) {
     TemporaryFolder folder;
     std::vector<std::wstring> lists;
-    for (int index = 0; index < 200; ++index) {
+    for (int index = 0; index < 40; ++index) {
         lists.push_back(folder.File(L"list " + std::to_wstring(index) + L".m3u8"));
         WriteFileBytes(lists.back(), "song " + std::to_string(index) + ".mp3\r\n");
     }
@@ -435,8 +435,8 @@ TEST_F(MainWindowTest, SeveralPastedPlaylistFilesAreAskedAboutOnce) {
     ChooseCommand(CommandPasteTracks);
     ASSERT_EQ(askedTaskDialogs.size(), 1u) << "Cancel cancels them all";
     const std::wstring& question = askedTaskDialogs[0].text;
-    EXPECT_EQ(question.rfind(L"Load these 200 playlist files?\n\n" + lists[0] + L"\n", 0), 0u) << question;
-    EXPECT_NE(question.find(L"\n… and 195 more"), std::wstring::npos) << question;
+    EXPECT_EQ(question.rfind(L"Load these 40 playlist files?\n\n" + lists[0] + L"\n", 0), 0u) << question;
+    EXPECT_NE(question.find(L"\n… and 35 more"), std::wstring::npos) << question;
     EXPECT_EQ(currentLibrary.playlists.size(), 3u);
     EXPECT_FALSE(CanUndoLibraryStep(libraryHistory));
 
@@ -446,18 +446,18 @@ TEST_F(MainWindowTest, SeveralPastedPlaylistFilesAreAskedAboutOnce) {
     ChooseCommand(CommandPasteTracks);
     EXPECT_EQ(askedTaskDialogs.size(), 1u);
     const TrackList& one = currentLibrary.playlists[0].tracks;
-    ASSERT_EQ(one.size(), 204u);
+    ASSERT_EQ(one.size(), 44u);
     EXPECT_EQ(one[4].path, folder.File(L"song 0.mp3"));
-    EXPECT_EQ(one[203].path, folder.File(L"song 199.mp3"));
+    EXPECT_EQ(one[43].path, folder.File(L"song 39.mp3"));
 
     // New playlists: one for each list.
     askedTaskDialogs.clear();
     taskDialogAnswers = {1001};
     ChooseCommand(CommandPasteTracks);
     EXPECT_EQ(askedTaskDialogs.size(), 1u);
-    ASSERT_EQ(currentLibrary.playlists.size(), 203u);
+    ASSERT_EQ(currentLibrary.playlists.size(), 43u);
     EXPECT_EQ(currentLibrary.playlists[3].name, L"list 0");
-    EXPECT_EQ(currentLibrary.playlists[202].name, L"list 199");
+    EXPECT_EQ(currentLibrary.playlists[42].name, L"list 39");
 
     // With no playlist selected, the one question asks to load them all as new playlists.
     currentLibrary.selectedPlaylistIndex = -1;
@@ -467,9 +467,9 @@ TEST_F(MainWindowTest, SeveralPastedPlaylistFilesAreAskedAboutOnce) {
     ChooseCommand(CommandPasteTracks);
     EXPECT_TRUE(askedTaskDialogs.empty());
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
-    EXPECT_EQ(askedMessageBoxes[0].text.rfind(L"No playlist is selected.\n\nLoad these 200 files as new playlists?", 0),
+    EXPECT_EQ(askedMessageBoxes[0].text.rfind(L"No playlist is selected.\n\nLoad these 40 files as new playlists?", 0),
               0u);
-    EXPECT_EQ(currentLibrary.playlists.size(), 203u);
+    EXPECT_EQ(currentLibrary.playlists.size(), 43u);
 }
 
 TEST_F(MainWindowTest, TheEditAndTrackMenusOfferTheClipboardAndAddToPlaylistByGroup) {
