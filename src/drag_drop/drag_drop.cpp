@@ -220,10 +220,80 @@ private:
     std::atomic<std::uint32_t> referenceCount_{1};
 };
 
+// Where the NUL ending the name at start lies, reading units of unitSize bytes up to end; end
+// when there is none.
+std::size_t FindNameEnd(const std::byte* bytes, std::size_t start, std::size_t end, std::size_t unitSize) {
+    for (std::size_t position = start; end - position >= unitSize; position += unitSize) {
+        bool zero = true;
+        for (std::size_t index = 0; index < unitSize; ++index) {
+            zero = zero && bytes[position + index] == std::byte{0};
+        }
+        if (zero) {
+            return position;
+        }
+    }
+    return end;
+}
+
+std::optional<std::wstring> ConvertAnsiName(const std::byte* name, std::size_t length) {
+    if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return std::nullopt;
+    }
+    const auto* text = reinterpret_cast<const char*>(name);
+    const int size = static_cast<int>(length);
+    const int needed = MultiByteToWideChar(CP_ACP, 0, text, size, nullptr, 0);
+    if (needed <= 0) {
+        return std::nullopt;
+    }
+    std::wstring converted(static_cast<std::size_t>(needed), L'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, text, size, converted.data(), needed) != needed) {
+        return std::nullopt;
+    }
+    return converted;
+}
+
 }  // namespace
 
 HGLOBAL CreateFileDropBlock(const std::vector<std::wstring>& filePaths) {
     return CreateHDropData(filePaths);
+}
+
+std::optional<std::vector<std::wstring>> ReadFileDropBlock(const void* block, std::size_t size) {
+    if (block == nullptr || size < sizeof(DROPFILES)) {
+        return std::nullopt;
+    }
+    DROPFILES header{};
+    std::memcpy(&header, block, sizeof(header));
+    if (header.pFiles < sizeof(DROPFILES) || header.pFiles > size) {
+        return std::nullopt;
+    }
+    const auto* bytes = static_cast<const std::byte*>(block);
+    const std::size_t unitSize = header.fWide != FALSE ? sizeof(wchar_t) : 1;
+    std::vector<std::wstring> paths;
+    std::size_t position = header.pFiles;
+    for (;;) {
+        const std::size_t nameEnd = FindNameEnd(bytes, position, size, unitSize);
+        if (nameEnd == size) {
+            return std::nullopt;  // a name, or the list, without its NUL
+        }
+        if (nameEnd == position) {
+            return paths;
+        }
+        const std::size_t length = (nameEnd - position) / unitSize;
+        if (unitSize == 1) {
+            std::optional<std::wstring> name = ConvertAnsiName(bytes + position, length);
+            if (!name) {
+                return std::nullopt;
+            }
+            paths.push_back(std::move(*name));
+        } else {
+            // The offset may be odd: the units are copied, never read in place.
+            std::wstring name(length, L'\0');
+            std::memcpy(name.data(), bytes + position, length * sizeof(wchar_t));
+            paths.push_back(std::move(name));
+        }
+        position = nameEnd + unitSize;
+    }
 }
 
 IDataObject* CreateFileDataObject(std::vector<std::wstring> filePaths) {

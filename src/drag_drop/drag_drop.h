@@ -6,12 +6,20 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The paths as Explorer puts them on a drag or the clipboard (CF_HDROP): an unlocked movable block
 // the receiver owns, or null when memory ran out.
 HGLOBAL CreateFileDropBlock(const std::vector<std::wstring>& filePaths);
+
+// The paths of a CF_HDROP block of size bytes, as any program may have made it. Every read stays
+// inside the block: null when the header does not fit, the list does not start after the header, or
+// a name or the empty name ending the list does not end inside the block. ANSI names are converted
+// from the system's code page. Linear in the size of the block.
+std::optional<std::vector<std::wstring>> ReadFileDropBlock(const void* block, std::size_t size);
 
 // The data object of a drag, holding its own copy of the paths. It starts with one reference,
 // which the caller releases; null when memory ran out.

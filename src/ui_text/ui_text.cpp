@@ -432,6 +432,17 @@ constexpr Translation Translations[] = {
     {L"This folder does not exist:\n", L"このフォルダーは存在しません:\n"},
     {L"\n\nCreate it?", L"\n\n作成しますか？"},
     {L"Velmora cannot create this folder:\n", L"このフォルダーを作成できません:\n"},
+    // Pasting and dropping files from other programs
+    {L"The list of files is damaged, so nothing was added. Copy the files again in the program they came from.",
+     L"ファイルの一覧が壊れているため、何も追加されていません。元のプログラムでファイルをもう一度コピーしてください。"},
+    {L"Add Files", L"ファイルの追加"},
+    {L"Reading the files' tags", L"ファイルのタグを読み込み中"},
+    {L"Load these {count} playlist files?\n\n", L"これら {count} 個のプレイリストファイルを読み込みますか？\n\n"},
+    {L"No playlist is selected.\n\nLoad these {count} files as new playlists?\n\n",
+     L"プレイリストが選択されていません。\n\nこれら {count} 個のファイルを新しいプレイリストとして読み込みますか？\n\n"},
+    {L"\n\nYes: Add each as a new playlist\nNo: Append each to the current playlist\nCancel: Do nothing",
+     L"\n\nはい: それぞれ新しいプレイリストとして追加\nいいえ: それぞれ現在のプレイリストへ追加\nキャンセル: 何もしない"},
+    {L"\n… and {count} more", L"\n…ほか {count} 個"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

@@ -364,6 +364,14 @@ enum class UiText : std::int32_t {
     CreateExportFolderPrefix,
     CreateExportFolderSuffix,
     ExportFolderNotCreated,
+    // Pasting and dropping files from other programs
+    FileListDamaged,
+    AddFilesTitle,
+    ReadingFiles,
+    LoadPlaylistsPrompt,        // {count}
+    LoadNewPlaylistsPrompt,     // {count}
+    LoadPlaylistsOptions,
+    MorePlaylistFiles,          // {count}
     Count,  // number of texts, not a text
 };
 

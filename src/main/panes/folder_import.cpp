@@ -10,6 +10,8 @@
 
 #include <process.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +29,49 @@ void ShowFolderMessage(HWND window, const std::wstring& text, UINT style) {
     ShowMessageBox(window, text, WindowTitle, style);
 }
 
+// Reads each path into tracks until cancel is set, reporting every so many files to progressWindow.
+void ReadTracksOfFiles(const std::vector<std::wstring>& paths, std::vector<Track>& tracks,
+                       const std::atomic<bool>& cancel, HWND progressWindow) {
+    const std::size_t total = paths.size();
+    tracks.reserve(total);
+    for (std::size_t index = 0; index < total && !cancel.load(); ++index) {
+        // One troublesome file must not stop the others: it comes in without tags.
+        try {
+            tracks.push_back(CreateTrackFromFile(paths[index]));
+        } catch (...) {
+            Track track;
+            track.path = paths[index];
+            tracks.push_back(std::move(track));
+        }
+        if ((index + 1) % ReadReportInterval == 0) {
+            PostMessageW(progressWindow, MessageMetadataProgress, static_cast<WPARAM>(index + 1),
+                         static_cast<LPARAM>(total));
+        }
+    }
+}
+
+// Starts worker on job behind progressWindow, already open over owner, and runs the window's loop
+// until the worker has ended; false (the window closed and the user told) when it could not start.
+bool RunWorkerBehindProgress(HWND owner, HWND progressWindow, unsigned(__stdcall* worker)(void*), void* job,
+                             ModalLoopEnd& loopEnd) {
+    const std::uintptr_t thread = _beginthreadex(nullptr, 0, worker, job, 0, nullptr);
+    if (thread == 0) {
+        CloseSecondaryWindow(progressWindow);
+        ReturnToOwnerWindow(owner);
+        ShowFolderMessage(owner, T(UiText::MetadataWorkerStartFailed), MB_ICONERROR);
+        return false;
+    }
+    loopEnd = RunModalLoop(progressWindow);
+    const auto workerHandle = reinterpret_cast<HANDLE>(thread);
+    WaitForSingleObject(workerHandle, INFINITE);
+    CloseHandle(workerHandle);
+    if (IsWindow(progressWindow)) {
+        CloseSecondaryWindow(progressWindow);
+    }
+    ReturnToOwnerWindow(owner);
+    return true;
+}
+
 }  // namespace
 
 unsigned __stdcall FolderImportWorkerThread(void* argument) {
@@ -39,21 +84,7 @@ unsigned __stdcall FolderImportWorkerThread(void* argument) {
     job.listing = ListAudioFilesUnderFolder(job.folder, control);
     const std::size_t total = job.listing.paths.size();
     if (job.listing.outcome == FolderListingOutcome::Listed) {
-        job.tracks.reserve(total);
-        for (std::size_t index = 0; index < total && !job.cancelRequested.load(); ++index) {
-            // One troublesome file must not stop the others: it comes in without tags.
-            try {
-                job.tracks.push_back(CreateTrackFromFile(job.listing.paths[index]));
-            } catch (...) {
-                Track track;
-                track.path = job.listing.paths[index];
-                job.tracks.push_back(std::move(track));
-            }
-            if ((index + 1) % ReadReportInterval == 0) {
-                PostMessageW(job.progressWindow, MessageMetadataProgress, static_cast<WPARAM>(index + 1),
-                             static_cast<LPARAM>(total));
-            }
-        }
+        ReadTracksOfFiles(job.listing.paths, job.tracks, job.cancelRequested, job.progressWindow);
     }
     if (job.cancelRequested.load()) {
         job.listing.outcome = FolderListingOutcome::Cancelled;
@@ -62,6 +93,45 @@ unsigned __stdcall FolderImportWorkerThread(void* argument) {
     PostMessageW(job.progressWindow, MessageMetadataComplete, static_cast<WPARAM>(job.tracks.size()),
                  static_cast<LPARAM>(total));
     return 0;
+}
+
+unsigned __stdcall FileReadWorkerThread(void* argument) {
+    FileReadJob& job = *static_cast<FileReadJob*>(argument);
+    ReadTracksOfFiles(job.paths, job.tracks, job.cancelRequested, job.progressWindow);
+    if (job.cancelRequested.load()) {
+        job.tracks.clear();
+    }
+    PostMessageW(job.progressWindow, MessageMetadataComplete, static_cast<WPARAM>(job.tracks.size()),
+                 static_cast<LPARAM>(job.paths.size()));
+    return 0;
+}
+
+std::optional<std::vector<Track>> ReadTracksWithProgress(HWND owner, std::vector<std::wstring> paths) {
+    // One job at a time: a command can arrive while another's loop runs.
+    if (FindMetadataProgressWindow() != nullptr) {
+        return std::nullopt;
+    }
+    FileReadJob job;
+    job.paths = std::move(paths);
+    const int total = static_cast<int>(std::min<std::size_t>(job.paths.size(), INT_MAX));
+    job.progressWindow = OpenProgressWindow(owner, T(UiText::AddFilesTitle), T(UiText::ReadingFiles), total,
+                                            &job.cancelRequested);
+    if (job.progressWindow == nullptr) {
+        ShowFolderMessage(owner, T(UiText::MetadataWorkerStartFailed), MB_ICONERROR);
+        return std::nullopt;
+    }
+    ModalLoopEnd loopEnd;
+    if (!RunWorkerBehindProgress(owner, job.progressWindow, FileReadWorkerThread, &job, loopEnd)) {
+        return std::nullopt;
+    }
+    if (loopEnd.quitReceived) {
+        PostQuitMessage(loopEnd.quitCode);
+        return std::nullopt;
+    }
+    if (job.cancelRequested.load()) {
+        return std::nullopt;
+    }
+    return std::move(job.tracks);
 }
 
 void AddFolderToSelectedPlaylist(MainWindowState& state) {
@@ -92,21 +162,10 @@ void AddFolderTracks(MainWindowState& state, const std::wstring& folder) {
         ShowFolderMessage(owner, T(UiText::MetadataWorkerStartFailed), MB_ICONERROR);
         return;
     }
-    const std::uintptr_t thread = _beginthreadex(nullptr, 0, FolderImportWorkerThread, &job, 0, nullptr);
-    if (thread == 0) {
-        CloseSecondaryWindow(job.progressWindow);
-        ReturnToOwnerWindow(owner);
-        ShowFolderMessage(owner, T(UiText::MetadataWorkerStartFailed), MB_ICONERROR);
+    ModalLoopEnd loopEnd;
+    if (!RunWorkerBehindProgress(owner, job.progressWindow, FolderImportWorkerThread, &job, loopEnd)) {
         return;
     }
-    const ModalLoopEnd loopEnd = RunModalLoop(job.progressWindow);
-    const auto worker = reinterpret_cast<HANDLE>(thread);
-    WaitForSingleObject(worker, INFINITE);
-    CloseHandle(worker);
-    if (IsWindow(job.progressWindow)) {
-        CloseSecondaryWindow(job.progressWindow);
-    }
-    ReturnToOwnerWindow(owner);
 
     // Commands posted meanwhile may have changed the playlists: the one chosen must still be there.
     MainWindowState* window = IsWindow(owner) ? GetMainWindowState(owner) : nullptr;

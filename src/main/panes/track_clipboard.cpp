@@ -8,6 +8,7 @@
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/handle_owners.h"
 #include "main/win32/ui_seam.h"
 
 #include <commctrl.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -93,13 +95,17 @@ std::vector<Track> GetTracksAtRows(const Playlist& playlist, const std::vector<i
     return tracks;
 }
 
-// What the clipboard offers: Velmora's tracks (nothing when its block is not theirs), or files.
+// What the clipboard offers: Velmora's tracks (nothing when its block is not theirs), or files
+// (damaged when their list does not fit in its block).
 struct ClipboardContent {
     bool hasTrackFormat = false;
     std::optional<std::vector<Track>> tracks;
     std::vector<std::wstring> files;
+    bool filesDamaged = false;
 };
 
+// Every block is read within the size the clipboard gives for it, and the clipboard is closed again
+// on every way out, exceptions included, before anything is done with what was read.
 bool ReadClipboard(HWND window, ClipboardContent& content) {
     const ClipboardSession clipboard(window);
     if (!clipboard.IsOpen()) {
@@ -108,18 +114,18 @@ bool ReadClipboard(HWND window, ClipboardContent& content) {
     const UINT format = GetTrackClipboardFormat();
     if (format != 0 && IsClipboardFormatAvailable(format)) {
         content.hasTrackFormat = true;
-        if (HANDLE data = GetClipboardData(format); data != nullptr) {
-            const std::size_t size = GlobalSize(data);
-            if (const void* bytes = GlobalLock(data); bytes != nullptr) {
-                content.tracks = DecodeClipboardTracks(std::string_view(static_cast<const char*>(bytes), size));
-                GlobalUnlock(data);
-            }
+        const LockedGlobalBlock block(GetClipboardData(format));
+        if (block.Data() != nullptr) {
+            const std::string_view bytes(static_cast<const char*>(block.Data()), block.Size());
+            content.tracks = DecodeClipboardTracks(bytes);
         }
         return true;
     }
     if (IsClipboardFormatAvailable(CF_HDROP)) {
-        if (HANDLE data = GetClipboardData(CF_HDROP); data != nullptr) {
-            content.files = GetDroppedPaths(static_cast<HDROP>(data));
+        std::optional<std::vector<std::wstring>> files = GetDroppedPaths(static_cast<HDROP>(GetClipboardData(CF_HDROP)));
+        content.filesDamaged = !files;
+        if (files) {
+            content.files = std::move(*files);
         }
     }
     return true;
@@ -192,6 +198,10 @@ void PasteTracks(MainWindowState& state) {
     ClipboardContent content;
     if (!ReadClipboard(window, content)) {
         ShowClipboardMessage(window, UiText::ClipboardUnavailable, MB_ICONERROR);
+        return;
+    }
+    if (!content.hasTrackFormat && content.filesDamaged) {
+        ShowClipboardMessage(window, UiText::FileListDamaged, MB_ICONERROR);
         return;
     }
     if (!content.hasTrackFormat && !content.files.empty()) {

@@ -1,10 +1,13 @@
 #include "main/panes/track_import.h"
 
+#include "drag_drop/drag_drop.h"
 #include "main/panes/duplicate_tracks.h"
+#include "main/panes/folder_import.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/session/session.h"
+#include "main/win32/handle_owners.h"
 #include "main/win32/ui_seam.h"
 #include "playlist/playlist.h"
 
@@ -12,8 +15,11 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,6 +30,8 @@ constexpr DWORD AudioDialogFlags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FIL
 constexpr DWORD PlaylistDialogFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
 constexpr int NewPlaylistButtonId = 1001;
 constexpr int AppendButtonId = 1002;
+// A question or message about several files names this many of them, then how many more there are.
+constexpr std::size_t NamedFilesShown = 5;
 
 void ShowMainMessage(HWND window, UiText text, UINT style) {
     ShowMessageBox(window, T(text), WindowTitle, style);
@@ -72,14 +80,13 @@ std::wstring GetChosenFolder(const std::vector<wchar_t>& buffer) {
 
 // Asks with buttons named by what they do; a message box with Yes, No and Cancel explained in its
 // text stands in where the system has no task dialog.
-PlaylistLoadMode AskNewPlaylistOrAppend(HWND window, const std::wstring& filePath) {
+PlaylistLoadMode AskNewPlaylistOrAppend(HWND window, const std::wstring& question, UiText options) {
     const TASKDIALOG_BUTTON choices[] = {
         {NewPlaylistButtonId, T(UiText::NewPlaylistButton)},
         {AppendButtonId, T(UiText::AppendButton)},
     };
-    const int button = AskBetweenTwoChoices(window, WindowTitle, T(UiText::LoadPlaylistPrompt) + filePath,
-                                            T(UiText::LoadPlaylistOptions), choices, T(UiText::Cancel),
-                                            NewPlaylistButtonId);
+    const int button =
+        AskBetweenTwoChoices(window, WindowTitle, question, T(options), choices, T(UiText::Cancel), NewPlaylistButtonId);
     switch (button) {
     case NewPlaylistButtonId:
         return PlaylistLoadMode::NewPlaylist;
@@ -90,26 +97,114 @@ PlaylistLoadMode AskNewPlaylistOrAppend(HWND window, const std::wstring& filePat
     }
 }
 
-}  // namespace
+std::wstring ReplaceCount(std::wstring text, std::size_t count) {
+    const std::wstring placeholder = L"{count}";
+    if (const std::size_t at = text.find(placeholder); at != std::wstring::npos) {
+        text.replace(at, placeholder.size(), std::to_wstring(count));
+    }
+    return text;
+}
 
-bool AddAudioTracksFromPaths(const std::vector<std::wstring>& paths) {
-    if (GetSelectedPlaylist() == nullptr) {
+// The first few paths, one a line, then how many more there are.
+std::wstring ListSomePaths(const std::vector<std::wstring>& paths) {
+    std::wstring list;
+    const std::size_t shown = std::min(paths.size(), NamedFilesShown);
+    for (std::size_t index = 0; index < shown; ++index) {
+        list += (index == 0 ? L"" : L"\n") + paths[index];
+    }
+    if (paths.size() > shown) {
+        list += ReplaceCount(T(UiText::MorePlaylistFiles), paths.size() - shown);
+    }
+    return list;
+}
+
+enum class PlaylistImportOutcome : std::uint32_t {
+    Imported,
+    Skipped,  // nothing to add to, or every entry skipped or cancelled in the duplicate question
+    Unreadable,
+};
+
+// Brings in one playlist file as mode says; an unreadable file is left for the caller to report.
+PlaylistImportOutcome ImportPlaylistFileAs(MainWindowState& state, const std::wstring& filePath, PlaylistLoadMode mode) {
+    HWND window = state.window;
+    if (mode == PlaylistLoadMode::Cancel ||
+        (mode == PlaylistLoadMode::AppendToCurrent && GetSelectedPlaylist() == nullptr)) {
+        return PlaylistImportOutcome::Skipped;
+    }
+    Playlist loaded;
+    try {
+        loaded = LoadPlaylist(filePath);
+    } catch (const std::exception&) {
+        // The reader's own English sentence is for the command-line tool, not for this window.
+        return PlaylistImportOutcome::Unreadable;
+    }
+    if (mode == PlaylistLoadMode::NewPlaylist) {
+        RunLibraryStep(LibraryStepKind::ImportPlaylist, 1, GetPlaylistFocus(),
+                       [&](Library& library) { return AddImportedPlaylist(library, std::move(loaded)); });
+        MarkAppStateDirty();
+        RefreshPanes(state);
+        return PlaylistImportOutcome::Imported;
+    }
+    const int index = currentLibrary.selectedPlaylistIndex;
+    std::vector<Track> entries(loaded.tracks.begin(), loaded.tracks.end());
+    if (!ResolveDuplicateTracks(window, GetSelectedPlaylist()->tracks, entries)) {
+        return PlaylistImportOutcome::Skipped;
+    }
+    if (entries.empty() && !loaded.tracks.empty()) {
+        return PlaylistImportOutcome::Skipped;  // every entry was skipped
+    }
+    if (entries.size() != loaded.tracks.size()) {
+        loaded.tracks = TrackList(std::move(entries));
+    }
+    if (!RunLibraryStep(LibraryStepKind::AppendTracks, static_cast<int>(loaded.tracks.size()), LibraryFocus{index, {}},
+                        [&](Library& library) { return AppendImportedTracks(library, index, loaded.tracks); })
+             .applied) {
+        return PlaylistImportOutcome::Skipped;
+    }
+    MarkAppStateDirty();
+    RefreshSelectedTrackList(state);
+    return PlaylistImportOutcome::Imported;
+}
+
+// Adds tracks already read to the selected playlist as one step, after the duplicate question.
+// False when no playlist is selected or nothing was added.
+bool AddTracksToSelectedPlaylist(HWND owner, std::vector<Track> tracks) {
+    if (GetSelectedPlaylist() == nullptr || tracks.empty()) {
         return false;
     }
-    std::vector<Track> tracks;
-    for (const std::wstring& path : paths) {
-        if (IsSupportedAudioPath(path)) {
-            tracks.push_back(CreateTrackFromFile(path));
-        }
-    }
-    const MainWindowState* window = FindMainWindowState();
-    if (!ResolveDuplicateTracks(window != nullptr ? window->window : nullptr, GetSelectedPlaylist()->tracks, tracks)) {
+    if (!ResolveDuplicateTracks(owner, GetSelectedPlaylist()->tracks, tracks) || tracks.empty()) {
         return false;
     }
     const int index = currentLibrary.selectedPlaylistIndex;
     return RunLibraryStep(LibraryStepKind::AddTracks, static_cast<int>(tracks.size()), LibraryFocus{index, {}},
                           [&](Library& library) { return AddTracks(library, index, std::move(tracks)); })
         .applied;
+}
+
+// Gives a drop back to the system.
+struct FinishDrop {
+    void operator()(HDROP drop) const { DragFinish(drop); }
+};
+
+}  // namespace
+
+bool AddAudioTracksFromPaths(const std::vector<std::wstring>& paths) {
+    if (GetSelectedPlaylist() == nullptr) {
+        return false;
+    }
+    std::vector<std::wstring> audioPaths;
+    for (const std::wstring& path : paths) {
+        if (IsSupportedAudioPath(path)) {
+            audioPaths.push_back(path);
+        }
+    }
+    if (audioPaths.empty()) {
+        return false;
+    }
+    const MainWindowState* window = FindMainWindowState();
+    HWND owner = window != nullptr ? window->window : nullptr;
+    std::optional<std::vector<Track>> tracks = ReadTracksWithProgress(owner, std::move(audioPaths));
+    return tracks && AddTracksToSelectedPlaylist(owner, std::move(*tracks));
 }
 
 std::vector<std::wstring> SelectAudioFiles(HWND window) {
@@ -171,7 +266,7 @@ void ImportPlaylistFromDialog(MainWindowState& state) {
 
 PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePath) {
     if (GetSelectedPlaylist() != nullptr) {
-        return AskNewPlaylistOrAppend(window, filePath);
+        return AskNewPlaylistOrAppend(window, T(UiText::LoadPlaylistPrompt) + filePath, UiText::LoadPlaylistOptions);
     }
     const std::wstring question = T(UiText::LoadNewPlaylistPrompt) + filePath;
     return ShowMessageBox(window, question, WindowTitle, MB_ICONQUESTION | MB_OKCANCEL) == IDOK
@@ -179,92 +274,126 @@ PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePat
                : PlaylistLoadMode::Cancel;
 }
 
+PlaylistLoadMode ChoosePlaylistsLoadMode(HWND window, const std::vector<std::wstring>& filePaths) {
+    if (filePaths.empty()) {
+        return PlaylistLoadMode::Cancel;
+    }
+    if (filePaths.size() == 1) {
+        return ChoosePlaylistLoadMode(window, filePaths[0]);
+    }
+    const std::wstring names = ListSomePaths(filePaths);
+    if (GetSelectedPlaylist() != nullptr) {
+        return AskNewPlaylistOrAppend(window, ReplaceCount(T(UiText::LoadPlaylistsPrompt), filePaths.size()) + names,
+                                      UiText::LoadPlaylistsOptions);
+    }
+    const std::wstring question = ReplaceCount(T(UiText::LoadNewPlaylistsPrompt), filePaths.size()) + names;
+    return ShowMessageBox(window, question, WindowTitle, MB_ICONQUESTION | MB_OKCANCEL) == IDOK
+               ? PlaylistLoadMode::NewPlaylist
+               : PlaylistLoadMode::Cancel;
+}
+
 void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath) {
-    HWND window = state.window;
-    const PlaylistLoadMode mode = ChoosePlaylistLoadMode(window, filePath);
-    if (mode == PlaylistLoadMode::Cancel) {
-        return;
+    const PlaylistLoadMode mode = ChoosePlaylistLoadMode(state.window, filePath);
+    if (ImportPlaylistFileAs(state, filePath, mode) == PlaylistImportOutcome::Unreadable) {
+        ShowMainMessage(state.window, UiText::LoadM3U8Failed, MB_ICONERROR);
     }
-    Playlist loaded;
-    try {
-        loaded = LoadPlaylist(filePath);
-    } catch (const std::exception&) {
-        // The reader's own English sentence is for the command-line tool, not for this window.
-        ShowMainMessage(window, UiText::LoadM3U8Failed, MB_ICONERROR);
-        return;
-    }
-    if (mode == PlaylistLoadMode::NewPlaylist) {
-        RunLibraryStep(LibraryStepKind::ImportPlaylist, 1, GetPlaylistFocus(),
-                       [&](Library& library) { return AddImportedPlaylist(library, std::move(loaded)); });
-        MarkAppStateDirty();
-        RefreshPanes(state);
-        return;
-    }
-    const int index = currentLibrary.selectedPlaylistIndex;
-    std::vector<Track> entries(loaded.tracks.begin(), loaded.tracks.end());
-    if (!ResolveDuplicateTracks(window, GetSelectedPlaylist()->tracks, entries)) {
-        return;
-    }
-    if (entries.empty() && !loaded.tracks.empty()) {
-        return;  // every entry was skipped
-    }
-    if (entries.size() != loaded.tracks.size()) {
-        loaded.tracks = TrackList(std::move(entries));
-    }
-    if (!RunLibraryStep(LibraryStepKind::AppendTracks, static_cast<int>(loaded.tracks.size()), LibraryFocus{index, {}},
-                        [&](Library& library) { return AppendImportedTracks(library, index, loaded.tracks); })
-             .applied) {
-        return;
-    }
-    MarkAppStateDirty();
-    RefreshSelectedTrackList(state);
 }
 
 void AddDroppedFiles(MainWindowState& state, const std::vector<std::wstring>& paths) {
-    bool toldToCreatePlaylist = false;
-    // Audio files dropped together are one step; a playlist file among them comes in its place.
+    HWND window = state.window;
+    std::vector<std::wstring> playlistPaths;
     std::vector<std::wstring> audioPaths;
-    const auto addAudioFiles = [&] {
-        if (audioPaths.empty()) {
-            return;
-        }
-        if (AddAudioTracksFromPaths(audioPaths)) {
-            MarkAppStateDirty();
-            RefreshSelectedTrackList(state);
-        } else if (GetSelectedPlaylist() == nullptr && !toldToCreatePlaylist) {
-            ShowMainMessage(state.window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
-            toldToCreatePlaylist = true;
-        }
-        audioPaths.clear();
-    };
     for (const std::wstring& path : paths) {
         if (IsPlaylistPath(path)) {
-            addAudioFiles();
-            ImportPlaylistFile(state, path);
+            playlistPaths.push_back(path);
         } else if (IsSupportedAudioPath(path)) {
             audioPaths.push_back(path);
         }
     }
-    addAudioFiles();
+    // One question for every playlist file, before anything changes: Cancel leaves all as it was.
+    const PlaylistLoadMode mode = ChoosePlaylistsLoadMode(window, playlistPaths);
+    if (!playlistPaths.empty() && mode == PlaylistLoadMode::Cancel) {
+        return;
+    }
+    // Audio files go to the selected playlist, or to one a playlist file before them makes.
+    if (GetSelectedPlaylist() == nullptr && mode != PlaylistLoadMode::NewPlaylist) {
+        if (!audioPaths.empty()) {
+            ShowMainMessage(window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
+        }
+        return;
+    }
+    std::vector<Track> read;
+    if (!audioPaths.empty()) {
+        std::optional<std::vector<Track>> tracks = ReadTracksWithProgress(window, std::move(audioPaths));
+        if (!tracks) {
+            return;
+        }
+        read = std::move(*tracks);
+    }
+    // Commands posted while the files were read may have closed the window.
+    MainWindowState* after = IsWindow(window) ? GetMainWindowState(window) : nullptr;
+    if (after == nullptr) {
+        return;
+    }
+
+    // In the order given: audio files together are one step, and a playlist file comes in its place,
+    // so audio after a playlist file loaded as a new playlist joins that playlist.
+    bool toldToCreatePlaylist = false;
+    std::vector<Track> audioRun;
+    const auto addAudioRun = [&] {
+        if (audioRun.empty()) {
+            return;
+        }
+        if (AddTracksToSelectedPlaylist(window, std::move(audioRun))) {
+            MarkAppStateDirty();
+            RefreshSelectedTrackList(*after);
+        } else if (GetSelectedPlaylist() == nullptr && !toldToCreatePlaylist) {
+            ShowMainMessage(window, UiText::CreatePlaylistFirst, MB_ICONINFORMATION);
+            toldToCreatePlaylist = true;
+        }
+        audioRun.clear();
+    };
+    std::vector<std::wstring> unreadable;
+    std::size_t nextTrack = 0;
+    for (const std::wstring& path : paths) {
+        if (IsPlaylistPath(path)) {
+            addAudioRun();
+            if (ImportPlaylistFileAs(*after, path, mode) == PlaylistImportOutcome::Unreadable) {
+                unreadable.push_back(path);
+            }
+        } else if (IsSupportedAudioPath(path) && nextTrack < read.size()) {
+            audioRun.push_back(std::move(read[nextTrack++]));
+        }
+    }
+    addAudioRun();
+    // Said once for all: a single file as the Import command says it, several by name.
+    if (!unreadable.empty()) {
+        ShowMessageBox(window,
+                       playlistPaths.size() == 1 ? std::wstring(T(UiText::LoadM3U8Failed))
+                                                 : T(UiText::LoadM3U8Failed) + (L"\n\n" + ListSomePaths(unreadable)),
+                       WindowTitle, MB_ICONERROR);
+    }
 }
 
 void HandleDroppedFiles(MainWindowState& state, HDROP drop) {
+    const OwnedHandle<HDROP, FinishDrop> release(drop);
     POINT point{};
     const bool inClient = DragQueryPoint(drop, &point) != FALSE;
-    if (inClient && IsPointInTrackPane(state, point)) {
-        AddDroppedFiles(state, GetDroppedPaths(drop));
+    if (!inClient || !IsPointInTrackPane(state, point)) {
+        return;
     }
-    DragFinish(drop);
+    const std::optional<std::vector<std::wstring>> paths = GetDroppedPaths(drop);
+    if (!paths) {
+        ShowMainMessage(state.window, UiText::FileListDamaged, MB_ICONERROR);
+        return;
+    }
+    AddDroppedFiles(state, *paths);
 }
 
-std::vector<std::wstring> GetDroppedPaths(HDROP drop) {
-    std::vector<std::wstring> paths;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT index = 0; index < count; ++index) {
-        const UINT length = DragQueryFileW(drop, index, nullptr, 0);
-        std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
-        path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
-        paths.push_back(std::move(path));
+std::optional<std::vector<std::wstring>> GetDroppedPaths(HDROP drop) {
+    const LockedGlobalBlock block(reinterpret_cast<HGLOBAL>(drop));
+    if (block.Data() == nullptr) {
+        return std::nullopt;
     }
-    return paths;
+    return ReadFileDropBlock(block.Data(), block.Size());
 }

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ enum class PlaylistLoadMode : std::int32_t {
 inline constexpr DWORD OpenDialogBufferLength = 32768;
 
 // Appends tracks for the supported audio files among paths to the selected playlist, as one step
-// the user can undo; neither saves nor refreshes. False when no playlist is selected or nothing was added.
+// the user can undo; the files are read behind the progress window, whose Cancel adds nothing.
+// Neither saves nor refreshes. False when no playlist is selected or nothing was added.
 bool AddAudioTracksFromPaths(const std::vector<std::wstring>& paths);
 
 // The paths chosen in the multi-select Open dialog; none on cancel or error.
@@ -30,13 +32,18 @@ std::vector<std::wstring> SelectAudioFiles(HWND window);
 void OpenAudioFiles(MainWindowState& state);
 void ImportPlaylistFromDialog(MainWindowState& state);
 PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePath);
+// One question for several playlist files (the one above for a single file); Cancel for none.
+PlaylistLoadMode ChoosePlaylistsLoadMode(HWND window, const std::vector<std::wstring>& filePaths);
 void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath);
 
-// The paths of a file drop, as Explorer gives them.
-std::vector<std::wstring> GetDroppedPaths(HDROP drop);
+// The paths of a file drop or of the clipboard's file list, read within the block's size; null when
+// the list is damaged (see ReadFileDropBlock) or the block cannot be read.
+std::optional<std::vector<std::wstring>> GetDroppedPaths(HDROP drop);
 
-// Files dropped or pasted from other programs: audio files are added to the selected playlist as one
-// step, playlist files are imported in their place.
+// Files dropped or pasted from other programs: one question for all the playlist files among them
+// (Cancel changes nothing), the audio files read behind the progress window (Cancel adds nothing),
+// then, in the order given, audio files together added as one step and each playlist file imported
+// in its place.
 void AddDroppedFiles(MainWindowState& state, const std::vector<std::wstring>& paths);
 
 // Only drops on the track list count. Releases the drop in every case.

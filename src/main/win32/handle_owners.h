@@ -66,6 +66,31 @@ private:
     HGDIOBJ previous_;
 };
 
+// A global memory block (a clipboard's or a drop's) locked for reading with its size as the system
+// gives it, unlocked when this goes. Data is null when the block is null, empty or cannot be locked.
+class LockedGlobalBlock {
+public:
+    explicit LockedGlobalBlock(HGLOBAL block)
+        : block_(block),
+          size_(block != nullptr ? GlobalSize(block) : 0),
+          data_(size_ != 0 ? GlobalLock(block) : nullptr) {}
+    ~LockedGlobalBlock() {
+        if (data_ != nullptr) {
+            GlobalUnlock(block_);
+        }
+    }
+    LockedGlobalBlock(const LockedGlobalBlock&) = delete;
+    LockedGlobalBlock& operator=(const LockedGlobalBlock&) = delete;
+
+    const void* Data() const { return data_; }
+    SIZE_T Size() const { return data_ != nullptr ? size_ : 0; }
+
+private:
+    HGLOBAL block_;
+    SIZE_T size_;
+    void* data_;
+};
+
 // One handle the program owns, freed with Free when the owner goes or takes another. Release hands
 // the handle over to whatever owns it next (a menu bar takes its pop-ups).
 template <typename Handle, typename Free>

@@ -1,6 +1,8 @@
 #include "main_window_fixture.h"
 
+#include "drag_drop/drag_drop.h"
 #include "library/track_editing.h"
+#include "main/panes/metadata_job.h"
 #include "main/panes/track_clipboard.h"
 #include "support/test_files.h"
 
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -266,6 +269,207 @@ TEST_F(MainWindowTest, FilesCopiedInExplorerArePastedAsADropAddsThem) {
     DragQueryFileW(drop, 0, path, MAX_PATH);
     CloseClipboard();
     EXPECT_EQ(std::wstring(path), song);
+}
+
+// A CF_HDROP block as another program may leave it: the DROPFILES header with its list's offset and
+// kind, then list as it is.
+std::string FileListBlock(DWORD offset, bool wide, std::string_view list) {
+    DROPFILES header{};
+    header.pFiles = offset;
+    header.fWide = wide ? TRUE : FALSE;
+    return std::string(reinterpret_cast<const char*>(&header), sizeof(header)) + std::string(list);
+}
+
+// The bytes of text, NULs and all.
+std::string WideBytes(std::wstring_view text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+std::string AnsiBytes(std::wstring_view text) {
+    std::string bytes(text.size() * 2, '\0');
+    bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                                              bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                                              nullptr)));
+    return bytes;
+}
+
+void PutFileListOnClipboard(const std::vector<std::wstring>& paths) {
+    HGLOBAL block = CreateFileDropBlock(paths);
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, block);
+    CloseClipboard();
+}
+
+// Every read of a file list stays inside its block: a damaged one is refused with a message, and
+// the clipboard is free again for other programs; a sound list still pastes whatever its layout.
+TEST_F(MainWindowTest, ADamagedFileListIsRefusedWithAMessageAndASoundOnePastes) {
+    using namespace std::literals;
+    TemporaryFolder folder;
+    const std::wstring song = folder.File(L"song.mp3");
+    std::filesystem::copy_file(ExecutableFolder() / L"fixtures" / L"audio" / L"tagged.mp3", song);
+    const std::string wideList = WideBytes(song + L"\0\0"s);
+    const std::string ansiList = AnsiBytes(song + L"\0\0"s);
+    ASSERT_EQ(ansiList.size(), song.size() + 2) << "the test folder's path is ASCII";
+    const std::string wideBlock = FileListBlock(sizeof(DROPFILES), true, wideList);
+    struct Case {
+        const char* label;
+        std::string block;
+        bool added;
+        UiText message;  // when nothing is added
+    };
+    const Case cases[] = {
+        {"offset 0", FileListBlock(0, true, wideList), false, UiText::FileListDamaged},
+        {"offset inside the header", FileListBlock(8, true, wideList), false, UiText::FileListDamaged},
+        {"offset past the end", FileListBlock(static_cast<DWORD>(wideBlock.size() + 2), true, wideList), false,
+         UiText::FileListDamaged},
+        {"offset 0x7FFFFFF0 in 40 bytes", FileListBlock(0x7FFFFFF0, true, std::string(20, 'A')), false,
+         UiText::FileListDamaged},
+        {"smaller than its header", std::string(4, '\0'), false, UiText::FileListDamaged},
+        {"the header alone, the list starting at its end", FileListBlock(sizeof(DROPFILES), true, ""), false,
+         UiText::FileListDamaged},
+        {"no empty name ending the list", FileListBlock(sizeof(DROPFILES), true, WideBytes(song + L"\0"s)), false,
+         UiText::FileListDamaged},
+        {"a name without its end", FileListBlock(sizeof(DROPFILES), true, WideBytes(song)), false,
+         UiText::FileListDamaged},
+        {"half a character where the list's end should be",
+         FileListBlock(sizeof(DROPFILES), true, WideBytes(song + L"\0"s) + "\0"s), false, UiText::FileListDamaged},
+        {"ANSI, no empty name ending the list", FileListBlock(sizeof(DROPFILES), false, AnsiBytes(song + L"\0"s)),
+         false, UiText::FileListDamaged},
+        {"ANSI, a name without its end", FileListBlock(sizeof(DROPFILES), false, AnsiBytes(song)), false,
+         UiText::FileListDamaged},
+        {"an empty list", FileListBlock(sizeof(DROPFILES), true, WideBytes(L"\0"sv)), false,
+         UiText::ClipboardNotTracks},
+        {"wide, as Explorer writes it", wideBlock, true, UiText::Count},
+        {"wide, at an odd offset, with bytes to spare after the list",
+         FileListBlock(sizeof(DROPFILES) + 1, true, "\x7F"s + wideList + "spare"), true, UiText::Count},
+        {"ANSI", FileListBlock(sizeof(DROPFILES), false, ansiList), true, UiText::Count},
+    };
+    StartWith(MakeTwoPlaylistLibrary());
+    for (const Case& c : cases) {
+        askedMessageBoxes.clear();
+        PutOnClipboard(CF_HDROP, c.block.data(), c.block.size());
+        ChooseCommand(CommandPasteTracks);
+        ASSERT_TRUE(OpenClipboard(nullptr)) << c.label << ": the clipboard was left open";
+        CloseClipboard();
+        if (c.added) {
+            EXPECT_TRUE(askedMessageBoxes.empty()) << c.label;
+            ASSERT_EQ(currentLibrary.playlists[0].tracks.size(), 5u) << c.label;
+            EXPECT_EQ(currentLibrary.playlists[0].tracks[4].path, song) << c.label;
+            ChooseCommand(CommandUndo);
+        } else {
+            ASSERT_EQ(askedMessageBoxes.size(), 1u) << c.label;
+            EXPECT_EQ(askedMessageBoxes[0].text, T(c.message)) << c.label;
+        }
+        EXPECT_EQ(Names(0), L"abcd") << c.label;
+    }
+    EXPECT_FALSE(currentLibrary.playlists[0].isModified);
+
+    // The message in Japanese.
+    activeLanguage = AppLanguage::Japanese;
+    askedMessageBoxes.clear();
+    const std::string damaged = FileListBlock(0x7FFFFFF0, true, std::string(20, 'A'));
+    PutOnClipboard(CF_HDROP, damaged.data(), damaged.size());
+    ChooseCommand(CommandPasteTracks);
+    activeLanguage = AppLanguage::English;
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].text, GetUiText(UiText::FileListDamaged, AppLanguage::Japanese));
+    EXPECT_EQ(askedMessageBoxes[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+}
+
+bool cancelPressed = false;
+
+void CALLBACK PressCancel(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (MetadataProgressWindowState* progress = FindMetadataProgressWindow(); progress != nullptr) {
+        KillTimer(nullptr, timer);
+        cancelPressed = true;
+        Click(GetDlgItem(progress->window, MetadataProgressCancelId));
+    }
+}
+
+TEST_F(MainWindowTest, ManyPastedFilesAreReadBehindProgressWhoseCancelAddsNothing) {
+    // Enough files that the reading is still going when Cancel is pressed.
+    TemporaryFolder folder;
+    std::vector<std::wstring> paths;
+    for (int index = 0; index < 3000; ++index) {
+        paths.push_back(folder.File(L"song " + std::to_wstring(index) + L".mp3"));
+        WriteFileBytes(paths.back(), "not really audio");
+    }
+    PutFileListOnClipboard(paths);
+    StartWith(MakeTwoPlaylistLibrary());
+    cancelPressed = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1, PressCancel);
+    ChooseCommand(CommandPasteTracks);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(cancelPressed) << "the progress window was shown";
+    EXPECT_EQ(Names(0), L"abcd");
+    EXPECT_TRUE(askedMessageBoxes.empty());
+    EXPECT_FALSE(CanUndoLibraryStep(libraryHistory));
+    EXPECT_EQ(FindMetadataProgressWindow(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow()));
+
+    // Left to run, every file comes, in the list's order, as one step.
+    ChooseCommand(CommandPasteTracks);
+    const TrackList& tracks = currentLibrary.playlists[0].tracks;
+    ASSERT_EQ(tracks.size(), 3004u);
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        ASSERT_EQ(tracks[index + 4].path, paths[index]) << index;
+    }
+    ChooseCommand(CommandUndo);
+    EXPECT_EQ(Names(0), L"abcd");
+}
+
+// Playlist files pasted together are asked about once, and the answer holds for all of them.
+TEST_F(MainWindowTest, SeveralPastedPlaylistFilesAreAskedAboutOnce) {
+    TemporaryFolder folder;
+    std::vector<std::wstring> lists;
+    for (int index = 0; index < 40; ++index) {
+        lists.push_back(folder.File(L"list " + std::to_wstring(index) + L".m3u8"));
+        WriteFileBytes(lists.back(), "song " + std::to_string(index) + ".mp3\r\n");
+    }
+    PutFileListOnClipboard(lists);
+    StartWith(MakeTwoPlaylistLibrary());
+
+    taskDialogAnswers = {IDCANCEL};
+    ChooseCommand(CommandPasteTracks);
+    ASSERT_EQ(askedTaskDialogs.size(), 1u) << "Cancel cancels them all";
+    const std::wstring& question = askedTaskDialogs[0].text;
+    EXPECT_EQ(question.rfind(L"Load these 40 playlist files?\n\n" + lists[0] + L"\n", 0), 0u) << question;
+    EXPECT_NE(question.find(L"\n… and 35 more"), std::wstring::npos) << question;
+    EXPECT_EQ(currentLibrary.playlists.size(), 3u);
+    EXPECT_FALSE(CanUndoLibraryStep(libraryHistory));
+
+    // Append: every list's entries join the playlist shown, in the order pasted.
+    askedTaskDialogs.clear();
+    taskDialogAnswers = {1002};
+    ChooseCommand(CommandPasteTracks);
+    EXPECT_EQ(askedTaskDialogs.size(), 1u);
+    const TrackList& one = currentLibrary.playlists[0].tracks;
+    ASSERT_EQ(one.size(), 44u);
+    EXPECT_EQ(one[4].path, folder.File(L"song 0.mp3"));
+    EXPECT_EQ(one[43].path, folder.File(L"song 39.mp3"));
+
+    // New playlists: one for each list.
+    askedTaskDialogs.clear();
+    taskDialogAnswers = {1001};
+    ChooseCommand(CommandPasteTracks);
+    EXPECT_EQ(askedTaskDialogs.size(), 1u);
+    ASSERT_EQ(currentLibrary.playlists.size(), 43u);
+    EXPECT_EQ(currentLibrary.playlists[3].name, L"list 0");
+    EXPECT_EQ(currentLibrary.playlists[42].name, L"list 39");
+
+    // With no playlist selected, the one question asks to load them all as new playlists.
+    currentLibrary.selectedPlaylistIndex = -1;
+    askedTaskDialogs.clear();
+    askedMessageBoxes.clear();
+    messageBoxAnswers = {IDCANCEL};
+    ChooseCommand(CommandPasteTracks);
+    EXPECT_TRUE(askedTaskDialogs.empty());
+    ASSERT_EQ(askedMessageBoxes.size(), 1u);
+    EXPECT_EQ(askedMessageBoxes[0].text.rfind(L"No playlist is selected.\n\nLoad these 40 files as new playlists?", 0),
+              0u);
+    EXPECT_EQ(currentLibrary.playlists.size(), 43u);
 }
 
 TEST_F(MainWindowTest, TheEditAndTrackMenusOfferTheClipboardAndAddToPlaylistByGroup) {

@@ -337,6 +337,29 @@ TEST_F(TrackImportTest, AudioDroppedAfterANewPlaylistJoinsIt) {
     EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 1u);
 }
 
+// Dropped playlist files are asked about once, before anything changes; Cancel leaves the audio
+// files dropped with them out too.
+TEST_F(TrackImportTest, SeveralDroppedPlaylistFilesAreAskedAboutOnce) {
+    const std::wstring first = WritePlaylist(L"First.m3u", "one.mp3\r\n");
+    const std::wstring second = WritePlaylist(L"Second.m3u8", "two.mp3\r\n");
+    const std::wstring a = CopyAudio(L"tagged.mp3", L"a.mp3");
+    StartWith(LibraryWithOnePlaylist());
+    taskDialogAnswers = {IDCANCEL};
+    DropFiles({a, first, second}, CentreOf(GetTrackListView()));
+    ASSERT_EQ(askedTaskDialogs.size(), 1u);
+    EXPECT_EQ(askedTaskDialogs[0].text, L"Load these 2 playlist files?\n\n" + first + L"\n" + second);
+    EXPECT_EQ(currentLibrary.playlists.size(), 1u);
+    EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 1u) << "nothing at all";
+
+    taskDialogAnswers = {1001};
+    DropFiles({first, a, second}, CentreOf(GetTrackListView()));
+    EXPECT_EQ(askedTaskDialogs.size(), 2u);
+    ASSERT_EQ(currentLibrary.playlists.size(), 3u);
+    EXPECT_EQ(PathsOf(currentLibrary.playlists[1]), (std::vector<std::wstring>{folder_.File(L"one.mp3"), a}));
+    EXPECT_EQ(PathsOf(currentLibrary.playlists[2]), (std::vector<std::wstring>{folder_.File(L"two.mp3")}));
+    EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 2);
+}
+
 TEST(PlaylistExportNameTest, NamesAreMadeSafeForWindows) {
     struct Case {
         const wchar_t* name;
