@@ -106,8 +106,9 @@ CliResult ConvertPlaylist(const std::vector<std::wstring>& arguments) {
     Playlist playlist = LoadPlaylist(GetFullFilePath(options.inputPath));
     std::string unreadFiles;
     if (options.readTags) {
-        // What adding the files would read: titles and lengths come from the files themselves. A stream
-        // address is no file and has nothing to read.
+        // What adding the files reads: every tag field and the audio properties come from the files
+        // themselves, so a custom format's {tracknumber} or {year} is filled. A stream address is no
+        // file and has nothing to read.
         for (std::size_t index = 0; index < playlist.tracks.size(); ++index) {
             Track track = playlist.tracks[index];
             if (IsWebAddress(track.path)) {

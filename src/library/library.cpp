@@ -416,6 +416,51 @@ LibraryChange MovePlaylistsToGroup(Library& library, const std::vector<int>& pla
     return ReplacePlaylists(library, std::move(reordered), newSelectedIndex);
 }
 
+LibraryChange MovePlaylistIntoGroup(Library& library, int playlistIndex, int targetGroupId, int beforePlaylistIndex) {
+    if (!IsValidPlaylistIndex(library, playlistIndex) || FindGroupIndexById(library, targetGroupId) < 0 ||
+        beforePlaylistIndex == playlistIndex) {
+        return {};
+    }
+    std::vector<Playlist>& playlists = library.playlists;
+    if (beforePlaylistIndex != -1 && (!IsValidPlaylistIndex(library, beforePlaylistIndex) ||
+                                      playlists[static_cast<std::size_t>(beforePlaylistIndex)].groupId != targetGroupId)) {
+        return {};
+    }
+    // Positions are counted in the list without the moving playlist.
+    const int from = playlistIndex;
+    const auto withoutMoving = [from](int index) { return index > from ? index - 1 : index; };
+    int to = static_cast<int>(playlists.size()) - 1;
+    if (beforePlaylistIndex != -1) {
+        to = withoutMoving(beforePlaylistIndex);
+    } else {
+        for (int index = static_cast<int>(playlists.size()) - 1; index >= 0; --index) {
+            if (index != from && playlists[static_cast<std::size_t>(index)].groupId == targetGroupId) {
+                to = withoutMoving(index) + 1;
+                break;
+            }
+        }
+    }
+    if (to == from && playlists[static_cast<std::size_t>(from)].groupId == targetGroupId) {
+        return {};
+    }
+    const auto begin = playlists.begin();
+    if (to < from) {
+        std::rotate(begin + to, begin + from, begin + (from + 1));
+    } else if (to > from) {
+        std::rotate(begin + from, begin + (from + 1), begin + (to + 1));
+    }
+    playlists[static_cast<std::size_t>(to)].groupId = targetGroupId;
+
+    LibraryChange change = PlaylistListChanged(to);
+    int& selected = library.selectedPlaylistIndex;
+    if (selected >= 0) {
+        const int moved = selected == from ? to : withoutMoving(selected) + (withoutMoving(selected) >= to ? 1 : 0);
+        change.selection = moved != selected;
+        selected = moved;
+    }
+    return change;
+}
+
 LibraryChange SelectPlaylist(Library& library, int playlistIndex) {
     if (!IsValidPlaylistIndex(library, playlistIndex)) {
         return {};

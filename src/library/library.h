@@ -85,6 +85,12 @@ LibraryChange MovePlaylistRowsInGroup(Library& library, int groupId, const std::
 // fromGroupId, when fromGroupId is missing, or for no or an invalid index.
 LibraryChange MovePlaylistsToGroup(Library& library, const std::vector<int>& playlistIndices, int fromGroupId,
                                    int targetGroupId);
+// Moves one playlist into a group, its own or another, to stand before beforePlaylistIndex (a
+// playlist of that group), or for -1 right behind the group's last playlist (at the end of the list
+// when it has none). The groups, their expansion included, stay as they are; the selection follows
+// its playlist, and playlistIndex gives the moved one's new index. Refused for an invalid index or
+// group, a beforePlaylistIndex of another group, and a move that would change nothing.
+LibraryChange MovePlaylistIntoGroup(Library& library, int playlistIndex, int targetGroupId, int beforePlaylistIndex);
 // Refused for an index outside the playlists; applied without change when already selected.
 LibraryChange SelectPlaylist(Library& library, int playlistIndex);
 // A selection outside the playlists becomes none.

@@ -409,10 +409,12 @@ std::vector<FolderExportFile> BuildFolderExport(const std::vector<const Playlist
                                                 ExtinfFormatPreset preset, const std::wstring& customFormat,
                                                 unsigned codePage);
 
-// A track for an audio file, with the tags and length read when the file can be read.
+// A track for an audio file, with its tags and audio properties read when the file can be read.
 Track CreateTrackFromFile(const std::wstring& path);
 
-// Reads the fields new tracks get (title, artist, album, comment, duration); true when any changed.
+// Reads the fields new tracks get, all that one parse of the file gives: every tag field (title,
+// artist, album, comment, track number, year, genre, album artist, disc number) and the length, bit
+// rate and sample rate; not the format, size or date. True when any changed.
 bool UpdateTrackMetadata(Track& track);
 
 // Reads the requested fields, each assigned only when different; true when any changed.

@@ -20,14 +20,22 @@
 
 namespace {
 
-// Adding files reads only the tags and length; the other fields wait until metadata is fetched.
+// Adding a file takes everything its one parse gives: every tag field and the audio properties read
+// with it. The format, size and date are facts about the file, not the parse; they wait for Get Metadata.
 constexpr MetadataRequest NewTrackRequest = [] {
     MetadataRequest request;
     request.title = true;
     request.artist = true;
     request.album = true;
     request.comment = true;
+    request.trackNumber = true;
+    request.year = true;
+    request.genre = true;
+    request.albumArtist = true;
+    request.discNumber = true;
     request.duration = true;
+    request.bitrate = true;
+    request.sampleRate = true;
     return request;
 }();
 

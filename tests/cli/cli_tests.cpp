@@ -3,6 +3,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_convert.h"
 #include "playlist/playlist.h"
+#include "support/test_audio.h"
 #include "support/test_files.h"
 #include "support/test_tracks.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -486,6 +488,34 @@ TEST(CliConvert, WithTagsTakesTitlesAndLengthsFromTheFiles) {
     const CliResult allRead = RunCliCommand({L"convert", L"--tags", input, output});
     EXPECT_EQ(allRead.exitCode, CliExitSuccess) << allRead.error;
     EXPECT_EQ(allRead.error, "");
+}
+
+TEST(CliConvert, WithTagsFillsEveryTagFieldAFormatCanName) {
+    TemporaryFolder folder;
+    const std::vector<std::wstring> album = WriteTwoDiscAlbum(folder.Path());
+    ASSERT_EQ(album.size(), std::size(TwoDiscAlbum));
+    const std::wstring input = folder.File(L"in.m3u8");
+    WriteFileBytes(input, "#EXTINF:99,Old\nb.mp3\nc.mp3\n");
+    const std::wstring output = folder.File(L"out.m3u8");
+    // A format shows one field before the title and one after it.
+    const struct {
+        const wchar_t* format;
+        const char* first;   // b.mp3: disc 1/2, track 2
+        const char* second;  // c.mp3: disc 2/2, track 1
+    } cases[] = {
+        {L"{discnumber} - {title} - {tracknumber}", "1/2 - 夜明けの歌 - 2", "2/2 - 夜明けの歌 - 1"},
+        {L"{year} - {title} - {genre}", "2019 - 夜明けの歌 - Ambient", "2019 - 夜明けの歌 - Ambient"},
+        {L"{albumartist} - {title} - {samplerate}", "Ōkami Ensemble - 夜明けの歌 - 22050 Hz",
+         "Ōkami Ensemble - 夜明けの歌 - 22050 Hz"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(Narrow(testCase.format));
+        const CliResult result = RunCliCommand({L"convert", L"--tags", input, output, L"--format", testCase.format});
+        EXPECT_EQ(result.exitCode, CliExitSuccess) << result.error;
+        EXPECT_EQ(ReadFileBytes(output), "#EXTM3U\r\n#EXTINF:2," + std::string(testCase.first) + "\r\n" +
+                                             Narrow(album[1]) + "\r\n#EXTINF:2," + testCase.second + "\r\n" +
+                                             Narrow(album[2]) + "\r\n");
+    }
 }
 
 TEST(CliTags, WithoutFilesPrintsTheUsage) {

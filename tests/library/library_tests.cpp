@@ -336,6 +336,73 @@ TEST(OrganizerRulesTest, MovingPlaylistsToAGroupPlacesThemBehindItsLastPlaylist)
     EXPECT_EQ(library.selectedPlaylistIndex, -1);
 }
 
+TEST(OrganizerRulesTest, APlaylistMovesIntoAGroupBeforeAGivenPlaylistOrAtItsEnd) {
+    // n1 (New), a1 (A), b1 (B), a2 (A, selected), a3 (A), b2 (B); the group Empty has none.
+    struct Case {
+        const char* what;
+        int playlistIndex;
+        int targetGroupId;
+        int beforePlaylistIndex;  // -1: the group's end
+        std::vector<std::wstring> namesAfter;  // empty: refused
+        std::wstring selectedAfter;
+        int movedIndexAfter;
+    };
+    const Case cases[] = {
+        {"a3 up before a1 in its own group", 4, 1, 1, {L"n1", L"a3", L"a1", L"b1", L"a2", L"b2"}, L"a2", 1},
+        {"a1 to the end of its own group", 1, 1, -1, {L"n1", L"b1", L"a2", L"a3", L"a1", L"b2"}, L"a2", 4},
+        {"b1 into A before a2: the same place in the list", 2, 1, 3,
+         {L"n1", L"a1", L"b1", L"a2", L"a3", L"b2"}, L"a2", 2},
+        {"the selected a2 into B before b1", 3, 2, 2, {L"n1", L"a1", L"a2", L"b1", L"a3", L"b2"}, L"a2", 2},
+        {"n1 to the end of B, behind its last playlist", 0, 2, -1,
+         {L"a1", L"b1", L"a2", L"a3", L"b2", L"n1"}, L"a2", 5},
+        {"into an empty group: the end of the list", 1, 3, -1, {L"n1", L"b1", L"a2", L"a3", L"b2", L"a1"}, L"a2", 5},
+        {"the last playlist into an empty group stays last", 5, 3, -1,
+         {L"n1", L"a1", L"b1", L"a2", L"a3", L"b2"}, L"a2", 5},
+        {"before itself", 3, 1, 3, {}, L"", -1},
+        {"already just before the given playlist", 3, 1, 4, {}, L"", -1},
+        {"already the last of its group", 4, 1, -1, {}, L"", -1},
+        {"before a playlist of another group", 1, 2, 3, {}, L"", -1},
+        {"a group that does not exist", 1, 9, -1, {}, L"", -1},
+        {"an index outside the playlists", 6, 1, -1, {}, L"", -1},
+        {"a negative index", -1, 1, -1, {}, L"", -1},
+        {"before a playlist outside the playlists", 1, 1, 7, {}, L"", -1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Library library = MakeGroupedLibrary();
+        const Library before = library;
+        const LibraryChange change =
+            MovePlaylistIntoGroup(library, test.playlistIndex, test.targetGroupId, test.beforePlaylistIndex);
+        if (test.namesAfter.empty()) {
+            ExpectRefused(before, library, change);
+            continue;
+        }
+        EXPECT_TRUE(change.playlistList);
+        EXPECT_EQ(change.playlistIndex, test.movedIndexAfter);
+        EXPECT_EQ(PlaylistNames(library), test.namesAfter);
+        EXPECT_EQ(SelectedName(library), test.selectedAfter);
+        EXPECT_EQ(change.selection, library.selectedPlaylistIndex != before.selectedPlaylistIndex);
+        const Playlist& moved = library.playlists[static_cast<std::size_t>(test.movedIndexAfter)];
+        EXPECT_EQ(moved.name, before.playlists[static_cast<std::size_t>(test.playlistIndex)].name);
+        EXPECT_EQ(moved.groupId, test.targetGroupId);
+        // Every other playlist keeps its group, and the groups (expansion included) are untouched.
+        for (std::size_t index = 0; index < library.playlists.size(); ++index) {
+            for (const Playlist& old : before.playlists) {
+                if (index != static_cast<std::size_t>(test.movedIndexAfter) && old.name == library.playlists[index].name) {
+                    EXPECT_EQ(library.playlists[index].groupId, old.groupId) << ::testing::PrintToString(old.name);
+                }
+            }
+        }
+        EXPECT_EQ(library.playlistGroups, before.playlistGroups);
+    }
+    // No selection stays none.
+    Library library = MakeGroupedLibrary();
+    library.selectedPlaylistIndex = -1;
+    ASSERT_TRUE(MovePlaylistIntoGroup(library, 1, 2, 5).applied);
+    EXPECT_EQ(library.selectedPlaylistIndex, -1);
+    EXPECT_EQ(PlaylistNames(library), (std::vector<std::wstring>{L"n1", L"b1", L"a2", L"a3", L"a1", L"b2"}));
+}
+
 TEST(OrganizerRulesTest, AGroupsPlaylistRowsMoveAsABlockAndOtherGroupsStayInPlace) {
     // Group A's rows are a1, a2, a3 at positions 1, 3, 4; a2 is the main window's selection.
     struct Case {

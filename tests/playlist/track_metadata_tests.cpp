@@ -1,4 +1,5 @@
 #include "playlist/playlist.h"
+#include "support/test_audio.h"
 #include "support/test_files.h"
 #include "support/test_tracks.h"
 
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -485,27 +487,54 @@ TEST(TrackMetadataTest, DurationTextAndSecondsAreWrittenTogether) {
     }
 }
 
-TEST(TrackMetadataTest, NewTracksGetTagsAndLengthOnly) {
+// Adding a file takes all that its one parse gives: every tag field and the audio properties, not
+// the facts about the file (format, size, date), which Get Metadata reads.
+MetadataRequest NewTrackFields() {
+    return RequestOf({"title", "artist", "album", "comment", "trackNumber", "year", "genre", "albumArtist",
+                      "discNumber", "duration", "bitrate", "sampleRate"});
+}
+
+TEST(TrackMetadataTest, NewTracksGetEveryTagFieldAndTheAudioProperties) {
     TemporaryFolder folder;
-    const MetadataRequest newTrackFields = RequestOf({"title", "artist", "album", "comment", "duration"});
-    const std::wstring missing = folder.File(L"missing.ogg");
-    for (const wchar_t* file : {L"tagged.ogg", L"tagged.wav", L"garbage.flac", L"garbage.mp3"}) {
-        SCOPED_TRACE(::testing::PrintToString(std::wstring(file)));
-        const fs::path copy = CopyFixture(folder, file);
+    for (const FixtureCase& fixture : Fixtures) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(fixture.file)));
+        const fs::path copy = CopyFixture(folder, fixture.file);
         Track fresh;
         fresh.path = copy.wstring();
-        const Track everything = ExpectedTrack(FindFixture(file), fresh, copy, KnownInstant);
-        ExpectTrack(CreateTrackFromFile(copy.wstring()), WithRequestedFields(fresh, everything, newTrackFields));
+        const Track everything = ExpectedTrack(fixture, fresh, copy, KnownInstant);
+        const Track added = CreateTrackFromFile(copy.wstring());
+        ExpectTrack(added, WithRequestedFields(fresh, everything, NewTrackFields()));
+        // The same reading as Get Metadata with those columns shown.
+        Track fetched = fresh;
+        UpdateTrackMetadata(fetched, NewTrackFields());
+        ExpectTrack(added, fetched);
 
         const Track stale = StaleTrack(copy.wstring());
         Track track = stale;
         UpdateTrackMetadata(track);
-        ExpectTrack(track, WithRequestedFields(stale, ExpectedTrack(FindFixture(file), stale, copy, KnownInstant),
-                                               newTrackFields));
+        ExpectTrack(track, WithRequestedFields(stale, ExpectedTrack(fixture, stale, copy, KnownInstant),
+                                               NewTrackFields()));
     }
     Track onlyPath;
-    onlyPath.path = missing;
-    ExpectTrack(CreateTrackFromFile(missing), onlyPath);
+    onlyPath.path = folder.File(L"missing.ogg");
+    ExpectTrack(CreateTrackFromFile(onlyPath.path), onlyPath);
+}
+
+TEST(TrackMetadataTest, NewTracksOfATwoDiscAlbumGetTheirDiscAndTrackNumbers) {
+    TemporaryFolder folder;
+    const std::vector<std::wstring> paths = WriteTwoDiscAlbum(folder.Path());
+    ASSERT_EQ(paths.size(), std::size(TwoDiscAlbum));
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        SCOPED_TRACE(::testing::PrintToString(paths[index]));
+        const Track track = CreateTrackFromFile(paths[index]);
+        EXPECT_EQ(track.discNumber, TwoDiscAlbum[index].discNumber);
+        EXPECT_EQ(track.trackNumber, TwoDiscAlbum[index].trackNumber);
+        EXPECT_EQ(track.year, L"2019");
+        EXPECT_EQ(track.album, Utf8ToWide("Sunrise 🌅 Sessions"));
+        EXPECT_EQ(track.albumArtist, Utf8ToWide("Ōkami Ensemble"));
+        EXPECT_EQ(track.genre, L"Ambient");
+        EXPECT_EQ(track.sampleRate, 22050);
+    }
 }
 
 }  // namespace

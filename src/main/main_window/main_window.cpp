@@ -290,15 +290,21 @@ LRESULT OnPlaylistListNotify(MainWindowState& state, UINT message, WPARAM wParam
         return 0;
     }
     case NM_CLICK: {
+        // A list may report a release as a click while a playlist is dragged; dropping a playlist on
+        // a group's row must not also open or close the group.
         const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
         const int groupIndex = GetGroupIndexFromVisibleRow(pane, click.iItem);
-        if (groupIndex >= 0) {
+        if (groupIndex >= 0 && !state.playlistDrag.isDragging) {
             PostMessageW(window, MessageTogglePlaylistGroup, static_cast<WPARAM>(groupIndex), 0);
         }
         return 0;
     }
     case LVN_KEYDOWN: {
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+        if (state.playlistDrag.isDragging && key.wVKey == VK_ESCAPE) {
+            CancelPlaylistDrag(state);
+            return 0;
+        }
         const int focusedRow = static_cast<int>(
             SendMessageW(pane.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
         // On a group row the playlist keys do nothing: the selected playlist is not the row in view.
@@ -327,8 +333,8 @@ LRESULT OnNotify(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lPa
         return OnTrackListNotify(state, header);
     }
     if (header.hwndFrom == state.playlistPane.list) {
-        // Playlists cannot be dragged.
         if (header.code == LVN_BEGINDRAG) {
+            BeginPlaylistDrag(state, reinterpret_cast<const NMLISTVIEW&>(header).iItem);
             return 0;
         }
         return OnPlaylistListNotify(state, message, wParam, lParam);
@@ -568,6 +574,7 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         // A move without the button is no part of a drag (the system's own, after a capture change).
         if ((wParam & MK_LBUTTON) != 0) {
             ContinueTrackDrag(state, PointFromLParam(lParam));
+            ContinuePlaylistDrag(state, PointFromLParam(lParam));
         }
         return 0;
     case WM_LBUTTONUP:
@@ -577,14 +584,17 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
             ReleaseCapture();
         }
         FinishTrackDrag(state, PointFromLParam(lParam), (wParam & MK_SHIFT) != 0);
+        FinishPlaylistDrag(state, PointFromLParam(lParam));
         return 0;
     case WM_CAPTURECHANGED:
         EndSplitterDrag(state.splitter);
         CancelTrackDrag(state);
+        CancelPlaylistDrag(state);
         return 0;
     case WM_CANCELMODE:
         EndSplitterDrag(state.splitter);
         CancelTrackDrag(state);
+        CancelPlaylistDrag(state);
         if (GetCapture() == window) {
             ReleaseCapture();
         }

@@ -112,6 +112,15 @@ struct TrackDrag {
     int targetPlaylistRow = -1;  // the playlist pane's row shown as the drop target (-1: none)
 };
 
+// A drag of a playlist within the playlist pane, from the list's begin-drag to the button's release;
+// the main window holds the mouse meanwhile.
+struct PlaylistDrag {
+    bool isDragging = false;
+    int playlistIndex = -1;       // the dragged playlist
+    int targetRow = -1;           // the pane's row shown as the drop target (-1: none)
+    bool afterTargetRow = false;  // the mark stands after that row rather than before it
+};
+
 // Which files of the shown playlists exist, asked on a worker thread (missing_check.h): the answers
 // are kept for the session, so a playlist shown again is marked at once.
 struct MissingFileCheck {
@@ -131,6 +140,7 @@ struct MainWindowState {
     MainMenus menus;
     SplitterDrag splitter;
     TrackDrag trackDrag;
+    PlaylistDrag playlistDrag;
     MissingFileCheck missingFiles;
     FontOwner font;  // the lists' message font, made for the window's DPI
     // Set once WM_CREATE has succeeded. A window whose creation failed is destroyed at once, and its

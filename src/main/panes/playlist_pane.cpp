@@ -85,6 +85,115 @@ LRESULT CALLBACK TypeAheadProcedure(HWND window, UINT message, WPARAM wParam, LP
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+// Where a dragged playlist would land: in targetGroupId, before beforePlaylistIndex (-1: at the
+// group's end). row is the pane's row under the mouse, shown as the target; -1 where a drop does nothing.
+struct PlaylistDropTarget {
+    int row = -1;
+    bool afterRow = false;  // on a playlist's row: in its lower half, so after it
+    int targetGroupId = 0;
+    int beforePlaylistIndex = -1;
+};
+
+// A point in a playlist's upper half drops before it, in its lower half after it (before the next
+// playlist of its group, or at the group's end); below the last row counts as its lower half. On a
+// group's row the playlist goes to the group's end, as into a folder; on its own group's row, or on
+// its own row, it stays where it is.
+PlaylistDropTarget FindPlaylistDropTarget(const MainWindowState& state, POINT point) {
+    const PlaylistPane& pane = state.playlistPane;
+    const int draggedIndex = state.playlistDrag.playlistIndex;
+    RECT bounds{};
+    GetWindowRect(pane.list, &bounds);
+    MapWindowPoints(nullptr, state.window, reinterpret_cast<POINT*>(&bounds), 2);
+    if (!PtInRect(&bounds, point) || !IsValidPlaylistIndex(currentLibrary, draggedIndex)) {
+        return {};
+    }
+    POINT listPoint = point;
+    MapWindowPoints(state.window, pane.list, &listPoint, 1);
+    const int rowCount = static_cast<int>(pane.rows.size());
+    LVHITTESTINFO hit{};
+    hit.pt = listPoint;
+    int row = static_cast<int>(SendMessageW(pane.list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    bool afterRow = false;
+    if (row >= 0 && row < rowCount) {
+        RECT rowBounds{};
+        rowBounds.left = LVIR_BOUNDS;
+        SendMessageW(pane.list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rowBounds));
+        afterRow = listPoint.y >= (rowBounds.top + rowBounds.bottom) / 2;
+    } else {
+        RECT last{};
+        last.left = LVIR_BOUNDS;
+        if (rowCount == 0 || !SendMessageW(pane.list, LVM_GETITEMRECT, static_cast<WPARAM>(rowCount - 1),
+                                           reinterpret_cast<LPARAM>(&last)) ||
+            listPoint.y < last.bottom) {
+            return {};
+        }
+        row = rowCount - 1;
+        afterRow = true;
+    }
+    const PlaylistListRow& entry = pane.rows[static_cast<std::size_t>(row)];
+    const int draggedGroupId = currentLibrary.playlists[static_cast<std::size_t>(draggedIndex)].groupId;
+    PlaylistDropTarget target;
+    target.row = row;
+    if (entry.type == PlaylistListRowType::Group) {
+        if (!IsValidGroupIndex(currentLibrary, entry.groupIndex)) {
+            return {};
+        }
+        target.targetGroupId = currentLibrary.playlistGroups[static_cast<std::size_t>(entry.groupIndex)].id;
+        return target.targetGroupId == draggedGroupId ? PlaylistDropTarget{} : target;
+    }
+    if (entry.playlistIndex == draggedIndex || !IsValidPlaylistIndex(currentLibrary, entry.playlistIndex)) {
+        return {};
+    }
+    target.afterRow = afterRow;
+    target.targetGroupId = currentLibrary.playlists[static_cast<std::size_t>(entry.playlistIndex)].groupId;
+    target.beforePlaylistIndex = entry.playlistIndex;
+    if (afterRow) {
+        // The rows of a group's playlists follow their order in the library, so the next row, when it
+        // is a playlist's, is the next playlist of the same group.
+        const PlaylistListRow* next = FindRow(pane, row + 1);
+        target.beforePlaylistIndex =
+            next != nullptr && next->type == PlaylistListRowType::Playlist ? next->playlistIndex : -1;
+    }
+    return target;
+}
+
+// A group's row lights up; between playlists a line shows where the playlist lands.
+void ShowPlaylistDropTarget(PlaylistPane& pane, PlaylistDrag& drag, const PlaylistDropTarget& target) {
+    if (drag.targetRow == target.row && drag.afterTargetRow == target.afterRow) {
+        return;
+    }
+    const PlaylistListRow* previous = FindRow(pane, drag.targetRow);
+    if (previous != nullptr && previous->type == PlaylistListRowType::Group) {
+        SetRowState(pane.list, drag.targetRow, 0, LVIS_DROPHILITED);
+    }
+    LVINSERTMARK mark{};
+    mark.cbSize = sizeof(mark);
+    mark.iItem = -1;
+    const PlaylistListRow* entry = FindRow(pane, target.row);
+    if (entry != nullptr && entry->type == PlaylistListRowType::Group) {
+        SetRowState(pane.list, target.row, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    } else if (entry != nullptr) {
+        mark.iItem = target.row;
+        mark.dwFlags = target.afterRow ? LVIM_AFTER : 0;
+    }
+    SendMessageW(pane.list, LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&mark));
+    drag.targetRow = target.row;
+    drag.afterTargetRow = target.afterRow;
+}
+
+// Takes away the marks and gives the mouse back; the drag is over before the capture goes, so the
+// capture's change finds nothing to cancel.
+void EndPlaylistDrag(MainWindowState& state) {
+    PlaylistDrag& drag = state.playlistDrag;
+    const bool wasDragging = drag.isDragging;
+    drag.isDragging = false;
+    ShowPlaylistDropTarget(state.playlistPane, drag, PlaylistDropTarget{});
+    drag.playlistIndex = -1;
+    if (wasDragging && GetCapture() == state.window) {
+        ReleaseCapture();
+    }
+}
+
 }  // namespace
 
 bool InstallPlaylistTypeAhead(PlaylistPane& pane) {
@@ -284,4 +393,59 @@ bool MoveSelectedPlaylist(PlaylistPane& pane, int direction) {
     SetFocus(pane.list);
     MarkAppStateDirty();
     return true;
+}
+
+void BeginPlaylistDrag(MainWindowState& state, int row) {
+    const int playlistIndex = GetPlaylistIndexFromVisibleRow(state.playlistPane, row);
+    if (playlistIndex < 0) {
+        return;
+    }
+    EndPlaylistDrag(state);
+    state.playlistDrag.isDragging = true;
+    state.playlistDrag.playlistIndex = playlistIndex;
+    SetCapture(state.window);
+}
+
+void ContinuePlaylistDrag(MainWindowState& state, POINT point) {
+    if (state.playlistDrag.isDragging) {
+        ShowPlaylistDropTarget(state.playlistPane, state.playlistDrag, FindPlaylistDropTarget(state, point));
+    }
+}
+
+bool FinishPlaylistDrag(MainWindowState& state, POINT point) {
+    if (!state.playlistDrag.isDragging) {
+        return false;
+    }
+    const PlaylistDropTarget target = FindPlaylistDropTarget(state, point);
+    const int playlistIndex = state.playlistDrag.playlistIndex;
+    EndPlaylistDrag(state);
+    if (target.row < 0) {
+        return false;
+    }
+    const bool sameGroup = currentLibrary.playlists[static_cast<std::size_t>(playlistIndex)].groupId ==
+                           target.targetGroupId;
+    const LibraryChange change =
+        RunLibraryStep(sameGroup ? LibraryStepKind::MovePlaylist : LibraryStepKind::MoveToGroup, 1,
+                       LibraryFocus{playlistIndex, {}}, [&](Library& library) {
+                           return MovePlaylistIntoGroup(library, playlistIndex, target.targetGroupId,
+                                                        target.beforePlaylistIndex);
+                       });
+    if (!change.applied) {
+        return false;
+    }
+    // The dragged playlist is the one the user now looks at, wherever it went; a collapsed group
+    // stays collapsed.
+    const bool otherPlaylistShown = SelectPlaylist(currentLibrary, change.playlistIndex).selection;
+    MarkAppStateDirty();
+    if (otherPlaylistShown) {
+        RefreshPanes(state);
+    } else {
+        RefreshPlaylistList(state.playlistPane);
+    }
+    SetFocus(state.playlistPane.list);
+    return true;
+}
+
+void CancelPlaylistDrag(MainWindowState& state) {
+    EndPlaylistDrag(state);
 }

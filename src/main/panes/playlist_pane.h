@@ -51,3 +51,15 @@ void DeleteSelectedPlaylist(MainWindowState& state);
 
 // direction -1 up, +1 down, past the neighbour in the same group; true when it moved.
 bool MoveSelectedPlaylist(PlaylistPane& pane, int direction);
+
+// Dragging a playlist within the pane moves it, as one undo step: onto a playlist's row, into that
+// playlist's group before it (upper half) or after it (lower half); onto another group's row, to
+// that group's end, the group left open or closed as it was. It stays selected.
+// The list's begin-drag from row; the main window then takes the mouse until the button is released.
+void BeginPlaylistDrag(MainWindowState& state, int row);
+// point in main-window client coordinates, as WM_MOUSEMOVE gives it while the drag holds the mouse.
+void ContinuePlaylistDrag(MainWindowState& state, POINT point);
+// The button's release at point; true when the playlist moved.
+bool FinishPlaylistDrag(MainWindowState& state, POINT point);
+// Escape, or the mouse taken away: the marks go and nothing changes.
+void CancelPlaylistDrag(MainWindowState& state);

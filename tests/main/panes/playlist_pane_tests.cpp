@@ -401,6 +401,103 @@ TEST_F(MainWindowTest, RenamingAPlaylistOfACollapsedGroupOpensTheGroupFirst) {
     EXPECT_NE(LabelEditBox(GetPlaylistListView()), nullptr);
 }
 
+// A point in a row of the playlist pane's list (upper or lower half), in the list's coordinates.
+POINT PointInPlaylistRow(int row, bool lowerHalf) {
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageW(GetPlaylistListView(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    return POINT{bounds.left + 20, lowerHalf ? bounds.bottom - 2 : bounds.top + 2};
+}
+
+// A mouse message at a point of the playlist list, sent where the system sends it: to the window
+// holding the mouse, else to the list.
+void SendMouseMessage(UINT message, WPARAM keys, POINT listPoint) {
+    HWND target = GetCapture() != nullptr ? GetCapture() : GetPlaylistListView();
+    POINT point = listPoint;
+    MapWindowPoints(GetPlaylistListView(), target, &point, 1);
+    SendMessageW(target, message, keys, MAKELPARAM(point.x, point.y));
+}
+
+// A user's drag in the playlist pane: the button goes down on fromRow, the mouse moves past the
+// drag distance within the row (where the list itself reports a begin-drag), on to the target, and
+// the button comes up there, unless escape is pressed first.
+void DragPlaylistRow(int fromRow, int toRow, bool lowerHalf, bool escape = false) {
+    const POINT from = PointInPlaylistRow(fromRow, false);
+    const POINT to = PointInPlaylistRow(toRow, lowerHalf);
+    SendMouseMessage(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    SendMouseMessage(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x + 4 * GetSystemMetrics(SM_CXDRAG), from.y});
+    SendMouseMessage(WM_MOUSEMOVE, MK_LBUTTON, to);
+    if (escape) {
+        PressKey(GetPlaylistListView(), VK_ESCAPE);
+    }
+    SendMouseMessage(WM_LBUTTONUP, 0, to);
+    PumpMessages();
+}
+
+TEST_F(MainWindowTest, APlaylistDroppedOnAGroupOrAmongItsPlaylistsMovesThereAsOneUndoStep) {
+    struct Case {
+        const char* what;
+        int fromRow;
+        int toRow;
+        bool lowerHalf;
+        std::vector<std::wstring> namesAfter;  // empty: nothing changes
+        std::vector<std::wstring> rowsAfter;
+        const wchar_t* undoText;
+    };
+    const Case cases[] = {
+        {"C onto the open group Evening: at its end, the group still open", 2, 3, false,
+         {L"A", L"B", L"D", L"C", L"E"},
+         {L"\u25BC New", L"    A", L"\u25BC Evening", L"    B", L"    D", L"    C", L"\u25B6 Road"},
+         L"&Undo Move to Group\tCtrl+Z"},
+        {"B onto the closed group Road: into it, the group still closed", 4, 6, true,
+         {L"A", L"C", L"D", L"E", L"B"}, {L"\u25BC New", L"    A", L"    C", L"\u25BC Evening", L"    D", L"\u25B6 Road"},
+         L"&Undo Move to Group\tCtrl+Z"},
+        {"A onto the lower half of B: into Evening after B", 1, 4, true, {L"B", L"C", L"A", L"D", L"E"},
+         {L"\u25BC New", L"    C", L"\u25BC Evening", L"    B", L"    A", L"    D", L"\u25B6 Road"},
+         L"&Undo Move to Group\tCtrl+Z"},
+        {"D onto the upper half of B, in its own group: before B", 5, 4, false, {L"A", L"D", L"B", L"C", L"E"},
+         {L"\u25BC New", L"    A", L"    C", L"\u25BC Evening", L"    D", L"    B", L"\u25B6 Road"},
+         L"&Undo Move Playlist\tCtrl+Z"},
+        {"C onto its own group New: it is there already", 2, 0, false, {}, GroupedRows, nullptr},
+        {"C onto itself", 2, 2, true, {}, GroupedRows, nullptr},
+    };
+    StartWith(MakeGroupedLibrary());
+    ClearLibraryHistory(libraryHistory);
+    const std::vector<std::wstring> namesBefore = PlaylistNames();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::wstring dragged = currentLibrary.playlists[static_cast<std::size_t>(
+            GetPlaylistIndexFromVisibleRow(GetPlaylistPane(), test.fromRow))].name;
+        appStateDirty = false;
+        DragPlaylistRow(test.fromRow, test.toRow, test.lowerHalf);
+        EXPECT_NE(GetCapture(), GetMainWindow()) << "the mouse is given back";
+        EXPECT_EQ(GetListRows(GetPlaylistListView()), test.rowsAfter);
+        EXPECT_EQ(currentLibrary.playlists[static_cast<std::size_t>(currentLibrary.selectedPlaylistIndex)].name, dragged)
+            << "the dragged playlist stays selected";
+        if (test.namesAfter.empty()) {
+            EXPECT_EQ(PlaylistNames(), namesBefore);
+            EXPECT_FALSE(CanUndoLibraryStep(libraryHistory));
+            continue;
+        }
+        EXPECT_EQ(PlaylistNames(), test.namesAfter);
+        EXPECT_TRUE(appStateDirty);
+        EXPECT_EQ(GetCommandMenuText(CommandUndo), test.undoText);
+
+        SetFocus(GetPlaylistListView());
+        PressRealKey('Z', {VK_CONTROL});
+        EXPECT_EQ(PlaylistNames(), namesBefore);
+        EXPECT_EQ(GetListRows(GetPlaylistListView()), GroupedRows);
+        EXPECT_FALSE(CanUndoLibraryStep(libraryHistory)) << "one step";
+        ClearLibraryHistory(libraryHistory);
+    }
+
+    // Escape ends a drag with nothing moved and nothing opened or closed.
+    DragPlaylistRow(2, 3, false, true);
+    EXPECT_EQ(PlaylistNames(), namesBefore);
+    EXPECT_EQ(GetListRows(GetPlaylistListView()), GroupedRows);
+    EXPECT_NE(GetCapture(), GetMainWindow());
+}
+
 OpenMenuReading ShowContextMenuAt(POINT screen) {
     return ShowContextMenu(GetPlaylistListView(), MAKELPARAM(screen.x, screen.y));
 }

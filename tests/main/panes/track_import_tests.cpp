@@ -4,6 +4,7 @@
 #include "main/panes/track_pane.h"
 #include "main/panes/track_import.h"
 #include "main/win32/ui_seam.h"
+#include "support/test_audio.h"
 #include "support/test_files.h"
 
 #include <cderr.h>
@@ -12,6 +13,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -358,6 +361,98 @@ TEST_F(TrackImportTest, SeveralDroppedPlaylistFilesAreAskedAboutOnce) {
     EXPECT_EQ(PathsOf(currentLibrary.playlists[1]), (std::vector<std::wstring>{folder_.File(L"one.mp3"), a}));
     EXPECT_EQ(PathsOf(currentLibrary.playlists[2]), (std::vector<std::wstring>{folder_.File(L"two.mp3")}));
     EXPECT_EQ(currentLibrary.selectedPlaylistIndex, 2);
+}
+
+std::wstring albumFolderAnswer;
+
+PIDLIST_ABSOLUTE AnswerAlbumFolder(BROWSEINFOW*) {
+    return ILCreateFromPathW(albumFolderAnswer.c_str());
+}
+
+// The block Explorer puts on the clipboard for copied files.
+void PutExplorerFilesOnClipboard(const std::vector<std::wstring>& paths) {
+    std::wstring names;
+    for (const std::wstring& path : paths) {
+        names += path + L'\0';
+    }
+    names += L'\0';
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, block);
+    CloseClipboard();
+}
+
+int VisibleColumnOf(TrackColumnId id) {
+    const std::vector<TrackColumnId>& columns = GetVisibleTrackColumnIds();
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (columns[column] == id) {
+            return static_cast<int>(column);
+        }
+    }
+    ADD_FAILURE() << "column not shown";
+    return -1;
+}
+
+TEST_F(TrackImportTest, EveryWayOfAddingReadsDiscTrackAndYearSoTheAlbumHeadingSortsInAlbumOrder) {
+    const fs::path albumFolder = folder_.Path() / L"Album";
+    const std::vector<std::wstring> files = WriteTwoDiscAlbum(albumFolder);
+    ASSERT_EQ(files.size(), std::size(TwoDiscAlbum));
+    albumFolderAnswer = albumFolder.wstring();
+    uiSeam.browseForFolder = AnswerAlbumFolder;
+    std::wstring chosenInDialog = albumFolder.wstring() + L'\0';
+    for (const AlbumFile& file : TwoDiscAlbum) {
+        chosenInDialog += std::wstring(file.name) + L'\0';
+    }
+    const struct {
+        const char* way;
+        std::function<void()> add;
+    } ways[] = {
+        {"Open Audio Files",
+         [&] {
+             dialogAnswers = {{chosenInDialog}};
+             SendMessageW(GetMainWindow(), WM_COMMAND, CommandOpenAudioFiles, 0);
+         }},
+        {"Add Folder", [] { SendMessageW(GetMainWindow(), WM_COMMAND, MAKEWPARAM(CommandAddFolder, 0), 0); }},
+        {"a drop from Explorer", [&] { DropFiles(files, CentreOf(GetTrackListView())); }},
+        {"a paste of files copied in Explorer",
+         [&] {
+             PutExplorerFilesOnClipboard(files);
+             SendMessageW(GetMainWindow(), WM_COMMAND, CommandPasteTracks, 0);
+         }},
+    };
+    // An empty playlist for each way, the Album column shown.
+    AppState state;
+    for (const auto& way : ways) {
+        state.playlists.push_back(MakePlaylist(Utf8ToWide(way.way), 0));
+    }
+    for (TrackColumnConfig& column : state.trackColumns) {
+        column.visible = column.visible || column.id == TrackColumnId::Album;
+    }
+    state.selectedPlaylistIndex = 0;
+    StartWith(state);
+    for (std::size_t index = 0; index < std::size(ways); ++index) {
+        SCOPED_TRACE(ways[index].way);
+        SelectListRow(GetPlaylistListView(), static_cast<int>(index) + 1);
+        ASSERT_EQ(currentLibrary.selectedPlaylistIndex, static_cast<int>(index));
+        ways[index].add();
+        PumpMessages();
+        const Playlist& playlist = currentLibrary.playlists[index];
+        ASSERT_EQ(PathsOf(playlist), files) << "in the order of the names";
+        for (std::size_t row = 0; row < files.size(); ++row) {
+            EXPECT_EQ(playlist.tracks[row].discNumber, TwoDiscAlbum[row].discNumber);
+            EXPECT_EQ(playlist.tracks[row].trackNumber, TwoDiscAlbum[row].trackNumber);
+            EXPECT_EQ(playlist.tracks[row].year, L"2019");
+        }
+        ClickColumnHeader(GetTrackListView(), VisibleColumnOf(TrackColumnId::Album));
+        EXPECT_EQ(PathsOf(currentLibrary.playlists[index]), TwoDiscAlbumInAlbumOrder(albumFolder));
+    }
+    EXPECT_TRUE(askedMessageBoxes.empty());
 }
 
 TEST(PlaylistExportNameTest, NamesAreMadeSafeForWindows) {
