@@ -155,6 +155,13 @@ SIZE GetFirstWindowSize() {
     return size;
 }
 
+// A window closed maximized opens maximized, over the normal rectangle it was created with, unless
+// whoever started the program asked for something other than a plain window.
+int ChooseFirstShowCommand(int showCommand) {
+    const bool plain = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT || showCommand == SW_SHOW;
+    return currentLibrary.windowMaximized && plain ? SW_SHOWMAXIMIZED : showCommand;
+}
+
 }  // namespace
 
 bool RegisterWindowClasses(HINSTANCE instance) {
@@ -205,7 +212,7 @@ bool StartVelmora(HINSTANCE instance, int showCommand) {
         ShowStartupFailure(UiText::MainWindowFailed);
         return false;
     }
-    ShowWindow(window, showCommand);
+    ShowWindow(window, ChooseFirstShowCommand(showCommand));
     UpdateWindow(window);
     appStateTrackingEnabled = true;
     return true;

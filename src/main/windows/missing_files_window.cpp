@@ -171,7 +171,9 @@ std::vector<int> GetScopePlaylists(const MissingFilesWindowState& state) {
 std::wstring DescribeMatch(const TrackMatch& match) {
     switch (match.outcome) {
     case MatchOutcome::Found: return match.path;
-    case MatchOutcome::Tie: return ReplacePlaceholder(T(UiText::TiedCandidatesText), L"{count}", match.tiedPaths.size());
+    case MatchOutcome::Tie: return ReplacePlaceholder(
+        GetUiCountText(UiText::TiedCandidatesText, match.tiedPaths.size(), activeLanguage), L"{count}",
+        match.tiedPaths.size());
     default: return {};
     }
 }
@@ -354,7 +356,9 @@ void ReplaceChosenFolder(MissingFilesWindowState& state) {
     }
     const FolderReplacementPreview preview =
         PreviewFolderReplacement(GetRowEntries(state), from, to, DoesTrackFileExist);
-    std::wstring question = ReplacePlaceholder(T(UiText::ReplacePreviewQuestion), L"{found}", preview.repairs.size());
+    std::wstring question = ReplacePlaceholder(
+        GetUiCountText(UiText::ReplacePreviewQuestion, preview.repairs.size(), activeLanguage), L"{found}",
+        preview.repairs.size());
     question = ReplacePlaceholder(question, L"{total}", preview.affectedCount);
     const UINT style = preview.repairs.empty() ? MB_ICONINFORMATION : (MB_ICONQUESTION | MB_YESNO);
     if (ShowMessageBox(state.window, question, WindowTitle, style) == IDYES) {
@@ -472,7 +476,8 @@ void FinishSearch(MissingFilesWindowState& state, MissingSearchResult* posted) {
     if (repairs.empty()) {
         return;  // only ties: the user chooses in the list
     }
-    std::wstring question = ReplacePlaceholder(T(UiText::SearchPreviewQuestion), L"{found}", repairs.size());
+    std::wstring question = ReplacePlaceholder(
+        GetUiCountText(UiText::SearchPreviewQuestion, repairs.size(), activeLanguage), L"{found}", repairs.size());
     question = ReplacePlaceholder(question, L"{tied}", tied);
     if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
         return;
@@ -532,7 +537,8 @@ void RemoveChosenEntries(MissingFilesWindowState& state) {
     if (positions.empty()) {
         return;
     }
-    const std::wstring question = ReplacePlaceholder(T(UiText::RemoveMissingQuestion), L"{count}", positions.size());
+    const std::wstring question = ReplacePlaceholder(
+        GetUiCountText(UiText::RemoveMissingQuestion, positions.size(), activeLanguage), L"{count}", positions.size());
     if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
         return;
     }

@@ -215,12 +215,59 @@ TEST_F(MainWindowTest, MinimizingKeepsTheRememberedGeometryAndTheSplitter) {
     PumpMessages();
     EXPECT_EQ(currentLibrary.splitterX, 300) << "minimizing must not cost the user's splitter";
 
+}
+
+// Closed maximized, the window comes back maximized, and restoring it brings back the place it had
+// before: the screen-sized rectangle is never taken for the normal one.
+TEST_F(MainWindowTest, AWindowClosedMaximizedComesBackMaximizedOverItsNormalPlace) {
+    AppState library;
+    library.hasWindowPosition = true;
+    library.windowX = 60;
+    library.windowY = 50;
+    library.windowWidth = 700;
+    library.windowHeight = 500;
+    StartWith(library);
+    appStateDirty = false;
     ShowWindow(GetMainWindow(), SW_MAXIMIZE);
     PumpMessages();
-    RECT maximized{};
-    GetWindowRect(GetMainWindow(), &maximized);
-    EXPECT_EQ(currentLibrary.windowWidth, maximized.right - maximized.left) << "a maximized size is remembered";
-    EXPECT_EQ(CaptureCurrentAppState().windowWidth, maximized.right - maximized.left);
+    ASSERT_TRUE(IsZoomed(GetMainWindow()));
+    EXPECT_TRUE(currentLibrary.windowMaximized);
+    EXPECT_TRUE(appStateDirty);
+    const AppState captured = CaptureCurrentAppState();
+    EXPECT_TRUE(captured.windowMaximized);
+    EXPECT_EQ((std::vector<int>{captured.windowX, captured.windowY, captured.windowWidth, captured.windowHeight}),
+              (std::vector<int>{60, 50, 700, 500}));
+
+    Close();
+    PumpMessages();
+    UnregisterWindowClasses(GetModuleHandleW(nullptr));
+    ResetSessionForTest();
+    Start();
+    ASSERT_TRUE(IsZoomed(GetMainWindow())) << "the window opens maximized";
+    EXPECT_FALSE(appStateDirty) << "opening as it was closed changes nothing";
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    ASSERT_TRUE(GetWindowPlacement(GetMainWindow(), &placement));
+    EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 700);
+    EXPECT_EQ(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, 500);
+
+    ShowWindow(GetMainWindow(), SW_RESTORE);
+    PumpMessages();
+    RECT restored{};
+    GetWindowRect(GetMainWindow(), &restored);
+    EXPECT_EQ((std::vector<LONG>{restored.left, restored.top, restored.right, restored.bottom}),
+              (std::vector<LONG>{60, 50, 760, 550}));
+    EXPECT_FALSE(currentLibrary.windowMaximized);
+    EXPECT_FALSE(CaptureCurrentAppState().windowMaximized);
+
+    // Maximized and then minimized, it is still to come back maximized.
+    ShowWindow(GetMainWindow(), SW_MAXIMIZE);
+    ShowWindow(GetMainWindow(), SW_MINIMIZE);
+    PumpMessages();
+    ASSERT_TRUE(IsIconic(GetMainWindow()));
+    const AppState minimized = CaptureCurrentAppState();
+    EXPECT_TRUE(minimized.windowMaximized);
+    EXPECT_EQ(minimized.windowWidth, 700);
 }
 
 TEST_F(MainWindowTest, ARememberedPositionIsBroughtBackOntoTheMonitor) {

@@ -1,6 +1,8 @@
 #include "main_window_fixture.h"
 #include "secondary_window_access.h"
 
+#include "main/panes/send_to_rules.h"
+#include "main/win32/dpi.h"
 #include "main/windows/send_to_windows.h"
 #include "main/win32/ui_seam.h"
 
@@ -284,6 +286,59 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
     EXPECT_EQ(GetSelectedSendToApplicationIndex(), -1) << "no list, no selection";
     EXPECT_FALSE(appStateDirty) << "looking changes nothing";
     EXPECT_TRUE(askedMessageBoxes.empty());
+}
+
+// Each program's arguments show in the list, and the editor says under the Arguments box which
+// placeholders the arguments take, one line each, every one the rules accept.
+TEST_F(SendToWindowsTest, TheListShowsTheArgumentsAndTheEditorListsThePlaceholders) {
+    StartLibrary(MakeLibraryWith({SendToApplication{L"Player", L"C:\\Apps\\player.exe", L"/add %files%"},
+                                  SendToApplication{L"Tagger", L"D:\\Tools\\tagger.exe", L"--dir \"%folder%\""}}));
+    RunSendToWindow({
+        [] {
+            EXPECT_EQ(GetColumnHeadings(SendToList()),
+                      (std::vector<std::wstring>{L"Name", L"Executable", L"Arguments"}));
+            EXPECT_EQ(GetListRows(SendToList(), 2), (std::vector<std::wstring>{L"/add %files%", L"--dir \"%folder%\""}));
+            // The three columns share the list's width: no column runs past its right edge.
+            RECT client{};
+            GetClientRect(SendToList(), &client);
+            const int total = ColumnWidth(SendToList(), 0) + ColumnWidth(SendToList(), 1) + ColumnWidth(SendToList(), 2);
+            EXPECT_LE(total, client.right);
+            EXPECT_GE(ColumnWidth(SendToList(), 2), 100);
+            Click(SendToAddButton());
+        },
+        [] {
+            ASSERT_NE(SendToEditorWindow(), nullptr);
+            const int lineIds[] = {SendToEditorPlaceholdersHeadingId, SendToEditorFilesPlaceholderId,
+                                   SendToEditorFolderPlaceholderId};
+            std::vector<std::wstring> lines;
+            const RECT arguments = GetChildRect(SendToEditorArguments());
+            const RECT ok = GetChildRect(EditorControl(SendToEditorOkId));
+            LONG top = arguments.bottom;
+            for (int id : lineIds) {
+                HWND line = EditorControl(id);
+                ASSERT_NE(line, nullptr) << id;
+                lines.push_back(GetWindowTextOf(line));
+                const RECT place = GetChildRect(line);
+                EXPECT_EQ(place.left, arguments.left) << id << ": under the box, where the fields start";
+                EXPECT_GE(place.top, top) << id << ": below the box and the line before";
+                EXPECT_LE(place.bottom, ok.top) << id << ": above the buttons";
+                EXPECT_GE(place.right - place.left, GetControlTextNeed(line).cx) << id << ": the whole line shows";
+                top = place.bottom;
+            }
+            EXPECT_EQ(lines, (std::vector<std::wstring>{L"The arguments hold exactly one of these:",
+                                                         L"%files%  the selected tracks' paths, each in quotes",
+                                                         L"%folder%  the folder of the one selected track"}));
+            // Every placeholder the rules accept is named at the start of its own line.
+            for (const wchar_t* placeholder : {SendToFilesPlaceholder, SendToFolderPlaceholder}) {
+                EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::wstring& text) { return text.starts_with(placeholder); }),
+                          1)
+                    << placeholder;
+            }
+            Click(EditorControl(SendToEditorCancelId));
+        },
+        CloseSettings,
+    });
 }
 
 TEST_F(SendToWindowsTest, TheKeyboardWorksTheWindowAsADialogBox) {
