@@ -248,7 +248,8 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
             ASSERT_NE(SendToSettingsWindow(), nullptr);
             ExpectModalOverMainWindow(SendToSettingsWindow(), L"Send To Applications", 760, 460);
 
-            EXPECT_EQ(GetColumnHeadings(SendToList()), (std::vector<std::wstring>{L"Name", L"Executable"}));
+            EXPECT_EQ(GetColumnHeadings(SendToList()),
+                      (std::vector<std::wstring>{L"Name", L"Executable", L"Arguments"}));
             EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"Player", L" Tagger "}));
             EXPECT_EQ(GetListRows(SendToList(), 1),
                       (std::vector<std::wstring>{L"C:\\Apps\\player.exe", L"D:\\Tools\\tag ger.exe"}));
@@ -256,9 +257,9 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
             EXPECT_EQ(GetSelectedSendToApplicationIndex(), -1);
 
             const std::vector<std::pair<HWND, std::wstring>> buttons{
-                {SendToAddButton(), L"Add"},         {SendToEditButton(), L"Edit"},
-                {SendToRemoveButton(), L"Remove"},   {SendToMoveUpButton(), L"\u2191"},
-                {SendToMoveDownButton(), L"\u2193"}, {SendToCloseButton(), L"Close"}};
+                {SendToAddButton(), L"&Add"},        {SendToEditButton(), L"&Edit"},
+                {SendToRemoveButton(), L"&Remove"},  {SendToMoveUpButton(), L"\u2191"},
+                {SendToMoveDownButton(), L"\u2193"}, {SendToCloseButton(), L"&Close"}};
             for (const auto& [button, text] : buttons) {
                 EXPECT_EQ(GetWindowTextOf(button), text);
                 EXPECT_EQ(GetParent(button), SendToSettingsWindow());
@@ -395,13 +396,13 @@ TEST_F(SendToWindowsTest, TheSettingsLayoutFollowsTheClientArea) {
                   {SendToMoveUpButton(), "move up", {486, 358, 48, 30}},
                   {SendToMoveDownButton(), "move down", {542, 358, 48, 30}},
                   {SendToCloseButton(), "Close", {598, 358, 90, 30}}},
-                 233, 438},
+                 150, 309},
                 // Too low for the list: it keeps no height; narrow: the columns keep 100 pixels.
                 {240, 50,
                  {{SendToList(), "list", {12, 12, 216, 0}},
                   {SendToMoveUpButton(), "move up", {26, 8, 48, 30}},
                   {SendToCloseButton(), "Close", {138, 8, 90, 30}}},
-                 100, 131},
+                 100, 100},
             };
             for (const auto& c : cases) {
                 ResizeClientArea(SendToSettingsWindow(), c.width, c.height);
@@ -438,7 +439,7 @@ TEST_F(SendToWindowsTest, AddingThroughTheEditorAppendsSelectsAndMarksTheStateDi
             EXPECT_EQ(GetFocus(), SendToEditorName());
             const std::vector<std::pair<int, std::wstring>> texts{
                 {SendToEditorNameLabelId, L"Name:"}, {SendToEditorExecutableLabelId, L"Executable:"},
-                {SendToEditorArgumentsLabelId, L"Arguments:"}, {SendToEditorBrowseId, L"Browse..."},
+                {SendToEditorArgumentsLabelId, L"Arguments:"}, {SendToEditorBrowseId, L"&Browse..."},
                 {SendToEditorOkId, L"OK"}, {SendToEditorCancelId, L"Cancel"}};
             for (const auto& [id, text] : texts) {
                 EXPECT_EQ(GetWindowTextOf(EditorControl(id)), text) << id;
@@ -609,7 +610,8 @@ TEST_F(SendToWindowsTest, AFailedCheckShowsItsMessageAndKeepsTheEditorWithTheInp
                 {L"Other", L"  ", L"%files%", L"Executable is required."},
                 {L"Other", program + L".missing", L"%files%", L"Executable must be an existing file."},
                 {L"Other", L" " + program, L"%files%", L"Executable must be an existing file."},
-                {L"Other", program, L"   ", L"Arguments are required."},
+                {L"Other", program, L"   ",
+                 L"Arguments are required: they hold %files% or %folder%, as listed under the box."},
                 {L"Other", program, L"%FILES%", L"Arguments must contain exactly one of:\n%files%\n%folder%"},
                 {L"Other", program, L"%files% %folder%", L"Arguments must contain exactly one of:\n%files%\n%folder%"},
             };
@@ -925,9 +927,9 @@ TEST_F(SendToWindowsTest, TheEditorOpensCentredOnTheWindowAndLaysOutItsRows) {
             GetWindowRect(SendToSettingsWindow(), &owner);
             GetWindowRect(SendToEditorWindow(), &rect);
             EXPECT_EQ(rect.right - rect.left, 650);
-            EXPECT_EQ(rect.bottom - rect.top, 210);
+            EXPECT_EQ(rect.bottom - rect.top, 260);
             EXPECT_EQ(rect.left, owner.left + (owner.right - owner.left - 650) / 2);
-            EXPECT_EQ(rect.top, owner.top + (owner.bottom - owner.top - 210) / 2);
+            EXPECT_EQ(rect.top, owner.top + (owner.bottom - owner.top - 260) / 2);
             const LONG_PTR style = GetWindowLongPtrW(SendToEditorWindow(), GWL_STYLE);
             EXPECT_NE(style & WS_THICKFRAME, 0);
             EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
