@@ -206,13 +206,15 @@ bool StartVelmora(HINSTANCE instance, int showCommand) {
     const int x = currentLibrary.hasWindowPosition ? currentLibrary.windowX : CW_USEDEFAULT;
     const int y = currentLibrary.hasWindowPosition ? currentLibrary.windowY : CW_USEDEFAULT;
     const SIZE size = GetFirstWindowSize();
+    // Chosen first: the window's own WM_SIZE during creation records it as not maximized.
+    const int firstShowCommand = ChooseFirstShowCommand(showCommand);
     HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, size.cx, size.cy,
                                   nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         ShowStartupFailure(UiText::MainWindowFailed);
         return false;
     }
-    ShowWindow(window, ChooseFirstShowCommand(showCommand));
+    ShowWindow(window, firstShowCommand);
     UpdateWindow(window);
     appStateTrackingEnabled = true;
     return true;
