@@ -171,9 +171,10 @@ std::vector<int> GetScopePlaylists(const MissingFilesWindowState& state) {
 std::wstring DescribeMatch(const TrackMatch& match) {
     switch (match.outcome) {
     case MatchOutcome::Found: return match.path;
-    case MatchOutcome::Tie: return ReplacePlaceholder(
-        GetUiCountText(UiText::TiedCandidatesText, match.tiedPaths.size(), activeLanguage), L"{count}",
-        match.tiedPaths.size());
+    case MatchOutcome::Tie: {
+        const std::size_t count = match.tiedPaths.size();
+        return ReplacePlaceholder(GetUiCountText(UiText::TiedCandidatesText, count, activeLanguage), L"{count}", count);
+    }
     default: return {};
     }
 }
