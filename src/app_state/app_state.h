@@ -86,6 +86,9 @@ struct AppState {
     bool hasWindowPosition = false;  // derived when read, never stored
     int windowWidth = DefaultWindowWidth;
     int windowHeight = DefaultWindowHeight;
+    // The window was closed maximized; the rectangle above is then its normal place. Saved only when
+    // true, so a library whose window was not maximized keeps its bytes.
+    bool windowMaximized = false;
     std::vector<TrackColumnConfig> trackColumns = MakeDefaultTrackColumnConfigs();
     ExtinfFormatPreset extinfFormatPreset = ExtinfFormatPreset::ArtistTitle;
     std::wstring customExtinfFormat = DefaultCustomExtinfFormat;

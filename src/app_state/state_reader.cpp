@@ -250,6 +250,8 @@ void ReadGui(JsonReader& reader, AppState& state) {
         } else if (key == L"windowHeight"sv) {
             state.windowHeight = ReadInt(reader);
             seen |= GuiWindowHeight;
+        } else if (key == L"windowMaximized"sv) {
+            state.windowMaximized = reader.ReadBoolean();
         } else if (key == L"trackColumns"sv) {
             std::vector<TrackColumnConfig> columns;
             reader.ReadArray([&] {

@@ -441,6 +441,9 @@ void AppendState(Output& output, const AppState& state) {
     AppendIntegerLine(output, 2, "windowY", state.windowY);
     AppendIntegerLine(output, 2, "windowWidth", state.windowWidth);
     AppendIntegerLine(output, 2, "windowHeight", state.windowHeight);
+    if (state.windowMaximized) {
+        AppendBooleanLine(output, 2, "windowMaximized", true);
+    }
     AppendIndent(output, 2);
     AppendKey(output, "trackColumns");
     AppendArray(output, state.trackColumns.data(), state.trackColumns.size(), 3, 2,

@@ -804,6 +804,10 @@ LibraryChange RecordWindowSize(Library& library, int width, int height) {
     return SettingsChanged();
 }
 
+LibraryChange RecordWindowMaximized(Library& library, bool maximized) {
+    return SetSetting(library.windowMaximized, maximized);
+}
+
 LibraryChange SetExportProfiles(Library& library, std::vector<ExportProfile> profiles) {
     std::wstring last = library.lastExportProfileName;
     // A renamed profile: the one at the same place under another name, while the old name is gone.

@@ -166,3 +166,6 @@ LibraryChange SetSplitterPosition(Library& library, int splitterX);
 LibraryChange RecordWindowPosition(Library& library, int x, int y);
 LibraryChange ForgetWindowPosition(Library& library);
 LibraryChange RecordWindowSize(Library& library, int width, int height);
+
+// Whether the main window is maximized; its recorded rectangle stays its normal place.
+LibraryChange RecordWindowMaximized(Library& library, bool maximized);

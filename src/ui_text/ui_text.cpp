@@ -19,31 +19,31 @@ constexpr Translation Translations[] = {
     {L"&Track", L"トラック(&T)"},
     {L"&Settings", L"設定(&S)"},
     {L"&Help", L"ヘルプ(&H)"},
-    {L"Language", L"言語(&L)"},
+    {L"&Language", L"言語(&L)"},
     // Each language is named in its own language, so the Language menu reads the same in both.
-    {L"English", L"English"},
-    {L"日本語", L"日本語"},
-    {L"Open Audio Files...", L"音声ファイルを開く(&O)..."},
-    {L"Import Playlist...", L"プレイリストをインポート(&I)..."},
-    {L"Export M3U8...", L"M3U8形式でエクスポート(&E)..."},
-    {L"Exit", L"終了(&X)"},
-    {L"New Playlist", L"新しいプレイリスト(&N)"},
-    {L"Rename Playlist", L"プレイリスト名の変更(&R)"},
-    {L"Delete Playlist", L"プレイリストを削除(&D)"},
-    {L"Organize Playlists...", L"プレイリストの整理(&O)..."},
-    {L"Get Metadata", L"メタデータを取得(&G)"},
+    {L"&English", L"&English"},
+    {L"日本語(&J)", L"日本語(&J)"},
+    {L"&Open Audio Files...", L"音声ファイルを開く(&O)..."},
+    {L"&Import Playlist...", L"プレイリストをインポート(&I)..."},
+    {L"&Export M3U8...", L"M3U8形式でエクスポート(&E)..."},
+    {L"E&xit", L"終了(&X)"},
+    {L"&New Playlist", L"新しいプレイリスト(&N)"},
+    {L"&Rename Playlist", L"プレイリスト名の変更(&R)"},
+    {L"&Delete Playlist", L"プレイリストを削除(&D)"},
+    {L"&Organize Playlists...", L"プレイリストの整理(&O)..."},
+    {L"&Get Metadata", L"メタデータを取得(&G)"},
     {L"Getting metadata", L"メタデータを取得中"},
     {L"Unable to start metadata retrieval.", L"メタデータの取得を開始できませんでした。"},
-    {L"Open in Explorer", L"エクスプローラーで開く(&O)"},
-    {L"Properties", L"プロパティ(&R)"},
-    {L"Send to", L"アプリに送る(&S)"},
-    {L"Delete", L"削除(&D)"},
-    {L"Send To Applications...", L"アプリに送る一覧(&S)..."},
-    {L"Columns...", L"列の設定(&C)..."},
-    {L"EXTINF Format...", L"EXTINF形式(&E)..."},
-    {L"Expand Only One Group", L"グループを1つだけ展開(&G)"},
-    {L"Online Manual...", L"オンラインマニュアル(&O)..."},
-    {L"About Velmora...", L"Velmoraについて(&A)..."},
+    {L"&Open in Explorer", L"エクスプローラーで開く(&O)"},
+    {L"P&roperties", L"プロパティ(&R)"},
+    {L"&Send to", L"アプリに送る(&S)"},
+    {L"&Delete", L"削除(&D)"},
+    {L"&Send To Applications...", L"アプリに送る一覧(&S)..."},
+    {L"&Columns...", L"列の設定(&C)..."},
+    {L"&EXTINF Format...", L"EXTINF形式(&E)..."},
+    {L"Expand Only One &Group", L"グループを1つだけ展開(&G)"},
+    {L"&Online Manual...", L"オンラインマニュアル(&O)..."},
+    {L"&About Velmora...", L"Velmoraについて(&A)..."},
     {L"Playlist", L"プレイリスト"},
     {L"Track Columns", L"トラックの列"},
     {L"Title", L"タイトル"},
@@ -69,19 +69,19 @@ constexpr Translation Translations[] = {
     {L"Groups", L"グループ"},
     {L"Playlists", L"プレイリスト"},
     {L"Group", L"グループ"},
-    {L"New Group", L"新しいグループ(&N)"},
-    {L"Rename Group", L"グループ名の変更(&R)"},
-    {L"Delete Group", L"グループを削除(&D)"},
-    {L"Move to", L"移動先(&M)"},
+    {L"&New Group", L"新しいグループ(&N)"},
+    {L"&Rename Group", L"グループ名の変更(&R)"},
+    {L"&Delete Group", L"グループを削除(&D)"},
+    {L"&Move to", L"移動先(&M)"},
     {L"Send To Applications", L"アプリに送る一覧"},
-    {L"Add", L"追加(&A)"},
-    {L"Edit", L"編集(&E)"},
-    {L"Remove", L"削除(&R)"},
-    {L"Close", L"閉じる(&C)"},
+    {L"&Add", L"追加(&A)"},
+    {L"&Edit", L"編集(&E)"},
+    {L"&Remove", L"削除(&R)"},
+    {L"&Close", L"閉じる(&C)"},
     {L"Name", L"名前"},
     {L"Executable", L"実行ファイル"},
     {L"Arguments", L"引数"},
-    {L"Browse...", L"参照(&B)..."},
+    {L"&Browse...", L"参照(&B)..."},
     {L"OK", L"OK"},
     {L"Cancel", L"キャンセル"},
     {L"Add Send To Application", L"送り先アプリケーションの追加"},
@@ -90,10 +90,10 @@ constexpr Translation Translations[] = {
     {L"Column", L"列"},
     {L"EXTINF Format", L"EXTINF形式"},
     {L"Preset:", L"プリセット:"},
-    {L"Artist - Title", L"アーティスト - タイトル"},
-    {L"Title", L"タイトル"},
-    {L"Artist - Title - Album", L"アーティスト - タイトル - アルバム"},
-    {L"Custom", L"カスタム"},
+    {L"&Artist - Title", L"アーティスト - タイトル(&A)"},
+    {L"&Title", L"タイトル(&T)"},
+    {L"Artist - Title - A&lbum", L"アーティスト - タイトル - アルバム(&L)"},
+    {L"C&ustom", L"カスタム(&U)"},
     {L"Preview:", L"プレビュー:"},
     {L"Custom EXTINF Format", L"カスタムEXTINF形式"},
     // The field names are the format's syntax and stay untranslated.
@@ -119,7 +119,8 @@ constexpr Translation Translations[] = {
     {L"Application names must be unique.", L"アプリケーション名が重複しています。"},
     {L"Executable is required.", L"実行ファイルを指定してください。"},
     {L"Executable must be an existing file.", L"実行ファイルには存在するファイルを指定してください。"},
-    {L"Arguments are required.", L"引数を入力してください。"},
+    {L"Arguments are required: they hold %files% or %folder%, as listed under the box.",
+     L"引数を入力してください。%files% または %folder% を含めます（入力欄の下の説明を参照）。"},
     {L"Arguments must contain exactly one of:\n%files%\n%folder%",
      L"引数には次のどちらか1つを指定してください:\n%files%\n%folder%"},
     {L"Up to 15 applications can be registered.", L"登録できるアプリケーションは15個までです。"},
@@ -229,8 +230,8 @@ constexpr Translation Translations[] = {
     {L" holds a character that an M3U8 file cannot store, one half of a surrogate pair without the other.\n\n",
      L" のパスまたはタイトルに、M3U8ファイルに保存できない文字（対になっていないサロゲート）が含まれています。\n\n"},
     // Exporting with options: the commands, the step of an Export All, the export window and the profiles.
-    {L"Export All Playlists...", L"すべてのプレイリストをエクスポート(&A)..."},
-    {L"Export Profiles...", L"エクスポートのプロファイル(&P)..."},
+    {L"Export &All Playlists...", L"すべてのプレイリストをエクスポート(&A)..."},
+    {L"Export &Profiles...", L"エクスポートのプロファイル(&P)..."},
     // Around a count; Japanese puts the count first.
     {L"Export ", L""},
     {L" Playlists", L" 個のプレイリストのエクスポート"},
@@ -245,7 +246,7 @@ constexpr Translation Translations[] = {
     {L"First lines of the file:", L"ファイルの最初の行:"},
     {L"Problems:", L"問題:"},
     {L"None.", L"ありません。"},
-    {L"Export", L"エクスポート(&E)"},
+    {L"&Export", L"エクスポート(&E)"},
     {L"Choose a folder for the playlist files.", L"プレイリストファイルを保存するフォルダーを選択してください。"},
     // A problem: the file (in an Export All), then "Track", its number, what is wrong and the track's path.
     {L"Track ", L"トラック "},
@@ -274,20 +275,20 @@ constexpr Translation Translations[] = {
     {L"Remove the export profile \"", L"エクスポートのプロファイル「"},
     {L"\"?", L"」を削除しますか？"},
     {L"Paths:", L"パス:"},
-    {L"Absolute", L"絶対パス"},
-    {L"Relative to the playlist file", L"プレイリストファイルからの相対パス"},
+    {L"&Absolute", L"絶対パス(&A)"},
+    {L"&Relative to the playlist file", L"プレイリストファイルからの相対パス(&R)"},
     {L"Replace the beginning of paths, one per line: FROM => TO", L"パスの先頭の置き換え（1行に1つ）: FROM => TO"},
     {L"Separator:", L"区切り文字:"},
-    {L"\\ for Windows", L"\\（Windows）"},
-    {L"/ for phones, players and servers", L"/（スマートフォン、プレーヤー、サーバー）"},
+    {L"\\ for &Windows", L"\\（Windows）(&W)"},
+    {L"/ for p&hones, players and servers", L"/（スマートフォン、プレーヤー、サーバー）(&H)"},
     {L"Encoding:", L"エンコード:"},
     {L"UTF-8", L"UTF-8"},
     {L"UTF-8 with byte-order mark", L"UTF-8（BOM付き）"},
     {L"System code page, for .m3u files", L"システムのコードページ（.m3u ファイル用）"},
     {L"Line ends:", L"改行:"},
-    {L"CR LF for Windows", L"CR LF（Windows）"},
-    {L"LF for phones and servers", L"LF（スマートフォン、サーバー）"},
-    {L"#EXTINF lines with titles and lengths", L"タイトルと長さの #EXTINF 行"},
+    {L"&CR LF for Windows", L"CR LF（Windows）(&C)"},
+    {L"&LF for phones and servers", L"LF（スマートフォン、サーバー）(&L)"},
+    {L"#&EXTINF lines with titles and lengths", L"タイトルと長さの #EXTINF 行(&E)"},
     {L"Give the profile a name that no other profile has.", L"ほかのプロファイルと異なる名前を付けてください。"},
     {L"Each line of the replacements needs the beginning of a path, \" => \" and the text that takes its place:\n",
      L"置き換えの各行には、パスの先頭、\" => \"、置き換える文字列が必要です:\n"},
@@ -296,10 +297,10 @@ constexpr Translation Translations[] = {
      L"長さが分からないトラックがあります。合計には含まれていません。"},
     {L"&New Playlist", L"新しいプレイリスト(&N)"},
     {L"&Append", L"追加(&A)"},
-    {L"Sort By", L"並べ替え(&B)"},
-    {L"Reverse Order", L"逆順にする(&V)"},
-    {L"Shuffle", L"シャッフル(&U)"},
-    {L"Find...", L"検索(&F)..."},
+    {L"Sort &By", L"並べ替え(&B)"},
+    {L"Re&verse Order", L"逆順にする(&V)"},
+    {L"Sh&uffle", L"シャッフル(&U)"},
+    {L"&Find...", L"検索(&F)..."},
     {L"Sort Tracks", L"トラックの並べ替え"},
     {L"Reverse Order", L"トラックを逆順にする"},
     {L"Shuffle", L"トラックのシャッフル"},
@@ -313,9 +314,9 @@ constexpr Translation Translations[] = {
     {L"Cu&t", L"切り取り(&T)"},
     {L"&Copy", L"コピー(&C)"},
     {L"&Paste", L"貼り付け(&P)"},
-    {L"Add to Playlist", L"プレイリストに追加(&A)"},
-    {L"Add Folder...", L"フォルダーを追加(&F)..."},
-    {L"Remove Duplicates", L"重複を削除(&U)"},
+    {L"&Add to Playlist", L"プレイリストに追加(&A)"},
+    {L"Add &Folder...", L"フォルダーを追加(&F)..."},
+    {L"Remove D&uplicates", L"重複を削除(&U)"},
     // Step names around a count; Japanese puts the count first.
     {L"Paste ", L""},
     {L" Track", L" 曲の貼り付け"},
@@ -363,8 +364,8 @@ constexpr Translation Translations[] = {
     // The status line's end: " | 3 missing".
     {L" | ", L" | 見つからないファイル "},
     {L" missing", L" 件"},
-    {L"Check for Missing Files", L"見つからないファイルを確認(&C)"},
-    {L"Find Missing Files...", L"見つからないファイルを探す(&M)..."},
+    {L"&Check for Missing Files", L"見つからないファイルを確認(&C)"},
+    {L"Find &Missing Files...", L"見つからないファイルを探す(&M)..."},
     // The Find Missing Files window. Words in braces stand for numbers put in by the window.
     {L"Find Missing Files", L"見つからないファイルを探す"},
     {L"&Selected playlist", L"選択したプレイリスト(&S)"},
@@ -379,13 +380,13 @@ constexpr Translation Translations[] = {
     {L"Also match by &tags", L"タグでも照合する(&T)"},
     {L"C&hoose File...", L"ファイルを選ぶ(&H)..."},
     {L"Remove from &Playlists", L"プレイリストから削除(&P)"},
-    {L"{found} of {total} files were found in the new folder.\n\nRelink them?",
+    {L"Files found in the new folder: {found} of {total}.\n\nRelink them?",
      L"{total} 件中 {found} 件のファイルが新しいフォルダーで見つかりました。\n\nパスを修復しますか?"},
-    {L"{found} missing files were found. {tied} more have several equal candidates: choose one for each in the "
-     L"list.\n\nRelink the {found} found?",
+    {L"Missing files found: {found}. Files with several equal candidates: {tied}; choose one for each in the list."
+     L"\n\nRelink the files found?",
      L"見つからないファイルのうち {found} 件が見つかりました。ほかに {tied} 件は候補が複数あるため、一覧で選んでください。"
-     L"\n\n見つかった {found} 件のパスを修復しますか?"},
-    {L"Searching: {count} audio files listed", L"検索中: {count} 個の音声ファイル"},
+     L"\n\n見つかったファイルのパスを修復しますか?"},
+    {L"Searching… audio files listed: {count}", L"検索中: {count} 個の音声ファイル"},
     {L"The folder does not exist or cannot be read. Nothing was changed.",
      L"フォルダーが存在しないか、読み取れません。何も変更されていません。"},
     {L"There are no audio files in this folder. Nothing was changed.",
@@ -401,7 +402,7 @@ constexpr Translation Translations[] = {
     {L"Choose the folder that now holds the files of the missing folder.",
      L"見つからないフォルダーのファイルが今あるフォルダーを選んでください。"},
     {L"Choose a folder to search for the missing files.", L"見つからないファイルを探すフォルダーを選んでください。"},
-    {L"{found} missing files were found.\n\nRelink them?",
+    {L"Missing files found: {found}.\n\nRelink them?",
      L"見つからないファイルのうち {found} 件が見つかりました。\n\nパスを修復しますか?"},
     // Damaged settings left out of a state file that otherwise loaded
     {L"Your library was loaded, but these settings were damaged and were left out:\n",
@@ -443,12 +444,79 @@ constexpr Translation Translations[] = {
     {L"\n\nYes: Add each as a new playlist\nNo: Append each to the current playlist\nCancel: Do nothing",
      L"\n\nはい: それぞれ新しいプレイリストとして追加\nいいえ: それぞれ現在のプレイリストへ追加\nキャンセル: 何もしない"},
     {L"\n… and {count} more", L"\n…ほか {count} 個"},
+    // Singular forms beside counted texts (Japanese has one form for every count), and the Send To
+    // editor's list of placeholders.
+    {L" playlist to:\n", L" 個のプレイリストをエクスポートしました:\n"},
+    {L" duplicate track from this playlist? The first copy stays.",
+     L" 曲の重複したトラックをこのプレイリストから削除しますか？それぞれ最初の1曲は残ります。"},
+    {L". Add it again, or skip it?", L" 曲。もう一度追加しますか、それともスキップしますか？"},
+    {L" file found", L" 個のファイルが見つかりました"},
+    {L". It is listed in the window. Write the files with it?", L" 件（一覧を参照）。このまま書き込みますか？"},
+    {L". Replace it?", L" 個。置き換えますか？"},
+    {L"Files found in the new folder: {found} of {total}.\n\nRelink it?",
+     L"{total} 件中 {found} 件のファイルが新しいフォルダーで見つかりました。\n\nパスを修復しますか?"},
+    {L"Missing files found: {found}. Files with several equal candidates: {tied}; choose one for each in the list."
+     L"\n\nRelink the file found?",
+     L"見つからないファイルのうち {found} 件が見つかりました。ほかに {tied} 件は候補が複数あるため、一覧で選んでください。"
+     L"\n\n見つかったファイルのパスを修復しますか?"},
+    {L"Remove {count} entry from its playlist? The file itself is not touched.",
+     L"{count} 件のエントリをプレイリストから削除しますか? ファイル自体は変更されません。"},
+    {L"{count} file fits", L"候補 {count} 件"},
+    {L"The arguments hold exactly one of these:", L"引数には次のどちらか1つを入れます:"},
+    {L"%files%  the selected tracks' paths, each in quotes", L"%files%  選択したトラックのパス（それぞれ引用符で囲みます）"},
+    {L"%folder%  the folder of the one selected track", L"%folder%  選択した1曲のフォルダー"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),
               "one translation row per UiText identifier");
 
+// Each counted text with a singular form, and that form.
+struct CountForms {
+    UiText plural;
+    UiText singular;
+};
+
+constexpr CountForms SingularForms[] = {
+    {UiText::TracksStatus, UiText::TrackStatus},
+    {UiText::StepAddTracksSuffix, UiText::StepAddTrackSuffix},
+    {UiText::StepImportTracksSuffix, UiText::StepImportTrackSuffix},
+    {UiText::StepDeleteTracksSuffix, UiText::StepDeleteTrackSuffix},
+    {UiText::StepPasteTracksSuffix, UiText::StepPasteTrackSuffix},
+    {UiText::StepCutTracksSuffix, UiText::StepCutTrackSuffix},
+    {UiText::StepCopyToPlaylistTracksSuffix, UiText::StepCopyToPlaylistTrackSuffix},
+    {UiText::StepMoveToPlaylistTracksSuffix, UiText::StepMoveToPlaylistTrackSuffix},
+    {UiText::StepRelinkTracksSuffix, UiText::StepRelinkTrackSuffix},
+    {UiText::StepRemoveMissingTracksSuffix, UiText::StepRemoveMissingTrackSuffix},
+    {UiText::FindMatchesSuffix, UiText::FindMatchSuffix},
+    {UiText::ExportAllDoneSuffix, UiText::ExportAllDoneOneSuffix},
+    {UiText::RemoveDuplicatesPromptSuffix, UiText::RemoveDuplicatesPromptOneSuffix},
+    {UiText::DuplicatesPromptSuffix, UiText::DuplicatesPromptOneSuffix},
+    {UiText::FilesFoundSuffix, UiText::FileFoundSuffix},
+    {UiText::ConfirmExportProblemsSuffix, UiText::ConfirmExportProblemOneSuffix},
+    {UiText::ConfirmReplaceFilesSuffix, UiText::ConfirmReplaceFileOneSuffix},
+    {UiText::ReplacePreviewQuestion, UiText::ReplacePreviewQuestionOne},
+    {UiText::SearchPreviewQuestion, UiText::SearchPreviewQuestionOne},
+    {UiText::RemoveMissingQuestion, UiText::RemoveMissingQuestionOne},
+    {UiText::TiedCandidatesText, UiText::TiedCandidateText},
+};
+
 }  // namespace
+
+UiText SelectCountForm(UiText id, std::uint64_t count) noexcept {
+    if (count != 1) {
+        return id;
+    }
+    for (const CountForms& forms : SingularForms) {
+        if (forms.plural == id) {
+            return forms.singular;
+        }
+    }
+    return id;
+}
+
+const wchar_t* GetUiCountText(UiText id, std::uint64_t count, AppLanguage language) noexcept {
+    return GetUiText(SelectCountForm(id, count), language);
+}
 
 const wchar_t* GetUiText(UiText id, AppLanguage language) noexcept {
     const auto index = static_cast<std::int32_t>(id);

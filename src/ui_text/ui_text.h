@@ -372,6 +372,20 @@ enum class UiText : std::int32_t {
     LoadNewPlaylistsPrompt,     // {count}
     LoadPlaylistsOptions,
     MorePlaylistFiles,          // {count}
+    // Singular forms beside counted texts, and the Send To editor's list of placeholders.
+    ExportAllDoneOneSuffix,
+    RemoveDuplicatesPromptOneSuffix,
+    DuplicatesPromptOneSuffix,
+    FileFoundSuffix,
+    ConfirmExportProblemOneSuffix,
+    ConfirmReplaceFileOneSuffix,
+    ReplacePreviewQuestionOne,  // {found} is 1
+    SearchPreviewQuestionOne,   // {found} is 1
+    RemoveMissingQuestionOne,
+    TiedCandidateText,
+    SendToPlaceholdersHeading,
+    SendToFilesPlaceholderHelp,
+    SendToFolderPlaceholderHelp,
     Count,  // number of texts, not a text
 };
 
@@ -379,6 +393,14 @@ enum class UiText : std::int32_t {
 // any language other than Japanese gives English. The four *Filter texts are Open/Save dialog filter lists:
 // NUL-separated pieces ending in two NULs, so they must be read as such, not as one string.
 const wchar_t* GetUiText(UiText id, AppLanguage language) noexcept;
+
+// The form of a counted text that reads right beside count: English gives some texts a row of their own
+// for one thing ("1 file found", "2 files found"); Japanese reads the same for every count. id is the
+// plural (the general) form; a text without a singular row is its own form for every count.
+UiText SelectCountForm(UiText id, std::uint64_t count) noexcept;
+
+// GetUiText of the form SelectCountForm picks.
+const wchar_t* GetUiCountText(UiText id, std::uint64_t count, AppLanguage language) noexcept;
 
 // text without its access key, for a title bar: "(&X)" in the Japanese way goes whole, a lone "&"
 // goes and "&&" stays one "&".

@@ -176,6 +176,44 @@ TEST(StateWriterTest, DefaultStateIsTheFreshStartFile) {
     EXPECT_EQ(EncodeUtf8(SerializeState(AppState{})), Expected);
 }
 
+// A window closed maximized adds one member after its normal rectangle; any other library keeps the
+// bytes it always had. Read back, the flag and the normal rectangle both come back.
+TEST(StateWriterTest, AMaximizedWindowAddsOneMemberAndReadsBack) {
+    AppState normal;
+    normal.windowX = 120;
+    normal.windowY = 80;
+    normal.windowWidth = 1000;
+    normal.windowHeight = 700;
+    const std::wstring normalText = SerializeState(normal);
+    EXPECT_EQ(normalText.find(L"windowMaximized"), std::wstring::npos);
+
+    AppState maximized = normal;
+    maximized.windowMaximized = true;
+    std::wstring expected = normalText;
+    const std::wstring height = L"    \"windowHeight\": 700,\n";
+    ASSERT_NE(expected.find(height), std::wstring::npos);
+    expected.insert(expected.find(height) + height.size(), L"    \"windowMaximized\": true,\n");
+    const std::wstring maximizedText = SerializeState(maximized);
+    EXPECT_EQ(maximizedText, expected);
+    EXPECT_EQ(EncodeUtf8(maximizedText), SerializeUtf8State(maximized));
+
+    for (const AppState& state : {normal, maximized}) {
+        const AppState read = DeserializeState(SerializeState(state));
+        EXPECT_EQ(read.windowMaximized, state.windowMaximized);
+        EXPECT_EQ(read.windowX, 120);
+        EXPECT_EQ(read.windowY, 80);
+        EXPECT_EQ(read.windowWidth, 1000);
+        EXPECT_EQ(read.windowHeight, 700);
+        EXPECT_EQ(SerializeState(read), SerializeState(state)) << "a second save keeps the bytes";
+    }
+    // Written by hand as false, it is the same as absent, and the next save leaves it out.
+    std::wstring falseText = expected;
+    falseText.replace(falseText.find(L"true,\n"), 4, L"false");
+    const AppState readFalse = DeserializeState(falseText);
+    EXPECT_FALSE(readFalse.windowMaximized);
+    EXPECT_EQ(SerializeState(readFalse), normalText);
+}
+
 TEST(StateWriterTest, RichStateMatchesTheFixtureByteForByte) {
     const std::string expected = ReadFileBytes(ExecutableFolder() / L"fixtures" / L"app_state" / L"rich_state.json");
     const AppState state = RichState();

@@ -265,7 +265,7 @@ TEST_F(EndToEnd, MusicMovedWhileClosedIsRelinkedToTheFolderChosenAndTheRepairUnd
 
     // The preview: all three are there.
     HWND question = nullptr;
-    const std::string expected = "3 of 3 files were found in the new folder.\n\nRelink them?";
+    const std::string expected = "Files found in the new folder: 3 of 3.\n\nRelink them?";
     WaitFor(
         [&] {
             question = velmora.WaitForVisibleWindow(L"#32770", L"Velmora", 0ms);

@@ -690,7 +690,7 @@ TEST_F(UsersDay, AnExportForThePhoneGoesThroughItsProfile) {
     EXPECT_FALSE(fs::exists(exported)) << "nothing is written before the user exports";
     ClickButton(window, ExportButtonId);
     const HWND question =
-        WaitForMessageBox(velmora, L"Problems found: 1. They are listed in the window. Write the files with them?");
+        WaitForMessageBox(velmora, L"Problems found: 1. It is listed in the window. Write the files with it?");
     ASSERT_NE(question, nullptr);
     ClickButton(question, IDYES);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }, SettleTimeout)) << "the export window stays open";
@@ -709,7 +709,7 @@ TEST_F(UsersDay, AnExportForThePhoneGoesThroughItsProfile) {
     TypeInto(GetDlgItem(all, ExportFolderEditId), (music_.Path() / L"Phone").wstring());
     ClickButton(all, ExportButtonId);
     const HWND allQuestion =
-        WaitForMessageBox(velmora, L"Problems found: 1. They are listed in the window. Write the files with them?");
+        WaitForMessageBox(velmora, L"Problems found: 1. It is listed in the window. Write the files with it?");
     ASSERT_NE(allQuestion, nullptr);
     ClickButton(allQuestion, IDYES);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(all); }, SettleTimeout)) << "the Export All window stays open";

@@ -195,8 +195,8 @@ TEST(UiTextTableTest, JapaneseColumnIsTranslated) {
         const wchar_t* japanese = GetUiText(id, AppLanguage::Japanese);
         EXPECT_EQ(WholeText(id, japanese) == WholeText(id, english), expectSame) << "id " << static_cast<int>(id);
     }
-    EXPECT_STREQ(GetUiText(UiText::EnglishLanguage, AppLanguage::Japanese), L"English");
-    EXPECT_STREQ(GetUiText(UiText::JapaneseLanguage, AppLanguage::English), L"日本語");
+    EXPECT_STREQ(GetUiText(UiText::EnglishLanguage, AppLanguage::Japanese), L"&English");
+    EXPECT_STREQ(GetUiText(UiText::JapaneseLanguage, AppLanguage::English), L"日本語(&J)");
 }
 
 TEST(UiTextTableTest, FiltersArePairsEndingInTwoNuls) {
@@ -218,89 +218,210 @@ TEST(UiTextTableTest, FiltersArePairsEndingInTwoNuls) {
     }
 }
 
-// The texts that share one menu or one window, where each access key must lead to one item.
+// The texts that share one menu or one window, where each access key must lead to one item. Menu items
+// and buttons (push buttons, check boxes and radio buttons) must have a key; labels may have one, which
+// then must not clash. OK and Cancel answer Enter and Esc and take no key, as in every Windows dialog
+// box; the arrow buttons and the names the user gave (playlists, groups, applications) have none.
 struct AccessKeyGroup {
     const char* name;
-    std::vector<UiText> ids;
+    std::vector<UiText> items;
+    std::vector<UiText> labels;
 };
+
+const std::vector<UiText> TrackMenu = {UiText::GetMetadata,  UiText::OpenInExplorer, UiText::Properties,
+                                       UiText::SendTo,       UiText::AddToPlaylist,  UiText::Delete,
+                                       UiText::SortByMenu,   UiText::ReverseOrderCommand, UiText::ShuffleCommand};
+
+std::vector<UiText> Join(std::vector<UiText> first, const std::vector<UiText>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
 
 const AccessKeyGroup AccessKeyGroups[] = {
     {"menu bar", {UiText::FileMenu, UiText::EditMenu, UiText::PlaylistMenu, UiText::TrackMenu, UiText::SettingsMenu,
-                  UiText::HelpMenu}},
+                  UiText::HelpMenu}, {}},
     {"File", {UiText::OpenAudioFiles, UiText::AddFolder, UiText::ImportPlaylist, UiText::ExportM3U8,
-              UiText::ExportAllPlaylists, UiText::Exit}},
+              UiText::ExportAllPlaylists, UiText::Exit}, {}},
     {"Edit", {UiText::UndoCommand, UiText::RedoCommand, UiText::EditCut, UiText::EditCopy, UiText::EditPaste,
-              UiText::FindCommand}},
+              UiText::FindCommand}, {}},
     {"Playlist", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::RemoveDuplicates,
-                  UiText::OrganizePlaylists, UiText::CheckMissingFilesCommand, UiText::FindMissingFilesCommand}},
-    {"playlist pane's menu", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::ExportM3U8}},
-    {"Track", {UiText::GetMetadata, UiText::OpenInExplorer, UiText::Properties, UiText::SendTo, UiText::AddToPlaylist,
-               UiText::Delete, UiText::SortByMenu, UiText::ReverseOrderCommand, UiText::ShuffleCommand}},
-    {"track list's menu", {UiText::EditCut, UiText::EditCopy, UiText::EditPaste, UiText::GetMetadata,
-                           UiText::OpenInExplorer, UiText::Properties, UiText::SendTo, UiText::AddToPlaylist,
-                           UiText::Delete, UiText::SortByMenu, UiText::ReverseOrderCommand, UiText::ShuffleCommand}},
-    {"find window", {UiText::FindLabel, UiText::ShowInPlaylistButton}},
-    {"missing files window", {UiText::MissingScopeSelected, UiText::MissingScopeAll, UiText::MissingFolderLabel,
-                              UiText::ReplaceFolderButton, UiText::SearchFolderButton, UiText::MatchByTagsOption,
-                              UiText::ChooseTiedButton, UiText::RemoveFromPlaylistsButton}},
+                  UiText::CheckMissingFilesCommand, UiText::FindMissingFilesCommand, UiText::OrganizePlaylists}, {}},
+    {"Track", TrackMenu, {}},
     {"Settings", {UiText::LanguageMenu, UiText::SendToApplications, UiText::Columns, UiText::ExtinfFormat,
-                  UiText::ExportProfilesCommand, UiText::ExpandOnlyOneGroup}},
-    {"Help", {UiText::OnlineManual, UiText::AboutVelmora}},
-    {"organizer's group menu", {UiText::NewGroup, UiText::RenameGroup, UiText::DeleteGroup}},
-    {"organizer's playlist menu", {UiText::MoveTo, UiText::DeletePlaylist}},
-    {"import question", {UiText::NewPlaylistButton, UiText::AppendButton}},
-    {"duplicate question", {UiText::AddAgainButton, UiText::SkipDuplicatesButton}},
-    // The secondary windows' buttons; OK and Cancel answer Enter and Esc and need no key.
-    {"Send To Applications window", {UiText::Add, UiText::Edit, UiText::Remove, UiText::Close}},
-    {"Send To editor", {UiText::Browse}},
-    {"EXTINF Format window", {UiText::Edit, UiText::Close}},
-    {"Track Columns window", {UiText::Close}},
-    {"Playlist Organizer window", {UiText::NewGroup, UiText::Close}},
-    {"export window", {UiText::Browse, UiText::ExportButton}},
-    {"Export Profiles window", {UiText::Add, UiText::Edit, UiText::Remove, UiText::Close}},
+                  UiText::ExportProfilesCommand, UiText::ExpandOnlyOneGroup}, {}},
+    {"Language", {UiText::EnglishLanguage, UiText::JapaneseLanguage}, {}},
+    {"Help", {UiText::OnlineManual, UiText::AboutVelmora}, {}},
+    {"playlist pane's menu", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::ExportM3U8},
+     {}},
+    {"track list's menu", Join({UiText::EditCut, UiText::EditCopy, UiText::EditPaste}, TrackMenu), {}},
+    {"organizer's group menu", {UiText::NewGroup, UiText::RenameGroup, UiText::DeleteGroup}, {}},
+    {"organizer's playlist menu", {UiText::MoveTo, UiText::DeletePlaylist}, {}},
+    {"Playlist Organizer window", {UiText::NewGroup, UiText::Close}, {UiText::GroupsLabel, UiText::PlaylistsLabel}},
+    {"Send To Applications window", {UiText::Add, UiText::Edit, UiText::Remove, UiText::Close}, {}},
+    {"Send To editor", {UiText::Browse}, {}},
+    {"Export Profiles window", {UiText::Add, UiText::Edit, UiText::Remove, UiText::Close}, {}},
+    {"export profile editor", {UiText::AbsolutePaths, UiText::RelativePaths, UiText::BackslashSeparator,
+                               UiText::SlashSeparator, UiText::CrLfLineEnds, UiText::LfLineEnds,
+                               UiText::ExtinfLinesOption}, {}},
+    {"export window", {UiText::Browse, UiText::ExportButton}, {}},
+    {"EXTINF Format window", {UiText::ArtistTitlePreset, UiText::TitlePreset, UiText::ArtistTitleAlbumPreset,
+                              UiText::Custom, UiText::Edit, UiText::Close}, {UiText::Preset, UiText::Preview}},
+    {"Track Columns window", {UiText::Close}, {}},
+    {"find window", {UiText::ShowInPlaylistButton}, {UiText::FindLabel}},
+    {"missing files window", {UiText::MissingScopeSelected, UiText::MissingScopeAll, UiText::ReplaceFolderButton,
+                              UiText::SearchFolderButton, UiText::MatchByTagsOption, UiText::ChooseTiedButton,
+                              UiText::RemoveFromPlaylistsButton, UiText::Close}, {UiText::MissingFolderLabel}},
+    {"import question", {UiText::NewPlaylistButton, UiText::AppendButton}, {}},
+    {"duplicate question", {UiText::AddAgainButton, UiText::SkipDuplicatesButton}, {}},
 };
 
-// The access key of a text, upper-cased, or 0 when it has none; "&&" is a plain ampersand. Japanese
-// writes the key after the words as "(&F)", before a closing "...".
-wchar_t AccessKeyOf(std::wstring_view text) {
+// The access keys of a text, upper-cased, as Windows reads them: an "&" marks the next character, and
+// "&&" is a plain ampersand.
+std::wstring AccessKeysOf(std::wstring_view text) {
+    std::wstring keys;
     for (std::size_t at = 0; at + 1 < text.size(); ++at) {
-        if (text[at] == L'&') {
-            if (text[at + 1] == L'&') {
-                ++at;
-                continue;
-            }
-            return static_cast<wchar_t>(std::towupper(text[at + 1]));
+        if (text[at] != L'&') {
+            continue;
         }
+        if (text[at + 1] != L'&') {
+            keys += static_cast<wchar_t>(std::towupper(text[at + 1]));
+        }
+        ++at;
     }
-    return 0;
+    return keys;
 }
 
-TEST(UiTextTableTest, MenuAndButtonAccessKeysAreUniqueInBothLanguages) {
+TEST(AccessKeysOfTest, ReadsKeysAsWindowsDoes) {
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* keys;
+    };
+    const Case cases[] = {
+        {L"&File", L"F"},       {L"E&xit", L"X"},          {L"ファイル(&f)", L"F"},  {L"Rock && Roll", L""},
+        {L"Rock && &Roll", L"R"}, {L"&&&Copy", L"C"},      {L"&&", L""},            {L"Text&", L""},
+        {L"&Two &Keys", L"TK"},   {L"Plain", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AccessKeysOf(c.text), c.keys) << ::testing::PrintToString(std::wstring(c.text));
+    }
+}
+
+TEST(UiTextTableTest, EveryMenuItemAndButtonHasOneAccessKeyUniqueInItsMenuOrWindow) {
     for (const AccessKeyGroup& group : AccessKeyGroups) {
-        for (AppLanguage language : {AppLanguage::English, AppLanguage::Japanese}) {
-            std::wstring keys;
-            for (UiText id : group.ids) {
+        for (AppLanguage language : Languages) {
+            std::wstring used;
+            const auto check = [&](UiText id, bool required) {
                 const std::wstring_view text = GetUiText(id, language);
-                const wchar_t key = AccessKeyOf(text);
+                const std::wstring keys = AccessKeysOf(text);
                 const std::string where = std::string(group.name) + ", id " + std::to_string(static_cast<int>(id)) +
                                           (language == AppLanguage::Japanese ? ", Japanese" : ", English");
-                if (key == 0) {
-                    // English may leave a menu item to its first letter; Japanese words have none to offer.
-                    EXPECT_EQ(language, AppLanguage::English) << where << ": no access key";
-                    continue;
+                if (keys.empty()) {
+                    EXPECT_FALSE(required) << where << ": no access key";
+                    return;
                 }
+                ASSERT_EQ(keys.size(), 1u) << where << ": more than one access key";
+                const wchar_t key = keys[0];
                 EXPECT_TRUE((key >= L'A' && key <= L'Z') || (key >= L'0' && key <= L'9')) << where;
-                EXPECT_EQ(keys.find(key), std::wstring::npos) << where << ": key used twice";
-                keys += key;
-                if (language == AppLanguage::Japanese) {
-                    const std::size_t open = text.find(L"(&");
-                    ASSERT_NE(open, std::wstring_view::npos) << where << ": not in the form \"(&X)\"";
+                EXPECT_EQ(used.find(key), std::wstring::npos) << where << ": key used twice";
+                used += key;
+                // Japanese words have no Latin letter to mark: the key follows them as "(&X)".
+                const std::size_t open = text.find(L"(&");
+                if (open != std::wstring_view::npos) {
                     EXPECT_EQ(text.substr(open + 3, 1), L")") << where;
                     const std::wstring_view after = text.substr(open + 4);
-                    EXPECT_TRUE(after.empty() || after == L"...") << where << ": the key closes the words";
+                    EXPECT_TRUE(after.empty() || after == L"..." || after == L":") << where << ": the key closes the words";
+                } else {
+                    // A name written in Latin letters in both languages ("English") marks one of them.
+                    const bool latin = std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+                    EXPECT_TRUE(language != AppLanguage::Japanese || latin) << where << ": not in the form \"(&X)\"";
                 }
+            };
+            for (UiText id : group.items) {
+                check(id, true);
+            }
+            for (UiText id : group.labels) {
+                check(id, false);
             }
         }
+    }
+}
+
+// Each counted text with a form of its own for one thing, and that form in English. Japanese counts
+// without plurals, so its text is the same for every count.
+TEST(UiCountTextTest, EnglishTakesTheSingularForOneAndJapaneseOneFormForAll) {
+    struct Case {
+        UiText id;
+        const wchar_t* englishOne;
+    };
+    const Case cases[] = {
+        {UiText::TracksStatus, L" track / "},
+        {UiText::StepDeleteTracksSuffix, L" Track"},
+        {UiText::StepMoveToPlaylistTracksSuffix, L" Track to Playlist"},
+        {UiText::StepRemoveMissingTracksSuffix, L" Missing Track"},
+        {UiText::FindMatchesSuffix, L" track found"},
+        {UiText::ExportAllDoneSuffix, L" playlist to:\n"},
+        {UiText::RemoveDuplicatesPromptSuffix, L" duplicate track from this playlist? The first copy stays."},
+        {UiText::DuplicatesPromptSuffix, L". Add it again, or skip it?"},
+        {UiText::FilesFoundSuffix, L" file found"},
+        {UiText::ConfirmExportProblemsSuffix, L". It is listed in the window. Write the files with it?"},
+        {UiText::ConfirmReplaceFilesSuffix, L". Replace it?"},
+        {UiText::ReplacePreviewQuestion, L"Files found in the new folder: {found} of {total}.\n\nRelink it?"},
+        {UiText::RemoveMissingQuestion, L"Remove {count} entry from its playlist? The file itself is not touched."},
+        {UiText::TiedCandidatesText, L"{count} file fits"},
+    };
+    const std::uint64_t counts[] = {0, 1, 2, 1000};
+    for (const Case& c : cases) {
+        const std::wstring plural = GetUiText(c.id, AppLanguage::English);
+        EXPECT_NE(plural, c.englishOne) << "id " << static_cast<int>(c.id);
+        for (std::uint64_t count : counts) {
+            EXPECT_EQ(GetUiCountText(c.id, count, AppLanguage::English), count == 1 ? c.englishOne : plural)
+                << "id " << static_cast<int>(c.id) << " count " << count;
+            EXPECT_STREQ(GetUiCountText(c.id, count, AppLanguage::Japanese), GetUiText(c.id, AppLanguage::Japanese))
+                << "id " << static_cast<int>(c.id) << " count " << count;
+        }
+    }
+    // A text without a singular form is its own form for every count.
+    for (std::uint64_t count : counts) {
+        EXPECT_EQ(SelectCountForm(UiText::MoreExportProblemsSuffix, count), UiText::MoreExportProblemsSuffix);
+    }
+}
+
+// The sentences as the windows put them together: the count between its pieces, or in its placeholder.
+TEST(UiCountTextTest, CountedSentencesReadRightInBothLanguages) {
+    struct Case {
+        UiText prefix;  // UiText::Count: none; the text holds {count}
+        UiText text;
+        std::uint64_t count;
+        AppLanguage language;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {UiText::RemoveDuplicatesPromptPrefix, UiText::RemoveDuplicatesPromptSuffix, 1, AppLanguage::English,
+         L"Remove 1 duplicate track from this playlist? The first copy stays."},
+        {UiText::RemoveDuplicatesPromptPrefix, UiText::RemoveDuplicatesPromptSuffix, 2, AppLanguage::English,
+         L"Remove 2 duplicate tracks from this playlist? The first of each stays."},
+        {UiText::RemoveDuplicatesPromptPrefix, UiText::RemoveDuplicatesPromptSuffix, 1, AppLanguage::Japanese,
+         L"1 曲の重複したトラックをこのプレイリストから削除しますか？それぞれ最初の1曲は残ります。"},
+        {UiText::Count, UiText::RemoveMissingQuestion, 1, AppLanguage::English,
+         L"Remove 1 entry from its playlist? The file itself is not touched."},
+        {UiText::Count, UiText::RemoveMissingQuestion, 0, AppLanguage::English,
+         L"Remove 0 entries from their playlists? The files themselves are not touched."},
+        {UiText::Count, UiText::RemoveMissingQuestion, 1000, AppLanguage::Japanese,
+         L"1000 件のエントリをプレイリストから削除しますか? ファイル自体は変更されません。"},
+        {UiText::ExportAllDonePrefix, UiText::ExportAllDoneSuffix, 1, AppLanguage::English,
+         L"Exported 1 playlist to:\n"},
+        {UiText::ExportAllDonePrefix, UiText::ExportAllDoneSuffix, 1000, AppLanguage::English,
+         L"Exported 1000 playlists to:\n"},
+        {UiText::Count, UiText::SearchProgressText, 1, AppLanguage::English, L"Searching… audio files listed: 1"},
+    };
+    for (const Case& c : cases) {
+        std::wstring text = GetUiCountText(c.text, c.count, c.language);
+        if (c.prefix == UiText::Count) {
+            text.replace(text.find(L"{count}"), 7, std::to_wstring(c.count));
+        } else {
+            text = GetUiText(c.prefix, c.language) + std::to_wstring(c.count) + text;
+        }
+        EXPECT_EQ(text, c.expected) << "id " << static_cast<int>(c.text) << " count " << c.count;
     }
 }
 

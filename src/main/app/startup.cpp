@@ -163,6 +163,13 @@ SIZE GetFirstWindowSize() {
     return size;
 }
 
+// A window closed maximized opens maximized, over the normal rectangle it was created with, unless
+// whoever started the program asked for something other than a plain window.
+int ChooseFirstShowCommand(int showCommand) {
+    const bool plain = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT || showCommand == SW_SHOW;
+    return currentLibrary.windowMaximized && plain ? SW_SHOWMAXIMIZED : showCommand;
+}
+
 }  // namespace
 
 bool RegisterWindowClasses(HINSTANCE instance) {
@@ -207,13 +214,15 @@ bool StartVelmora(HINSTANCE instance, int showCommand) {
     const int x = currentLibrary.hasWindowPosition ? currentLibrary.windowX : CW_USEDEFAULT;
     const int y = currentLibrary.hasWindowPosition ? currentLibrary.windowY : CW_USEDEFAULT;
     const SIZE size = GetFirstWindowSize();
+    // Chosen first: the window's own WM_SIZE during creation records it as not maximized.
+    const int firstShowCommand = ChooseFirstShowCommand(showCommand);
     HWND window = CreateWindowExW(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, size.cx, size.cy,
                                   nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         ShowStartupFailure(UiText::MainWindowFailed);
         return false;
     }
-    ShowWindow(window, showCommand);
+    ShowWindow(window, firstShowCommand);
     UpdateWindow(window);
     appStateTrackingEnabled = true;
     return true;

@@ -401,8 +401,9 @@ void EndSplitterDrag(SplitterDrag& drag) {
     drag.isDragging = false;
 }
 
+// A minimized or maximized window's rectangle is no place to come back to: the normal one stays recorded.
 void OnMove(HWND window) {
-    if (IsIconic(window)) {
+    if (IsIconic(window) || IsZoomed(window)) {
         return;
     }
     RECT rectangle{};
@@ -420,8 +421,11 @@ void OnSize(HWND window, WPARAM sizeType) {
         return;
     }
     LayoutChildren(window);
+    if (ChangesLibrary(RecordWindowMaximized(currentLibrary, sizeType == SIZE_MAXIMIZED))) {
+        MarkAppStateDirty();
+    }
     RECT rectangle{};
-    if (!GetWindowRect(window, &rectangle)) {
+    if (sizeType == SIZE_MAXIMIZED || !GetWindowRect(window, &rectangle)) {
         return;
     }
     const int width = rectangle.right - rectangle.left;

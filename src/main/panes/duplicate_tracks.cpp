@@ -27,7 +27,8 @@ enum class DuplicateAnswer : std::int32_t {
 
 DuplicateAnswer AskAboutDuplicates(HWND owner, std::size_t count) {
     const std::wstring question =
-        T(UiText::DuplicatesPromptPrefix) + std::to_wstring(count) + T(UiText::DuplicatesPromptSuffix);
+        T(UiText::DuplicatesPromptPrefix) + std::to_wstring(count) +
+        GetUiCountText(UiText::DuplicatesPromptSuffix, count, activeLanguage);
     const TASKDIALOG_BUTTON choices[] = {
         {AddAgainButtonId, T(UiText::AddAgainButton)},
         {SkipButtonId, T(UiText::SkipDuplicatesButton)},
@@ -83,7 +84,7 @@ void RemoveDuplicatesFromSelectedPlaylist(MainWindowState& state) {
         return;
     }
     const std::wstring question = T(UiText::RemoveDuplicatesPromptPrefix) + std::to_wstring(rows.size()) +
-                                  T(UiText::RemoveDuplicatesPromptSuffix);
+                                  GetUiCountText(UiText::RemoveDuplicatesPromptSuffix, rows.size(), activeLanguage);
     if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
         return;
     }

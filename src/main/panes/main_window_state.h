@@ -68,6 +68,9 @@ struct TrackPane {
     HFONT italicFontBase = nullptr;
     // The DPI the columns' pixel widths were made for; the library keeps them in 96-DPI units.
     int columnDpi = 96;
+    // Per column of the list: the width a column at its default width was widened to so that its
+    // heading shows whole, or -1. While the column keeps that width, the library keeps the default.
+    std::vector<int> fittedColumnWidths;
 };
 
 // The line below both panes with the selection's and the playlist's length.

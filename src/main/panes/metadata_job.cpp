@@ -276,8 +276,10 @@ void SetMetadataProgressText(int completed, int total) {
     if (state == nullptr || state->count == nullptr) {
         return;
     }
-    const std::wstring text = total < 0 ? std::to_wstring(completed) + T(UiText::FilesFoundSuffix)
-                                        : std::to_wstring(completed) + L" / " + std::to_wstring(total);
+    const auto found = static_cast<std::uint64_t>(std::max(completed, 0));
+    const std::wstring text =
+        total < 0 ? std::to_wstring(completed) + GetUiCountText(UiText::FilesFoundSuffix, found, activeLanguage)
+                  : std::to_wstring(completed) + L" / " + std::to_wstring(total);
     SetWindowTextW(state->count, text.c_str());
     UpdateWindow(state->count);
     if (state->bar != nullptr && total >= 0) {

@@ -140,7 +140,7 @@ void SaveExportedPlaylists(HWND window, const std::wstring& folder, const std::v
         MarkAppStateDirty();
     }
     std::wstring text = T(UiText::ExportAllDonePrefix) + std::to_wstring(written.size()) +
-                        T(UiText::ExportAllDoneSuffix) + folder;
+                        GetUiCountText(UiText::ExportAllDoneSuffix, written.size(), activeLanguage) + folder;
     if (!failed.empty()) {
         text += T(UiText::ExportAllFailedFiles) + failed;
     }

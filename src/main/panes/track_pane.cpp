@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int MaximumShellOperationTracks = 10;
+// Room around a heading's text: the header's margins and the arrow of a sorted column, at 96 DPI.
+constexpr int HeadingTextAllowance = 28;
 // Above this many rows a selection is set with the list's repainting suspended.
 constexpr std::size_t QuietSelectionRowCount = 32;
 
@@ -130,6 +132,22 @@ HFONT GetItalicFont(TrackPane& pane) {
         pane.italicFontBase = base;
     }
     return pane.italicFont.Get() != nullptr ? pane.italicFont.Get() : base;
+}
+
+// The width a column opens with in the list: its stored width, and for a column still at its
+// default width at least what its heading needs in the list's font, which differs with the language and
+// the DPI. A width the user chose stays as it is, however narrow.
+int GetFirstTrackColumnWidth(const TrackPane& pane, const TrackColumnConfig& config) {
+    const int stored = ScaleForDpi(config.width, pane.columnDpi);
+    const std::vector<TrackColumnConfig> defaults = MakeDefaultTrackColumnConfigs();
+    const auto entry = std::find_if(defaults.begin(), defaults.end(),
+                                    [&config](const TrackColumnConfig& column) { return column.id == config.id; });
+    if (entry == defaults.end() || entry->width != config.width) {
+        return stored;
+    }
+    const int need = MeasureControlText(pane.list, GetTrackColumnName(config.id).c_str()).cx +
+                     ScaleForDpi(HeadingTextAllowance, pane.columnDpi);
+    return std::max(stored, need);
 }
 
 }  // namespace
@@ -304,6 +322,10 @@ void SaveCurrentTrackColumnWidths(const TrackPane& pane) {
         if (column + 1 == pane.columns.size() && width == pane.lastColumnFilledWidth) {
             width = pane.lastColumnOwnWidth;
         }
+        // Widened only for its heading, the column still has its default width.
+        if (column < pane.fittedColumnWidths.size() && pane.fittedColumnWidths[column] == width) {
+            continue;
+        }
         SetTrackColumnWidth(currentLibrary, pane.columns[column], UnscaleForDpi(width, pane.columnDpi));
     }
 }
@@ -356,6 +378,7 @@ void RebuildTrackListColumns(MainWindowState& state) {
     while (SendMessageW(pane.list, LVM_DELETECOLUMN, 0, 0)) {
     }
     pane.columns.clear();
+    pane.fittedColumnWidths.clear();
     pane.columnDpi = GetWindowDpi(pane.list);
     // A list view draws its column 0 left-aligned whatever its format. A placeholder holds that
     // place while the columns go in behind it and then goes, so a number column put first by the
@@ -366,8 +389,10 @@ void RebuildTrackListColumns(MainWindowState& state) {
             continue;
         }
         pane.columns.push_back(config.id);
-        InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id),
-                     ScaleForDpi(config.width, pane.columnDpi), IsNumberColumn(config.id) ? LVCFMT_RIGHT : LVCFMT_LEFT);
+        const int width = GetFirstTrackColumnWidth(pane, config);
+        pane.fittedColumnWidths.push_back(width != ScaleForDpi(config.width, pane.columnDpi) ? width : -1);
+        InsertColumn(pane.list, static_cast<int>(pane.columns.size()), GetTrackColumnName(config.id), width,
+                     IsNumberColumn(config.id) ? LVCFMT_RIGHT : LVCFMT_LEFT);
     }
     SendMessageW(pane.list, LVM_DELETECOLUMN, 0, 0);
     pane.lastColumnFilledWidth = -1;

@@ -9,6 +9,8 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstddef>
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,6 +44,33 @@ void SetHeaderSortFormat(HWND header, int column, int format) {
         item.fmt = wanted;
         SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
     }
+}
+
+bool IsAsciiLetterOrDigit(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
+}
+
+wchar_t ToUpperAscii(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+// A column's name as a Sort By item, with an access key no item before it took (taken, upper-case):
+// its first free letter or digit, or, for a name without one (Japanese), a free letter after it
+// as "(&X)". The names come from the column catalogue, so there are never more than the letters.
+std::wstring MarkSortByAccessKey(const std::wstring& name, std::wstring& taken) {
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (IsAsciiLetterOrDigit(name[at]) && taken.find(ToUpperAscii(name[at])) == std::wstring::npos) {
+            taken += ToUpperAscii(name[at]);
+            return name.substr(0, at) + L'&' + name.substr(at);
+        }
+    }
+    for (wchar_t key = L'A'; key <= L'Z'; ++key) {
+        if (taken.find(key) == std::wstring::npos) {
+            taken += key;
+            return name + L"(&" + key + L')';
+        }
+    }
+    return name;
 }
 
 }  // namespace
@@ -107,9 +136,11 @@ void FillSortByMenu(HMENU menu, const TrackPane& pane) {
     while (GetMenuItemCount(menu) > 0) {
         DeleteMenu(menu, 0, MF_BYPOSITION);
     }
+    std::wstring taken;
     for (TrackColumnId column : pane.columns) {
         const bool sorted = pane.sortedTracks != nullptr && pane.sortColumn == column;
         AppendMenuW(menu, MF_STRING | (sorted ? MF_CHECKED : MF_UNCHECKED),
-                    CommandSortByColumnBase + static_cast<UINT>(column), GetTrackColumnName(column).c_str());
+                    CommandSortByColumnBase + static_cast<UINT>(column),
+                    MarkSortByAccessKey(GetTrackColumnName(column), taken).c_str());
     }
 }

@@ -102,19 +102,42 @@ void ShowWhetherSaved(HWND mainWindow, bool saved) {
 
 namespace {
 
+// The rectangle a maximized window goes back to, in screen coordinates. GetWindowPlacement gives it
+// in workspace coordinates, which start at the corner of the work area rather than of the monitor.
+bool GetNormalWindowRect(HWND window, RECT& rectangle) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!GetWindowPlacement(window, &placement)) {
+        return false;
+    }
+    rectangle = placement.rcNormalPosition;
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(MonitorFromRect(&rectangle, MONITOR_DEFAULTTOPRIMARY), &info)) {
+        OffsetRect(&rectangle, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+    }
+    return true;
+}
+
 // While a save writes the library, the placement it holds is the main window's own rectangle
-// when the window shows one; a minimized window keeps the last remembered placement. The
-// library's own values come back afterwards, even when a save throws.
+// when the window shows one, its normal rectangle when it is maximized; a minimized window keeps
+// the last remembered placement. The library's own values come back afterwards, even when a save
+// throws.
 class LivePlacement {
 public:
     LivePlacement(Library& library, HWND mainWindow) : library_(library), saved_(library) {
+        if (mainWindow == nullptr || IsIconic(mainWindow)) {
+            return;
+        }
+        const bool maximized = IsZoomed(mainWindow) != FALSE;
         RECT rectangle{};
-        if (mainWindow != nullptr && !IsIconic(mainWindow) && GetWindowRect(mainWindow, &rectangle)) {
+        if (maximized ? GetNormalWindowRect(mainWindow, rectangle) : GetWindowRect(mainWindow, &rectangle) != FALSE) {
             library_.windowX = rectangle.left;
             library_.windowY = rectangle.top;
             library_.hasWindowPosition = true;
             library_.windowWidth = rectangle.right - rectangle.left;
             library_.windowHeight = rectangle.bottom - rectangle.top;
+            library_.windowMaximized = maximized;
         }
     }
     ~LivePlacement() {
@@ -123,6 +146,7 @@ public:
         library_.hasWindowPosition = saved_.hasWindowPosition;
         library_.windowWidth = saved_.windowWidth;
         library_.windowHeight = saved_.windowHeight;
+        library_.windowMaximized = saved_.windowMaximized;
     }
     LivePlacement(const LivePlacement&) = delete;
     LivePlacement& operator=(const LivePlacement&) = delete;
@@ -131,12 +155,14 @@ private:
     struct Placement {
         explicit Placement(const Library& library)
             : windowX(library.windowX), windowY(library.windowY), hasWindowPosition(library.hasWindowPosition),
-              windowWidth(library.windowWidth), windowHeight(library.windowHeight) {}
+              windowWidth(library.windowWidth), windowHeight(library.windowHeight),
+              windowMaximized(library.windowMaximized) {}
         int windowX;
         int windowY;
         bool hasWindowPosition;
         int windowWidth;
         int windowHeight;
+        bool windowMaximized;
     };
     Library& library_;
     Placement saved_;

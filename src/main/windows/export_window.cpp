@@ -375,7 +375,7 @@ std::size_t CountExistingFiles(const std::vector<FolderExportFile>& files) {
 }
 
 bool ConfirmCount(HWND window, UiText prefix, std::size_t count, UiText suffix) {
-    const std::wstring question = T(prefix) + std::to_wstring(count) + T(suffix);
+    const std::wstring question = T(prefix) + std::to_wstring(count) + GetUiCountText(suffix, count, activeLanguage);
     return ShowMessageBox(window, question, WindowTitle, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 

@@ -139,7 +139,8 @@ LRESULT OnFormatWindowCreate(ExtinfFormatWindowState& state, HWND window) {
     controls.insert(
         controls.end(),
         {
-            {L"Static", std::wstring(T(UiText::Custom)) + L":", 0, 0, CustomLabelId, {}, false},
+            // The label names the choice without taking its access key.
+            {L"Static", RemoveAccessKey(T(UiText::Custom)) + L":", 0, 0, CustomLabelId, {}, false},
             {L"Edit", L"", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ExtinfCustomTextId},
             {L"Button", std::wstring(T(UiText::Edit)) + L"...", WS_TABSTOP, 0, ExtinfEditButtonId},
             {L"Static", T(UiText::Preview), 0, 0, PreviewLabelId, {}, false},

@@ -171,7 +171,10 @@ std::vector<int> GetScopePlaylists(const MissingFilesWindowState& state) {
 std::wstring DescribeMatch(const TrackMatch& match) {
     switch (match.outcome) {
     case MatchOutcome::Found: return match.path;
-    case MatchOutcome::Tie: return ReplacePlaceholder(T(UiText::TiedCandidatesText), L"{count}", match.tiedPaths.size());
+    case MatchOutcome::Tie: {
+        const std::size_t count = match.tiedPaths.size();
+        return ReplacePlaceholder(GetUiCountText(UiText::TiedCandidatesText, count, activeLanguage), L"{count}", count);
+    }
     default: return {};
     }
 }
@@ -356,7 +359,9 @@ void ReplaceChosenFolder(MissingFilesWindowState& state) {
     }
     const FolderReplacementPreview preview =
         PreviewFolderReplacement(GetRowEntries(state), from, to, DoesTrackFileExist);
-    std::wstring question = ReplacePlaceholder(T(UiText::ReplacePreviewQuestion), L"{found}", preview.repairs.size());
+    std::wstring question = ReplacePlaceholder(
+        GetUiCountText(UiText::ReplacePreviewQuestion, preview.repairs.size(), activeLanguage), L"{found}",
+        preview.repairs.size());
     question = ReplacePlaceholder(question, L"{total}", preview.affectedCount);
     const UINT style = preview.repairs.empty() ? MB_ICONINFORMATION : (MB_ICONQUESTION | MB_YESNO);
     if (ShowMessageBox(state.window, question, WindowTitle, style) == IDYES) {
@@ -476,7 +481,8 @@ void FinishSearch(MissingFilesWindowState& state, MissingSearchResult* posted) {
     }
     // A count of none is not worth a sentence.
     const UiText questionText = tied == 0 ? UiText::SearchFoundQuestion : UiText::SearchPreviewQuestion;
-    std::wstring question = ReplacePlaceholder(T(questionText), L"{found}", repairs.size());
+    std::wstring question =
+        ReplacePlaceholder(GetUiCountText(questionText, repairs.size(), activeLanguage), L"{found}", repairs.size());
     question = ReplacePlaceholder(question, L"{tied}", tied);
     if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
         return;
@@ -536,7 +542,8 @@ void RemoveChosenEntries(MissingFilesWindowState& state) {
     if (positions.empty()) {
         return;
     }
-    const std::wstring question = ReplacePlaceholder(T(UiText::RemoveMissingQuestion), L"{count}", positions.size());
+    const std::wstring question = ReplacePlaceholder(
+        GetUiCountText(UiText::RemoveMissingQuestion, positions.size(), activeLanguage), L"{count}", positions.size());
     if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
         return;
     }

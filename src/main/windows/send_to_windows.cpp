@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,14 +34,15 @@ constexpr int SettingsButtonWidth = 90;
 constexpr int SettingsButtonHeight = 30;
 constexpr int SettingsButtonGap = 8;
 constexpr int SettingsMoveButtonWidth = 48;
-constexpr int NameColumnWidth = 220;
-constexpr int ExecutableColumnWidth = 480;
+constexpr int NameColumnWidth = 160;
+constexpr int ExecutableColumnWidth = 330;
+constexpr int ArgumentsColumnWidth = 200;
 constexpr int MinimumColumnWidth = 100;
 // Room for the list's frame and vertical scroll bar, so the columns fit without a horizontal one.
 constexpr int ColumnAreaAllowance = 29;
 
 constexpr int EditorWindowWidth = 650;
-constexpr int EditorWindowHeight = 210;
+constexpr int EditorWindowHeight = 260;
 constexpr int EditorMargin = 14;
 constexpr int EditorLabelWidth = 82;
 constexpr int EditorRowHeight = 25;
@@ -53,6 +55,7 @@ constexpr int EditorMinimumExecutableWidth = 40;
 constexpr int EditorOkWidth = 78;
 constexpr int EditorCancelWidth = 82;
 constexpr int EditorButtonHeight = 28;
+constexpr int EditorPlaceholderGap = 4;  // between the Arguments box and the list of placeholders
 
 // Long paths are allowed; the dialog gets room for the longest one Windows knows.
 constexpr std::size_t BrowseBufferLength = 32768;
@@ -98,6 +101,7 @@ void RefreshList(const SendToSettingsState& state, int rowToSelect) {
         const int row = InsertListItem(state.list, index, application.name);
         if (row >= 0) {
             SetListItemText(state.list, row, 1, application.executablePath);
+            SetListItemText(state.list, row, 2, application.arguments);
         }
     }
     SelectOnlyListRows(state.list, {rowToSelect});
@@ -140,6 +144,7 @@ LRESULT OnSettingsCreate(SendToSettingsState& state, HWND window) {
     SendMessageW(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     InsertColumn(state.list, 0, T(UiText::Name), NameColumnWidth);
     InsertColumn(state.list, 1, T(UiText::Executable), ExecutableColumnWidth);
+    InsertColumn(state.list, 2, T(UiText::Arguments), ArgumentsColumnWidth);
     // The window opens large enough for its buttons; the user may make it smaller.
     LayoutSendToSettings(window, true);
     RefreshList(state, -1);
@@ -222,11 +227,22 @@ LRESULT OnEditorCreate(SendToEditorState& state, HWND window) {
     const auto field = [fieldStyle](int id) {
         return ControlDescription{L"Edit", L"", fieldStyle, WS_EX_CLIENTEDGE, id};
     };
+    // The placeholders' names hold "%", which a static control would show as it is anyway; no
+    // prefix keeps an "&" from becoming an access key.
+    const auto help = [](UiText text, int id) {
+        return ControlDescription{L"Static", T(text), SS_NOPREFIX, 0, id, {}, false};
+    };
     // Creation order is the Tab order: the three fields, then the buttons.
     const bool created = CreateControls(window, {
                                                     label(UiText::Name, SendToEditorNameLabelId),
                                                     label(UiText::Executable, SendToEditorExecutableLabelId),
                                                     label(UiText::Arguments, SendToEditorArgumentsLabelId),
+                                                    help(UiText::SendToPlaceholdersHeading,
+                                                         SendToEditorPlaceholdersHeadingId),
+                                                    help(UiText::SendToFilesPlaceholderHelp,
+                                                         SendToEditorFilesPlaceholderId),
+                                                    help(UiText::SendToFolderPlaceholderHelp,
+                                                         SendToEditorFolderPlaceholderId),
                                                     field(SendToEditorNameId),
                                                     field(SendToEditorExecutableId),
                                                     field(SendToEditorArgumentsId),
@@ -423,9 +439,16 @@ void LayoutSendToSettings(HWND window, bool growToFit) {
     PlaceControl(window, SendToMoveDownButtonId, moveDownX, buttonY, moveWidth, buttonHeight);
     PlaceControl(window, SendToCloseButtonId, closeX, buttonY, buttonWidth, buttonHeight);
     if (HWND list = GetDlgItem(window, SendToListId); list != nullptr) {
+        // The executable's path takes the most room, the arguments what is left after the name.
         const int minimum = scale(MinimumColumnWidth);
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, std::max(minimum, width / 3));
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, std::max(minimum, width - width / 3 - scale(ColumnAreaAllowance)));
+        const int columnArea = width - 2 * margin - scale(ColumnAreaAllowance);
+        const int nameWidth = std::max(minimum, columnArea * NameColumnWidth / (NameColumnWidth + ExecutableColumnWidth +
+                                                                             ArgumentsColumnWidth));
+        const int executableWidth = std::max(
+            minimum, columnArea * ExecutableColumnWidth / (NameColumnWidth + ExecutableColumnWidth + ArgumentsColumnWidth));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, nameWidth);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, executableWidth);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, std::max(minimum, columnArea - nameWidth - executableWidth));
     }
 }
 
@@ -444,11 +467,19 @@ void LayoutSendToEditor(HWND window, bool growToFit) {
     const int rowHeight = std::max(scale(EditorRowHeight), GetTextLineHeight(window) + scale(8));
     const int rowGap = scale(EditorRowGap);
     const int buttonHeight = std::max(scale(EditorButtonHeight), GetTextLineHeight(window) + scale(10));
+    // The placeholders stand under the Arguments box, where the fields start, one line each.
+    const int helpIds[] = {SendToEditorPlaceholdersHeadingId, SendToEditorFilesPlaceholderId,
+                           SendToEditorFolderPlaceholderId};
+    const int helpLineHeight = GetTextLineHeight(window);
+    const int helpHeight = scale(EditorPlaceholderGap) + static_cast<int>(std::size(helpIds)) * helpLineHeight;
+    const int helpWidth = GetWidestTextNeed(window, {SendToEditorPlaceholdersHeadingId, SendToEditorFilesPlaceholderId,
+                                                     SendToEditorFolderPlaceholderId});
     if (growToFit) {
         GrowClientArea(window,
-                       std::max(fieldX + scale(EditorMinimumFieldWidth) + browseWidth + smallGap,
-                                2 * margin + okWidth + smallGap + cancelWidth) + margin,
-                       margin + 3 * rowHeight + 3 * rowGap + buttonHeight + margin);
+                       std::max({fieldX + scale(EditorMinimumFieldWidth) + browseWidth + smallGap,
+                                 fieldX + helpWidth, 2 * margin + okWidth + smallGap + cancelWidth}) +
+                           margin,
+                       margin + 3 * rowHeight + helpHeight + 3 * rowGap + buttonHeight + margin);
     }
     RECT client{};
     GetClientRect(window, &client);
@@ -464,6 +495,12 @@ void LayoutSendToEditor(HWND window, bool growToFit) {
     PlaceControl(window, SendToEditorBrowseId, fieldX + fieldWidth - browseWidth, rows[1], browseWidth, rowHeight);
     PlaceLabelOnRow(window, SendToEditorArgumentsLabelId, margin, rows[2], rowHeight, labelWidth);
     PlaceSingleLineEditOnRow(window, SendToEditorArgumentsId, fieldX, rows[2], rowHeight, fieldWidth);
+    int helpY = rows[2] + rowHeight + scale(EditorPlaceholderGap);
+    for (int id : helpIds) {
+        PlaceControl(window, id, fieldX, helpY, std::max(0, static_cast<int>(client.right) - fieldX - margin),
+                     helpLineHeight);
+        helpY += helpLineHeight;
+    }
     const int buttonY = client.bottom - margin - buttonHeight;
     const int cancelX = width - margin - cancelWidth;
     PlaceControl(window, SendToEditorOkId, cancelX - smallGap - okWidth, buttonY, okWidth, buttonHeight);

@@ -26,6 +26,10 @@ inline constexpr int SendToEditorCancelId = 3106;
 inline constexpr int SendToEditorNameLabelId = 3201;
 inline constexpr int SendToEditorExecutableLabelId = 3202;
 inline constexpr int SendToEditorArgumentsLabelId = 3203;
+// The placeholders the arguments may hold, one line each under the Arguments box.
+inline constexpr int SendToEditorPlaceholdersHeadingId = 3204;
+inline constexpr int SendToEditorFilesPlaceholderId = 3205;
+inline constexpr int SendToEditorFolderPlaceholderId = 3206;
 
 // The open applications window's own state.
 struct SendToSettingsState {

@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "main/app/startup.h"
 #include "main/main_window/commands.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/track_pane.h"
@@ -9,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -155,6 +157,84 @@ TEST(CommandShortcutsTest, MenuTextsShowTheShortcutAfterATabInBothLanguages) {
         }
     }
     ResetSessionForTest();
+}
+
+// The access keys of a menu item's text, upper-cased: an "&" marks the next character, "&&" is a
+// plain ampersand, and the shortcut after a tab has none.
+std::wstring AccessKeysOf(const std::wstring& item) {
+    const std::wstring text = item.substr(0, item.find(L'\t'));
+    std::wstring keys;
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] == L'&') {
+            if (text[at + 1] != L'&') {
+                keys += static_cast<wchar_t>(std::towupper(text[at + 1]));
+            }
+            ++at;
+        }
+    }
+    return keys;
+}
+
+// Each item one key, no key twice in one menu; empty texts are separators.
+void ExpectOneUniqueKeyEach(const std::vector<std::wstring>& texts, const std::string& where) {
+    std::wstring used;
+    for (const std::wstring& text : texts) {
+        if (text.empty()) {
+            continue;
+        }
+        const std::wstring keys = AccessKeysOf(text);
+        ASSERT_EQ(keys.size(), 1u) << where << ": " << ::testing::PrintToString(text);
+        EXPECT_EQ(used.find(keys[0]), std::wstring::npos) << where << ": " << ::testing::PrintToString(text);
+        used += keys[0];
+    }
+}
+
+// The menu bar and its menus as Windows shows them, each opened as the user opens it; the items
+// the user named (Send To applications, groups and playlists) are the user's own texts.
+void ExpectMenuKeys(HMENU menu, const std::string& where) {
+    SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    std::vector<std::wstring> texts;
+    for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+        texts.push_back(GetMenuItemText(menu, static_cast<UINT>(position), MF_BYPOSITION));
+    }
+    ExpectOneUniqueKeyEach(texts, where);
+    for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+        HMENU submenu = GetSubMenu(menu, position);
+        const std::wstring& text = texts[static_cast<std::size_t>(position)];
+        if (submenu != nullptr && text != T(UiText::SendTo) && text != T(UiText::AddToPlaylist)) {
+            ExpectMenuKeys(submenu, where + " > " + ::testing::PrintToString(text));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, EveryMenuItemHasOneAccessKeyUniqueInItsMenuInBothLanguages) {
+    for (AppLanguage language : {AppLanguage::English, AppLanguage::Japanese}) {
+        AppState library;
+        library.language = language;
+        library.playlists = {MakePlaylist(L"Morning", 0, {MakeTrack(L"One", 60, L"C:\\Music\\one.mp3")})};
+        library.selectedPlaylistIndex = 0;
+        library.sendToApplications = {SendToApplication{L"Player", L"C:\\Apps\\player.exe", L"%files%"}};
+        for (TrackColumnConfig& column : library.trackColumns) {
+            column.visible = true;  // every column in Sort By
+        }
+        StartWith(library);
+        const std::string name = language == AppLanguage::English ? "English" : "Japanese";
+        SelectListRow(GetTrackListView(), 0);
+        ExpectMenuKeys(GetMenu(GetMainWindow()), name + " menu bar");
+
+        const OpenMenuReading trackMenu = ShowContextMenu(GetTrackListView(), MAKELPARAM(-1, -1));
+        ASSERT_TRUE(trackMenu.found);
+        ExpectOneUniqueKeyEach(trackMenu.texts, name + " track list's menu");
+        const OpenMenuReading playlistMenu = ShowContextMenu(GetPlaylistListView(), MAKELPARAM(-1, -1));
+        ASSERT_TRUE(playlistMenu.found);
+        ExpectOneUniqueKeyEach(playlistMenu.texts, name + " playlist pane's menu");
+
+        DestroyWindow(GetMainWindow());
+        PumpMessages();
+        UnregisterWindowClasses(GetModuleHandleW(nullptr));
+        ResetSessionForTest();
+        RemoveStateFiles();
+    }
 }
 
 // What the shortcuts ask through the seam.

@@ -131,6 +131,64 @@ TEST_F(MainWindowTest, OnAScreenOfAnotherDpiTheLayoutIsScaledFrom96Dpi) {
     }
 }
 
+// The width a heading's text takes in the list's font, measured apart from the program's own code.
+int HeadingTextWidth(int column) {
+    wchar_t text[128]{};
+    LVCOLUMNW item{};
+    item.mask = LVCF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(GetTrackListView(), LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&item));
+    HDC context = GetDC(GetTrackListView());
+    const HGDIOBJ old =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(GetTrackListView(), WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(context, text, lstrlenW(text), &extent);
+    SelectObject(context, old);
+    ReleaseDC(GetTrackListView(), context);
+    return extent.cx;
+}
+
+// Every column at its default width shows its whole heading, with the header's margins, in both
+// languages at every DPI; the widening is the window's alone, so the library keeps the default widths
+// (and a saved file its bytes), and a width the user chose stays however narrow.
+TEST_F(MainWindowTest, DefaultColumnWidthsFitTheirHeadingsInBothLanguagesAtEveryDpi) {
+    for (AppLanguage language : {AppLanguage::English, AppLanguage::Japanese}) {
+        AppState library = MakeLibraryWithWidths();
+        library.language = language;
+        for (TrackColumnConfig& column : library.trackColumns) {
+            column.visible = true;
+            if (column.id == TrackColumnId::Year) {
+                column.width = 30;  // the user's, narrower than its heading
+            }
+        }
+        StartWith(library);
+        const std::vector<TrackColumnConfig> stored = currentLibrary.trackColumns;
+        for (int dpi : {96, 120, 144, 192}) {
+            MoveToScreenOfDpi(dpi, RECT{0, 0, 1500, 900});
+            for (std::size_t column = 0; column < library.trackColumns.size(); ++column) {
+                const TrackColumnConfig& config = library.trackColumns[column];
+                if (config.id == TrackColumnId::Year) {
+                    EXPECT_EQ(ColumnWidth(static_cast<int>(column)), MulDiv(30, dpi, 96)) << dpi;
+                    continue;
+                }
+                // The header leaves at least six pixels at 96 DPI on either side of its text.
+                EXPECT_GE(ColumnWidth(static_cast<int>(column)), HeadingTextWidth(static_cast<int>(column)) +
+                                                                      MulDiv(12, dpi, 96))
+                    << "column " << column << " at " << dpi << " DPI, language " << static_cast<int>(language);
+            }
+            SendMessageW(GetMainWindow(), MessageStoreWindowLayout, 0, 0);
+            EXPECT_EQ(currentLibrary.trackColumns, stored) << dpi << " DPI: the library keeps the widths it had";
+        }
+        EXPECT_EQ(CaptureCurrentAppState().trackColumns, library.trackColumns);
+        DestroyWindow(GetMainWindow());
+        PumpMessages();
+        UnregisterWindowClasses(GetModuleHandleW(nullptr));
+        ResetSessionForTest();
+        RemoveStateFiles();
+    }
+}
+
 TEST_F(MainWindowTest, WidthsDraggedAt192DpiAreStoredIn96DpiUnits) {
     StartWith(MakeLibraryWithWidths());
     MoveToScreenOfDpi(192, RECT{0, 0, 1600, 1000});

@@ -215,12 +215,59 @@ TEST_F(MainWindowTest, MinimizingKeepsTheRememberedGeometryAndTheSplitter) {
     PumpMessages();
     EXPECT_EQ(currentLibrary.splitterX, 300) << "minimizing must not cost the user's splitter";
 
+}
+
+// Closed maximized, the window comes back maximized, and restoring it brings back the place it had
+// before: the screen-sized rectangle is never taken for the normal one.
+TEST_F(MainWindowTest, AWindowClosedMaximizedComesBackMaximizedOverItsNormalPlace) {
+    AppState library;
+    library.hasWindowPosition = true;
+    library.windowX = 60;
+    library.windowY = 50;
+    library.windowWidth = 700;
+    library.windowHeight = 500;
+    StartWith(library);
+    appStateDirty = false;
     ShowWindow(GetMainWindow(), SW_MAXIMIZE);
     PumpMessages();
-    RECT maximized{};
-    GetWindowRect(GetMainWindow(), &maximized);
-    EXPECT_EQ(currentLibrary.windowWidth, maximized.right - maximized.left) << "a maximized size is remembered";
-    EXPECT_EQ(CaptureCurrentAppState().windowWidth, maximized.right - maximized.left);
+    ASSERT_TRUE(IsZoomed(GetMainWindow()));
+    EXPECT_TRUE(currentLibrary.windowMaximized);
+    EXPECT_TRUE(appStateDirty);
+    const AppState captured = CaptureCurrentAppState();
+    EXPECT_TRUE(captured.windowMaximized);
+    EXPECT_EQ((std::vector<int>{captured.windowX, captured.windowY, captured.windowWidth, captured.windowHeight}),
+              (std::vector<int>{60, 50, 700, 500}));
+
+    Close();
+    PumpMessages();
+    UnregisterWindowClasses(GetModuleHandleW(nullptr));
+    ResetSessionForTest();
+    Start();
+    ASSERT_TRUE(IsZoomed(GetMainWindow())) << "the window opens maximized";
+    EXPECT_FALSE(appStateDirty) << "opening as it was closed changes nothing";
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    ASSERT_TRUE(GetWindowPlacement(GetMainWindow(), &placement));
+    EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 700);
+    EXPECT_EQ(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, 500);
+
+    ShowWindow(GetMainWindow(), SW_RESTORE);
+    PumpMessages();
+    RECT restored{};
+    GetWindowRect(GetMainWindow(), &restored);
+    EXPECT_EQ((std::vector<LONG>{restored.left, restored.top, restored.right, restored.bottom}),
+              (std::vector<LONG>{60, 50, 760, 550}));
+    EXPECT_FALSE(currentLibrary.windowMaximized);
+    EXPECT_FALSE(CaptureCurrentAppState().windowMaximized);
+
+    // Maximized and then minimized, it is still to come back maximized.
+    ShowWindow(GetMainWindow(), SW_MAXIMIZE);
+    ShowWindow(GetMainWindow(), SW_MINIMIZE);
+    PumpMessages();
+    ASSERT_TRUE(IsIconic(GetMainWindow()));
+    const AppState minimized = CaptureCurrentAppState();
+    EXPECT_TRUE(minimized.windowMaximized);
+    EXPECT_EQ(minimized.windowWidth, 700);
 }
 
 TEST_F(MainWindowTest, ARememberedPositionIsBroughtBackOntoTheMonitor) {
@@ -448,28 +495,28 @@ TEST_F(MainWindowTest, TheMenuBarHoldsEveryCommandInOrder) {
         std::vector<UINT> ids;
     } menus[] = {
         {GetFileMenu(),
-         {L"Open Audio Files...\tCtrl+O", L"Add Folder...", L"Import Playlist...\tCtrl+I", L"Export M3U8...\tCtrl+E",
-          L"Export All Playlists...", L"", L"Exit"},
+         {L"&Open Audio Files...\tCtrl+O", L"Add &Folder...", L"&Import Playlist...\tCtrl+I",
+          L"&Export M3U8...\tCtrl+E", L"Export &All Playlists...", L"", L"E&xit"},
          {1009, 1124, 1010, 1004, 1025, 0, 1011}},
         {GetEditMenu(),
          {L"&Undo\tCtrl+Z", L"&Redo\tCtrl+Y", L"", L"Cu&t\tCtrl+X", L"&Copy\tCtrl+C", L"&Paste\tCtrl+V", L"",
-          L"Find...\tCtrl+F"},
+          L"&Find...\tCtrl+F"},
          {1022, 1023, 0, 1120, 1121, 1122, 0, 1158}},
         {GetPlaylistMenu(),
-         {L"New Playlist\tCtrl+N", L"Rename Playlist\tF2", L"Delete Playlist\tDel", L"Remove Duplicates", L"",
-          L"Check for Missing Files\tF5", L"Find Missing Files...", L"", L"Organize Playlists..."},
+         {L"&New Playlist\tCtrl+N", L"&Rename Playlist\tF2", L"&Delete Playlist\tDel", L"Remove D&uplicates", L"",
+          L"&Check for Missing Files\tF5", L"Find &Missing Files...", L"", L"&Organize Playlists..."},
          {1001, 1002, 1003, 1123, 0, 1100, 1101, 0, 1012}},
         {GetTrackMenu(),
-         {L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter", L"Send to", L"Add to Playlist", L"",
-          L"Delete\tDel", L"", L"Sort By", L"Reverse Order", L"Shuffle"},
+         {L"&Get Metadata\tCtrl+M", L"&Open in Explorer", L"P&roperties\tAlt+Enter", L"&Send to", L"&Add to Playlist",
+          L"", L"&Delete\tDel", L"", L"Sort &By", L"Re&verse Order", L"Sh&uffle"},
          {1005, 1007, 1008, static_cast<UINT>(-1), static_cast<UINT>(-1), 0, 1006, 0, static_cast<UINT>(-1), 1156,
           1157}},
         {GetSettingsMenu(),
-         {L"Language", L"Send To Applications...", L"Columns...", L"EXTINF Format...", L"Export Profiles...",
-          L"Expand Only One Group"},
+         {L"&Language", L"&Send To Applications...", L"&Columns...", L"&EXTINF Format...", L"Export &Profiles...",
+          L"Expand Only One &Group"},
          {static_cast<UINT>(-1), 1013, 1014, 1015, 1026, 1020}},
-        {GetHelpMenu(), {L"Online Manual...", L"About Velmora..."}, {1019, 1016}},
-        {GetLanguageMenu(), {L"English", L"日本語"}, {1017, 1018}},
+        {GetHelpMenu(), {L"&Online Manual...", L"&About Velmora..."}, {1019, 1016}},
+        {GetLanguageMenu(), {L"&English", L"日本語(&J)"}, {1017, 1018}},
     };
     const HMENU popups[] = {GetFileMenu(),     GetEditMenu(), GetPlaylistMenu(), GetTrackMenu(),
                             GetSettingsMenu(), GetHelpMenu()};

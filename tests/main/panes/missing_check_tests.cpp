@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, MissingFilesAreMarkedGreyAndCountedAndCheckedAgainOnF5) {
     EXPECT_EQ(GetListItemText(GetTrackListView(), 1, 0), std::wstring(MissingTrackMark) + L"Gone");
     EXPECT_TRUE(IsMenuItemEnabled(GetPlaylistMenu(), CommandCheckMissingFiles, MF_BYCOMMAND));
     EXPECT_EQ(GetMenuItemText(GetPlaylistMenu(), CommandCheckMissingFiles, MF_BYCOMMAND),
-              L"Check for Missing Files\tF5");
+              L"&Check for Missing Files\tF5");
     const std::vector<ACCEL> shortcuts = GetMainWindowAccelerators();
     EXPECT_TRUE(std::any_of(shortcuts.begin(), shortcuts.end(), [](const ACCEL& shortcut) {
         return shortcut.key == VK_F5 && shortcut.cmd == CommandCheckMissingFiles && (shortcut.fVirt & (FCONTROL | FALT | FSHIFT)) == 0;

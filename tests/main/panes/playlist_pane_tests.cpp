@@ -513,8 +513,8 @@ POINT RowCentreOnScreen(int row) {
 
 TEST_F(MainWindowTest, TheContextMenuActsOnThePlaylistUnderTheCursor) {
     StartWith(MakeGroupedLibrary());
-    const std::vector<std::wstring> texts{L"New Playlist\tCtrl+N", L"", L"Rename Playlist\tF2",
-                                          L"Delete Playlist\tDel", L"", L"Export M3U8...\tCtrl+E"};
+    const std::vector<std::wstring> texts{L"&New Playlist\tCtrl+N", L"", L"&Rename Playlist\tF2",
+                                          L"&Delete Playlist\tDel", L"", L"&Export M3U8...\tCtrl+E"};
 
     OpenMenuReading onGroup = ShowContextMenuAt(RowCentreOnScreen(3));
     ASSERT_TRUE(onGroup.found);

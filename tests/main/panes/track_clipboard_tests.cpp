@@ -486,7 +486,7 @@ TEST_F(MainWindowTest, TheEditAndTrackMenusOfferTheClipboardAndAddToPlaylistByGr
     EXPECT_EQ(menu.texts[0], L"Cu&t\tCtrl+X");
     EXPECT_EQ(menu.texts[1], L"&Copy\tCtrl+C");
     EXPECT_EQ(menu.texts[2], L"&Paste\tCtrl+V");
-    EXPECT_NE(std::find(menu.texts.begin(), menu.texts.end(), L"Add to Playlist"), menu.texts.end());
+    EXPECT_NE(std::find(menu.texts.begin(), menu.texts.end(), L"&Add to Playlist"), menu.texts.end());
 
     // The submenu: one submenu per group, each listing its playlists; the shown one is grayed.
     SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetTrackMenu()), 3);

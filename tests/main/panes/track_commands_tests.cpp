@@ -154,9 +154,9 @@ TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(menu.texts,
               (std::vector<std::wstring>{L"Cu&t\tCtrl+X", L"&Copy\tCtrl+C", L"&Paste\tCtrl+V", L"",
-                                         L"Get Metadata\tCtrl+M", L"Open in Explorer", L"Properties\tAlt+Enter",
-                                         L"Send to", L"Add to Playlist", L"", L"Delete\tDel", L"", L"Sort By",
-                                         L"Reverse Order", L"Shuffle"}));
+                                         L"&Get Metadata\tCtrl+M", L"&Open in Explorer", L"P&roperties\tAlt+Enter",
+                                         L"&Send to", L"&Add to Playlist", L"", L"&Delete\tDel", L"", L"Sort &By",
+                                         L"Re&verse Order", L"Sh&uffle"}));
     EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, false, true, true, true, true, true, false, true,
                                                false, true, true, true}))
         << "the separators are never enabled";

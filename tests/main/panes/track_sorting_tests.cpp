@@ -144,14 +144,16 @@ TEST_F(MainWindowTest, TheTrackMenuSortsReversesAndShufflesAsOneStepEach) {
     ASSERT_GE(count, 3);
     HMENU sortBy = GetSubMenu(trackMenu, count - 3);
     ASSERT_NE(sortBy, nullptr);
-    EXPECT_EQ(GetMenuItemText(trackMenu, static_cast<UINT>(count - 3), MF_BYPOSITION), L"Sort By");
-    EXPECT_EQ(GetMenuItemText(trackMenu, CommandReverseOrder, MF_BYCOMMAND), L"Reverse Order");
-    EXPECT_EQ(GetMenuItemText(trackMenu, CommandShuffleTracks, MF_BYCOMMAND), L"Shuffle");
+    EXPECT_EQ(GetMenuItemText(trackMenu, static_cast<UINT>(count - 3), MF_BYPOSITION), L"Sort &By");
+    EXPECT_EQ(GetMenuItemText(trackMenu, CommandReverseOrder, MF_BYCOMMAND), L"Re&verse Order");
+    EXPECT_EQ(GetMenuItemText(trackMenu, CommandShuffleTracks, MF_BYCOMMAND), L"Sh&uffle");
     std::vector<std::wstring> sortItems;
     for (int item = 0; item < GetMenuItemCount(sortBy); ++item) {
         sortItems.push_back(GetMenuItemText(sortBy, static_cast<UINT>(item), MF_BYPOSITION));
     }
-    EXPECT_EQ(sortItems, (std::vector<std::wstring>{L"Title", L"Artist", L"Album", L"Duration", L"Track Number"}))
+    // Each column takes its first letter that no column above it took.
+    EXPECT_EQ(sortItems,
+              (std::vector<std::wstring>{L"&Title", L"&Artist", L"A&lbum", L"&Duration", L"T&rack Number"}))
         << "the columns on show";
 
     SendMessageW(GetMainWindow(), WM_COMMAND,
@@ -194,7 +196,7 @@ TEST_F(MainWindowTest, TheTrackContextMenuOffersTheOrders) {
     ASSERT_TRUE(menu.found);
     ASSERT_GE(menu.texts.size(), 3u);
     const std::vector<std::wstring> last(menu.texts.end() - 3, menu.texts.end());
-    EXPECT_EQ(last, (std::vector<std::wstring>{L"Sort By", L"Reverse Order", L"Shuffle"}));
+    EXPECT_EQ(last, (std::vector<std::wstring>{L"Sort &By", L"Re&verse Order", L"Sh&uffle"}));
     EXPECT_TRUE(menu.enabled.back());
 }
 

@@ -213,7 +213,7 @@ TEST_F(ExportWindowTest, TheExportProposesTheLastProfileAndShowsWhatWillBeWritte
     // The problem was shown and the user chose to write; then the file and the step.
     ASSERT_EQ(askedMessageBoxes.size(), 2u);
     EXPECT_EQ(askedMessageBoxes[0].text,
-              L"Problems found: 1. They are listed in the window. Write the files with them?");
+              L"Problems found: 1. It is listed in the window. Write the files with it?");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
     EXPECT_EQ(askedMessageBoxes[1].text, L"The playlist was exported successfully.");
     EXPECT_EQ(askedMessageBoxes[1].owner, GetMainWindow());
@@ -353,7 +353,7 @@ TEST_F(ExportWindowTest, ExportAllWritesEveryPlaylistOnceAndReportsTheFileThatFa
     ASSERT_EQ(askedMessageBoxes.size(), 3u);
     EXPECT_EQ(askedMessageBoxes[0].text,
               L"Problems found: 2. They are listed in the window. Write the files with them?");
-    EXPECT_EQ(askedMessageBoxes[1].text, L"Files of these names already in the folder: 1. Replace them?");
+    EXPECT_EQ(askedMessageBoxes[1].text, L"Files of these names already in the folder: 1. Replace it?");
     EXPECT_EQ(askedMessageBoxes[1].style, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
     EXPECT_EQ(askedMessageBoxes[2].text, L"Exported 3 playlists to:\n" + out +
                                              L"\n\nThese files could not be written:\n" + out +

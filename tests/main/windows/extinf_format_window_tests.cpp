@@ -115,8 +115,8 @@ TEST_F(ExtinfFormatWindowTest, TheWindowOpensOverTheDisabledMainWindowWithItsCon
             ExpectModalOverMainWindow(ExtinfFormatWindow(), L"EXTINF Format", 570, 390);
 
             const std::vector<std::wstring> texts = ChildTexts(ExtinfFormatWindow());
-            for (const wchar_t* text : {L"Preset:", L"Artist - Title", L"Title", L"Artist - Title - Album", L"Custom",
-                                        L"Custom:", L"Edit...", L"Preview:", L"Close"}) {
+            for (const wchar_t* text : {L"Preset:", L"&Artist - Title", L"&Title", L"Artist - Title - A&lbum", L"C&ustom",
+                                        L"Custom:", L"&Edit...", L"Preview:", L"&Close"}) {
                 EXPECT_TRUE(Contains(texts, text)) << ::testing::PrintToString(std::wstring(text));
             }
             for (int i = 0; i < 4; ++i) {

@@ -131,7 +131,7 @@ TEST_F(MissingFilesWindowTest, ReplacingAFolderIsPreviewedAppliedAndUndoneAsOneS
                                                      L"Choose the folder that now holds the files of the missing "
                                                      L"folder."});
                         EXPECT_EQ(askedMessageBoxes[0].text,
-                                  L"2 of 3 files were found in the new folder.\n\nRelink them?");
+                                  L"Files found in the new folder: 2 of 3.\n\nRelink them?");
                         EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
                         ASSERT_TRUE(WaitForWorkers());
                         EXPECT_EQ(Window().rows.size(), 2u);  // what is still missing
@@ -180,8 +180,8 @@ TEST_F(MissingFilesWindowTest, ASearchFindsByNameLeavesATieToChooseAndCancelChan
                         ASSERT_TRUE(WaitForWorkers());
                         ASSERT_EQ(askedMessageBoxes.size(), 1u);
                         EXPECT_EQ(askedMessageBoxes[0].text,
-                                  L"2 missing files were found. 1 more have several equal candidates: choose one "
-                                  L"for each in the list.\n\nRelink the 2 found?");
+                                  L"Missing files found: 2. Files with several equal candidates: 1; choose one for "
+                                  L"each in the list.\n\nRelink the files found?");
                         EXPECT_EQ(folderPrompts.back(), L"Choose a folder to search for the missing files.");
                         // The lookup after the repair leaves the tie and the lost one, the tie still
                         // proposed.
@@ -217,7 +217,7 @@ TEST_F(MissingFilesWindowTest, ASearchWithoutTiesSaysNothingOfThem) {
                         Click(GetDlgItem(Window().window, MissingSearchButtonId));
                         ASSERT_TRUE(WaitForWorkers());
                         ASSERT_EQ(askedMessageBoxes.size(), 1u);
-                        EXPECT_EQ(askedMessageBoxes[0].text, L"3 missing files were found.\n\nRelink them?");
+                        EXPECT_EQ(askedMessageBoxes[0].text, L"Missing files found: 3.\n\nRelink them?");
                         CloseSecondaryWindow(Window().window);
                     }},
                    TopMissingFilesWindow);
@@ -252,7 +252,7 @@ TEST_F(MissingFilesWindowTest, RemovingChosenEntriesAsksFirstAndAMissingSearchFo
                         Click(GetDlgItem(window.window, MissingRemoveButtonId));
                         ASSERT_EQ(askedMessageBoxes.size(), 3u);
                         EXPECT_EQ(askedMessageBoxes[2].text,
-                                  L"Remove 1 entries from their playlists? The files themselves are not touched.");
+                                  L"Remove 1 entry from its playlist? The file itself is not touched.");
                         EXPECT_EQ(currentLibrary.playlists, before.playlists);
                         messageBoxAnswers = {IDYES};
                         Click(GetDlgItem(window.window, MissingRemoveButtonId));

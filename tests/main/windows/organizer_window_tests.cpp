@@ -243,8 +243,8 @@ TEST_F(OrganizerTest, OpensOnTheGroupOfTheMainWindowsPlaylistWithItsControls) {
         EXPECT_EQ(GetDlgItem(OrganizerWindow(), 2002), OrganizerPlaylistList());
         EXPECT_EQ(GetDlgItem(OrganizerWindow(), 2003), OrganizerNewGroupButton());
         EXPECT_EQ(GetDlgItem(OrganizerWindow(), 2004), OrganizerCloseButton());
-        EXPECT_EQ(GetWindowTextOf(OrganizerNewGroupButton()), L"New Group");
-        EXPECT_EQ(GetWindowTextOf(OrganizerCloseButton()), L"Close");
+        EXPECT_EQ(GetWindowTextOf(OrganizerNewGroupButton()), L"&New Group");
+        EXPECT_EQ(GetWindowTextOf(OrganizerCloseButton()), L"&Close");
         EXPECT_EQ(GetWindowLongPtrW(OrganizerCloseButton(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
         EXPECT_EQ(GetColumnHeadings(OrganizerGroupList()), std::vector<std::wstring>{L"Group"});
         EXPECT_EQ(GetColumnHeadings(OrganizerPlaylistList()), std::vector<std::wstring>{L"Playlist"});
@@ -572,7 +572,7 @@ TEST_F(OrganizerTest, GroupsMoveWithAltArrowsButNeverAboveTheFirstGroup) {
 TEST_F(OrganizerTest, TheGroupMenuOffersDeleteOnlyForEmptyGroupsOtherThanTheFirst) {
     StartWith(MakeLibrary());
     RunOrganizer({[] {
-        const std::vector<std::wstring> texts{L"New Group", L"Rename Group", L"Delete Group"};
+        const std::vector<std::wstring> texts{L"&New Group", L"&Rename Group", L"&Delete Group"};
         const struct {
             int row;
             bool renamable;
@@ -738,7 +738,7 @@ TEST_F(OrganizerTest, ThePlaylistMenuListsEveryGroupAndGreysTheShownOne) {
 
         MenuReading menu = ShowContextMenu(OrganizerPlaylistList(), RowCentreOnScreen(OrganizerPlaylistList(), 1));
         ASSERT_TRUE(menu.found);
-        EXPECT_EQ(menu.texts, (std::vector<std::wstring>{L"Move to", L"", L"Delete Playlist"}));
+        EXPECT_EQ(menu.texts, (std::vector<std::wstring>{L"&Move to", L"", L"&Delete Playlist"}));
         EXPECT_EQ(menu.subTexts, (std::vector<std::wstring>{L"New", L"Evening", L"Road", L"Quiet"}));
         EXPECT_EQ(menu.subEnabled, (std::vector<bool>{true, false, true, true}));
         EXPECT_EQ(OrganizerMoveMenuGroupIds(), (std::vector<int>{0, EveningGroupId, RoadGroupId, EmptyGroupId}));
@@ -749,7 +749,7 @@ TEST_F(OrganizerTest, ThePlaylistMenuListsEveryGroupAndGreysTheShownOne) {
         SelectListRows(OrganizerPlaylistList(), {0, 1});
         ASSERT_TRUE(ShowContextMenu(OrganizerPlaylistList(), RowCentreOnScreen(OrganizerPlaylistList(), 0)).found);
         EXPECT_EQ(GetSelectedRows(OrganizerPlaylistList()), (std::vector<int>{0, 1}));
-        EXPECT_EQ(ShowContextMenu(OrganizerPlaylistList(), POINT{-1, -1}).texts.back(), L"Delete Playlist");
+        EXPECT_EQ(ShowContextMenu(OrganizerPlaylistList(), POINT{-1, -1}).texts.back(), L"&Delete Playlist");
     }});
 }
 

@@ -1,6 +1,8 @@
 #include "main_window_fixture.h"
 #include "secondary_window_access.h"
 
+#include "main/panes/send_to_rules.h"
+#include "main/win32/dpi.h"
 #include "main/windows/send_to_windows.h"
 #include "main/win32/ui_seam.h"
 
@@ -246,7 +248,8 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
             ASSERT_NE(SendToSettingsWindow(), nullptr);
             ExpectModalOverMainWindow(SendToSettingsWindow(), L"Send To Applications", 760, 460);
 
-            EXPECT_EQ(GetColumnHeadings(SendToList()), (std::vector<std::wstring>{L"Name", L"Executable"}));
+            EXPECT_EQ(GetColumnHeadings(SendToList()),
+                      (std::vector<std::wstring>{L"Name", L"Executable", L"Arguments"}));
             EXPECT_EQ(GetListRows(SendToList(), 0), (std::vector<std::wstring>{L"Player", L" Tagger "}));
             EXPECT_EQ(GetListRows(SendToList(), 1),
                       (std::vector<std::wstring>{L"C:\\Apps\\player.exe", L"D:\\Tools\\tag ger.exe"}));
@@ -254,9 +257,9 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
             EXPECT_EQ(GetSelectedSendToApplicationIndex(), -1);
 
             const std::vector<std::pair<HWND, std::wstring>> buttons{
-                {SendToAddButton(), L"Add"},         {SendToEditButton(), L"Edit"},
-                {SendToRemoveButton(), L"Remove"},   {SendToMoveUpButton(), L"\u2191"},
-                {SendToMoveDownButton(), L"\u2193"}, {SendToCloseButton(), L"Close"}};
+                {SendToAddButton(), L"&Add"},        {SendToEditButton(), L"&Edit"},
+                {SendToRemoveButton(), L"&Remove"},  {SendToMoveUpButton(), L"\u2191"},
+                {SendToMoveDownButton(), L"\u2193"}, {SendToCloseButton(), L"&Close"}};
             for (const auto& [button, text] : buttons) {
                 EXPECT_EQ(GetWindowTextOf(button), text);
                 EXPECT_EQ(GetParent(button), SendToSettingsWindow());
@@ -284,6 +287,59 @@ TEST_F(SendToWindowsTest, TheWindowListsNamesAndExecutablesOverTheDisabledMainWi
     EXPECT_EQ(GetSelectedSendToApplicationIndex(), -1) << "no list, no selection";
     EXPECT_FALSE(appStateDirty) << "looking changes nothing";
     EXPECT_TRUE(askedMessageBoxes.empty());
+}
+
+// Each program's arguments show in the list, and the editor says under the Arguments box which
+// placeholders the arguments take, one line each, every one the rules accept.
+TEST_F(SendToWindowsTest, TheListShowsTheArgumentsAndTheEditorListsThePlaceholders) {
+    StartLibrary(MakeLibraryWith({SendToApplication{L"Player", L"C:\\Apps\\player.exe", L"/add %files%"},
+                                  SendToApplication{L"Tagger", L"D:\\Tools\\tagger.exe", L"--dir \"%folder%\""}}));
+    RunSendToWindow({
+        [] {
+            EXPECT_EQ(GetColumnHeadings(SendToList()),
+                      (std::vector<std::wstring>{L"Name", L"Executable", L"Arguments"}));
+            EXPECT_EQ(GetListRows(SendToList(), 2), (std::vector<std::wstring>{L"/add %files%", L"--dir \"%folder%\""}));
+            // The three columns share the list's width: no column runs past its right edge.
+            RECT client{};
+            GetClientRect(SendToList(), &client);
+            const int total = ColumnWidth(SendToList(), 0) + ColumnWidth(SendToList(), 1) + ColumnWidth(SendToList(), 2);
+            EXPECT_LE(total, client.right);
+            EXPECT_GE(ColumnWidth(SendToList(), 2), 100);
+            Click(SendToAddButton());
+        },
+        [] {
+            ASSERT_NE(SendToEditorWindow(), nullptr);
+            const int lineIds[] = {SendToEditorPlaceholdersHeadingId, SendToEditorFilesPlaceholderId,
+                                   SendToEditorFolderPlaceholderId};
+            std::vector<std::wstring> lines;
+            const RECT arguments = GetChildRect(SendToEditorArguments());
+            const RECT ok = GetChildRect(EditorControl(SendToEditorOkId));
+            LONG top = arguments.bottom;
+            for (int id : lineIds) {
+                HWND line = EditorControl(id);
+                ASSERT_NE(line, nullptr) << id;
+                lines.push_back(GetWindowTextOf(line));
+                const RECT place = GetChildRect(line);
+                EXPECT_EQ(place.left, arguments.left) << id << ": under the box, where the fields start";
+                EXPECT_GE(place.top, top) << id << ": below the box and the line before";
+                EXPECT_LE(place.bottom, ok.top) << id << ": above the buttons";
+                EXPECT_GE(place.right - place.left, GetControlTextNeed(line).cx) << id << ": the whole line shows";
+                top = place.bottom;
+            }
+            EXPECT_EQ(lines, (std::vector<std::wstring>{L"The arguments hold exactly one of these:",
+                                                         L"%files%  the selected tracks' paths, each in quotes",
+                                                         L"%folder%  the folder of the one selected track"}));
+            // Every placeholder the rules accept is named at the start of its own line.
+            for (const wchar_t* placeholder : {SendToFilesPlaceholder, SendToFolderPlaceholder}) {
+                EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::wstring& text) { return text.starts_with(placeholder); }),
+                          1)
+                    << placeholder;
+            }
+            Click(EditorControl(SendToEditorCancelId));
+        },
+        CloseSettings,
+    });
 }
 
 TEST_F(SendToWindowsTest, TheKeyboardWorksTheWindowAsADialogBox) {
@@ -340,13 +396,13 @@ TEST_F(SendToWindowsTest, TheSettingsLayoutFollowsTheClientArea) {
                   {SendToMoveUpButton(), "move up", {486, 358, 48, 30}},
                   {SendToMoveDownButton(), "move down", {542, 358, 48, 30}},
                   {SendToCloseButton(), "Close", {598, 358, 90, 30}}},
-                 233, 438},
+                 150, 309},
                 // Too low for the list: it keeps no height; narrow: the columns keep 100 pixels.
                 {240, 50,
                  {{SendToList(), "list", {12, 12, 216, 0}},
                   {SendToMoveUpButton(), "move up", {26, 8, 48, 30}},
                   {SendToCloseButton(), "Close", {138, 8, 90, 30}}},
-                 100, 131},
+                 100, 100},
             };
             for (const auto& c : cases) {
                 ResizeClientArea(SendToSettingsWindow(), c.width, c.height);
@@ -383,7 +439,7 @@ TEST_F(SendToWindowsTest, AddingThroughTheEditorAppendsSelectsAndMarksTheStateDi
             EXPECT_EQ(GetFocus(), SendToEditorName());
             const std::vector<std::pair<int, std::wstring>> texts{
                 {SendToEditorNameLabelId, L"Name:"}, {SendToEditorExecutableLabelId, L"Executable:"},
-                {SendToEditorArgumentsLabelId, L"Arguments:"}, {SendToEditorBrowseId, L"Browse..."},
+                {SendToEditorArgumentsLabelId, L"Arguments:"}, {SendToEditorBrowseId, L"&Browse..."},
                 {SendToEditorOkId, L"OK"}, {SendToEditorCancelId, L"Cancel"}};
             for (const auto& [id, text] : texts) {
                 EXPECT_EQ(GetWindowTextOf(EditorControl(id)), text) << id;
@@ -554,7 +610,8 @@ TEST_F(SendToWindowsTest, AFailedCheckShowsItsMessageAndKeepsTheEditorWithTheInp
                 {L"Other", L"  ", L"%files%", L"Executable is required."},
                 {L"Other", program + L".missing", L"%files%", L"Executable must be an existing file."},
                 {L"Other", L" " + program, L"%files%", L"Executable must be an existing file."},
-                {L"Other", program, L"   ", L"Arguments are required."},
+                {L"Other", program, L"   ",
+                 L"Arguments are required: they hold %files% or %folder%, as listed under the box."},
                 {L"Other", program, L"%FILES%", L"Arguments must contain exactly one of:\n%files%\n%folder%"},
                 {L"Other", program, L"%files% %folder%", L"Arguments must contain exactly one of:\n%files%\n%folder%"},
             };
@@ -870,9 +927,9 @@ TEST_F(SendToWindowsTest, TheEditorOpensCentredOnTheWindowAndLaysOutItsRows) {
             GetWindowRect(SendToSettingsWindow(), &owner);
             GetWindowRect(SendToEditorWindow(), &rect);
             EXPECT_EQ(rect.right - rect.left, 650);
-            EXPECT_EQ(rect.bottom - rect.top, 210);
+            EXPECT_EQ(rect.bottom - rect.top, 260);
             EXPECT_EQ(rect.left, owner.left + (owner.right - owner.left - 650) / 2);
-            EXPECT_EQ(rect.top, owner.top + (owner.bottom - owner.top - 210) / 2);
+            EXPECT_EQ(rect.top, owner.top + (owner.bottom - owner.top - 260) / 2);
             const LONG_PTR style = GetWindowLongPtrW(SendToEditorWindow(), GWL_STYLE);
             EXPECT_NE(style & WS_THICKFRAME, 0);
             EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);

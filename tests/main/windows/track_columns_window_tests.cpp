@@ -130,7 +130,7 @@ TEST_F(TrackColumnsWindowTest, TheWindowListsEveryColumnInTheConfiguredOrderOver
             EXPECT_EQ(MoveButtonStates(), (std::vector<bool>{false, false}));
             EXPECT_EQ(GetWindowTextOf(TrackColumnsUpButton()), L"\u2191");
             EXPECT_EQ(GetWindowTextOf(TrackColumnsDownButton()), L"\u2193");
-            EXPECT_EQ(GetWindowTextOf(TrackColumnsCloseButton()), L"Close");
+            EXPECT_EQ(GetWindowTextOf(TrackColumnsCloseButton()), L"&Close");
             EXPECT_EQ(GetFocus(), TrackColumnsList()) << "the keyboard starts in the list";
             const auto listStyle = GetWindowLongPtrW(TrackColumnsList(), GWL_STYLE);
             EXPECT_NE(listStyle & LVS_NOCOLUMNHEADER, 0);
