@@ -447,5 +447,13 @@ bool FinishPlaylistDrag(MainWindowState& state, POINT point) {
 }
 
 void CancelPlaylistDrag(MainWindowState& state) {
+    PlaylistDrag& drag = state.playlistDrag;
+    if (drag.isDragging && GetCapture() == state.window) {
+        // Escape: the mouse is kept, with no playlist and no target, until the button comes up, so
+        // that the list does not take the release over a group's row for a click on it.
+        ShowPlaylistDropTarget(state.playlistPane, drag, PlaylistDropTarget{});
+        drag.playlistIndex = -1;
+        return;
+    }
     EndPlaylistDrag(state);
 }
