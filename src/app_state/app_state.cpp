@@ -1,5 +1,7 @@
 #include "app_state/app_state.h"
 
+#include "playlist/audio_file_paths.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -47,36 +49,6 @@ bool HasVisibleName(const std::wstring& name) {
 bool AreSameProfileNames(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
-}
-
-// The invariant upper case of every UTF-16 unit, asked of the system once. Surrogates are no
-// characters alone and stay as they are, as the case-blind comparison above leaves them.
-const std::vector<wchar_t>& GetUpperCaseTable() {
-    static const std::vector<wchar_t> table = [] {
-        std::vector<wchar_t> units(0x10000);
-        for (std::size_t unit = 0; unit < units.size(); ++unit) {
-            units[unit] = static_cast<wchar_t>(unit);
-        }
-        std::vector<wchar_t> upper = units;
-        for (const auto& [first, end] : {std::pair<int, int>{1, 0xD800}, std::pair<int, int>{0xE000, 0x10000}}) {
-            const int count = end - first;
-            if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, units.data() + first, count, upper.data() + first,
-                              count, nullptr, nullptr, 0) != count) {
-                std::copy(units.begin() + first, units.begin() + end, upper.begin() + first);
-            }
-        }
-        return upper;
-    }();
-    return table;
-}
-
-// FNV-1a over the upper case unit by unit: names the comparison above takes as one hash alike.
-std::uint64_t HashUpperCase(const std::wstring& name, const std::vector<wchar_t>& upper) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const wchar_t unit : name) {
-        hash = (hash ^ static_cast<std::uint16_t>(upper[static_cast<std::uint16_t>(unit)])) * 1099511628211ULL;
-    }
-    return hash;
 }
 
 }  // namespace
@@ -139,12 +111,11 @@ void NormalizeExportProfiles(std::vector<ExportProfile>& profiles, std::wstring&
     // kept names that could equal its own, and a long list is checked in one pass.
     std::unordered_multimap<std::uint64_t, std::size_t> keptNames;
     keptNames.reserve(profiles.size());
-    const std::vector<wchar_t>& upper = GetUpperCaseTable();
     for (ExportProfile& profile : profiles) {
         if (!HasVisibleName(profile.name)) {
             continue;
         }
-        const std::uint64_t hash = HashUpperCase(profile.name, upper);
+        const std::uint64_t hash = HashUpperCase(profile.name);
         const auto [first, last] = keptNames.equal_range(hash);
         if (std::any_of(first, last, [&](const auto& entry) {
                 return AreSameProfileNames(kept[entry.second].name, profile.name);

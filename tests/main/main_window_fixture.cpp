@@ -605,7 +605,7 @@ void ResizeClientArea(HWND window, int width, int height) {
                  height + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void DropFiles(const std::vector<std::wstring>& paths, POINT point) {
+HGLOBAL MakeFileDropBlock(const std::vector<std::wstring>& paths, POINT point) {
     std::size_t characters = 1;
     for (const std::wstring& path : paths) {
         characters += path.size() + 1;
@@ -622,9 +622,31 @@ void DropFiles(const std::vector<std::wstring>& paths, POINT point) {
         text += path.size() + 1;
     }
     GlobalUnlock(block);
+    return block;
+}
+
+void DropFiles(const std::vector<std::wstring>& paths, POINT point) {
     // The window frees the drop with DragFinish.
-    SendMessageW(GetMainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    SendMessageW(GetMainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeFileDropBlock(paths, point)), 0);
     PumpMessages();
+}
+
+void PutExplorerFilesOnClipboard(const std::vector<std::wstring>& paths) {
+    HGLOBAL block = MakeFileDropBlock(paths, POINT{});
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, block);  // the clipboard owns it from here
+    CloseClipboard();
+}
+
+int GetVisibleTrackColumn(TrackColumnId id) {
+    const std::vector<TrackColumnId>& columns = GetVisibleTrackColumnIds();
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (columns[column] == id) {
+            return static_cast<int>(column);
+        }
+    }
+    return -1;
 }
 
 void ClickColumnHeader(HWND listView, int column) {

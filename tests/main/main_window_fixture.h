@@ -184,3 +184,9 @@ protected:
 // A drop as Explorer makes it: a DROPFILES block of wide paths, the point in the main window's
 // client coordinates, sent to the main window and its follow-up messages run.
 void DropFiles(const std::vector<std::wstring>& paths, POINT point);
+// That block, caller frees (or hands it to the clipboard or a drop).
+HGLOBAL MakeFileDropBlock(const std::vector<std::wstring>& paths, POINT point);
+// Puts the block Explorer makes for copied files on the clipboard.
+void PutExplorerFilesOnClipboard(const std::vector<std::wstring>& paths);
+// The track list's column showing id, or -1 when it is not shown.
+int GetVisibleTrackColumn(TrackColumnId id);

@@ -70,15 +70,6 @@ void ShowOnlyTrackColumns(const std::vector<TrackColumnId>& columns) {
     RebuildTrackListColumns(GetMainWindowParts());
 }
 
-int ColumnOf(TrackColumnId id) {
-    for (std::size_t column = 0; column < GetVisibleTrackColumnIds().size(); ++column) {
-        if (GetVisibleTrackColumnIds()[column] == id) {
-            return static_cast<int>(column);
-        }
-    }
-    return -1;
-}
-
 std::wstring ClassNameOf(HWND window) {
     wchar_t name[128]{};
     GetClassNameW(window, name, 128);
@@ -404,8 +395,8 @@ TEST_F(MetadataJobTest, OnlyTheFieldsOfVisibleColumnsAreRead) {
     keptFields.bitrate = mp3.bitrate;
     EXPECT_TRUE(mp3 == keptFields) << "a hidden column's field keeps its value";
     EXPECT_TRUE(currentLibrary.playlists[0].tracks[2] == stale[2]) << "a track not selected is not read";
-    EXPECT_EQ(GetListItemText(GetTrackListView(), 0, ColumnOf(TrackColumnId::Title)), Utf8ToWide("夜明けの歌"));
-    EXPECT_EQ(GetListItemText(GetTrackListView(), 2, ColumnOf(TrackColumnId::Title)), L"stale title");
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 0, GetVisibleTrackColumn(TrackColumnId::Title)), Utf8ToWide("夜明けの歌"));
+    EXPECT_EQ(GetListItemText(GetTrackListView(), 2, GetVisibleTrackColumn(TrackColumnId::Title)), L"stale title");
 }
 
 TEST_F(MetadataJobTest, AMissingFileKeepsItsTrackAndModifiesNothingByItself) {

@@ -237,21 +237,7 @@ TEST_F(MainWindowTest, FilesCopiedInExplorerArePastedAsADropAddsThem) {
     const std::wstring song = folder.File(L"song.mp3");
     std::filesystem::copy_file(ExecutableFolder() / L"fixtures" / L"audio" / L"tagged.mp3", song);
     StartWith(MakeTwoPlaylistLibrary());
-    HGLOBAL block = nullptr;
-    {
-        // The block Explorer puts on the clipboard for a copied file.
-        const std::size_t size = sizeof(DROPFILES) + (song.size() + 2) * sizeof(wchar_t);
-        block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-        auto* header = static_cast<DROPFILES*>(GlobalLock(block));
-        header->pFiles = sizeof(DROPFILES);
-        header->fWide = TRUE;
-        std::memcpy(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES), song.c_str(), song.size() * sizeof(wchar_t));
-        GlobalUnlock(block);
-    }
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    SetClipboardData(CF_HDROP, block);
-    CloseClipboard();
+    PutExplorerFilesOnClipboard({song});
     SelectListRow(GetTrackListView(), 0);
     PressControlKey('V');
     ASSERT_EQ(currentLibrary.playlists[0].tracks.size(), 5u);

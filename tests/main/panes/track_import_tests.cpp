@@ -369,36 +369,6 @@ PIDLIST_ABSOLUTE AnswerAlbumFolder(BROWSEINFOW*) {
     return ILCreateFromPathW(albumFolderAnswer.c_str());
 }
 
-// The block Explorer puts on the clipboard for copied files.
-void PutExplorerFilesOnClipboard(const std::vector<std::wstring>& paths) {
-    std::wstring names;
-    for (const std::wstring& path : paths) {
-        names += path + L'\0';
-    }
-    names += L'\0';
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
-    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
-    header->pFiles = sizeof(DROPFILES);
-    header->fWide = TRUE;
-    std::memcpy(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
-    GlobalUnlock(block);
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    SetClipboardData(CF_HDROP, block);
-    CloseClipboard();
-}
-
-int VisibleColumnOf(TrackColumnId id) {
-    const std::vector<TrackColumnId>& columns = GetVisibleTrackColumnIds();
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        if (columns[column] == id) {
-            return static_cast<int>(column);
-        }
-    }
-    ADD_FAILURE() << "column not shown";
-    return -1;
-}
-
 TEST_F(TrackImportTest, EveryWayOfAddingReadsDiscTrackAndYearSoTheAlbumHeadingSortsInAlbumOrder) {
     const fs::path albumFolder = folder_.Path() / L"Album";
     const std::vector<std::wstring> files = WriteTwoDiscAlbum(albumFolder);
@@ -449,7 +419,7 @@ TEST_F(TrackImportTest, EveryWayOfAddingReadsDiscTrackAndYearSoTheAlbumHeadingSo
             EXPECT_EQ(playlist.tracks[row].trackNumber, TwoDiscAlbum[row].trackNumber);
             EXPECT_EQ(playlist.tracks[row].year, L"2019");
         }
-        ClickColumnHeader(GetTrackListView(), VisibleColumnOf(TrackColumnId::Album));
+        ClickColumnHeader(GetTrackListView(), GetVisibleTrackColumn(TrackColumnId::Album));
         EXPECT_EQ(PathsOf(currentLibrary.playlists[index]), TwoDiscAlbumInAlbumOrder(albumFolder));
     }
     EXPECT_TRUE(askedMessageBoxes.empty());

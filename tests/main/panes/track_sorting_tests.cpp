@@ -52,17 +52,6 @@ AppState MakeSortLibrary() {
     return state;
 }
 
-int ColumnOf(TrackColumnId id) {
-    const std::vector<TrackColumnId>& columns = GetVisibleTrackColumnIds();
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        if (columns[column] == id) {
-            return static_cast<int>(column);
-        }
-    }
-    ADD_FAILURE() << "column not shown";
-    return -1;
-}
-
 std::vector<int> SortArrows() {
     std::vector<int> arrows;
     for (std::size_t column = 0; column < GetVisibleTrackColumnIds().size(); ++column) {
@@ -83,8 +72,8 @@ const std::vector<std::wstring> StartOrder = {L"Charlie", L"alpha", L"Echo", L"b
 
 TEST_F(MainWindowTest, AHeadingClickSortsShowsTheArrowAndUndoPutsTheOrderBack) {
     StartWith(MakeSortLibrary());
-    const int title = ColumnOf(TrackColumnId::Title);
-    const int number = ColumnOf(TrackColumnId::TrackNumber);
+    const int title = GetVisibleTrackColumn(TrackColumnId::Title);
+    const int number = GetVisibleTrackColumn(TrackColumnId::TrackNumber);
     SelectListRows(GetTrackListView(), {0, 3});  // Charlie and bravo
 
     ClickColumnHeader(GetTrackListView(), title);
@@ -126,14 +115,14 @@ TEST_F(MainWindowTest, ASortThatChangesNothingIsNoStep) {
     AppState library = MakeSortLibrary();
     library.playlists[0].tracks = TrackList({MakeTrack(L"a", 1), MakeTrack(L"B", 2), MakeTrack(L"c", 3)});
     StartWith(library);
-    ClickColumnHeader(GetTrackListView(), ColumnOf(TrackColumnId::Title));
+    ClickColumnHeader(GetTrackListView(), GetVisibleTrackColumn(TrackColumnId::Title));
     EXPECT_TRUE(libraryHistory.undoSteps.empty());
     EXPECT_FALSE(currentLibrary.playlists[0].isModified);
-    EXPECT_EQ(GetColumnSortArrow(GetTrackListView(), ColumnOf(TrackColumnId::Title)), HDF_SORTUP)
+    EXPECT_EQ(GetColumnSortArrow(GetTrackListView(), GetVisibleTrackColumn(TrackColumnId::Title)), HDF_SORTUP)
         << "the tracks are in that order, and the arrow says so";
     // Showing another playlist takes the arrow away.
     SelectPlaylist(GetMainWindowParts(), 2);
-    EXPECT_EQ(GetColumnSortArrow(GetTrackListView(), ColumnOf(TrackColumnId::Title)), 0);
+    EXPECT_EQ(GetColumnSortArrow(GetTrackListView(), GetVisibleTrackColumn(TrackColumnId::Title)), 0);
 }
 
 TEST_F(MainWindowTest, TheTrackMenuSortsReversesAndShufflesAsOneStepEach) {
@@ -168,7 +157,7 @@ TEST_F(MainWindowTest, TheTrackMenuSortsReversesAndShufflesAsOneStepEach) {
     EXPECT_EQ(GetListRows(GetTrackListView()),
               (std::vector<std::wstring>{L"Delta", L"Charlie", L"bravo", L"alpha", L"Echo"}));
     EXPECT_EQ(UndoMenuText(), L"&Undo Reverse Order\tCtrl+Z");
-    EXPECT_EQ(GetColumnSortArrow(GetTrackListView(), ColumnOf(TrackColumnId::Duration)), 0);
+    EXPECT_EQ(GetColumnSortArrow(GetTrackListView(), GetVisibleTrackColumn(TrackColumnId::Duration)), 0);
 
     const std::vector<std::wstring> beforeShuffle = GetListRows(GetTrackListView());
     SendMessageW(GetMainWindow(), WM_COMMAND, MAKEWPARAM(CommandShuffleTracks, 0), 0);
@@ -285,9 +274,9 @@ TEST_F(MainWindowTest, ATitleFromTheFileNameIsShownInItalics) {
     EXPECT_EQ(send(CDDS_ITEMPREPAINT, 0, 0), CDRF_DODEFAULT) << "a tagged title";
     EXPECT_EQ(send(CDDS_ITEMPREPAINT, 2, 0), CDRF_DODEFAULT) << "a title from the playlist file";
     EXPECT_EQ(send(CDDS_ITEMPREPAINT, 1, 0), CDRF_NOTIFYSUBITEMDRAW);
-    EXPECT_EQ(send(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1, ColumnOf(TrackColumnId::Title)), CDRF_NEWFONT);
+    EXPECT_EQ(send(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1, GetVisibleTrackColumn(TrackColumnId::Title)), CDRF_NEWFONT);
     EXPECT_TRUE(italic());
-    EXPECT_EQ(send(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1, ColumnOf(TrackColumnId::Artist)), CDRF_NEWFONT);
+    EXPECT_EQ(send(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1, GetVisibleTrackColumn(TrackColumnId::Artist)), CDRF_NEWFONT);
     EXPECT_FALSE(italic());
     DeleteDC(context);
 }
