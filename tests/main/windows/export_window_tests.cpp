@@ -262,7 +262,7 @@ TEST_F(ExportWindowTest, TheProblemListScrollsSidewaysOnlyForALineWiderThanTheLi
             EXPECT_LE(extent, line.cx + 20);
         },
         [&] {
-            ChooseComboRow(ExportProfileCombo(), 2);  // absolute paths: no problem
+            ChooseComboRow(ExportProfileCombo(), 0);  // plain: absolute paths, no problem
             EXPECT_EQ(ListBoxTexts(ExportProblemList()), std::vector<std::wstring>{L"None."});
             EXPECT_EQ(extentAndWidth().first, 0);
             Click(GetDlgItem(ExportWindow(), ExportCancelButtonId));
@@ -431,8 +431,9 @@ TEST_F(ExportWindowTest, ExportAllMakesAMissingFolderAfterAskingOnce) {
     WriteFileBytes(folder_.Path() / L"file.txt", "x");
     const std::wstring impossible = base_ + L"file.txt\\Lists";
     const std::wstring fresh = base_ + L"New\\Lists";
-    // The system's words for the failure, as the platform gives them for this very folder.
-    ASSERT_FALSE(CreateDirectoryW(impossible.c_str(), nullptr));
+    // The system's words for the failure, as the platform gives them for the folder above it, whose
+    // name a file holds.
+    ASSERT_FALSE(CreateDirectoryW((base_ + L"file.txt").c_str(), nullptr));
     const std::wstring reason = GetWindowsErrorMessage(GetLastError());
     // Yes, the failure's OK, Yes.
     messageBoxAnswers = {IDYES, IDOK, IDYES};
