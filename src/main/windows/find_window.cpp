@@ -216,7 +216,6 @@ LRESULT OnCreate(FindTracksWindowState& state, HWND window) {
     return 0;
 }
 
-
 void OnNotify(FindTracksWindowState& state, const NMHDR& header) {
     if (header.hwndFrom != state.results) {
         return;
