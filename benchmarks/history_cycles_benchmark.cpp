@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,16 +62,21 @@ void RunRound(LibraryHistory& history, Library& library) {
     const LibraryChange reversed = ReverseTracks(library, 0, {});
     Keep(history, std::move(reverse), library, reversed);
 
+    // Copy puts the tracks on the clipboard in its own format, and Paste reads them back as new tracks.
     const TrackList& tracks = library.playlists[0].tracks;
-    std::vector<Track> copied(tracks.begin(), tracks.end());
     std::vector<int> all(tracks.size());
     std::iota(all.begin(), all.end(), 0);
+    const std::string clipboard = EncodeTracksForClipboard(tracks, all);
     LibraryStep remove = BeginLibraryStep(library, LibraryStepKind::DeleteTracks, static_cast<int>(all.size()), {0, all});
     const LibraryChange removed = DeleteTracks(library, 0, all);
     Keep(history, std::move(remove), library, removed);
 
-    LibraryStep paste = BeginLibraryStep(library, LibraryStepKind::PasteTracks, static_cast<int>(copied.size()), {0, {}});
-    const LibraryChange pasted = InsertTracks(library, 0, 0, std::move(copied));
+    std::optional<std::vector<Track>> copied = DecodeClipboardTracks(clipboard);
+    if (!copied || copied->size() != all.size()) {
+        throw std::runtime_error("the copied tracks did not come back from the clipboard's format");
+    }
+    LibraryStep paste = BeginLibraryStep(library, LibraryStepKind::PasteTracks, static_cast<int>(copied->size()), {0, {}});
+    const LibraryChange pasted = InsertTracks(library, 0, 0, std::move(*copied));
     Keep(history, std::move(paste), library, pasted);
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <tuple>
 #include <utility>
 
@@ -425,11 +426,16 @@ std::vector<int> FindDuplicateTrackRows(const TrackList& tracks) {
     return rows;
 }
 
-std::string EncodeTracksForClipboard(const std::vector<Track>& tracks) {
+std::string EncodeTracksForClipboard(const TrackList& tracks, const std::vector<int>& rows) {
     std::string bytes(ClipboardTag, sizeof(ClipboardTag));
+    const auto inRange = [&tracks](int row) { return row >= 0 && static_cast<std::size_t>(row) < tracks.size(); };
     AppendNumber(bytes, ClipboardTracksVersion, 4);
-    AppendNumber(bytes, tracks.size(), 4);
-    for (const Track& track : tracks) {
+    AppendNumber(bytes, static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), inRange)), 4);
+    for (int row : rows) {
+        if (!inRange(row)) {
+            continue;
+        }
+        const Track& track = tracks[static_cast<std::size_t>(row)];
         std::apply([&bytes](const auto&... texts) { (AppendText(bytes, texts), ...); }, TrackTexts(track));
         for (int number : {track.durationSeconds, track.extinfDuration, track.bitrate, track.sampleRate}) {
             AppendNumber(bytes, static_cast<std::uint32_t>(number), 4);
@@ -438,6 +444,12 @@ std::string EncodeTracksForClipboard(const std::vector<Track>& tracks) {
         AppendNumber(bytes, track.hasFileSize ? 1 : 0, 1);
     }
     return bytes;
+}
+
+std::string EncodeTracksForClipboard(const std::vector<Track>& tracks) {
+    std::vector<int> rows(tracks.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    return EncodeTracksForClipboard(TrackList(tracks), rows);
 }
 
 std::optional<std::vector<Track>> DecodeClipboardTracks(std::string_view bytes) {

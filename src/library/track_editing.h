@@ -47,7 +47,9 @@ std::vector<int> FindDuplicateTrackRows(const TrackList& tracks);
 
 // Tracks with their tags in the clipboard's own format: a header with a version, then each track's
 // fields. Decoding refuses anything else (another program's bytes, another version, a cut or padded
-// block) with nothing.
+// block) with nothing. A copy encodes the rows of a playlist straight from its tracks (rows out of
+// range are left out), so that copying a whole large playlist costs only the bytes.
+std::string EncodeTracksForClipboard(const TrackList& tracks, const std::vector<int>& rows);
 std::string EncodeTracksForClipboard(const std::vector<Track>& tracks);
 std::optional<std::vector<Track>> DecodeClipboardTracks(std::string_view bytes);
 

@@ -309,6 +309,14 @@ TEST(TrackEditingTest, TracksComeBackFromTheClipboardBlockWithEveryField) {
     EXPECT_EQ(DecodeClipboardTracks(EncodeTracksForClipboard({})), std::optional<std::vector<Track>>(std::vector<Track>{}));
 }
 
+TEST(TrackEditingTest, SelectedRowsGoOnTheClipboardInTheirOrderWithRowsOutOfRangeLeftOut) {
+    const TrackList playlist = {TrackAt(L"C:\\a.mp3"), FullTrack(), TrackAt(L"C:\\c.mp3")};
+    const std::optional<std::vector<Track>> decoded =
+        DecodeClipboardTracks(EncodeTracksForClipboard(playlist, {2, -1, 0, 3, 1}));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, (std::vector<Track>{playlist[2], playlist[0], playlist[1]}));
+}
+
 TEST(TrackEditingTest, ABlockNotWrittenByThisVersionIsRefused) {
     const std::string good = EncodeTracksForClipboard({FullTrack()});
     const auto withVersion = [&](unsigned char version) {

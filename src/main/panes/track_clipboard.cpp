@@ -159,7 +159,7 @@ bool CopySelectedTracks(MainWindowState& state) {
     if (rows.empty()) {
         return false;
     }
-    const std::string bytes = EncodeTracksForClipboard(GetTracksAtRows(*playlist, rows));
+    const std::string bytes = EncodeTracksForClipboard(playlist->tracks, rows);
     const std::vector<std::wstring> files = GetExistingTrackPaths(rows);
     std::wstring text;
     for (int row : rows) {
