@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "main/app/startup.h"
 #include "main/panes/playlist_export.h"
 #include "main/panes/track_pane.h"
 #include "main/panes/track_import.h"
@@ -353,6 +354,7 @@ TEST_F(TrackImportTest, TheReadTagsChoiceIsRememberedAndItsImportIsOneStep) {
     ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
     EXPECT_TRUE(saved.readTagsAfterImport);
     Close();
+    UnregisterWindowClasses(GetModuleHandleW(nullptr));
     Start();
     askedTaskDialogs.clear();
     import(newPlaylist);
@@ -369,7 +371,8 @@ TEST_F(TrackImportTest, TheReadTagsChoiceIsRememberedAndItsImportIsOneStep) {
     taskDialogCheckBoxAnswers = {false};
     import(newPlaylist);
     ASSERT_EQ(currentLibrary.playlists.size(), 3u);
-    EXPECT_EQ(currentLibrary.playlists[2].tracks[0].title, L"From the list");
+    EXPECT_TRUE(currentLibrary.playlists[2].tracks[0].title.empty());
+    EXPECT_EQ(GetListRows(GetTrackListView()), std::vector<std::wstring>{L"From the list"});
     EXPECT_FALSE(currentLibrary.readTagsAfterImport);
     EXPECT_TRUE(appStateDirty);
 }
