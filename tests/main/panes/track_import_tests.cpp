@@ -228,7 +228,8 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     EXPECT_EQ(currentLibrary.playlists[2].filePath, list) << "an append keeps the playlist's own file";
 }
 
-// Where the system has no task dialog the question is a message box that explains Yes and No.
+// Where the system has no task dialog the question is a message box that explains Yes and No, or,
+// with no playlist selected, asks OK or Cancel.
 TEST_F(TrackImportTest, WithoutATaskDialogTheQuestionExplainsYesAndNo) {
     const std::wstring list = WritePlaylist(L"Road Trip.m3u8", "a.mp3\r\n");
     StartWith(LibraryWithOnePlaylist());
@@ -242,6 +243,21 @@ TEST_F(TrackImportTest, WithoutATaskDialogTheQuestionExplainsYesAndNo) {
                                              L"Cancel: Do nothing");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNOCANCEL));
     EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 2u) << "No appended";
+
+    // With no playlist selected, OK and Cancel; there is no check box, so the files' tags are read
+    // as last chosen.
+    DeselectPlaylist();
+    currentLibrary.readTagsAfterImport = true;
+    CopyAudio(L"tagged.mp3", L"a.mp3");
+    messageBoxAnswers = {IDOK};
+    dialogAnswers = {{list}};
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
+    ASSERT_EQ(askedMessageBoxes.size(), 2u);
+    EXPECT_EQ(askedMessageBoxes[1].text, L"No playlist is selected.\n\nLoad this file as a new playlist?\n\n" + list);
+    EXPECT_EQ(askedMessageBoxes[1].style, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
+    ASSERT_EQ(currentLibrary.playlists.size(), 2u);
+    EXPECT_EQ(currentLibrary.playlists[1].tracks[0].title, Utf8ToWide("夜明けの歌"));
+    EXPECT_TRUE(currentLibrary.readTagsAfterImport);
 }
 
 // The real task dialog, answered by its own callback as a click on Append would.
