@@ -94,6 +94,9 @@ struct AppState {
     std::wstring customExtinfFormat = DefaultCustomExtinfFormat;
     AppLanguage language = AppLanguage::English;
     bool expandOnlyOneGroup = false;
+    // An imported playlist's files have their tags read after the import. Saved only when true, so a
+    // library that never chose it keeps its bytes.
+    bool readTagsAfterImport = false;
     // Saved only while there is a profile, so a library without one keeps its bytes.
     std::vector<ExportProfile> exportProfiles;
     std::wstring lastExportProfileName;  // the profile the export proposes; empty for the plain export

@@ -441,6 +441,9 @@ AppState ReadState(JsonReader& reader, const std::function<void(std::size_t)>& r
             }
         } else if (key == L"expandOnlyOneGroup"sv) {
             state.expandOnlyOneGroup = reader.ReadBoolean();
+        } else if (key == L"readTagsAfterImport"sv) {
+            ReadAddedMember(reader, dropped, [] { return std::string("readTagsAfterImport"); },
+                            [&] { state.readTagsAfterImport = reader.ReadBoolean(); });
         } else if (key == L"selectedPlaylistIndex"sv) {
             state.selectedPlaylistIndex = ReadInt(reader);
             seen |= TopSelectedPlaylistIndex;

@@ -431,6 +431,9 @@ void AppendState(Output& output, const AppState& state) {
     AppendIntegerLine(output, 1, "version", state.version);
     AppendStringLine(output, 1, "language", GetAppLanguageCode(state.language));
     AppendBooleanLine(output, 1, "expandOnlyOneGroup", state.expandOnlyOneGroup);
+    if (state.readTagsAfterImport) {
+        AppendBooleanLine(output, 1, "readTagsAfterImport", true);
+    }
     AppendIntegerLine(output, 1, "selectedPlaylistIndex", state.selectedPlaylistIndex);
 
     AppendIndent(output, 1);

@@ -777,6 +777,10 @@ LibraryChange SetLanguageSetting(Library& library, AppLanguage language) {
     return SetSetting(library.language, language);
 }
 
+LibraryChange SetReadTagsAfterImport(Library& library, bool read) {
+    return SetSetting(library.readTagsAfterImport, read);
+}
+
 LibraryChange SetSplitterPosition(Library& library, int splitterX) {
     return SetSetting(library.splitterX, splitterX);
 }

@@ -160,8 +160,10 @@ LibraryChange SetExportProfiles(Library& library, std::vector<ExportProfile> pro
 // The profile the next export proposes: one of the profiles, or "" for the plain export; refused for
 // any other name.
 LibraryChange SetLastExportProfile(Library& library, const std::wstring& name);
-// The language of the next start.
+// The language the program speaks, now and at the next start.
 LibraryChange SetLanguageSetting(Library& library, AppLanguage language);
+// Whether an imported playlist's files have their tags read after the import.
+LibraryChange SetReadTagsAfterImport(Library& library, bool read);
 LibraryChange SetSplitterPosition(Library& library, int splitterX);
 LibraryChange RecordWindowPosition(Library& library, int x, int y);
 LibraryChange ForgetWindowPosition(Library& library);

@@ -465,6 +465,8 @@ constexpr Translation Translations[] = {
     {L"The arguments hold exactly one of these:", L"引数には次のどちらか1つを入れます:"},
     {L"%files%  the selected tracks' paths, each in quotes", L"%files%  選択したトラックのパス（それぞれ引用符で囲みます）"},
     {L"%folder%  the folder of the one selected track", L"%folder%  選択した1曲のフォルダー"},
+    // Reading the tags of an imported playlist's files, a choice in the import question.
+    {L"&Read the tags of the imported files", L"インポートしたファイルのタグを読み取る(&R)"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

@@ -386,6 +386,8 @@ enum class UiText : std::int32_t {
     SendToPlaceholdersHeading,
     SendToFilesPlaceholderHelp,
     SendToFolderPlaceholderHelp,
+    // Reading the tags of an imported playlist's files, a choice in the import question.
+    ReadTagsAfterImportOption,
     Count,  // number of texts, not a text
 };
 

@@ -214,6 +214,58 @@ TEST(StateWriterTest, AMaximizedWindowAddsOneMemberAndReadsBack) {
     EXPECT_EQ(SerializeState(readFalse), normalText);
 }
 
+// The import question's remembered choice to read tags is one member after expandOnlyOneGroup, written
+// only when chosen: a library that never chose it keeps its bytes. Read back it comes back; a value
+// of the wrong kind is left out with a warning naming it, and the rest of the library loads.
+TEST(StateWriterTest, TheReadTagsChoiceAddsOneMemberOnlyWhenChosen) {
+    AppState plain;
+    plain.playlists = {Playlist{}};
+    plain.playlists[0].name = L"Mix";
+    plain.selectedPlaylistIndex = 0;  // as a load leaves it
+    const std::wstring plainText = SerializeState(plain);
+    EXPECT_EQ(plainText.find(L"readTagsAfterImport"), std::wstring::npos);
+
+    AppState chosen = plain;
+    chosen.readTagsAfterImport = true;
+    std::wstring expected = plainText;
+    const std::wstring before = L"  \"expandOnlyOneGroup\": false,\n";
+    ASSERT_NE(expected.find(before), std::wstring::npos);
+    expected.insert(expected.find(before) + before.size(), L"  \"readTagsAfterImport\": true,\n");
+    const std::wstring chosenText = SerializeState(chosen);
+    EXPECT_EQ(chosenText, expected);
+    EXPECT_EQ(EncodeUtf8(chosenText), SerializeUtf8State(chosen));
+
+    for (const AppState& state : {plain, chosen}) {
+        std::vector<DroppedStateMember> dropped;
+        const AppState read = DeserializeState(SerializeState(state), &dropped);
+        EXPECT_EQ(read.readTagsAfterImport, state.readTagsAfterImport);
+        EXPECT_TRUE(dropped.empty());
+        EXPECT_EQ(SerializeState(read), SerializeState(state)) << "a second save keeps the bytes";
+    }
+
+    const struct {
+        const wchar_t* value;
+        bool read;
+        std::vector<DroppedStateMember> dropped;
+    } values[] = {
+        {L"false", false, {}},  // as absent: the next save leaves it out
+        {L"\"yes\"", false, {{"readTagsAfterImport", "Expected JSON boolean."}}},
+        {L"1", false, {{"readTagsAfterImport", "Expected JSON boolean."}}},
+        {L"[true]", false, {{"readTagsAfterImport", "Expected JSON boolean."}}},
+        {L"null", false, {{"readTagsAfterImport", "Expected JSON boolean."}}},
+    };
+    for (const auto& value : values) {
+        std::wstring text = expected;
+        text.replace(text.find(L"true,\n", text.find(L"readTagsAfterImport")), 4, value.value);
+        std::vector<DroppedStateMember> dropped;
+        AppState read;
+        ASSERT_NO_THROW(read = DeserializeState(text, &dropped)) << EncodeUtf8(value.value);
+        EXPECT_EQ(read.readTagsAfterImport, value.read) << EncodeUtf8(value.value);
+        EXPECT_EQ(dropped, value.dropped) << EncodeUtf8(value.value);
+        EXPECT_EQ(SerializeState(read), plainText) << EncodeUtf8(value.value);
+    }
+}
+
 TEST(StateWriterTest, RichStateMatchesTheFixtureByteForByte) {
     const std::string expected = ReadFileBytes(ExecutableFolder() / L"fixtures" / L"app_state" / L"rich_state.json");
     const AppState state = RichState();

@@ -320,8 +320,10 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
             const HWND dialog = WaitForFileDialog(velmora, L"Import Playlist");
             ASSERT_NE(dialog, nullptr);
             EnterFileName(dialog, file.wstring());
-            const HWND question = WaitForTaskDialog(velmora, L"Load this playlist file?\n\n" + file.wstring(),
-                                                    {L"&New Playlist", L"&Append", L"Cancel"});
+            // Its check box, left unchecked, keeps the titles the file gives.
+            const HWND question =
+                WaitForTaskDialog(velmora, L"Load this playlist file?\n\n" + file.wstring(),
+                                  {L"&New Playlist", L"&Append", L"Cancel", L"&Read the tags of the imported files"});
             ASSERT_NE(question, nullptr);
             ClickButton(question, answer);
             ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }, SettleTimeout));
@@ -526,13 +528,11 @@ TEST_F(UsersDay, EverythingDoneOnTheFirstDayIsThereAfterARestart) {
         ASSERT_NE(exportedBox, nullptr);
         PressOk(exportedBox);
 
-        // 12. Settings > Language > 日本語: saved at once, used from the next start.
+        // 12. Settings > Language > 日本語: the window speaks Japanese at once, and the choice is saved.
         ChooseMenuItemWithKeys(main.window, SettingsMenu, {VK_RIGHT, VK_DOWN});
-        const HWND languageBox = WaitForMessageBox(
-            velmora, L"Language setting saved.\nThe new language will be used after restarting Velmora.");
-        ASSERT_NE(languageBox, nullptr);
-        PressOk(languageBox);
-        EXPECT_EQ(ShownColumns(process, main.tracks), englishColumns);
+        const auto japaneseColumns = ToUtf8All({L"タイトル", L"アーティスト", L"アルバム", L"長さ", L"パス"});
+        EXPECT_TRUE(WaitFor([&] { return ShownColumns(process, main.tracks) == japaneseColumns; }, SettleTimeout))
+            << ::testing::PrintToString(ShownColumns(process, main.tracks));
 
         // 13. Closed.
         CloseAndExpectCleanExit(velmora, main.window);

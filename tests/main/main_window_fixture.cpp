@@ -15,13 +15,25 @@ std::vector<AskedMessageBox> askedMessageBoxes;
 std::deque<int> messageBoxAnswers;
 std::vector<AskedTaskDialog> askedTaskDialogs;
 std::deque<int> taskDialogAnswers;
+std::deque<bool> taskDialogCheckBoxAnswers;
 
 namespace {
 
-HRESULT AnswerTaskDialog(const TASKDIALOGCONFIG* config, int* button, int*, BOOL*) {
+HRESULT AnswerTaskDialog(const TASKDIALOGCONFIG* config, int* button, int*, BOOL* verified) {
     AskedTaskDialog asked{config->hwndParent, config->pszWindowTitle, config->pszContent, {}, config->nDefaultButton};
     for (UINT index = 0; index < config->cButtons; ++index) {
         asked.buttons.emplace_back(config->pButtons[index].nButtonID, config->pButtons[index].pszButtonText);
+    }
+    if (config->pszVerificationText != nullptr) {
+        asked.checkBoxText = config->pszVerificationText;
+        asked.checkBoxChecked = (config->dwFlags & TDF_VERIFICATION_FLAG_CHECKED) != 0;
+    }
+    if (verified != nullptr) {
+        *verified = asked.checkBoxChecked ? TRUE : FALSE;
+        if (!taskDialogCheckBoxAnswers.empty()) {
+            *verified = taskDialogCheckBoxAnswers.front() ? TRUE : FALSE;
+            taskDialogCheckBoxAnswers.pop_front();
+        }
     }
     askedTaskDialogs.push_back(std::move(asked));
     *button = IDCANCEL;
@@ -76,6 +88,7 @@ void ResetSessionForTest() {
     uiSeam.showMessageBox = AnswerMessageBox;
     askedTaskDialogs.clear();
     taskDialogAnswers.clear();
+    taskDialogCheckBoxAnswers.clear();
     uiSeam.showTaskDialog = AnswerTaskDialog;
     lastAudioFolder.clear();
     lastPlaylistFolder.clear();

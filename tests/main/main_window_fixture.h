@@ -39,11 +39,15 @@ struct AskedTaskDialog {
     std::wstring text;
     std::vector<std::pair<int, std::wstring>> buttons;
     int defaultButton = 0;
+    std::wstring checkBoxText;  // the verification check box's text; empty when there is none
+    bool checkBoxChecked = false;  // whether it was shown checked
 };
 
 // The task dialogs asked so far, and the buttons the next ones answer with (IDCANCEL once they run out).
 extern std::vector<AskedTaskDialog> askedTaskDialogs;
 extern std::deque<int> taskDialogAnswers;
+// The states the next dialogs' check boxes are left in; once they run out a box is left as shown.
+extern std::deque<bool> taskDialogCheckBoxAnswers;
 
 // Puts the session back to a process's start values and answers message boxes and task dialogs
 // by script.

@@ -271,7 +271,7 @@ const AccessKeyGroup AccessKeyGroups[] = {
     {"missing files window", {UiText::MissingScopeSelected, UiText::MissingScopeAll, UiText::ReplaceFolderButton,
                               UiText::SearchFolderButton, UiText::MatchByTagsOption, UiText::ChooseTiedButton,
                               UiText::RemoveFromPlaylistsButton, UiText::Close}, {UiText::MissingFolderLabel}},
-    {"import question", {UiText::NewPlaylistButton, UiText::AppendButton}, {}},
+    {"import question", {UiText::NewPlaylistButton, UiText::AppendButton, UiText::ReadTagsAfterImportOption}, {}},
     {"duplicate question", {UiText::AddAgainButton, UiText::SkipDuplicatesButton}, {}},
 };
 

@@ -1,5 +1,7 @@
 #include "main/main_window/commands.h"
 
+#include "main/main_window/main_window.h"
+
 #include "main/panes/metadata_job.h"
 #include "main/panes/missing_check.h"
 #include "main/panes/playlist_export.h"
@@ -81,16 +83,17 @@ void OpenOnlineManual(MainWindowState& state) {
     }
 }
 
-void ChooseLanguage(MainWindowState& state, AppLanguage language, UINT command) {
+// The window speaks the new language at once; the choice is saved at once too, as the next start
+// reads it. A setting, so no step to undo.
+void ChooseLanguage(MainWindowState& state, AppLanguage language) {
     HWND window = state.window;
     if (!ChangesLibrary(SetLanguageSetting(currentLibrary, language))) {
         return;
     }
-    CheckMenuRadioItem(state.menus.language, CommandLanguageEnglish, CommandLanguageJapanese, command, MF_BYCOMMAND);
+    activeLanguage = language;
+    RelabelMainWindow(state);
     MarkAppStateDirty();
-    if (SaveCurrentAppState()) {
-        ShowMessageBox(window, T(UiText::LanguageSaved), WindowTitle, MB_ICONINFORMATION);
-    } else {
+    if (!SaveCurrentAppState()) {
         ShowMessageBox(window, T(UiText::LanguageSaveFailed), WindowTitle, MB_ICONERROR);
     }
 }
@@ -161,10 +164,10 @@ constexpr Command Commands[] = {
      EnableRule::Always, {}},
     {CommandAbout, UiText::AboutVelmora, ShowAboutBox, EnableRule::Always, {}},
     {CommandLanguageEnglish, UiText::EnglishLanguage,
-     [](MainWindowState& state) { ChooseLanguage(state, AppLanguage::English, CommandLanguageEnglish); },
+     [](MainWindowState& state) { ChooseLanguage(state, AppLanguage::English); },
      EnableRule::Always, {}},
     {CommandLanguageJapanese, UiText::JapaneseLanguage,
-     [](MainWindowState& state) { ChooseLanguage(state, AppLanguage::Japanese, CommandLanguageJapanese); },
+     [](MainWindowState& state) { ChooseLanguage(state, AppLanguage::Japanese); },
      EnableRule::Always, {}},
     {CommandOnlineManual, UiText::OnlineManual, OpenOnlineManual, EnableRule::Always, {}},
     {CommandExpandOnlyOneGroup, UiText::ExpandOnlyOneGroup, ToggleExpandOnlyOneGroup, EnableRule::Always, {}},
@@ -646,6 +649,22 @@ bool CreateMainMenuBar(MainWindowState& state) {
     }
     bar.Release();
     UpdateMainMenuState(state);
+    return true;
+}
+
+bool RebuildMainMenuBar(MainWindowState& state) {
+    HMENU oldBar = GetMenu(state.window);
+    MainMenus oldMenus = std::move(state.menus);
+    state.menus = MainMenus{};
+    if (!CreateMainMenuBar(state)) {
+        // The old bar is still the window's, and still right but for its language.
+        state.menus = std::move(oldMenus);
+        return false;
+    }
+    if (oldBar != nullptr) {
+        DestroyMenu(oldBar);
+    }
+    DrawMenuBar(state.window);
     return true;
 }
 

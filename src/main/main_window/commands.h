@@ -107,6 +107,10 @@ std::wstring GetCommandMenuText(UINT command);
 // menus) on failure.
 bool CreateMainMenuBar(MainWindowState& state);
 
+// The menu bar and the accelerator table made again in the language now active, in place of the old
+// ones, which go; false, and the old ones kept, on failure.
+bool RebuildMainMenuBar(MainWindowState& state);
+
 // Whether menu is the Add to Playlist submenu of the menu bar, or one of its group submenus: opening
 // those must not rebuild them.
 bool IsAddToPlaylistMenu(const MainWindowState& state, HMENU menu);

@@ -680,6 +680,23 @@ void LayoutChildren(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+void RelabelMainWindow(MainWindowState& state) {
+    RebuildMainMenuBar(state);
+    LVCOLUMNW heading{};
+    heading.mask = LVCF_TEXT;
+    heading.pszText = const_cast<wchar_t*>(T(UiText::PlaylistHeader));
+    SendMessageW(state.playlistPane.list, LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&heading));
+    RefreshPlaylistList(state.playlistPane);
+    // The headings again, with the widths fitted to them.
+    RebuildTrackListColumns(state);
+    RefreshStatusBar(state);
+    wchar_t caption[64]{};
+    GetWindowTextW(state.window, caption, 64);
+    ShowWhetherSaved(state.window, std::wstring(caption) == WindowTitle);
+    // The bar may take another height in the other language.
+    LayoutChildren(state.window);
+}
+
 bool IsPointOnSplitter(HWND window, POINT point) {
     const int splitterX = StateOf(window).splitter.x;
     return point.x >= splitterX && point.x <= splitterX + ScaleForDpi(SplitterWidth, GetWindowDpi(window)) - 1 &&

@@ -83,6 +83,35 @@ bool MergeMetadataJob(MetadataJob& job) {
     return true;
 }
 
+// Runs the worker over job behind the progress window over owner, disabled meanwhile; returns once
+// the worker has ended. False when it could not start.
+bool RunMetadataWorker(HWND owner, MetadataJob& job, ModalLoopEnd& loopEnd) {
+    const HWND progressWindow = OpenProgressWindow(owner, RemoveAccessKey(T(UiText::GetMetadata)),
+                                                   T(UiText::GettingMetadata), static_cast<int>(job.tracks.size()),
+                                                   &job.cancelRequested);
+    if (progressWindow == nullptr) {
+        return false;
+    }
+    job.progressWindow = progressWindow;
+
+    // The job is complete before the thread starts, and nothing of it is touched until the join.
+    const std::uintptr_t thread = _beginthreadex(nullptr, 0, MetadataWorkerThread, &job, 0, nullptr);
+    if (thread == 0) {
+        CloseSecondaryWindow(progressWindow);
+        return false;
+    }
+
+    // A quit ends the loop early; the job still waits for the worker before passing it on.
+    loopEnd = RunModalLoop(progressWindow);
+    const auto worker = reinterpret_cast<HANDLE>(thread);
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+    if (IsWindow(progressWindow)) {
+        CloseSecondaryWindow(progressWindow);
+    }
+    return true;
+}
+
 LRESULT OnProgressWindowCreate(MetadataProgressWindowState& state, HWND window, const std::wstring& label) {
     state.window = window;
     const DWORD style = SS_CENTER;
@@ -206,30 +235,10 @@ void GetMetadataForSelectedTracks(HWND owner) {
         return;
     }
 
-    const HWND progressWindow = OpenProgressWindow(owner, RemoveAccessKey(T(UiText::GetMetadata)),
-                                                   T(UiText::GettingMetadata), static_cast<int>(job.tracks.size()),
-                                                   &job.cancelRequested);
-    if (progressWindow == nullptr) {
+    ModalLoopEnd loopEnd;
+    if (!RunMetadataWorker(owner, job, loopEnd)) {
         ShowMetadataStartFailure(owner);
         return;
-    }
-    job.progressWindow = progressWindow;
-
-    // The job is complete before the thread starts, and nothing of it is touched until the join.
-    const std::uintptr_t thread = _beginthreadex(nullptr, 0, MetadataWorkerThread, &job, 0, nullptr);
-    if (thread == 0) {
-        CloseSecondaryWindow(progressWindow);
-        ShowMetadataStartFailure(owner);
-        return;
-    }
-
-    // A quit ends the loop early; the job still waits for the worker and merges before passing it on.
-    const ModalLoopEnd loopEnd = RunModalLoop(progressWindow);
-    const auto worker = reinterpret_cast<HANDLE>(thread);
-    WaitForSingleObject(worker, INFINITE);
-    CloseHandle(worker);
-    if (IsWindow(progressWindow)) {
-        CloseSecondaryWindow(progressWindow);
     }
 
     MergeMetadataJob(job);
@@ -247,6 +256,40 @@ void GetMetadataForSelectedTracks(HWND owner) {
     if (loopEnd.quitReceived) {
         PostQuitMessage(loopEnd.quitCode);
     }
+}
+
+bool ReadTrackTagsWithProgress(HWND owner, std::vector<Track>& tracks) {
+    if (tracks.empty()) {
+        return true;
+    }
+    // One job at a time: the progress window is shared.
+    if (FindMetadataProgressWindow() != nullptr) {
+        return false;
+    }
+    MetadataJob job;
+    try {
+        job.request = BuildMetadataRequestFromColumns();
+        job.tracks = tracks;
+        job.updatedTracks.assign(job.tracks.size(), false);
+    } catch (const std::exception&) {
+        ShowMetadataStartFailure(owner);
+        return false;
+    }
+    ModalLoopEnd loopEnd;
+    if (!RunMetadataWorker(owner, job, loopEnd)) {
+        ShowMetadataStartFailure(owner);
+        return false;
+    }
+    for (std::size_t index = 0; index < tracks.size(); ++index) {
+        if (job.updatedTracks[index]) {
+            tracks[index] = std::move(job.tracks[index]);
+        }
+    }
+    ReturnToOwnerWindow(owner);
+    if (loopEnd.quitReceived) {
+        PostQuitMessage(loopEnd.quitCode);
+    }
+    return true;
 }
 
 unsigned __stdcall MetadataWorkerThread(void* argument) {

@@ -57,6 +57,12 @@ HWND OpenProgressWindow(HWND owner, const std::wstring& title, const std::wstrin
 // owner is the main window.
 void GetMetadataForSelectedTracks(HWND owner);
 
+// Reads the tags of tracks not yet in the library as Get Metadata does (the fields of the visible
+// columns), on the worker behind the progress window over owner; Cancel keeps what was read by then.
+// Returns once the worker has ended and owner is enabled again; false when the reading could not
+// start (said to the user), tracks then as they were.
+bool ReadTrackTagsWithProgress(HWND owner, std::vector<Track>& tracks);
+
 // The worker's body; job is a MetadataJob. Posts one progress message per track, then the complete one.
 unsigned __stdcall MetadataWorkerThread(void* job);
 

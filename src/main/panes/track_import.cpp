@@ -3,6 +3,7 @@
 #include "drag_drop/drag_drop.h"
 #include "main/panes/duplicate_tracks.h"
 #include "main/panes/folder_import.h"
+#include "main/panes/metadata_job.h"
 #include "main/panes/playlist_pane.h"
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
@@ -78,6 +79,18 @@ std::wstring GetChosenFolder(const std::vector<wchar_t>& buffer) {
     return first.substr(0, separator == 2 && first[1] == L':' ? 3 : separator);
 }
 
+// The import question's check box: whether the files' tags are read after the import, as last chosen.
+QuestionCheckBox MakeReadTagsCheckBox() {
+    return QuestionCheckBox{T(UiText::ReadTagsAfterImportOption), currentLibrary.readTagsAfterImport};
+}
+
+// An import goes ahead: the check box's state is the choice from now on. A cancel changes nothing.
+void RememberReadTagsChoice(const QuestionCheckBox& checkBox, PlaylistLoadMode mode) {
+    if (mode != PlaylistLoadMode::Cancel && ChangesLibrary(SetReadTagsAfterImport(currentLibrary, checkBox.checked))) {
+        MarkAppStateDirty();
+    }
+}
+
 // Asks with buttons named by what they do; a message box with Yes, No and Cancel explained in its
 // text stands in where the system has no task dialog.
 PlaylistLoadMode AskNewPlaylistOrAppend(HWND window, const std::wstring& question, UiText options) {
@@ -85,16 +98,29 @@ PlaylistLoadMode AskNewPlaylistOrAppend(HWND window, const std::wstring& questio
         {NewPlaylistButtonId, T(UiText::NewPlaylistButton)},
         {AppendButtonId, T(UiText::AppendButton)},
     };
-    const int button =
-        AskBetweenTwoChoices(window, WindowTitle, question, T(options), choices, T(UiText::Cancel), NewPlaylistButtonId);
-    switch (button) {
-    case NewPlaylistButtonId:
-        return PlaylistLoadMode::NewPlaylist;
-    case AppendButtonId:
-        return PlaylistLoadMode::AppendToCurrent;
-    default:
-        return PlaylistLoadMode::Cancel;
+    QuestionCheckBox readTags = MakeReadTagsCheckBox();
+    const int button = AskBetweenTwoChoices(window, WindowTitle, question, T(options), choices, T(UiText::Cancel),
+                                            NewPlaylistButtonId, &readTags);
+    PlaylistLoadMode mode = PlaylistLoadMode::Cancel;
+    if (button == NewPlaylistButtonId) {
+        mode = PlaylistLoadMode::NewPlaylist;
+    } else if (button == AppendButtonId) {
+        mode = PlaylistLoadMode::AppendToCurrent;
     }
+    RememberReadTagsChoice(readTags, mode);
+    return mode;
+}
+
+// With no playlist selected the one way in is a new playlist: that button, or Cancel.
+PlaylistLoadMode AskNewPlaylistOnly(HWND window, const std::wstring& question) {
+    QuestionCheckBox readTags = MakeReadTagsCheckBox();
+    const PlaylistLoadMode mode = AskToConfirm(window, WindowTitle, question,
+                                               {NewPlaylistButtonId, T(UiText::NewPlaylistButton)}, T(UiText::Cancel),
+                                               &readTags)
+                                      ? PlaylistLoadMode::NewPlaylist
+                                      : PlaylistLoadMode::Cancel;
+    RememberReadTagsChoice(readTags, mode);
+    return mode;
 }
 
 std::wstring ReplaceCount(std::wstring text, std::size_t count) {
@@ -138,31 +164,45 @@ PlaylistImportOutcome ImportPlaylistFileAs(MainWindowState& state, const std::ws
         // The reader's own English sentence is for the command-line tool, not for this window.
         return PlaylistImportOutcome::Unreadable;
     }
+    // The tags are read before the tracks go in, so that the import and its tags are one step.
+    const bool readTags = currentLibrary.readTagsAfterImport && !loaded.tracks.empty();
+    if (mode == PlaylistLoadMode::AppendToCurrent || readTags) {
+        std::vector<Track> entries(loaded.tracks.begin(), loaded.tracks.end());
+        if (mode == PlaylistLoadMode::AppendToCurrent) {
+            if (!ResolveDuplicateTracks(window, GetSelectedPlaylist()->tracks, entries)) {
+                return PlaylistImportOutcome::Skipped;
+            }
+            if (entries.empty() && !loaded.tracks.empty()) {
+                return PlaylistImportOutcome::Skipped;  // every entry was skipped
+            }
+        }
+        if (readTags) {
+            ReadTrackTagsWithProgress(window, entries);
+        }
+        if (readTags || entries.size() != loaded.tracks.size()) {
+            loaded.tracks = TrackList(std::move(entries));
+        }
+    }
+    // Commands posted while the tags were read may have closed the window.
+    MainWindowState* after = IsWindow(window) ? GetMainWindowState(window) : nullptr;
+    if (after == nullptr) {
+        return PlaylistImportOutcome::Skipped;
+    }
     if (mode == PlaylistLoadMode::NewPlaylist) {
         RunLibraryStep(LibraryStepKind::ImportPlaylist, 1, GetPlaylistFocus(),
                        [&](Library& library) { return AddImportedPlaylist(library, std::move(loaded)); });
         MarkAppStateDirty();
-        RefreshPanes(state);
+        RefreshPanes(*after);
         return PlaylistImportOutcome::Imported;
     }
     const int index = currentLibrary.selectedPlaylistIndex;
-    std::vector<Track> entries(loaded.tracks.begin(), loaded.tracks.end());
-    if (!ResolveDuplicateTracks(window, GetSelectedPlaylist()->tracks, entries)) {
-        return PlaylistImportOutcome::Skipped;
-    }
-    if (entries.empty() && !loaded.tracks.empty()) {
-        return PlaylistImportOutcome::Skipped;  // every entry was skipped
-    }
-    if (entries.size() != loaded.tracks.size()) {
-        loaded.tracks = TrackList(std::move(entries));
-    }
     if (!RunLibraryStep(LibraryStepKind::AppendTracks, static_cast<int>(loaded.tracks.size()), LibraryFocus{index, {}},
                         [&](Library& library) { return AppendImportedTracks(library, index, loaded.tracks); })
              .applied) {
         return PlaylistImportOutcome::Skipped;
     }
     MarkAppStateDirty();
-    RefreshSelectedTrackList(state);
+    RefreshSelectedTrackList(*after);
     return PlaylistImportOutcome::Imported;
 }
 
@@ -268,10 +308,7 @@ PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePat
     if (GetSelectedPlaylist() != nullptr) {
         return AskNewPlaylistOrAppend(window, T(UiText::LoadPlaylistPrompt) + filePath, UiText::LoadPlaylistOptions);
     }
-    const std::wstring question = T(UiText::LoadNewPlaylistPrompt) + filePath;
-    return ShowMessageBox(window, question, WindowTitle, MB_ICONQUESTION | MB_OKCANCEL) == IDOK
-               ? PlaylistLoadMode::NewPlaylist
-               : PlaylistLoadMode::Cancel;
+    return AskNewPlaylistOnly(window, T(UiText::LoadNewPlaylistPrompt) + filePath);
 }
 
 PlaylistLoadMode ChoosePlaylistsLoadMode(HWND window, const std::vector<std::wstring>& filePaths) {
@@ -286,10 +323,7 @@ PlaylistLoadMode ChoosePlaylistsLoadMode(HWND window, const std::vector<std::wst
         return AskNewPlaylistOrAppend(window, ReplaceCount(T(UiText::LoadPlaylistsPrompt), filePaths.size()) + names,
                                       UiText::LoadPlaylistsOptions);
     }
-    const std::wstring question = ReplaceCount(T(UiText::LoadNewPlaylistsPrompt), filePaths.size()) + names;
-    return ShowMessageBox(window, question, WindowTitle, MB_ICONQUESTION | MB_OKCANCEL) == IDOK
-               ? PlaylistLoadMode::NewPlaylist
-               : PlaylistLoadMode::Cancel;
+    return AskNewPlaylistOnly(window, ReplaceCount(T(UiText::LoadNewPlaylistsPrompt), filePaths.size()) + names);
 }
 
 void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath) {
@@ -358,12 +392,21 @@ void AddDroppedFiles(MainWindowState& state, const std::vector<std::wstring>& pa
     for (const std::wstring& path : paths) {
         if (IsPlaylistPath(path)) {
             addAudioRun();
+            // Reading a playlist's tags runs a loop, in which posted commands may close the window.
+            after = IsWindow(window) ? GetMainWindowState(window) : nullptr;
+            if (after == nullptr) {
+                return;
+            }
             if (ImportPlaylistFileAs(*after, path, mode) == PlaylistImportOutcome::Unreadable) {
                 unreadable.push_back(path);
             }
         } else if (IsSupportedAudioPath(path) && nextTrack < read.size()) {
             audioRun.push_back(std::move(read[nextTrack++]));
         }
+    }
+    after = IsWindow(window) ? GetMainWindowState(window) : nullptr;
+    if (after == nullptr) {
+        return;
     }
     addAudioRun();
     // Said once for all: a single file as the Import command says it, several by name.

@@ -31,9 +31,14 @@ std::vector<std::wstring> SelectAudioFiles(HWND window);
 
 void OpenAudioFiles(MainWindowState& state);
 void ImportPlaylistFromDialog(MainWindowState& state);
+// Asks how to load a playlist file: as a new playlist or appended to the selected one (only the
+// first with none selected), and, in a check box, whether to read its files' tags. The box shows the
+// remembered choice and, unless the answer is Cancel, its state becomes the choice the import uses.
 PlaylistLoadMode ChoosePlaylistLoadMode(HWND window, const std::wstring& filePath);
 // One question for several playlist files (the one above for a single file); Cancel for none.
 PlaylistLoadMode ChoosePlaylistsLoadMode(HWND window, const std::vector<std::wstring>& filePaths);
+// Asks, then loads the file; with the choice to read tags, the files' tags are read behind the
+// progress window before the tracks go in, so that the import is one step with its tags.
 void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath);
 
 // The paths of a file drop or of the clipboard's file list, read within the block's size; null when

@@ -74,6 +74,23 @@ HRESULT CallShowTaskDialog(const TASKDIALOGCONFIG* config, int* button, int* rad
     return result;
 }
 
+// Shows config with the check box, when there is one, and reads the box back.
+HRESULT ShowQuestion(TASKDIALOGCONFIG& config, int& button, QuestionCheckBox* checkBox) {
+    const bool hasBox = checkBox != nullptr && checkBox->text != nullptr;
+    if (hasBox) {
+        config.pszVerificationText = checkBox->text;
+        if (checkBox->checked) {
+            config.dwFlags |= TDF_VERIFICATION_FLAG_CHECKED;
+        }
+    }
+    BOOL verified = hasBox && checkBox->checked ? TRUE : FALSE;
+    const HRESULT result = uiSeam.showTaskDialog(&config, &button, nullptr, hasBox ? &verified : nullptr);
+    if (SUCCEEDED(result) && hasBox) {
+        checkBox->checked = verified != FALSE;
+    }
+    return result;
+}
+
 }  // namespace
 
 UiSeam MakeWin32UiSeam() {
@@ -90,7 +107,7 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const wchar_t* caption,
 
 int AskBetweenTwoChoices(HWND owner, const wchar_t* caption, const std::wstring& question,
                          const std::wstring& explanation, const TASKDIALOG_BUTTON (&choices)[2],
-                         const wchar_t* cancelText, int defaultButton) {
+                         const wchar_t* cancelText, int defaultButton, QuestionCheckBox* checkBox) {
     const TASKDIALOG_BUTTON buttons[] = {choices[0], choices[1], {IDCANCEL, cancelText}};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof(config);
@@ -102,13 +119,32 @@ int AskBetweenTwoChoices(HWND owner, const wchar_t* caption, const std::wstring&
     config.pButtons = buttons;
     config.nDefaultButton = defaultButton;
     int button = IDCANCEL;
-    if (SUCCEEDED(uiSeam.showTaskDialog(&config, &button, nullptr, nullptr))) {
+    if (SUCCEEDED(ShowQuestion(config, button, checkBox))) {
         return button;
     }
     const UINT defaultStyle = defaultButton == choices[1].nButtonID ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
     const int answer =
         ShowMessageBox(owner, question + explanation, caption, MB_ICONQUESTION | MB_YESNOCANCEL | defaultStyle);
     return answer == IDYES ? choices[0].nButtonID : answer == IDNO ? choices[1].nButtonID : IDCANCEL;
+}
+
+bool AskToConfirm(HWND owner, const wchar_t* caption, const std::wstring& question, const TASKDIALOG_BUTTON& choice,
+                  const wchar_t* cancelText, QuestionCheckBox* checkBox) {
+    const TASKDIALOG_BUTTON buttons[] = {choice, {IDCANCEL, cancelText}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = caption;
+    config.pszContent = question.c_str();
+    config.cButtons = 2;
+    config.pButtons = buttons;
+    config.nDefaultButton = choice.nButtonID;
+    int button = IDCANCEL;
+    if (SUCCEEDED(ShowQuestion(config, button, checkBox))) {
+        return button == choice.nButtonID;
+    }
+    return ShowMessageBox(owner, question, caption, MB_ICONQUESTION | MB_OKCANCEL) == IDOK;
 }
 
 bool AskForFolder(HWND owner, const wchar_t* title, std::wstring& folder) {

@@ -36,13 +36,28 @@ extern UiSeam uiSeam;
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const wchar_t* caption, UINT style);
 
+// A check box under a question's buttons (the task dialog's verification box): its text, and its
+// state, given before the question and read back after whatever answer. Where the system has no
+// task dialog there is no box, and the state stays as given.
+struct QuestionCheckBox {
+    const wchar_t* text = nullptr;
+    bool checked = false;
+};
+
 // A question with two choices and Cancel: a task dialog whose buttons say what they do (choices, then
-// Cancel named cancelText), defaultButton the one Enter presses. Where the system has no task dialog,
-// a message box asks instead with Yes for the first choice, No for the second and Cancel, its text
-// followed by explanation. Returns the id of the chosen button, or IDCANCEL.
+// Cancel named cancelText), defaultButton the one Enter presses, and the check box when there is one.
+// Where the system has no task dialog, a message box asks instead with Yes for the first choice, No
+// for the second and Cancel, its text followed by explanation. Returns the id of the chosen button,
+// or IDCANCEL.
 int AskBetweenTwoChoices(HWND owner, const wchar_t* caption, const std::wstring& question,
                          const std::wstring& explanation, const TASKDIALOG_BUTTON (&choices)[2],
-                         const wchar_t* cancelText, int defaultButton);
+                         const wchar_t* cancelText, int defaultButton, QuestionCheckBox* checkBox = nullptr);
+
+// A question with one choice and Cancel: a task dialog with the button choice (the default) and
+// Cancel named cancelText, and the check box when there is one. Where the system has no task dialog,
+// a message box with OK and Cancel asks instead. True when the choice was made.
+bool AskToConfirm(HWND owner, const wchar_t* caption, const std::wstring& question, const TASKDIALOG_BUTTON& choice,
+                  const wchar_t* cancelText, QuestionCheckBox* checkBox = nullptr);
 
 // An Open or Save dialog's request. The chosen path comes back in buffer, which may hold a
 // proposal and must outlive the request; defaultExtension may be null.

@@ -8,7 +8,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -431,28 +433,103 @@ TEST_F(MainWindowTest, ClosingEndsTheMessageLoopWithExitCodeZero) {
     EXPECT_EQ(GetMainWindow(), nullptr);
 }
 
-TEST_F(MainWindowTest, ChoosingTheOtherLanguageSavesItAtOnceForTheNextStart) {
-    Start();
-    SendMessageW(GetMainWindow(), WM_COMMAND, CommandLanguageJapanese, 0);
-    EXPECT_EQ(currentLibrary.language, AppLanguage::Japanese);
-    EXPECT_EQ(activeLanguage, AppLanguage::English) << "this run keeps its texts";
-    EXPECT_TRUE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageJapanese, MF_BYCOMMAND));
-    EXPECT_FALSE(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageEnglish, MF_BYCOMMAND));
-    EXPECT_EQ(GetMenuItemText(GetMenu(GetMainWindow()), 0, MF_BYPOSITION), L"&File");
-    ASSERT_EQ(askedMessageBoxes.size(), 1u);
-    EXPECT_EQ(askedMessageBoxes[0].text,
-              L"Language setting saved.\nThe new language will be used after restarting Velmora.");
-    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
-    EXPECT_EQ(askedMessageBoxes[0].owner, GetMainWindow());
-    EXPECT_FALSE(appStateDirty);
-    AppState saved;
-    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
-    EXPECT_EQ(saved.language, AppLanguage::Japanese);
+// The headings as the header control shows them.
+std::vector<std::wstring> GetHeaderTexts(HWND listView) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETHEADER, 0, 0));
+    std::vector<std::wstring> texts;
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int index = 0; index < count; ++index) {
+        wchar_t buffer[128]{};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = buffer;
+        item.cchTextMax = 128;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        texts.emplace_back(buffer);
+    }
+    return texts;
+}
 
-    // The same choice again: no message, no save.
+// A language chosen in the menu is spoken at once: the menu bar and its menus (with their checks and
+// enabled items), the context menus, the headings and the status line, and back again. It is saved
+// at once, and it is no step to undo.
+TEST_F(MainWindowTest, ChoosingTheOtherLanguageRelabelsTheWindowAtOnceAndSavesIt) {
+    AppState library;
+    library.playlists = {MakePlaylist(L"Mix", 0, {MakeTrack(L"a", 60, L"C:\\a.mp3"), MakeTrack(L"b", 61, L"C:\\b.mp3")})};
+    library.selectedPlaylistIndex = 0;
+    library.expandOnlyOneGroup = true;
+    for (TrackColumnConfig& column : library.trackColumns) {
+        column.visible = column.id == TrackColumnId::Title || column.id == TrackColumnId::Artist ||
+                         column.id == TrackColumnId::Duration;
+    }
+    StartWith(library);
+    SelectListRow(GetTrackListView(), 0);
+    const HMENU englishBar = GetMenu(GetMainWindow());
+
+    const UiText barTexts[] = {UiText::FileMenu,  UiText::EditMenu,     UiText::PlaylistMenu,
+                               UiText::TrackMenu, UiText::SettingsMenu, UiText::HelpMenu};
+    const struct {
+        UINT command;
+        AppLanguage language;
+        const wchar_t* importItem;
+        std::vector<std::wstring> trackHeadings;
+        const wchar_t* playlistHeading;
+        const wchar_t* statusStart;
+        const wchar_t* getMetadataItem;
+    } choices[] = {
+        {CommandLanguageJapanese, AppLanguage::Japanese, L"プレイリストをインポート(&I)...\tCtrl+I",
+         {L"タイトル", L"アーティスト", L"長さ"}, L"プレイリスト", L"選択: ", L"メタデータを取得(&G)\tCtrl+M"},
+        {CommandLanguageEnglish, AppLanguage::English, L"&Import Playlist...\tCtrl+I",
+         {L"Title", L"Artist", L"Duration"}, L"Playlist", L"Selected: ", L"&Get Metadata\tCtrl+M"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(static_cast<int>(choice.language));
+        SendMessageW(GetMainWindow(), WM_COMMAND, choice.command, 0);
+        EXPECT_EQ(activeLanguage, choice.language);
+        EXPECT_EQ(currentLibrary.language, choice.language);
+        EXPECT_TRUE(askedMessageBoxes.empty()) << "nothing to say: the window shows it";
+
+        HMENU bar = GetMenu(GetMainWindow());
+        ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(std::size(barTexts)));
+        for (std::size_t position = 0; position < std::size(barTexts); ++position) {
+            EXPECT_EQ(GetMenuItemText(bar, static_cast<UINT>(position), MF_BYPOSITION),
+                      GetUiText(barTexts[position], choice.language));
+        }
+        EXPECT_EQ(GetMenuItemText(GetFileMenu(), CommandImportPlaylist, MF_BYCOMMAND), choice.importItem);
+        EXPECT_EQ(GetMenuItemText(GetSettingsMenu(), 0, MF_BYPOSITION), GetUiText(UiText::LanguageMenu, choice.language));
+        EXPECT_EQ(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageJapanese, MF_BYCOMMAND),
+                  choice.language == AppLanguage::Japanese);
+        EXPECT_EQ(IsMenuItemChecked(GetLanguageMenu(), CommandLanguageEnglish, MF_BYCOMMAND),
+                  choice.language == AppLanguage::English);
+        EXPECT_TRUE(IsMenuItemChecked(GetSettingsMenu(), CommandExpandOnlyOneGroup, MF_BYCOMMAND));
+        EXPECT_TRUE(IsMenuItemEnabled(GetTrackMenu(), CommandGetTrackMetadata, MF_BYCOMMAND)) << "a track is selected";
+        EXPECT_TRUE(IsMenuItemEnabled(GetPlaylistMenu(), CommandDeletePlaylist, MF_BYCOMMAND));
+        EXPECT_FALSE(IsMenuItemEnabled(GetEditMenu(), CommandUndo, MF_BYCOMMAND)) << "no step was taken";
+        EXPECT_EQ(GetHeaderTexts(GetTrackListView()), choice.trackHeadings);
+        EXPECT_EQ(GetHeaderTexts(GetPlaylistListView()), std::vector<std::wstring>{choice.playlistHeading});
+        EXPECT_EQ(GetWindowTextOf(GetStatusText()).rfind(choice.statusStart, 0), 0u);
+        EXPECT_EQ(GetWindowTextOf(GetMainWindow()), L"Velmora");
+        const OpenMenuReading menu = ShowContextMenu(GetTrackListView(), MAKELPARAM(-1, -1));
+        ASSERT_TRUE(menu.found);
+        EXPECT_NE(std::find(menu.texts.begin(), menu.texts.end(), choice.getMetadataItem), menu.texts.end());
+
+        // Saved at once, as a setting: no step to undo.
+        EXPECT_FALSE(appStateDirty);
+        EXPECT_FALSE(CanUndoLibraryStep(libraryHistory));
+        AppState saved;
+        ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+        EXPECT_EQ(saved.language, choice.language);
+    }
+    EXPECT_FALSE(IsMenu(englishBar)) << "the old bar is gone with its menus";
+    HACCEL shortcuts = GetMainWindowParts().menus.shortcuts.Get();
+    ASSERT_NE(shortcuts, nullptr);
+    EXPECT_EQ(CopyAcceleratorTableW(shortcuts, nullptr, 0), static_cast<int>(GetMainWindowAccelerators().size()))
+        << "the shortcuts came with the new bar";
+
+    // The same choice again: no save.
     const std::string bytes = ReadFileBytes(StateFilePath());
-    SendMessageW(GetMainWindow(), WM_COMMAND, CommandLanguageJapanese, 0);
-    EXPECT_EQ(askedMessageBoxes.size(), 1u);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandLanguageEnglish, 0);
+    EXPECT_TRUE(askedMessageBoxes.empty());
     EXPECT_EQ(ReadFileBytes(StateFilePath()), bytes);
 }
 
@@ -465,7 +542,8 @@ TEST_F(MainWindowTest, AFailedLanguageSaveIsReportedAndRetriedLater) {
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandLanguageEnglish, 0);
     CloseHandle(lock);
     ASSERT_EQ(askedMessageBoxes.size(), 1u);
-    EXPECT_EQ(askedMessageBoxes[0].text, L"言語設定を保存できませんでした。") << "told in the language of this run";
+    EXPECT_EQ(askedMessageBoxes[0].text, L"The language setting could not be saved.") << "told in the language chosen";
+    EXPECT_EQ(GetWindowTextOf(GetMainWindow()), std::wstring(L"Velmora") + GetUiText(UiText::NotSavedTitleSuffix, AppLanguage::English));
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(askedMessageBoxes[0].caption, L"Velmora");
     EXPECT_TRUE(appStateDirty);

@@ -449,11 +449,11 @@ TEST_F(MainWindowTest, SeveralPastedPlaylistFilesAreAskedAboutOnce) {
     currentLibrary.selectedPlaylistIndex = -1;
     askedTaskDialogs.clear();
     askedMessageBoxes.clear();
-    messageBoxAnswers = {IDCANCEL};
+    taskDialogAnswers = {IDCANCEL};
     ChooseCommand(CommandPasteTracks);
-    EXPECT_TRUE(askedTaskDialogs.empty());
-    ASSERT_EQ(askedMessageBoxes.size(), 1u);
-    EXPECT_EQ(askedMessageBoxes[0].text.rfind(L"No playlist is selected.\n\nLoad these 40 files as new playlists?", 0),
+    EXPECT_TRUE(askedMessageBoxes.empty());
+    ASSERT_EQ(askedTaskDialogs.size(), 1u);
+    EXPECT_EQ(askedTaskDialogs[0].text.rfind(L"No playlist is selected.\n\nLoad these 40 files as new playlists?", 0),
               0u);
     EXPECT_EQ(currentLibrary.playlists.size(), 43u);
 }

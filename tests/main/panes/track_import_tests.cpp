@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "main/app/startup.h"
 #include "main/panes/playlist_export.h"
 #include "main/panes/track_pane.h"
 #include "main/panes/track_import.h"
@@ -174,17 +175,20 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     StartWith(state);
     DeselectPlaylist();
 
-    // No playlist selected: OK makes a new one in "New", selected, its group opened.
-    messageBoxAnswers = {IDOK};
+    // No playlist selected: New Playlist makes a new one in "New", selected, its group opened.
+    taskDialogAnswers = {1001};
     dialogAnswers = {{list}};
     SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
     ASSERT_EQ(askedDialogs.size(), 1u);
     EXPECT_EQ(askedDialogs[0].Flags, 0x180Cu) << "no read-only box";
     EXPECT_STREQ(askedDialogs[0].lpstrDefExt, L"m3u8");
-    ASSERT_EQ(askedMessageBoxes.size(), 1u);
-    EXPECT_EQ(askedMessageBoxes[0].text,
-              L"No playlist is selected.\n\nLoad this file as a new playlist?\n\n" + list);
-    EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
+    EXPECT_TRUE(askedMessageBoxes.empty());
+    ASSERT_EQ(askedTaskDialogs.size(), 1u);
+    EXPECT_EQ(askedTaskDialogs[0].text, L"No playlist is selected.\n\nLoad this file as a new playlist?\n\n" + list);
+    EXPECT_EQ(askedTaskDialogs[0].buttons,
+              (std::vector<std::pair<int, std::wstring>>{{1001, L"&New Playlist"}, {IDCANCEL, L"Cancel"}}));
+    EXPECT_EQ(askedTaskDialogs[0].checkBoxText, L"&Read the tags of the imported files");
+    EXPECT_FALSE(askedTaskDialogs[0].checkBoxChecked) << "not chosen before";
     ASSERT_EQ(currentLibrary.playlists.size(), 2u);
     EXPECT_EQ(currentLibrary.playlists[1].name, L"Road Trip");
     EXPECT_EQ(currentLibrary.playlists[1].filePath, list);
@@ -198,6 +202,7 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     // name, Append appends (its entries, all in the playlist already, come again as the duplicate
     // question is answered), Cancel reads nothing.
     askedMessageBoxes.clear();
+    askedTaskDialogs.clear();
     const int newPlaylist = 1001;
     const int append = 1002;
     const int addAgain = 1001;
@@ -223,7 +228,8 @@ TEST_F(TrackImportTest, ImportingAsksWhetherToAddOrAppend) {
     EXPECT_EQ(currentLibrary.playlists[2].filePath, list) << "an append keeps the playlist's own file";
 }
 
-// Where the system has no task dialog the question is a message box that explains Yes and No.
+// Where the system has no task dialog the question is a message box that explains Yes and No, or,
+// with no playlist selected, asks OK or Cancel.
 TEST_F(TrackImportTest, WithoutATaskDialogTheQuestionExplainsYesAndNo) {
     const std::wstring list = WritePlaylist(L"Road Trip.m3u8", "a.mp3\r\n");
     StartWith(LibraryWithOnePlaylist());
@@ -237,6 +243,21 @@ TEST_F(TrackImportTest, WithoutATaskDialogTheQuestionExplainsYesAndNo) {
                                              L"Cancel: Do nothing");
     EXPECT_EQ(askedMessageBoxes[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNOCANCEL));
     EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 2u) << "No appended";
+
+    // With no playlist selected, OK and Cancel; there is no check box, so the files' tags are read
+    // as last chosen.
+    DeselectPlaylist();
+    currentLibrary.readTagsAfterImport = true;
+    CopyAudio(L"tagged.mp3", L"a.mp3");
+    messageBoxAnswers = {IDOK};
+    dialogAnswers = {{list}};
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
+    ASSERT_EQ(askedMessageBoxes.size(), 2u);
+    EXPECT_EQ(askedMessageBoxes[1].text, L"No playlist is selected.\n\nLoad this file as a new playlist?\n\n" + list);
+    EXPECT_EQ(askedMessageBoxes[1].style, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
+    ASSERT_EQ(currentLibrary.playlists.size(), 2u);
+    EXPECT_EQ(currentLibrary.playlists[1].tracks[0].title, Utf8ToWide("夜明けの歌"));
+    EXPECT_TRUE(currentLibrary.readTagsAfterImport);
 }
 
 // The real task dialog, answered by its own callback as a click on Append would.
@@ -259,6 +280,117 @@ TEST_F(TrackImportTest, TheSystemsTaskDialogAnswersWithTheClickedButton) {
     int button = 0;
     ASSERT_EQ(system.showTaskDialog(&config, &button, nullptr, nullptr), S_OK);
     EXPECT_EQ(button, 1002);
+}
+
+// The real task dialog's check box (comctl32 version 6, as the seam asks for it) comes back as the
+// user left it: shown checked or not, and clicked once by its own callback.
+TEST_F(TrackImportTest, TheSystemsTaskDialogReportsItsCheckBox) {
+    const UiSeam system = MakeWin32UiSeam();
+    const TASKDIALOG_BUTTON buttons[] = {{1001, L"&New Playlist"}, {IDCANCEL, L"Cancel"}};
+    for (const bool shownChecked : {false, true}) {
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof(config);
+        config.hwndParent = GetMainWindow();
+        config.dwFlags = shownChecked ? TDF_VERIFICATION_FLAG_CHECKED : 0;
+        config.pszWindowTitle = L"Velmora";
+        config.pszContent = L"Load this playlist file?";
+        config.pszVerificationText = L"&Read the tags of the imported files";
+        config.cButtons = 2;
+        config.pButtons = buttons;
+        config.pfCallback = [](HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR) -> HRESULT {
+            if (notification == TDN_CREATED) {
+                PostMessageW(dialog, TDM_CLICK_VERIFICATION, TRUE, FALSE);
+                PostMessageW(dialog, TDM_CLICK_BUTTON, 1001, 0);
+            }
+            return S_OK;
+        };
+        int button = 0;
+        BOOL verified = shownChecked ? FALSE : TRUE;  // the dialog must set it either way
+        ASSERT_EQ(system.showTaskDialog(&config, &button, nullptr, &verified), S_OK);
+        EXPECT_EQ(button, 1001);
+        EXPECT_TRUE(verified) << "shown checked: " << shownChecked;
+        config.pfCallback = [](HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR) -> HRESULT {
+            if (notification == TDN_CREATED) {
+                PostMessageW(dialog, TDM_CLICK_BUTTON, IDCANCEL, 0);
+            }
+            return S_OK;
+        };
+        verified = !shownChecked;
+        ASSERT_EQ(system.showTaskDialog(&config, &button, nullptr, &verified), S_OK);
+        EXPECT_EQ(button, IDCANCEL);
+        EXPECT_EQ(verified != FALSE, shownChecked) << "left as shown";
+    }
+}
+
+// The import question's check box reads the imported files' tags. The choice is remembered: shown
+// checked next time, after a restart too, until it is unchecked; a cancelled question changes
+// nothing. Either way of importing, the tracks and their tags are one step to undo.
+TEST_F(TrackImportTest, TheReadTagsChoiceIsRememberedAndItsImportIsOneStep) {
+    CopyAudio(L"tagged.mp3", L"a.mp3");
+    const std::wstring list = WritePlaylist(L"Road Trip.m3u8", "#EXTINF:5,From the list\r\na.mp3\r\n");
+    const std::wstring tagTitle = Utf8ToWide("夜明けの歌");
+    const int newPlaylist = 1001;
+    const int append = 1002;
+    StartWith(LibraryWithOnePlaylist());
+
+    const auto import = [&](int button) {
+        taskDialogAnswers = {button};
+        dialogAnswers = {{list}};
+        SendMessageW(GetMainWindow(), WM_COMMAND, CommandImportPlaylist, 0);
+        PumpMessages();
+    };
+    // Appended to "Mix", the box checked by the user.
+    taskDialogCheckBoxAnswers = {true};
+    import(append);
+    ASSERT_EQ(askedTaskDialogs.size(), 1u);
+    EXPECT_EQ(askedTaskDialogs[0].checkBoxText, L"&Read the tags of the imported files");
+    EXPECT_FALSE(askedTaskDialogs[0].checkBoxChecked);
+    ASSERT_EQ(currentLibrary.playlists[0].tracks.size(), 2u);
+    EXPECT_EQ(currentLibrary.playlists[0].tracks[1].title, tagTitle);
+    EXPECT_TRUE(currentLibrary.readTagsAfterImport);
+    EXPECT_TRUE(IsWindowEnabled(GetMainWindow())) << "the progress window gave the window back";
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandUndo, 0);
+    EXPECT_EQ(currentLibrary.playlists[0].tracks.size(), 1u);
+    EXPECT_FALSE(CanUndoLibraryStep(libraryHistory)) << "one step took back the tracks and their tags";
+    EXPECT_TRUE(currentLibrary.readTagsAfterImport) << "a setting, not part of the step";
+
+    // A new playlist: the box comes checked and is left so.
+    import(newPlaylist);
+    ASSERT_EQ(askedTaskDialogs.size(), 2u);
+    EXPECT_TRUE(askedTaskDialogs[1].checkBoxChecked);
+    ASSERT_EQ(currentLibrary.playlists.size(), 2u);
+    EXPECT_EQ(currentLibrary.playlists[1].tracks[0].title, tagTitle);
+    SendMessageW(GetMainWindow(), WM_COMMAND, CommandUndo, 0);
+    EXPECT_EQ(currentLibrary.playlists.size(), 1u);
+    EXPECT_FALSE(CanUndoLibraryStep(libraryHistory));
+
+    // Kept in the state file, and so after a restart.
+    TickSaveTimer();
+    AppState saved;
+    ASSERT_EQ(LoadAppStateFromFile(StateFilePath(), saved), AppStateLoadResult::Loaded);
+    EXPECT_TRUE(saved.readTagsAfterImport);
+    Close();
+    UnregisterWindowClasses(GetModuleHandleW(nullptr));
+    Start();
+    askedTaskDialogs.clear();
+    import(newPlaylist);
+    ASSERT_EQ(askedTaskDialogs.size(), 1u);
+    EXPECT_TRUE(askedTaskDialogs[0].checkBoxChecked);
+    ASSERT_EQ(currentLibrary.playlists.size(), 2u);
+    EXPECT_EQ(currentLibrary.playlists[1].tracks[0].title, tagTitle);
+
+    // Cancelled with the box changed: nothing changes. Unchecked: the playlist's own titles.
+    taskDialogCheckBoxAnswers = {false};
+    import(IDCANCEL);
+    EXPECT_TRUE(currentLibrary.readTagsAfterImport);
+    EXPECT_EQ(currentLibrary.playlists.size(), 2u);
+    taskDialogCheckBoxAnswers = {false};
+    import(newPlaylist);
+    ASSERT_EQ(currentLibrary.playlists.size(), 3u);
+    EXPECT_TRUE(currentLibrary.playlists[2].tracks[0].title.empty());
+    EXPECT_EQ(GetListRows(GetTrackListView()), std::vector<std::wstring>{L"From the list"});
+    EXPECT_FALSE(currentLibrary.readTagsAfterImport);
+    EXPECT_TRUE(appStateDirty);
 }
 
 // Each dialog starts in the Music folder, then in the folder it last chose from, apart from the other.
