@@ -387,18 +387,33 @@ TEST_F(DpiChangeTest, EveryWindowMovedToAScreenTooSmallForItStaysInsideItsWorkAr
         };
         for (const WindowToCheck& entry : WindowsToCheck) {
             const std::string where = language + " " + entry.name + " at three times the DPI";
-            RunModalScript(entry.command,
-                           {[&] {
-                                moveToSmallScreen(entry.window());
-                                ExpectMessageFontEverywhere(entry.window(), dpi, where);
-                                ExpectInsideWorkAreaAndReachable(entry.window(), where);
-                            },
-                            [&] { ExpectScrolledEndReachable(entry.window(), where); },
-                            [&] {
-                                ExpectFocusShown(entry.window(), where);
-                                SendClose(entry.window());
-                            }},
-                           TopOpenWindow);
+            const std::string innerWhere =
+                language + " " + (entry.innerName != nullptr ? entry.innerName : "") + " at three times the DPI";
+            std::vector<std::function<void()>> steps = {[&] {
+                                                            moveToSmallScreen(entry.window());
+                                                            ExpectMessageFontEverywhere(entry.window(), dpi, where);
+                                                            ExpectInsideWorkAreaAndReachable(entry.window(), where);
+                                                        },
+                                                        [&] { ExpectScrolledEndReachable(entry.window(), where); },
+                                                        [&] {
+                                                            ExpectFocusShown(entry.window(), where);
+                                                            if (entry.openingButton != nullptr) {
+                                                                Click(entry.openingButton());
+                                                            }
+                                                        }};
+            if (entry.innerWindow != nullptr) {
+                steps.push_back([&] {
+                    moveToSmallScreen(entry.innerWindow());
+                    ExpectInsideWorkAreaAndReachable(entry.innerWindow(), innerWhere);
+                });
+                steps.push_back([&] { ExpectScrolledEndReachable(entry.innerWindow(), innerWhere); });
+                steps.push_back([&] {
+                    ExpectFocusShown(entry.innerWindow(), innerWhere);
+                    SendClose(entry.innerWindow());
+                });
+            }
+            steps.push_back([&] { SendClose(entry.window()); });
+            RunModalScript(entry.command, std::move(steps), TopOpenWindow);
         }
     });
 }
