@@ -442,8 +442,10 @@ void OnDpiChanged(MainWindowState& state, int dpi, const RECT& suggested) {
     RecordWindowDpi(state.window, dpi);
     InitializeFonts(state);
     RebuildTrackListColumns(state);
-    SetWindowPos(state.window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The suggested rectangle keeps the window's size in inches, which may not fit the new screen.
+    const RECT fitted = FitRectToWorkArea(suggested, MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
+    SetWindowPos(state.window, nullptr, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     LayoutChildren(state.window);
 }
 

@@ -1,6 +1,7 @@
 #include "main/session/app_session.h"
 
 #include "main/session/session.h"
+#include "main/win32/dpi.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/secondary_window.h"
 #include "main/win32/system_error.h"
@@ -238,6 +239,18 @@ void KeepSavedWindowPositionOnScreen() {
         return;
     }
     const RECT& work = info.rcWork;
+    // A window saved on a larger screen (or at a higher DPI) is made as large as this screen's work
+    // area and put inside it; one that fits may stand partly off the screen where the user put it.
+    if (library.windowWidth > work.right - work.left || library.windowHeight > work.bottom - work.top) {
+        const RECT fitted = FitRectToWorkArea(saved, monitor);
+        const bool resized =
+            ChangesLibrary(RecordWindowSize(currentLibrary, fitted.right - fitted.left, fitted.bottom - fitted.top));
+        const bool moved = ChangesLibrary(RecordWindowPosition(currentLibrary, fitted.left, fitted.top));
+        if (resized || moved) {
+            appStateDirty = true;
+        }
+        return;
+    }
     const int visibleWidth = std::min(library.windowWidth, MinimumVisibleTitleWidth);
     const int x = ClampIntoRange(library.windowX,
                                  static_cast<std::int64_t>(work.left) - library.windowWidth + visibleWidth,

@@ -54,7 +54,8 @@ void ApplyLoadedAppState(AppState state);
 // First-run values, and a clean session.
 void ResetToDefaultAppState();
 
-// Moves a remembered window position back onto a monitor, or forgets it.
+// Moves a remembered window position back onto a monitor, or forgets it; a window remembered
+// larger than that monitor's work area is made as large as the work area and put inside it.
 void KeepSavedWindowPositionOnScreen();
 
 // Copies an unreadable state file beside itself as "state-unreadable-N.json", N the first number

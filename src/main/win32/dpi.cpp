@@ -173,7 +173,31 @@ void GrowClientArea(HWND window, int width, int height) {
         (client.right >= width && client.bottom >= height)) {
         return;
     }
-    const int grownWidth = (frame.right - frame.left) + std::max(0, width - static_cast<int>(client.right));
-    const int grownHeight = (frame.bottom - frame.top) + std::max(0, height - static_cast<int>(client.bottom));
-    SetWindowPos(window, nullptr, 0, 0, grownWidth, grownHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int frameWidth = frame.right - frame.left;
+    const int frameHeight = frame.bottom - frame.top;
+    const RECT grown{frame.left, frame.top, frame.left + frameWidth + std::max(0, width - static_cast<int>(client.right)),
+                     frame.top + frameHeight + std::max(0, height - static_cast<int>(client.bottom))};
+    RECT fitted = FitRectToWorkArea(grown, MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+    // Growing never shrinks a window the user made larger than the work area.
+    fitted.right = std::max<LONG>(fitted.right, fitted.left + frameWidth);
+    fitted.bottom = std::max<LONG>(fitted.bottom, fitted.top + frameHeight);
+    if (EqualRect(&fitted, &frame)) {
+        return;
+    }
+    SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT FitRectToWorkArea(const RECT& rectangle, HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) {
+        return rectangle;
+    }
+    const RECT& work = info.rcWork;
+    const LONG width = std::min(rectangle.right - rectangle.left, work.right - work.left);
+    const LONG height = std::min(rectangle.bottom - rectangle.top, work.bottom - work.top);
+    const LONG left = std::max(std::min(rectangle.left, work.right - width), work.left);
+    const LONG top = std::max(std::min(rectangle.top, work.bottom - height), work.top);
+    return RECT{left, top, left + width, top + height};
 }

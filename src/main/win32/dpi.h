@@ -49,5 +49,11 @@ int GetWidestTextNeed(HWND window, std::initializer_list<int> ids, int minimum =
 // The height of a line of text in window's font (WM_GETFONT).
 int GetTextLineHeight(HWND window);
 
-// Enlarges window, keeping its top-left corner, until its client area is at least width by height.
+// Enlarges window until its client area is at least width by height, as far as the work area of
+// its monitor allows; it keeps its top-left corner unless growing would take it past that area's
+// right or bottom edge.
 void GrowClientArea(HWND window, int width, int height);
+
+// rectangle moved into the work area of monitor, and made smaller where it is larger than that
+// area; rectangle as it is when the monitor cannot be asked.
+RECT FitRectToWorkArea(const RECT& rectangle, HMONITOR monitor);

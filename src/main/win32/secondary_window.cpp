@@ -79,17 +79,141 @@ BOOL CALLBACK FindClassWindow(HWND window, LPARAM lParam) {
 }
 
 // The window reached a screen of another DPI: the font is made for it and given to every control,
-// the window takes the rectangle Windows suggests, and its own WM_SIZE lays the controls out again.
+// the window takes the rectangle Windows suggests, as far as that screen's work area allows, and
+// its own WM_SIZE lays the controls out again.
 void OnDpiChanged(SecondaryWindowFrame& frame, HWND window, int dpi, const RECT& suggested) {
     RecordWindowDpi(window, dpi);
     PrepareSecondaryWindowFont(frame, window);
     SetChildrenFont(window, frame.font.Get());
-    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT fitted = FitRectToWorkArea(suggested, MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
+    SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     GetClientRect(window, &client);
     SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     InvalidateRect(window, nullptr, TRUE);
+}
+
+// Where window's layout area starts, along bar (SB_HORZ or SB_VERT), left of or above its client
+// area; 0 while the window shows no scroll bar there.
+int GetScrollOffset(HWND window, int bar) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    return GetScrollInfo(window, bar, &info) ? info.nPos : 0;
+}
+
+// A bar over a layout extent pixels long of which page show; Windows hides it where all do.
+void SetScrollExtent(HWND window, int bar, int extent, int page) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    info.nMin = 0;
+    info.nMax = std::max(0, extent - 1);
+    info.nPage = static_cast<UINT>(std::max(0, page));
+    SetScrollInfo(window, bar, &info, TRUE);
+}
+
+// Moves the layout area to position along bar, as far as the bar's range allows, and the
+// controls with it.
+void ScrollLayoutTo(HWND window, int bar, int position) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    if (!GetScrollInfo(window, bar, &info)) {
+        return;
+    }
+    const int last = std::max(info.nMin, info.nMax - std::max(0, static_cast<int>(info.nPage) - 1));
+    position = std::max(info.nMin, std::min(position, last));
+    if (position == info.nPos) {
+        return;
+    }
+    const int shift = info.nPos - position;
+    info.fMask = SIF_POS;
+    info.nPos = position;
+    SetScrollInfo(window, bar, &info, TRUE);
+    ScrollWindowEx(window, bar == SB_HORZ ? shift : 0, bar == SB_VERT ? shift : 0, nullptr, nullptr, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    // The controls moved without drawing themselves at their new places.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+bool HasScrollBar(HWND window, int bar) {
+    return (GetWindowLongPtrW(window, GWL_STYLE) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+}
+
+// A click or a drag on one of the window's own scroll bars.
+void OnScroll(HWND window, int bar, WPARAM wParam) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    if (!GetScrollInfo(window, bar, &info)) {
+        return;
+    }
+    const int line = GetTextLineHeight(window);
+    const int page = std::max(line, static_cast<int>(info.nPage) - line);
+    int position = info.nPos;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: position -= line; break;
+    case SB_LINEDOWN: position += line; break;
+    case SB_PAGEUP: position -= page; break;
+    case SB_PAGEDOWN: position += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_TOP: position = info.nMin; break;
+    case SB_BOTTOM: position = info.nMax; break;
+    default: return;
+    }
+    ScrollLayoutTo(window, bar, position);
+}
+
+// The wheel scrolls the window when it has a vertical scroll bar; a control that scrolls itself
+// (a list) takes the wheel first.
+bool OnMouseWheel(HWND window, WPARAM wParam) {
+    if (!HasScrollBar(window, SB_VERT)) {
+        return false;
+    }
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    RECT client{};
+    GetClientRect(window, &client);
+    const int step = lines == WHEEL_PAGESCROLL ? static_cast<int>(client.bottom)
+                                               : static_cast<int>(lines) * GetTextLineHeight(window);
+    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    ScrollLayoutTo(window, SB_VERT, GetScrollOffset(window, SB_VERT) - MulDiv(delta, step, WHEEL_DELTA));
+    return true;
+}
+
+// The keyboard's focus reached a control of window out of sight: the window scrolls until the
+// control shows, with a little room around it, its top and left first where it is larger than the
+// client area.
+void ScrollFocusIntoView(HWND window) {
+    HWND control = GetFocus();
+    if (control == nullptr || !IsChild(window, control) ||
+        (!HasScrollBar(window, SB_VERT) && !HasScrollBar(window, SB_HORZ))) {
+        return;
+    }
+    while (GetParent(control) != window) {
+        control = GetParent(control);
+    }
+    RECT bounds{};
+    GetWindowRect(control, &bounds);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&bounds), 2);
+    RECT client{};
+    GetClientRect(window, &client);
+    const int room = ScaleForWindow(window, 8);
+    const auto shiftFor = [room](int start, int end, int size) {
+        if (start < 0 || end - start > size) {
+            return start - std::min(room, std::max(0, size - (end - start)));
+        }
+        return end > size ? end - size + std::min(room, size - (end - start)) : 0;
+    };
+    if (const int shift = shiftFor(bounds.left, bounds.right, client.right); shift != 0) {
+        ScrollLayoutTo(window, SB_HORZ, GetScrollOffset(window, SB_HORZ) + shift);
+    }
+    if (const int shift = shiftFor(bounds.top, bounds.bottom, client.bottom); shift != 0) {
+        ScrollLayoutTo(window, SB_VERT, GetScrollOffset(window, SB_VERT) + shift);
+    }
 }
 
 }  // namespace
@@ -100,29 +224,31 @@ HWND CreateCenteredWindow(HWND owner, const wchar_t* className, const std::wstri
     if (owner != nullptr) {
         GetWindowRect(owner, &ownerRect);
     }
-    int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
-    int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
+    const int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
+    const int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
     // A window larger than its owner near a screen edge would open partly off the screen, title
-    // bar included: it is kept inside the work area of the owner's monitor, and where it is larger
-    // than that, its top-left corner stays inside so that it can still be moved.
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
+    // bar included, and one sized for a high DPI can be larger than a small screen: it is kept
+    // inside the work area of the owner's monitor, and its layout scrolls what does not fit.
     const HMONITOR screen = owner != nullptr ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
                                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    if (GetMonitorInfoW(screen, &monitor)) {
-        const RECT& work = monitor.rcWork;
-        x = std::max(std::min(x, static_cast<int>(work.right) - width), static_cast<int>(work.left));
-        y = std::max(std::min(y, static_cast<int>(work.bottom) - height), static_cast<int>(work.top));
-    }
+    const RECT place = FitRectToWorkArea(RECT{x, y, x + width, y + height}, screen);
     const auto instance = owner != nullptr ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE))
                                            : GetModuleHandleW(nullptr);
-    return CreateWindowExW(extendedStyle, className, title.c_str(), style, x, y, width, height, owner, nullptr,
-                           instance, creationParameter);
+    return CreateWindowExW(extendedStyle, className, title.c_str(), style, place.left, place.top,
+                           place.right - place.left, place.bottom - place.top, owner, nullptr, instance,
+                           creationParameter);
 }
 
 ModalLoopEnd RunModalLoop(HWND window, bool (*filter)(const MSG& message)) {
     MSG message{};
+    // Controls tell their parent nothing when they take the focus, so the loop watches for it; the
+    // control that has it when the window opens is brought into view too.
+    HWND focusSeen = nullptr;
     while (IsWindow(window)) {
+        if (HWND focus = GetFocus(); focus != focusSeen) {
+            focusSeen = focus;
+            ScrollFocusIntoView(window);
+        }
         const BOOL result = GetMessageW(&message, nullptr, 0, 0);
         if (result == 0) {
             return ModalLoopEnd{true, static_cast<int>(message.wParam)};
@@ -173,10 +299,35 @@ HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstrin
     return control;
 }
 
-void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
-    if (HWND control = GetDlgItem(window, id); control != nullptr) {
-        MoveWindow(control, x, y, width, height, TRUE);
+SIZE SetMinimumLayoutSize(HWND window, int minimumWidth, int minimumHeight) {
+    RECT client{};
+    GetClientRect(window, &client);
+    // A bar that shows takes room from the client area across it, which may call for the other
+    // bar; three rounds settle both.
+    for (int round = 0; round < 3; ++round) {
+        SetScrollExtent(window, SB_HORZ, minimumWidth, client.right);
+        SetScrollExtent(window, SB_VERT, minimumHeight, client.bottom);
+        RECT now{};
+        GetClientRect(window, &now);
+        if (EqualRect(&now, &client)) {
+            break;
+        }
+        client = now;
     }
+    return SIZE{std::max<LONG>(client.right, minimumWidth), std::max<LONG>(client.bottom, minimumHeight)};
+}
+
+void PlaceChild(HWND child, int x, int y, int width, int height) {
+    HWND parent = child != nullptr ? GetParent(child) : nullptr;
+    if (parent == nullptr) {
+        return;
+    }
+    MoveWindow(child, x - GetScrollOffset(parent, SB_HORZ), y - GetScrollOffset(parent, SB_VERT), width, height,
+               TRUE);
+}
+
+void PlaceControl(HWND window, int id, int x, int y, int width, int height) {
+    PlaceChild(GetDlgItem(window, id), x, y, width, height);
 }
 
 int GetRowTextTop(HWND window, int rowTop, int rowHeight) {
@@ -203,8 +354,8 @@ void PlaceDropDownListOnRow(HWND window, int id, int x, int rowTop, int rowHeigh
     // The closed list keeps the height its font gives it, whatever height it is placed with.
     RECT closed{};
     GetWindowRect(control, &closed);
-    MoveWindow(control, x, rowTop + (rowHeight - static_cast<int>(closed.bottom - closed.top)) / 2, width,
-               listHeight, TRUE);
+    PlaceChild(control, x, rowTop + (rowHeight - static_cast<int>(closed.bottom - closed.top)) / 2, width,
+               listHeight);
 }
 
 void PrepareSecondaryWindowFont(SecondaryWindowFrame& frame, HWND window) {
@@ -277,6 +428,16 @@ bool HandleSecondaryWindowMessage(SecondaryWindowFrame& frame, HWND window, UINT
     case WM_DPICHANGED:
         OnDpiChanged(frame, window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return true;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        // Only the window's own bars; a scroll bar control would name itself in lParam.
+        if (lParam != 0) {
+            return false;
+        }
+        OnScroll(window, message == WM_VSCROLL ? SB_VERT : SB_HORZ, wParam);
+        return true;
+    case WM_MOUSEWHEEL:
+        return OnMouseWheel(window, wParam);
     default:
         return false;
     }

@@ -5,6 +5,9 @@
 // Enter and Esc as a dialog box does, and hands the owner back before it is destroyed. It speaks
 // in the system's message font made for its screen's DPI, and when it moves to a screen of another
 // DPI it takes the suggested rectangle, makes its font again and lays itself out again (WM_SIZE).
+// It stays inside the work area of its monitor: where its layout needs more room than that, its
+// controls scroll (scroll bars, the mouse wheel, and the keyboard's focus moving to a control out
+// of sight).
 // The window's own state is a record that the window owns, reached through GWLP_USERDATA.
 
 #include "main/win32/handle_owners.h"
@@ -17,7 +20,8 @@
 #include <vector>
 
 // A top-level window of a registered class, owned by owner and centred on owner's window
-// rectangle; null when creation fails. creationParameter reaches WM_NCCREATE and WM_CREATE.
+// rectangle, no larger than the work area of owner's monitor and inside it; null when creation
+// fails. creationParameter reaches WM_NCCREATE and WM_CREATE.
 HWND CreateCenteredWindow(HWND owner, const wchar_t* className, const std::wstring& title, DWORD extendedStyle,
                           DWORD style, int width, int height, void* creationParameter = nullptr);
 
@@ -54,7 +58,16 @@ struct ChildPlacement {
 HWND CreateChildControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD extendedStyle,
                         DWORD style, int id, const ChildPlacement& placement = {});
 
-// Moves window's child control id, when there is one, to x, y in window's client area.
+// The size a secondary window's layout works in: its client area, but at least minimumWidth by
+// minimumHeight, the least room its controls need. Where the client area is smaller, the window
+// shows scroll bars over that size and its controls are placed where the bars have moved them.
+SIZE SetMinimumLayoutSize(HWND window, int minimumWidth, int minimumHeight);
+
+// Moves child to x, y of its parent's layout area, which starts at the client area's corner and
+// moves with the parent's scroll bars.
+void PlaceChild(HWND child, int x, int y, int width, int height);
+
+// Moves window's child control id, when there is one, to x, y of window's layout area (PlaceChild).
 void PlaceControl(HWND window, int id, int x, int y, int width, int height);
 
 // Where one line of window's text starts when it is centred on the row at rowTop, rowHeight high,

@@ -62,11 +62,12 @@ void LayoutProfilesWindow(HWND window) {
         GetWidestTextNeed(window, {ExportProfileAddId, ExportProfileEditId, ExportProfileRemoveId, ExportProfileCloseId},
                           scale(ListButtonWidth));
     const int buttonHeight = std::max(scale(ListButtonHeight), GetTextLineHeight(window) + scale(10));
-    GrowClientArea(window, 2 * margin + 4 * buttonWidth + 4 * gap, 2 * margin + buttonHeight + scale(120));
-    RECT client{};
-    GetClientRect(window, &client);
-    const int buttonY = client.bottom - margin - buttonHeight;
-    const int listWidth = client.right - 2 * margin;
+    const int minimumWidth = 2 * margin + 4 * buttonWidth + 4 * gap;
+    const int minimumHeight = 2 * margin + buttonHeight + scale(120);
+    GrowClientArea(window, minimumWidth, minimumHeight);
+    const SIZE area = SetMinimumLayoutSize(window, minimumWidth, minimumHeight);
+    const int buttonY = area.cy - margin - buttonHeight;
+    const int listWidth = area.cx - 2 * margin;
     PlaceControl(window, ExportProfileListId, margin, margin, listWidth, buttonY - 2 * margin);
     int x = margin;
     for (const int id : {ExportProfileAddId, ExportProfileEditId, ExportProfileRemoveId}) {
@@ -100,6 +101,11 @@ void LayoutProfileEditor(HWND window) {
     const int buttonHeight = std::max(scale(EditorButtonHeight), lineHeight + scale(10));
     const int rowStep = rowHeight + scale(11);
     const int labelOffset = scale(3);
+    const int replacementsHeight = scale(110);
+    const int height = margin + 6 * rowStep + labelOffset + labelHeight + scale(3) + replacementsHeight + scale(8) +
+                       scale(8) + buttonHeight + margin;
+    GrowClientArea(window, right + margin, height);
+    SetMinimumLayoutSize(window, right + margin, height);
     int y = margin;
     PlaceLabelOnRow(window, NameLabelId, margin, y, rowHeight, labelWidth);
     PlaceSingleLineEditOnRow(window, ProfileNameEditId, fieldX, y, rowHeight, right - fieldX);
@@ -110,8 +116,8 @@ void LayoutProfileEditor(HWND window) {
     y += rowStep;
     PlaceControl(window, ReplacementsLabelId, margin, y + labelOffset, right - margin, labelHeight);
     y += labelOffset + labelHeight + scale(3);
-    PlaceControl(window, ProfileReplacementsEditId, margin, y, right - margin, scale(110));
-    y += scale(110) + scale(8);
+    PlaceControl(window, ProfileReplacementsEditId, margin, y, right - margin, replacementsHeight);
+    y += replacementsHeight + scale(8);
     PlaceLabelOnRow(window, SeparatorLabelId, margin, y, rowHeight, labelWidth);
     PlaceControl(window, ProfileBackslashRadioId, fieldX, y, firstChoiceWidth, rowHeight);
     PlaceControl(window, ProfileSlashRadioId, secondChoiceX, y, secondChoiceWidth, rowHeight);
@@ -128,7 +134,6 @@ void LayoutProfileEditor(HWND window) {
     y += rowStep + scale(8);
     PlaceControl(window, ProfileOkId, right - 2 * buttonWidth - scale(8), y, buttonWidth, buttonHeight);
     PlaceControl(window, ProfileCancelId, right - buttonWidth, y, buttonWidth, buttonHeight);
-    GrowClientArea(window, right + margin, y + buttonHeight + margin);
 }
 
 // The editor is opened after the double click has been handled, not from inside the list box's

@@ -48,14 +48,15 @@ constexpr int PreviewLabelId = 6014;
 constexpr int ProblemsLabelId = 6015;
 
 // The 96-DPI places scaled: the fields start after the widest label, the buttons are as wide as
-// their texts need, and the window grows to hold it all.
+// their texts need, and the window grows to hold it all. On a screen too small for that the fields
+// get narrower and the lists lower, down to their least sizes, and the rest scrolls.
 void LayoutExportWindow(HWND window, bool exportsAll) {
     const auto scale = [window](int value) { return ScaleForWindow(window, value); };
     const int margin = scale(Margin);
     const int labelWidth =
         GetWidestTextNeed(window, {ScopeLabelId, FolderLabelId, FileLabelId, ProfileLabelId}, scale(LabelWidth));
     const int fieldX = margin + labelWidth + scale(FieldX - Margin - LabelWidth);
-    const int right = fieldX + scale(FieldWidth);
+    int right = fieldX + scale(FieldWidth);
     const int lineHeight = GetTextLineHeight(window);
     const int rowHeight = std::max(scale(RowHeight), lineHeight + scale(8));
     const int rowStep = rowHeight + scale(RowStep - RowHeight);
@@ -77,6 +78,12 @@ void LayoutExportWindow(HWND window, bool exportsAll) {
         previewHeight = std::max(2 * lineHeight, previewHeight - previewShare);
         problemListHeight = std::max(2 * lineHeight, problemListHeight - (shortfall - previewShare));
     }
+    // The folder field keeps room for a short path beside Browse, the button row for its buttons.
+    const int narrowestRight = std::max(fieldX + browseWidth + scale(ButtonGap) + scale(120),
+                                        margin + 2 * buttonWidth + scale(ButtonGap));
+    right = std::max(narrowestRight, std::min(right, static_cast<int>(client.right) - margin));
+    SetMinimumLayoutSize(window, right + margin,
+                         height - scale(PreviewHeight) - scale(ProblemListHeight) + previewHeight + problemListHeight);
     int y = margin;
     if (exportsAll) {
         PlaceLabelOnRow(window, ScopeLabelId, margin, y, rowHeight, labelWidth);

@@ -95,16 +95,25 @@ void LayoutFormatWindow(HWND window) {
     const int radioX = scale(RadioX);
     const int editButtonWidth = GetWidestTextNeed(window, {ExtinfEditButtonId}, scale(80));
     const int closeWidth = GetWidestTextNeed(window, {ExtinfCloseButtonId}, scale(80));
-    const int radioWidth = GetWidestTextNeed(window, {ExtinfArtistTitleRadioId, ExtinfTitleRadioId,
-                                                      ExtinfArtistTitleAlbumRadioId, ExtinfCustomRadioId},
-                                             scale(500));
+    const auto radioIds = {ExtinfArtistTitleRadioId, ExtinfTitleRadioId, ExtinfArtistTitleAlbumRadioId,
+                           ExtinfCustomRadioId};
+    int radioWidth = GetWidestTextNeed(window, radioIds, scale(500));
     const int labelWidth = GetWidestTextNeed(window, {PresetLabelId, CustomLabelId, PreviewLabelId}, scale(90));
-    const int contentWidth = std::max({scale(FormatContentWidth), radioX - margin + radioWidth, labelWidth,
-                                       editButtonWidth + scale(ButtonGap) + scale(120)});
-    const int right = margin + contentWidth;
+    const int narrowestContent = std::max(labelWidth, editButtonWidth + scale(ButtonGap) + scale(120));
+    int contentWidth = std::max({scale(FormatContentWidth), radioX - margin + radioWidth, narrowestContent});
     const int closeHeight = GetControlHeight(window, ExtinfCloseButtonId, 28);
     const int closeY = scale(310);
-    GrowClientArea(window, right + margin, closeY + closeHeight + margin);
+    GrowClientArea(window, 2 * margin + contentWidth, closeY + closeHeight + margin);
+    // On a screen too narrow for that, the radio buttons and the fields are as wide as their texts
+    // need and the window has room for.
+    RECT client{};
+    GetClientRect(window, &client);
+    if (const int room = static_cast<int>(client.right) - 2 * margin; contentWidth > room) {
+        radioWidth = GetWidestTextNeed(window, radioIds);
+        contentWidth = std::max({radioX - margin + radioWidth, narrowestContent, room});
+    }
+    const int right = margin + contentWidth;
+    SetMinimumLayoutSize(window, right + margin, closeY + closeHeight + margin);
 
     PlaceControl(window, PresetLabelId, margin, scale(16), labelWidth, GetControlHeight(window, PresetLabelId, 22));
     for (int i = 0; i < 4; ++i) {
@@ -216,6 +225,7 @@ void LayoutEditor(HWND window) {
     const int buttonHeight = GetControlHeight(window, CustomExtinfOkId, 28);
     const int buttonY = scale(118);
     GrowClientArea(window, right + margin, buttonY + buttonHeight + margin);
+    SetMinimumLayoutSize(window, right + margin, buttonY + buttonHeight + margin);
 
     PlaceControl(window, FormatLabelId, margin, scale(16), labelWidth, GetControlHeight(window, FormatLabelId, 22));
     PlaceControl(window, CustomExtinfEditId, margin + labelWidth, scale(13), right - margin - labelWidth, scale(25));

@@ -152,23 +152,23 @@ void Layout(const FindTracksWindowState& state) {
     const int buttonHeight = std::max(scale(ButtonHeight), lineHeight + scale(10));
     const int countWidth = GetWidestTextNeed(window, {FindCountTextId});
     const int labelWidth = GetWidestTextNeed(window, {FindQueryLabelId});
-    GrowClientArea(window, 2 * margin + std::max(labelWidth, countWidth + gap + buttonWidth),
-                   margin + labelHeight + gap / 2 + editHeight + gap + scale(MinimumResultsHeight) + gap +
-                       buttonHeight + margin);
-    RECT client{};
-    GetClientRect(window, &client);
-    const int width = std::max(0, static_cast<int>(client.right) - 2 * margin);
+    const int minimumWidth = 2 * margin + std::max(labelWidth, countWidth + gap + buttonWidth);
+    const int minimumHeight = margin + labelHeight + gap / 2 + editHeight + gap + scale(MinimumResultsHeight) + gap +
+                              buttonHeight + margin;
+    GrowClientArea(window, minimumWidth, minimumHeight);
+    const SIZE area = SetMinimumLayoutSize(window, minimumWidth, minimumHeight);
+    const int width = std::max(0, static_cast<int>(area.cx) - 2 * margin);
     int y = margin;
-    MoveWindow(state.label, margin, y, width, labelHeight, TRUE);
+    PlaceChild(state.label, margin, y, width, labelHeight);
     y += labelHeight + gap / 2;
-    MoveWindow(state.query, margin, y, width, editHeight, TRUE);
+    PlaceChild(state.query, margin, y, width, editHeight);
     y += editHeight + gap;
-    const int buttonY = std::max(y, static_cast<int>(client.bottom) - margin - buttonHeight);
-    MoveWindow(state.results, margin, y, width, std::max(0, buttonY - gap - y), TRUE);
-    MoveWindow(state.showButton, std::max(margin, static_cast<int>(client.right) - margin - buttonWidth), buttonY,
-               buttonWidth, buttonHeight, TRUE);
-    MoveWindow(state.count, margin, buttonY + (buttonHeight - labelHeight) / 2,
-               std::max(0, width - buttonWidth - gap), labelHeight, TRUE);
+    const int buttonY = std::max(y, static_cast<int>(area.cy) - margin - buttonHeight);
+    PlaceChild(state.results, margin, y, width, std::max(0, buttonY - gap - y));
+    PlaceChild(state.showButton, std::max(margin, static_cast<int>(area.cx) - margin - buttonWidth), buttonY,
+               buttonWidth, buttonHeight);
+    PlaceChild(state.count, margin, buttonY + (buttonHeight - labelHeight) / 2, std::max(0, width - buttonWidth - gap),
+               labelHeight);
     // The title takes what the other columns leave.
     const int listWidth = std::max(0, width - GetSystemMetrics(SM_CXVSCROLL) - scale(8));
     const int columnWidths[ResultColumnCount] = {listWidth * 35 / 100, listWidth * 22 / 100, listWidth * 22 / 100,

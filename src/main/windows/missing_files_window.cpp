@@ -82,7 +82,8 @@ int GetRowsWidth(const RowWidths& widths, int gap) {
 
 // Rows of controls under the list, each as wide as its texts need; the window grows to hold the
 // widest row and the list takes what height the window has beyond the rows. A window that the
-// screen keeps from growing enough gets rows only as wide as their texts and a lower list.
+// screen keeps from growing enough gets rows only as wide as their texts and a lower list, and
+// scrolls what still does not fit.
 void LayoutMissingFilesWindow(HWND window) {
     const auto scale = [window](int value) { return ScaleForWindow(window, value); };
     const int margin = scale(Margin);
@@ -102,8 +103,9 @@ void LayoutMissingFilesWindow(HWND window) {
         widths = MeasureRows(window, false);
         contentWidth = GetRowsWidth(widths, gap);
     }
-    const int right = std::max(margin + contentWidth, static_cast<int>(client.right) - margin);
-    const int listHeight = std::max(2 * lineHeight, static_cast<int>(client.bottom) - rowsHeight);
+    const SIZE area = SetMinimumLayoutSize(window, 2 * margin + contentWidth, rowsHeight + 2 * lineHeight);
+    const int right = std::max(margin + contentWidth, static_cast<int>(area.cx) - margin);
+    const int listHeight = std::max(2 * lineHeight, static_cast<int>(area.cy) - rowsHeight);
 
     int y = scale(Top);
     PlaceControl(window, MissingScopeSelectedId, margin, y, widths.scopeSelected, checkHeight);

@@ -416,14 +416,14 @@ void LayoutSendToSettings(HWND window, bool growToFit) {
     const int moveWidth =
         GetWidestTextNeed(window, {SendToMoveUpButtonId, SendToMoveDownButtonId}, scale(SettingsMoveButtonWidth));
     const int buttonHeight = std::max(scale(SettingsButtonHeight), GetTextLineHeight(window) + scale(10));
+    const int minimumWidth = 2 * margin + 4 * buttonWidth + 2 * moveWidth + 6 * gap;
+    const int minimumHeight = 2 * margin + buttonHeight + gap + scale(80);
     if (growToFit) {
-        GrowClientArea(window, 2 * margin + 4 * buttonWidth + 2 * moveWidth + 6 * gap,
-                       2 * margin + buttonHeight + gap + scale(80));
+        GrowClientArea(window, minimumWidth, minimumHeight);
     }
-    RECT client{};
-    GetClientRect(window, &client);
-    const int width = client.right;
-    const int height = client.bottom;
+    const SIZE area = SetMinimumLayoutSize(window, minimumWidth, minimumHeight);
+    const int width = area.cx;
+    const int height = area.cy;
     const int buttonY = height - margin - buttonHeight;
     PlaceControl(window, SendToListId, margin, margin, width - 2 * margin,
                  std::max(0, height - 2 * margin - buttonHeight - gap));
@@ -474,16 +474,15 @@ void LayoutSendToEditor(HWND window, bool growToFit) {
     const int helpHeight = scale(EditorPlaceholderGap) + static_cast<int>(std::size(helpIds)) * helpLineHeight;
     const int helpWidth = GetWidestTextNeed(window, {SendToEditorPlaceholdersHeadingId, SendToEditorFilesPlaceholderId,
                                                      SendToEditorFolderPlaceholderId});
+    const int minimumWidth = std::max({fieldX + scale(EditorMinimumFieldWidth) + browseWidth + smallGap,
+                                       fieldX + helpWidth, 2 * margin + okWidth + smallGap + cancelWidth}) +
+                             margin;
+    const int minimumHeight = margin + 3 * rowHeight + helpHeight + 3 * rowGap + buttonHeight + margin;
     if (growToFit) {
-        GrowClientArea(window,
-                       std::max({fieldX + scale(EditorMinimumFieldWidth) + browseWidth + smallGap,
-                                 fieldX + helpWidth, 2 * margin + okWidth + smallGap + cancelWidth}) +
-                           margin,
-                       margin + 3 * rowHeight + helpHeight + 3 * rowGap + buttonHeight + margin);
+        GrowClientArea(window, minimumWidth, minimumHeight);
     }
-    RECT client{};
-    GetClientRect(window, &client);
-    const int width = client.right;
+    const SIZE area = SetMinimumLayoutSize(window, minimumWidth, minimumHeight);
+    const int width = area.cx;
     const int fieldWidth = std::max(scale(EditorMinimumFieldWidth), width - fieldX - margin);
     const int rows[] = {margin, margin + rowHeight + rowGap, margin + 2 * (rowHeight + rowGap)};
     PlaceLabelOnRow(window, SendToEditorNameLabelId, margin, rows[0], rowHeight, labelWidth);
@@ -497,11 +496,10 @@ void LayoutSendToEditor(HWND window, bool growToFit) {
     PlaceSingleLineEditOnRow(window, SendToEditorArgumentsId, fieldX, rows[2], rowHeight, fieldWidth);
     int helpY = rows[2] + rowHeight + scale(EditorPlaceholderGap);
     for (int id : helpIds) {
-        PlaceControl(window, id, fieldX, helpY, std::max(0, static_cast<int>(client.right) - fieldX - margin),
-                     helpLineHeight);
+        PlaceControl(window, id, fieldX, helpY, std::max(0, width - fieldX - margin), helpLineHeight);
         helpY += helpLineHeight;
     }
-    const int buttonY = client.bottom - margin - buttonHeight;
+    const int buttonY = area.cy - margin - buttonHeight;
     const int cancelX = width - margin - cancelWidth;
     PlaceControl(window, SendToEditorOkId, cancelX - smallGap - okWidth, buttonY, okWidth, buttonHeight);
     PlaceControl(window, SendToEditorCancelId, cancelX, buttonY, cancelWidth, buttonHeight);

@@ -119,19 +119,22 @@ void Layout(const TrackColumnsWindowState& state) {
     const int buttonWidth = GetWidestTextNeed(
         state.window, {TrackColumnsUpButtonId, TrackColumnsDownButtonId, TrackColumnsCloseButtonId}, scale(ButtonWidth));
     const int buttonHeight = std::max(scale(ButtonHeight), GetTextLineHeight(state.window) + scale(10));
-    RECT client{};
-    GetClientRect(state.window, &client);
-    const int buttonX = std::max(margin, static_cast<int>(client.right) - (buttonWidth + margin));
+    // The list gets shorter and narrower with the window, down to its least size; the three
+    // buttons keep theirs beside it.
+    const int minimumListWidth = scale(120);
+    const int minimumListHeight = std::max(scale(80), 3 * buttonHeight + 2 * gap);
+    const SIZE area = SetMinimumLayoutSize(state.window, 2 * margin + minimumListWidth + gap + buttonWidth,
+                                           2 * margin + minimumListHeight);
+    const int buttonX = std::max(margin, static_cast<int>(area.cx) - (buttonWidth + margin));
     // The list ends one gap before the buttons.
-    const int listWidth = std::max(scale(120), buttonX - margin - gap);
-    const int listHeight = std::max(scale(80), static_cast<int>(client.bottom) - 2 * margin);
-    MoveWindow(state.list, margin, margin, listWidth, listHeight, TRUE);
+    const int listWidth = std::max(minimumListWidth, buttonX - margin - gap);
+    const int listHeight = std::max(minimumListHeight, static_cast<int>(area.cy) - 2 * margin);
+    PlaceChild(state.list, margin, margin, listWidth, listHeight);
     SendMessageW(state.list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(std::max(scale(80), listWidth - scale(4)), 0));
-    MoveWindow(state.upButton, buttonX, margin, buttonWidth, buttonHeight, TRUE);
-    MoveWindow(state.downButton, buttonX, margin + buttonHeight + gap, buttonWidth, buttonHeight, TRUE);
-    MoveWindow(state.closeButton, buttonX,
-               std::max(margin, static_cast<int>(client.bottom) - (buttonHeight + margin)), buttonWidth, buttonHeight,
-               TRUE);
+    PlaceChild(state.upButton, buttonX, margin, buttonWidth, buttonHeight);
+    PlaceChild(state.downButton, buttonX, margin + buttonHeight + gap, buttonWidth, buttonHeight);
+    PlaceChild(state.closeButton, buttonX, std::max(margin, static_cast<int>(area.cy) - (buttonHeight + margin)),
+               buttonWidth, buttonHeight);
 }
 
 // The keyboard belongs to the list: arrows choose a column, Space checks it.

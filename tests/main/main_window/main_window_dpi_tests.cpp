@@ -189,6 +189,36 @@ TEST_F(MainWindowTest, DefaultColumnWidthsFitTheirHeadingsInBothLanguagesAtEvery
     }
 }
 
+// The suggested rectangle keeps the window's size in inches; on a screen of a higher DPI that can
+// be larger than the screen, and the window is kept inside its work area instead, laid out there.
+TEST_F(MainWindowTest, MovedToAScreenTooSmallForTheSuggestedRectangleTheWindowStaysInsideIt) {
+    StartWith(MakeLibraryWithWidths());
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(GetMainWindow(), MONITOR_DEFAULTTONEAREST), &info));
+    const RECT work = info.rcWork;
+    const struct {
+        const char* name;
+        RECT suggested;
+        RECT expected;
+    } cases[] = {
+        {"larger than the work area", {300, 200, 300 + 2400, 200 + 1600}, work},
+        {"past the bottom-right corner", {work.right - 500, work.bottom - 300, work.right + 300, work.bottom + 200},
+         {work.right - 800, work.bottom - 500, work.right, work.bottom}},
+    };
+    for (const auto& c : cases) {
+        MoveToScreenOfDpi(192, c.suggested);
+        RECT frame{};
+        GetWindowRect(GetMainWindow(), &frame);
+        EXPECT_TRUE(EqualRect(&frame, &c.expected))
+            << c.name << ": (" << frame.left << ", " << frame.top << ") to (" << frame.right << ", " << frame.bottom
+            << ")";
+        RECT client{};
+        GetClientRect(GetMainWindow(), &client);
+        EXPECT_EQ(GetChildRect(GetTrackListView()).right, client.right) << c.name << ": laid out in the window";
+    }
+}
+
 TEST_F(MainWindowTest, WidthsDraggedAt192DpiAreStoredIn96DpiUnits) {
     StartWith(MakeLibraryWithWidths());
     MoveToScreenOfDpi(192, RECT{0, 0, 1600, 1000});

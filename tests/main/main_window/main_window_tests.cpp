@@ -311,6 +311,52 @@ TEST_F(MainWindowTest, ARememberedPositionIsBroughtBackOntoTheMonitor) {
     EXPECT_FALSE(appStateDirty);
 }
 
+// A window remembered larger than the work area (saved on a larger screen) opens as large as the
+// work area and inside it; the library takes the corrected place, to be saved.
+TEST_F(MainWindowTest, ARememberedSizeLargerThanTheWorkAreaIsMadeToFitIt) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    const RECT work = info.rcWork;
+    const int workWidth = work.right - work.left;
+    const int workHeight = work.bottom - work.top;
+    const struct {
+        const char* name;
+        RECT saved;  // left, top, width, height
+        RECT expected;
+    } cases[] = {
+        {"wider and higher", {100, 100, workWidth + 400, workHeight + 300},
+         {work.left, work.top, workWidth, workHeight}},
+        {"higher only, low on the screen", {200, 500, 800, workHeight + 50}, {200, work.top, 800, workHeight}},
+        {"wider only, off the left edge", {-3000, 50, workWidth + 1, 500}, {work.left, 50, workWidth, 500}},
+    };
+    for (const auto& c : cases) {
+        AppState library;
+        library.hasWindowPosition = true;
+        library.windowX = c.saved.left;
+        library.windowY = c.saved.top;
+        library.windowWidth = c.saved.right;
+        library.windowHeight = c.saved.bottom;
+        StartWith(library);
+        EXPECT_TRUE(appStateDirty) << c.name;
+        EXPECT_EQ(currentLibrary.windowX, c.expected.left) << c.name;
+        EXPECT_EQ(currentLibrary.windowY, c.expected.top) << c.name;
+        EXPECT_EQ(currentLibrary.windowWidth, c.expected.right) << c.name;
+        EXPECT_EQ(currentLibrary.windowHeight, c.expected.bottom) << c.name;
+        RECT frame{};
+        GetWindowRect(GetMainWindow(), &frame);
+        EXPECT_EQ(frame.left, c.expected.left) << c.name;
+        EXPECT_EQ(frame.top, c.expected.top) << c.name;
+        EXPECT_EQ(frame.right - frame.left, c.expected.right) << c.name;
+        EXPECT_EQ(frame.bottom - frame.top, c.expected.bottom) << c.name;
+        DestroyWindow(GetMainWindow());
+        PumpMessages();
+        UnregisterWindowClasses(GetModuleHandleW(nullptr));
+        ResetSessionForTest();
+        RemoveStateFiles();
+    }
+}
+
 TEST_F(MainWindowTest, ACorrectedPositionIsSavedByTheNextTimerTick) {
     AppState library;
     library.hasWindowPosition = true;

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -14,8 +15,8 @@
 #include <vector>
 
 // The shared helpers of the secondary windows on real windows of a class of the test's own: the
-// list rebuild guard, opening once, Enter and Esc, the remembered focus, and the owner handed
-// back before the window goes.
+// list rebuild guard, opening once, Enter and Esc, the remembered focus, the owner handed back
+// before the window goes, and the scrolling of a layout larger than the window.
 
 namespace {
 
@@ -41,7 +42,15 @@ struct ProbeState {
     bool* ownerEnabledAtDestroy = nullptr;
     bool ignoringList = false;
     int* listChanges = nullptr;
+    // The least size of the probe's layout, which puts the edit box at its top-left corner and OK
+    // at its bottom-right corner; zero leaves the controls where they were created.
+    SIZE layoutMinimum{};
 };
+
+// Where the probe's layout puts OK.
+RECT GetProbeOkPlace(SIZE area) {
+    return RECT{area.cx - 90, area.cy - 34, area.cx - 10, area.cy - 10};
+}
 
 LRESULT HandleProbeMessage(ProbeState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -58,6 +67,14 @@ LRESULT HandleProbeMessage(ProbeState& state, HWND window, UINT message, WPARAM 
         }
         return CreateControls(window, controls) ? 0 : -1;
     }
+    case WM_SIZE:
+        if (state.layoutMinimum.cx > 0) {
+            const SIZE area = SetMinimumLayoutSize(window, state.layoutMinimum.cx, state.layoutMinimum.cy);
+            PlaceControl(window, ProbeEditId, 10, 10, 200, 24);
+            const RECT ok = GetProbeOkPlace(area);
+            PlaceControl(window, ProbeOkButtonId, ok.left, ok.top, ok.right - ok.left, ok.bottom - ok.top);
+        }
+        return 0;
     case WM_COMMAND:
         // Button clicks only: the edit box reports its focus changes by WM_COMMAND too.
         if (state.commands != nullptr && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) >= ProbeEditId) {
@@ -391,8 +408,8 @@ TEST_F(SecondaryWindowTest, SelectOnlyListRowsLeavesExactlyTheExistingRowsSelect
 }
 
 // A secondary window opens centred on its owner, but never partly off the owner's work area:
-// near an edge it is pushed inside, and one larger than the work area keeps its top-left corner
-// (and title bar) inside.
+// near an edge it is pushed inside, and one larger than the work area is made as large as the
+// work area (its layout scrolls the rest).
 TEST_F(SecondaryWindowTest, OpensCentredOnItsOwnerAndInsideTheWorkArea) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
@@ -434,10 +451,116 @@ TEST_F(SecondaryWindowTest, OpensCentredOnItsOwnerAndInsideTheWorkArea) {
         EXPECT_EQ(frame.top, c.expectedTopLeft.y) << c.name;
         EXPECT_GE(frame.left, work.left) << c.name;
         EXPECT_GE(frame.top, work.top) << c.name;
-        if (c.width <= workWidth && c.height <= workHeight) {
-            EXPECT_LE(frame.right, work.right) << c.name;
-            EXPECT_LE(frame.bottom, work.bottom) << c.name;
-        }
+        EXPECT_LE(frame.right, work.right) << c.name;
+        EXPECT_LE(frame.bottom, work.bottom) << c.name;
+        EXPECT_EQ(frame.right - frame.left, std::min(c.width, workWidth)) << c.name;
+        EXPECT_EQ(frame.bottom - frame.top, std::min(c.height, workHeight)) << c.name;
+    }
+}
+
+RECT GetRectInParent(HWND child) {
+    RECT rectangle{};
+    GetWindowRect(child, &rectangle);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rectangle), 2);
+    return rectangle;
+}
+
+bool IsWhollyInClientArea(HWND child) {
+    RECT client{};
+    GetClientRect(GetParent(child), &client);
+    const RECT place = GetRectInParent(child);
+    return place.left >= 0 && place.top >= 0 && place.right <= client.right && place.bottom <= client.bottom;
+}
+
+int GetScrollPosition(HWND window, int bar) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    return GetScrollInfo(window, bar, &info) ? info.nPos : 0;
+}
+
+// A layout larger than the window's client area scrolls: bars show only in the directions where
+// it does not fit, the bars, the wheel and the keyboard's focus move the controls, and once the
+// window is large enough the bars go and the controls stand where the layout puts them.
+TEST_F(SecondaryWindowTest, ALayoutLargerThanTheWindowScrollsItsControls) {
+    struct Case {
+        const char* name;
+        SIZE minimum;  // the probe's client area is a little under 320 x 240
+        bool vertical;
+        bool horizontal;
+    };
+    const Case cases[] = {
+        {"fits", {200, 150}, false, false},
+        {"too high", {250, 700}, true, false},
+        {"too wide", {900, 150}, false, true},
+        {"too wide and too high", {900, 700}, true, true},
+    };
+    for (const Case& c : cases) {
+        auto state = MakeState();
+        state->layoutMinimum = c.minimum;
+        HWND window = nullptr;
+        HWND edit = nullptr;
+        HWND ok = nullptr;
+        RunProbe(std::move(state),
+                 {[&] {
+                      window = ProbeWindow();
+                      edit = GetDlgItem(window, ProbeEditId);
+                      ok = GetDlgItem(window, ProbeOkButtonId);
+                      const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+                      EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical) << c.name;
+                      EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal) << c.name;
+                      RECT client{};
+                      GetClientRect(window, &client);
+                      const SIZE area{std::max(client.right, c.minimum.cx), std::max(client.bottom, c.minimum.cy)};
+                      RECT expected = GetProbeOkPlace(area);
+                      RECT place = GetRectInParent(ok);
+                      EXPECT_TRUE(EqualRect(&place, &expected)) << c.name << ": OK stands where the layout put it";
+                      EXPECT_EQ(IsWhollyInClientArea(ok), !c.vertical && !c.horizontal) << c.name;
+
+                      // Scrolled to the end, OK shows, moved by as much as the layout scrolled.
+                      SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+                      SendMessageW(window, WM_HSCROLL, SB_RIGHT, 0);
+                      EXPECT_TRUE(IsWhollyInClientArea(ok)) << c.name;
+                      const int down = GetScrollPosition(window, SB_VERT);
+                      const int across = GetScrollPosition(window, SB_HORZ);
+                      EXPECT_EQ(down > 0, c.vertical) << c.name;
+                      EXPECT_EQ(across > 0, c.horizontal) << c.name;
+                      OffsetRect(&expected, -across, -down);
+                      place = GetRectInParent(ok);
+                      EXPECT_TRUE(EqualRect(&place, &expected)) << c.name << ": OK moved with the layout";
+                      EXPECT_FALSE(IsWhollyInClientArea(edit) && (c.vertical || c.horizontal)) << c.name;
+
+                      // The wheel turned towards the user's top scrolls up.
+                      SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+                      EXPECT_EQ(GetScrollPosition(window, SB_VERT) < down, c.vertical) << c.name;
+                      EXPECT_EQ(GetRectInParent(ok).top - place.top, down - GetScrollPosition(window, SB_VERT))
+                          << c.name;
+
+                      // A control the keyboard reaches out of sight comes into view; the edit box
+                      // has had the focus since the window opened, so it goes to OK first.
+                      SetFocus(ok);
+                  },
+                  [&] {
+                      EXPECT_TRUE(IsWhollyInClientArea(ok)) << c.name;
+                      SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+                      SendMessageW(window, WM_HSCROLL, SB_RIGHT, 0);
+                      SetFocus(edit);
+                  },
+                  [&] {
+                      EXPECT_TRUE(IsWhollyInClientArea(edit)) << c.name;
+                      SetFocus(ok);
+                  },
+                  [&] {
+                      EXPECT_TRUE(IsWhollyInClientArea(ok)) << c.name;
+                      // Large enough, the window needs no bars and the layout stands at the corner.
+                      SetWindowPos(window, nullptr, 0, 0, c.minimum.cx + 100, c.minimum.cy + 100,
+                                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                      EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0) << c.name;
+                      const RECT edge = GetRectInParent(edit);
+                      EXPECT_EQ(edge.left, 10) << c.name;
+                      EXPECT_EQ(edge.top, 10) << c.name;
+                      SendMessageW(window, WM_CLOSE, 0, 0);
+                  }});
     }
 }
 

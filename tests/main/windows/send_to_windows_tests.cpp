@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -192,6 +193,23 @@ struct ExpectedPlace {
     const char* name;
     Box box;
 };
+
+// The size a window's layout has: its client area and what its scroll bars reach beyond it.
+SIZE GetScrolledLayoutSize(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    SIZE size{client.right, client.bottom};
+    for (const auto& [bar, style, extent] : {std::tuple<int, LONG_PTR, LONG*>{SB_HORZ, WS_HSCROLL, &size.cx},
+                                             std::tuple<int, LONG_PTR, LONG*>{SB_VERT, WS_VSCROLL, &size.cy}}) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        if ((GetWindowLongPtrW(window, GWL_STYLE) & style) != 0 && GetScrollInfo(window, bar, &info)) {
+            *extent = std::max<LONG>(*extent, info.nMax - info.nMin + 1);
+        }
+    }
+    return size;
+}
 
 void ExpectLayout(const std::vector<ExpectedPlace>& expected) {
     for (const ExpectedPlace& e : expected) {
@@ -397,19 +415,19 @@ TEST_F(SendToWindowsTest, TheSettingsLayoutFollowsTheClientArea) {
                   {SendToMoveDownButton(), "move down", {542, 358, 48, 30}},
                   {SendToCloseButton(), "Close", {598, 358, 90, 30}}},
                  150, 309},
-                // Too low for the list: it keeps no height; narrow: the columns keep 100 pixels.
+                // Too small for the buttons and the list's least height: laid out at 528 x 142, the
+                // least size, and scrolled.
                 {240, 50,
-                 {{SendToList(), "list", {12, 12, 216, 0}},
-                  {SendToMoveUpButton(), "move up", {26, 8, 48, 30}},
-                  {SendToCloseButton(), "Close", {138, 8, 90, 30}}},
-                 100, 100},
+                 {{SendToList(), "list", {12, 12, 504, 80}},
+                  {SendToMoveUpButton(), "move up", {314, 100, 48, 30}},
+                  {SendToCloseButton(), "Close", {426, 100, 90, 30}}},
+                 110, 227},
             };
             for (const auto& c : cases) {
                 ResizeClientArea(SendToSettingsWindow(), c.width, c.height);
-                RECT client{};
-                GetClientRect(SendToSettingsWindow(), &client);
-                ASSERT_EQ(client.right, c.width);
-                ASSERT_EQ(client.bottom, c.height);
+                const SIZE layout = GetScrolledLayoutSize(SendToSettingsWindow());
+                EXPECT_EQ(layout.cx, std::max(c.width, 528)) << c.width;
+                EXPECT_EQ(layout.cy, std::max(c.height, 142)) << c.width;
                 ExpectLayout(c.controls);
                 EXPECT_EQ(ColumnWidth(SendToList(), 0), c.nameColumn) << c.width;
                 EXPECT_EQ(ColumnWidth(SendToList(), 1), c.executableColumn) << c.width;
@@ -941,7 +959,9 @@ TEST_F(SendToWindowsTest, TheEditorOpensCentredOnTheWindowAndLaysOutItsRows) {
             } cases[] = {
                 // Rows of 25 at 14, 51 and 88: each caption's line of 13 is centred on its row, as
                 // Browse's text is, and each field's text, 3 inside its top, stands level with it.
-                {600, 180,
+                // The placeholders' three lines of 13 under the Arguments box, 4 below it, and the
+                // buttons 12 under them: 210 is the least height.
+                {600, 210,
                  {{EditorControl(SendToEditorNameLabelId), "Name caption", {14, 20, 82, 13}},
                   {SendToEditorName(), "name", {96, 17, 490, 21}},
                   {EditorControl(SendToEditorExecutableLabelId), "Executable caption", {14, 57, 82, 13}},
@@ -949,14 +969,8 @@ TEST_F(SendToWindowsTest, TheEditorOpensCentredOnTheWindowAndLaysOutItsRows) {
                   {EditorControl(SendToEditorBrowseId), "Browse", {498, 51, 88, 25}},
                   {EditorControl(SendToEditorArgumentsLabelId), "Arguments caption", {14, 94, 82, 13}},
                   {SendToEditorArguments(), "arguments", {96, 91, 490, 21}},
-                  {EditorControl(SendToEditorOkId), "OK", {420, 138, 78, 28}},
-                  {EditorControl(SendToEditorCancelId), "Cancel", {504, 138, 82, 28}}}},
-                // Narrow: the fields keep their least widths.
-                {150, 160,
-                 {{SendToEditorName(), "name", {96, 17, 80, 21}},
-                  {SendToEditorExecutable(), "executable", {96, 54, 40, 21}},
-                  {EditorControl(SendToEditorBrowseId), "Browse", {88, 51, 88, 25}},
-                  {EditorControl(SendToEditorOkId), "OK", {-30, 118, 78, 28}}}},
+                  {EditorControl(SendToEditorOkId), "OK", {420, 168, 78, 28}},
+                  {EditorControl(SendToEditorCancelId), "Cancel", {504, 168, 82, 28}}}},
             };
             for (const auto& c : cases) {
                 ResizeClientArea(SendToEditorWindow(), c.width, c.height);
@@ -966,6 +980,21 @@ TEST_F(SendToWindowsTest, TheEditorOpensCentredOnTheWindowAndLaysOutItsRows) {
                 ASSERT_EQ(client.bottom, c.height);
                 ExpectLayout(c.controls);
             }
+            // Narrow and low: the window scrolls a layout whose fields keep at least their least
+            // widths (80, and 40 for the executable beside Browse), with the buttons at its
+            // bottom-right corner.
+            ResizeClientArea(SendToEditorWindow(), 150, 160);
+            EXPECT_NE(GetWindowLongPtrW(SendToEditorWindow(), GWL_STYLE) & WS_HSCROLL, 0);
+            EXPECT_NE(GetWindowLongPtrW(SendToEditorWindow(), GWL_STYLE) & WS_VSCROLL, 0);
+            const SIZE layout = GetScrolledLayoutSize(SendToEditorWindow());
+            EXPECT_EQ(layout.cy, 210);
+            const int fieldWidth = layout.cx - 96 - 14;
+            EXPECT_GE(fieldWidth, 80 + 6 + 88);
+            ExpectLayout({{SendToEditorName(), "narrow name", {96, 17, fieldWidth, 21}},
+                          {SendToEditorExecutable(), "narrow executable", {96, 54, fieldWidth - 88 - 6, 21}},
+                          {EditorControl(SendToEditorBrowseId), "narrow Browse", {96 + fieldWidth - 88, 51, 88, 25}},
+                          {EditorControl(SendToEditorOkId), "narrow OK", {layout.cx - 14 - 82 - 6 - 78, 168, 78, 28}},
+                          {EditorControl(SendToEditorCancelId), "narrow Cancel", {layout.cx - 14 - 82, 168, 82, 28}}});
             Click(EditorControl(SendToEditorCancelId));
         },
         CloseSettings,

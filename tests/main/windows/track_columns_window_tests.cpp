@@ -160,24 +160,28 @@ TEST_F(TrackColumnsWindowTest, TheControlsFollowTheWindowSize) {
         int listColumn;
         int buttonX;
         int closeY;
+        bool scrolls;
     } cases[] = {
-        {414, 471, {12, 12, 308, 447}, 304, 328, 431},
-        {600, 300, {12, 12, 494, 276}, 490, 514, 260},
-        // Too small for everything: the list keeps its least size, the buttons their margins.
-        {150, 60, {12, 12, 120, 80}, 116, 64, 20},
-        {108, 30, {12, 12, 120, 80}, 116, 22, 12},
+        {414, 471, {12, 12, 308, 447}, 304, 328, 431, false},
+        {600, 300, {12, 12, 494, 276}, 490, 514, 260, false},
+        // Too small for everything: the list keeps its least size (120 wide, as high as the three
+        // buttons, 100) beside the buttons, laid out at 226 x 124, and the window scrolls them.
+        {150, 60, {12, 12, 120, 100}, 116, 140, 84, true},
+        {108, 30, {12, 12, 120, 100}, 116, 140, 84, true},
     };
     RunTrackColumnsWindow({
         [&] {
             for (const auto& c : cases) {
                 ResizeClientArea(TrackColumnsWindow(), c.width, c.height);
+                const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
+                const LONG_PTR bars = GetWindowLongPtrW(TrackColumnsWindow(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL);
+                EXPECT_EQ(bars, c.scrolls ? WS_HSCROLL | WS_VSCROLL : 0) << label;
                 RECT client{};
                 GetClientRect(TrackColumnsWindow(), &client);
-                if (client.right != c.width || client.bottom != c.height) {
+                if (!c.scrolls && (client.right != c.width || client.bottom != c.height)) {
                     ADD_FAILURE() << "the window cannot take the client size " << c.width << "x" << c.height;
                     continue;
                 }
-                const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
                 ExpectChildRect(TrackColumnsList(), c.list, ("list " + label).c_str());
                 EXPECT_EQ(SendMessageW(TrackColumnsList(), LVM_GETCOLUMNWIDTH, 0, 0), c.listColumn) << label;
                 ExpectChildRect(TrackColumnsUpButton(), {c.buttonX, 12, 74, 28}, ("up " + label).c_str());

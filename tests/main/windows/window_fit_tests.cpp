@@ -174,9 +174,249 @@ TEST_F(ScreenDpiTest, EverySecondaryWindowShowsItsWholeTextsAtTheScreensDpi) {
     });
 }
 
+// A control, in its parent's client area, and the window's scroll range along bar (0 without a bar).
+RECT ChildPlace(HWND child) {
+    return GetChildRect(child);
+}
+
+int GetScrollRange(HWND window, int bar) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    const LONG_PTR shown = GetWindowLongPtrW(window, GWL_STYLE) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL);
+    if (shown == 0 || !GetScrollInfo(window, bar, &info)) {
+        return 0;
+    }
+    return std::max(0, info.nMax - info.nMin + 1 - static_cast<int>(info.nPage));
+}
+
+int GetScrollPosition(HWND window, int bar) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    return GetScrollInfo(window, bar, &info) ? info.nPos : 0;
+}
+
+bool IsWhollyShown(HWND control) {
+    RECT client{};
+    GetClientRect(GetParent(control), &client);
+    const RECT place = ChildPlace(control);
+    return place.left >= 0 && place.top >= 0 && place.right <= client.right && place.bottom <= client.bottom;
+}
+
+// A control shows whole, or, where it is wider or higher than the client area, from its left or top
+// edge on.
+bool IsShownAsFarAsItFits(HWND control) {
+    RECT client{};
+    GetClientRect(GetParent(control), &client);
+    const RECT place = ChildPlace(control);
+    const auto fits = [](LONG start, LONG end, LONG size) {
+        return end - start > size ? start == 0 : start >= 0 && end <= size;
+    };
+    return fits(place.left, place.right, client.right) && fits(place.top, place.bottom, client.bottom);
+}
+
+std::vector<HWND> GetShownControls(HWND window) {
+    std::vector<HWND> controls;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsWindowVisible(child)) {
+            controls.push_back(child);
+        }
+    }
+    return controls;
+}
+
+// The control that can take the keyboard's focus highest up in window, or lowest down.
+HWND FindFocusableControl(HWND window, bool lowest) {
+    HWND found = nullptr;
+    for (HWND control : GetShownControls(window)) {
+        if ((GetWindowLongPtrW(control, GWL_STYLE) & WS_TABSTOP) == 0 || !IsWindowEnabled(control)) {
+            continue;
+        }
+        const RECT place = ChildPlace(control);
+        if (found == nullptr || (lowest ? place.bottom > ChildPlace(found).bottom : place.top < ChildPlace(found).top)) {
+            found = control;
+        }
+    }
+    return found;
+}
+
+// The control that has the keyboard's focus, or its parent control (a combo box's edit box).
+HWND GetFocusedControl(HWND window) {
+    HWND focus = GetFocus();
+    while (focus != nullptr && GetParent(focus) != window) {
+        focus = GetParent(focus);
+    }
+    return focus;
+}
+
+// Moves the keyboard's focus between the highest and the lowest control that take it: to the lowest
+// unless it has the focus already.
+void MoveFocusAcrossWindow(HWND window) {
+    HWND lowest = FindFocusableControl(window, true);
+    HWND target = GetFocusedControl(window) == lowest ? FindFocusableControl(window, false) : lowest;
+    if (target != nullptr) {
+        SetFocus(target);
+    }
+}
+
+// A window that fits or scrolls, checked in three steps of its modal loop, which is what brings a
+// focused control into view.
+// One: the window lies inside the work area of its monitor, and each control inside its client
+// area or within what the scroll bars reach; the focus moves (MoveFocusAcrossWindow).
+void ExpectInsideWorkAreaAndReachable(HWND window, const std::string& where) {
+    ASSERT_NE(window, nullptr) << where;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const RECT& work = monitor.rcWork;
+    EXPECT_TRUE(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
+                frame.bottom <= work.bottom)
+        << where << ": the window (" << frame.left << ", " << frame.top << ") to (" << frame.right << ", "
+        << frame.bottom << ") leaves the work area (" << work.left << ", " << work.top << ") to (" << work.right
+        << ", " << work.bottom << ")";
+    SendMessageW(window, WM_VSCROLL, SB_TOP, 0);
+    SendMessageW(window, WM_HSCROLL, SB_LEFT, 0);
+    RECT client{};
+    GetClientRect(window, &client);
+    const int across = GetScrollRange(window, SB_HORZ);
+    const int down = GetScrollRange(window, SB_VERT);
+    for (HWND control : GetShownControls(window)) {
+        const RECT place = ChildPlace(control);
+        EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= client.right + across &&
+                    place.bottom <= client.bottom + down)
+            << where << ": control " << GetDlgCtrlID(control) << " at (" << place.left << ", " << place.top
+            << ") to (" << place.right << ", " << place.bottom << ") is out of reach of a client area of "
+            << client.right << " x " << client.bottom << " scrolled by up to " << across << " x " << down;
+    }
+    MoveFocusAcrossWindow(window);
+}
+
+// Two: the focused control shows; scrolled to the end, the last control (lowest, then farthest
+// right: the window's closing button) shows whole, moved by as much as the bars moved; the focus
+// moves again, to the other end.
+void ExpectScrolledEndReachable(HWND window, const std::string& where) {
+    ASSERT_NE(window, nullptr) << where;
+    if (HWND focus = GetFocusedControl(window); focus != nullptr) {
+        EXPECT_TRUE(IsShownAsFarAsItFits(focus)) << where << ": the focused control " << GetDlgCtrlID(focus)
+                                                 << " is out of sight";
+    }
+    SendMessageW(window, WM_VSCROLL, SB_TOP, 0);
+    SendMessageW(window, WM_HSCROLL, SB_LEFT, 0);
+    const std::vector<HWND> controls = GetShownControls(window);
+    ASSERT_FALSE(controls.empty()) << where;
+    HWND last = controls.front();
+    for (HWND control : controls) {
+        const RECT place = ChildPlace(control);
+        const RECT lastPlace = ChildPlace(last);
+        if (place.bottom > lastPlace.bottom || (place.bottom == lastPlace.bottom && place.right > lastPlace.right)) {
+            last = control;
+        }
+    }
+    const RECT atStart = ChildPlace(last);
+    SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+    SendMessageW(window, WM_HSCROLL, SB_RIGHT, 0);
+    const int across = GetScrollRange(window, SB_HORZ);
+    const int down = GetScrollRange(window, SB_VERT);
+    EXPECT_EQ(GetScrollPosition(window, SB_VERT), down) << where;
+    EXPECT_EQ(GetScrollPosition(window, SB_HORZ), across) << where;
+    const RECT atEnd = ChildPlace(last);
+    EXPECT_EQ(atStart.left - atEnd.left, across) << where << ": the controls move with the scroll bar";
+    EXPECT_EQ(atStart.top - atEnd.top, down) << where << ": the controls move with the scroll bar";
+    EXPECT_TRUE(IsWhollyShown(last)) << where << ": control " << GetDlgCtrlID(last)
+                                     << " does not show scrolled to the end";
+    MoveFocusAcrossWindow(window);
+}
+
+// Three: the focused control shows.
+void ExpectFocusShown(HWND window, const std::string& where) {
+    HWND focus = GetFocusedControl(window);
+    ASSERT_NE(focus, nullptr) << where;
+    EXPECT_TRUE(IsShownAsFarAsItFits(focus)) << where << ": the focused control " << GetDlgCtrlID(focus)
+                                             << " is out of sight";
+}
+
+// Every window, and the window it opens, stays inside the work area at the screen's DPI, each
+// control reachable; the 192-DPI run has a screen of 1280 x 1024 pixels, small for that DPI.
+TEST_F(ScreenDpiTest, EverySecondaryWindowStaysInsideTheWorkAreaWithEveryControlReachable) {
+    ForEachLanguage([](const std::string& language) {
+        for (const WindowToCheck& entry : WindowsToCheck) {
+            const std::string where = language + " " + entry.name;
+            const std::string innerWhere = language + " " + (entry.innerName != nullptr ? entry.innerName : "");
+            std::vector<std::function<void()>> steps = {
+                [&] { ExpectInsideWorkAreaAndReachable(entry.window(), where); },
+                [&] { ExpectScrolledEndReachable(entry.window(), where); },
+                [&] {
+                    ExpectFocusShown(entry.window(), where);
+                    if (entry.openingButton != nullptr) {
+                        Click(entry.openingButton());
+                    }
+                }};
+            if (entry.innerWindow != nullptr) {
+                steps.push_back([&] { ExpectInsideWorkAreaAndReachable(entry.innerWindow(), innerWhere); });
+                steps.push_back([&] { ExpectScrolledEndReachable(entry.innerWindow(), innerWhere); });
+                steps.push_back([&] {
+                    ExpectFocusShown(entry.innerWindow(), innerWhere);
+                    SendClose(entry.innerWindow());
+                });
+            }
+            steps.push_back([&] { SendClose(entry.window()); });
+            RunModalScript(entry.command, std::move(steps), TopOpenWindow);
+        }
+    });
+}
+
 // Moved to a screen of twice the DPI, a window takes the suggested rectangle, makes its font again
 // and lays its controls out for it. Only the 96-DPI run has a screen large enough for twice its size.
 class DpiChangeTest : public ScreenDpiTest {};
+
+// Moved to a screen of three times the DPI, where the suggested rectangle is larger than the
+// screen (as a window moved to a 192-DPI screen of 853 x 683 pixels), every window shrinks into the
+// work area and keeps every control reachable.
+TEST_F(DpiChangeTest, EveryWindowMovedToAScreenTooSmallForItStaysInsideItsWorkArea) {
+    ForEachLanguage([](const std::string& language) {
+        const int dpi = 3 * GetExpectedScreenDpi();
+        const auto moveToSmallScreen = [dpi](HWND window) {
+            RECT before{};
+            GetWindowRect(window, &before);
+            const RECT suggested{before.left, before.top, before.left + 3 * (before.right - before.left),
+                                 before.top + 3 * (before.bottom - before.top)};
+            SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        };
+        for (const WindowToCheck& entry : WindowsToCheck) {
+            const std::string where = language + " " + entry.name + " at three times the DPI";
+            const std::string innerWhere =
+                language + " " + (entry.innerName != nullptr ? entry.innerName : "") + " at three times the DPI";
+            std::vector<std::function<void()>> steps = {[&] {
+                                                            moveToSmallScreen(entry.window());
+                                                            ExpectMessageFontEverywhere(entry.window(), dpi, where);
+                                                            ExpectInsideWorkAreaAndReachable(entry.window(), where);
+                                                        },
+                                                        [&] { ExpectScrolledEndReachable(entry.window(), where); },
+                                                        [&] {
+                                                            ExpectFocusShown(entry.window(), where);
+                                                            if (entry.openingButton != nullptr) {
+                                                                Click(entry.openingButton());
+                                                            }
+                                                        }};
+            if (entry.innerWindow != nullptr) {
+                steps.push_back([&] {
+                    moveToSmallScreen(entry.innerWindow());
+                    ExpectInsideWorkAreaAndReachable(entry.innerWindow(), innerWhere);
+                });
+                steps.push_back([&] { ExpectScrolledEndReachable(entry.innerWindow(), innerWhere); });
+                steps.push_back([&] {
+                    ExpectFocusShown(entry.innerWindow(), innerWhere);
+                    SendClose(entry.innerWindow());
+                });
+            }
+            steps.push_back([&] { SendClose(entry.window()); });
+            RunModalScript(entry.command, std::move(steps), TopOpenWindow);
+        }
+    });
+}
 
 // Windows whose layout stretches a list to the window, each moved to twice the DPI: the texts fit
 // at the new DPI and the list takes the larger window. The screen may keep the window smaller than
@@ -234,8 +474,13 @@ TEST_F(DpiChangeTest, ASecondaryWindowFollowsItsScreensDpiChange) {
                            RECT before{};
                            GetWindowRect(window, &before);
                            const RECT radioBefore = GetChildRect(GetDlgItem(window, ExtinfArtistTitleRadioId));
-                           const RECT suggested{before.left, before.top, before.left + 2 * (before.right - before.left),
-                                                before.top + 2 * (before.bottom - before.top)};
+                           // From the work area's corner, where twice the window still fits.
+                           MONITORINFO monitor{};
+                           monitor.cbSize = sizeof(monitor);
+                           GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+                           const POINT corner{monitor.rcWork.left, monitor.rcWork.top};
+                           const RECT suggested{corner.x, corner.y, corner.x + 2 * (before.right - before.left),
+                                                corner.y + 2 * (before.bottom - before.top)};
                            SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                                         reinterpret_cast<LPARAM>(&suggested));
                            RECT after{};
