@@ -130,6 +130,9 @@ struct AppStateSaveFailure {
 
 // "Velmora\state.json" in the user's local application data folder; empty when that folder is unknown.
 std::filesystem::path GetAppStateFilePath();
+// Puts the state file (and its backups) in folder instead; empty goes back to the usual place. Test
+// programs each take a folder of their own, so that programs running side by side share no state file.
+void SetAppStateFolder(const std::filesystem::path& folder);
 
 // Writes the state beside filePath and then replaces filePath in one step, so the file always holds
 // one complete save. True when filePath now holds state; on false, filePath is as it was and a

@@ -404,9 +404,19 @@ AppStateLoadResult ReadStateFile(const std::filesystem::path& filePath, AppState
     return AppStateLoadResult::Loaded;
 }
 
+// Empty while the state lives in the user's local application data folder.
+std::filesystem::path chosenStateFolder;
+
 }  // namespace
 
+void SetAppStateFolder(const std::filesystem::path& folder) {
+    chosenStateFolder = folder;
+}
+
 std::filesystem::path GetAppStateFilePath() {
+    if (!chosenStateFolder.empty()) {
+        return chosenStateFolder / L"state.json";
+    }
     wchar_t folder[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) {
         return {};

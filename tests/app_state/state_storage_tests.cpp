@@ -823,7 +823,12 @@ std::wstring KnownLocalAppDataFolder() {
 }
 
 TEST(AppStatePathTest, IsStateJsonInTheVelmoraFolderOfLocalAppData) {
+    // The program keeps its own state folder while it runs; the usual place is only looked at here.
+    const fs::path ownFolder = GetAppStateFilePath().parent_path();
+    SetAppStateFolder({});
     const fs::path filePath = GetAppStateFilePath();
+    SetAppStateFolder(ownFolder);
+    EXPECT_EQ(GetAppStateFilePath(), ownFolder / L"state.json");
     ASSERT_FALSE(filePath.empty());
     EXPECT_TRUE(filePath.is_absolute());
     EXPECT_TRUE(filePath.wstring().ends_with(L"\\Velmora\\state.json")) << filePath.string();

@@ -1365,6 +1365,12 @@ ClipboardTracks ReadClipboardTracks() {
     return read;
 }
 
+bool IsClipboardThisProgramsOwn() {
+    DWORD process = 0;
+    HWND owner = GetClipboardOwner();
+    return owner != nullptr && GetWindowThreadProcessId(owner, &process) != 0 && process == GetCurrentProcessId();
+}
+
 std::string PathsText(const std::vector<Track>& tracks) {
     std::string text = "[";
     for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -1403,6 +1409,12 @@ void CopyAndPasteTracks() {
         }
         return;
     }
+    // Another program (another random user, say) may have written to the clipboard right after the
+    // copy: the clipboard then is its window's.
+    if (afterCopy.tracks != copied && !IsClipboardThisProgramsOwn()) {
+        Note("another program wrote to the clipboard after the copy");
+        return;
+    }
     if (afterCopy.tracks != copied) {
         Fail("the clipboard does not hold the copied tracks: it holds " +
              (afterCopy.tracks ? PathsText(*afterCopy.tracks) : std::string("none")) + ", copied " +
@@ -1434,7 +1446,8 @@ void CopyAndPasteTracks() {
     Note("paste at row " + std::to_string(row));
     // The clipboard is the whole session's: should anything else have written to it meanwhile, the
     // paste is judged by what it held then.
-    if (const ClipboardTracks beforePaste = ReadClipboardTracks(); beforePaste.sequence != afterCopy.sequence) {
+    const ClipboardTracks beforePaste = ReadClipboardTracks();
+    if (beforePaste.sequence != afterCopy.sequence) {
         Note("the clipboard changed meanwhile (sequence " + std::to_string(afterCopy.sequence) + " -> " +
              std::to_string(beforePaste.sequence) + ")");
         if (!beforePaste.tracks) {
@@ -1447,6 +1460,10 @@ void CopyAndPasteTracks() {
     RunClipboardCommand(CommandPasteTracks, 'V');
     target = SelectedPlaylist();
     if (target == nullptr) {
+        return;
+    }
+    if (GetClipboardSequenceNumber() != beforePaste.sequence) {
+        Note("the clipboard changed during the paste: what it brought in is not known");
         return;
     }
     const std::vector<Track> now(target->tracks.begin(), target->tracks.end());
