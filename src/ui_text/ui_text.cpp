@@ -465,6 +465,13 @@ constexpr Translation Translations[] = {
     {L"The arguments hold exactly one of these:", L"引数には次のどちらか1つを入れます:"},
     {L"%files%  the selected tracks' paths, each in quotes", L"%files%  選択したトラックのパス（それぞれ引用符で囲みます）"},
     {L"%folder%  the folder of the one selected track", L"%folder%  選択した1曲のフォルダー"},
+    // New playlists from the selected tracks, and the track list's filter box.
+    {L"&New Playlist from Selection", L"選択したトラックから新しいプレイリスト(&N)"},
+    {L"&New Playlist...", L"新しいプレイリスト(&N)..."},
+    {L"F&ilter Tracks", L"トラックの絞り込み(&I)"},
+    {L"Filter", L"フィルター"},
+    {L"Shown: {shown} of {total} | ", L"表示: {total} 曲中 {shown} 曲 | "},
+    {L"Shift", L"Shift"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

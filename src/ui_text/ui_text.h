@@ -386,6 +386,13 @@ enum class UiText : std::int32_t {
     SendToPlaceholdersHeading,
     SendToFilesPlaceholderHelp,
     SendToFolderPlaceholderHelp,
+    // New playlists from the selected tracks, and the track list's filter box.
+    NewPlaylistFromSelection,
+    NewPlaylistInAddToPlaylist,
+    FilterTracksCommand,
+    FilterCueBanner,
+    FilterShownStatus,  // {shown}, {total}
+    ShiftKey,
     Count,  // number of texts, not a text
 };
 

@@ -59,6 +59,10 @@ inline constexpr UINT AddToPlaylistCommandBase = 40000;
 inline constexpr UINT MaximumAddToPlaylistItems = 25000;
 inline constexpr UINT CommandCheckMissingFiles = 1100;
 inline constexpr UINT CommandFindMissingFiles = 1101;
+// A new playlist holding the selected tracks: the Track menu's item, and the first item of Add to Playlist.
+inline constexpr UINT CommandNewPlaylistFromSelection = 1102;
+// Puts the keyboard in the filter box over the track list.
+inline constexpr UINT CommandFilterTracks = 1103;
 
 // What the enable rules read. A context menu fills it for what it was opened on.
 struct CommandState {

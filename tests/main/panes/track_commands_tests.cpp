@@ -155,10 +155,11 @@ TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     EXPECT_EQ(menu.texts,
               (std::vector<std::wstring>{L"Cu&t\tCtrl+X", L"&Copy\tCtrl+C", L"&Paste\tCtrl+V", L"",
                                          L"&Get Metadata\tCtrl+M", L"&Open in Explorer", L"P&roperties\tAlt+Enter",
-                                         L"&Send to", L"&Add to Playlist", L"", L"&Delete\tDel", L"", L"Sort &By",
-                                         L"Re&verse Order", L"Sh&uffle"}));
-    EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, false, true, true, true, true, true, false, true,
-                                               false, true, true, true}))
+                                         L"&Send to", L"&Add to Playlist",
+                                         L"&New Playlist from Selection\tCtrl+Shift+N", L"", L"&Delete\tDel", L"",
+                                         L"Sort &By", L"Re&verse Order", L"Sh&uffle"}));
+    EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, false, true, true, true, true, true, true, false,
+                                               true, false, true, true, true}))
         << "the separators are never enabled";
     EXPECT_EQ(menu.submenuTexts, (std::vector<std::wstring>{L"Player", L"Folder"}));
     EXPECT_EQ(menu.submenuEnabled, (std::vector<bool>{true, false})) << "a folder application takes one track";
