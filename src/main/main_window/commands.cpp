@@ -472,6 +472,8 @@ void ApplyCommandState(HMENU menu, const CommandState& state, const Submenus& su
         }
         if (submenus.addToPlaylist != nullptr && submenu == submenus.addToPlaylist) {
             FillAddToPlaylistMenu(submenus.addToPlaylist);
+            SetMenuCommandEnabled(submenus.addToPlaylist, CommandNewPlaylistFromSelection,
+                                  IsCommandEnabled(CommandNewPlaylistFromSelection, state));
             EnableMenuItem(menu, item, MF_BYPOSITION | (state.selectedTrackCount > 0 ? MF_ENABLED : MF_GRAYED));
             continue;
         }

@@ -128,6 +128,9 @@ bool ClearTrackFilter(MainWindowState& state) {
     const bool wasFiltered = pane.isFiltered;
     const std::vector<int> selectedTracks = wasFiltered ? GetSelectedTrackIndices(pane) : std::vector<int>();
     DropFilterQuery(pane);
+    // The folded texts take as much memory as the tracks' own: kept while the user types, let go
+    // once the filter is put away.
+    ForgetFilterIndex(pane);
     if (wasFiltered) {
         ShowFilteredRows(state, selectedTracks);
     }

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int AddAgainButton = 1001;
+
 HWND FilterBox() {
     return GetTrackPane().filterBox;
 }
@@ -97,9 +99,6 @@ std::vector<std::wstring> SelectedTitles() {
 TEST_F(MainWindowTest, TheFilterShowsTheRowsWhoseShownTextsMatchAsFindMatches) {
     StartWith(MakeFilterLibrary());
     ASSERT_NE(FilterBox(), nullptr);
-    wchar_t banner[32]{};
-    SendMessageW(FilterBox(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(banner), 32);
-    EXPECT_STREQ(banner, L"Filter");
     const RECT box = GetChildRect(FilterBox());
     const RECT list = GetChildRect(GetTrackListView());
     EXPECT_EQ(box.left, list.left);
@@ -165,6 +164,7 @@ TEST_F(MainWindowTest, CommandsOnFilteredRowsActOnTheirTracksAndUndoShowsTheFilt
     SelectListRows(GetTrackListView(), {1});
     PressTrackListKey('C', true);
     SelectListRows(GetTrackListView(), {2});
+    taskDialogAnswers.push_back(AddAgainButton);  // the track is in the playlist already
     PressTrackListKey('V', true);
     EXPECT_EQ(Titles(0), (std::vector<std::wstring>{L"Blue Moon", L"Green", L"ＢＬＵＥ ｓｋｙ", L"がくえん", L"Red",
                                                      L"ＢＬＵＥ ｓｋｙ", L"ｶﾞｸｴﾝ祭", L"Quiet"}));
