@@ -177,6 +177,7 @@ constexpr UiText KeyNames[] = {
     UiText::AltKey,
     UiText::EnterKey,
     UiText::DeleteKey,
+    UiText::ShiftKey,
 };
 
 // Only a few names, the language names, the key names and the field list read the same in both columns.

@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include "main/app/startup.h"
+#include "main/panes/playlist_pane.h"
 #include "main/panes/track_pane.h"
 
 #include <commctrl.h>
@@ -56,6 +57,24 @@ void PressTrackListKey(WORD key, bool control) {
 }
 
 // Streams, which are never looked up on disk, so no row gains the missing file's mark meanwhile.
+// A drag of the selected rows onto the upper half of another row, as the list and the mouse report it.
+void DragSelectedRowsBefore(int fromRow, int toRow) {
+    NMLISTVIEW notification{};
+    notification.hdr.hwndFrom = GetTrackListView();
+    notification.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(GetTrackListView()));
+    notification.hdr.code = LVN_BEGINDRAG;
+    notification.iItem = fromRow;
+    SendMessageW(GetMainWindow(), WM_NOTIFY, notification.hdr.idFrom, reinterpret_cast<LPARAM>(&notification));
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageW(GetTrackListView(), LVM_GETITEMRECT, static_cast<WPARAM>(toRow), reinterpret_cast<LPARAM>(&bounds));
+    POINT point{bounds.left + 20, bounds.top + 2};
+    MapWindowPoints(GetTrackListView(), GetMainWindow(), &point, 1);
+    SendMessageW(GetMainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    SendMessageW(GetMainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    PumpMessages();
+}
+
 Track TaggedTrack(const std::wstring& title, const std::wstring& artist, const std::wstring& file) {
     Track track = MakeTrack(title, 100, L"https://music.example/" + file + L".mp3");
     track.artist = artist;
@@ -175,6 +194,16 @@ TEST_F(MainWindowTest, CommandsOnFilteredRowsActOnTheirTracksAndUndoShowsTheFilt
     EXPECT_EQ(Titles(0).size(), 7u);
     EXPECT_EQ(GetListRows(GetTrackListView()).size(), 3u);
 
+    // A drag within the list puts the dragged track before the track of the row it is dropped on.
+    SelectListRows(GetTrackListView(), {2});
+    DragSelectedRowsBefore(2, 0);
+    EXPECT_EQ(Titles(0), (std::vector<std::wstring>{L"Red", L"Blue Moon", L"Green", L"ＢＬＵＥ ｓｋｙ", L"がくえん",
+                                                     L"ｶﾞｸｴﾝ祭", L"Quiet"}));
+    EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"Red", L"Blue Moon", L"ＢＬＵＥ ｓｋｙ"}));
+    EXPECT_EQ(SelectedTitles(), std::vector<std::wstring>{L"Red"});
+    ChooseCommand(CommandUndo);
+    EXPECT_EQ(Titles(0).front(), L"Blue Moon");
+
     // Sorting by Artist sorts the whole playlist; the filtered rows follow its new order, and the
     // selected track stays selected wherever it went.
     SelectListRows(GetTrackListView(), {0});
@@ -213,6 +242,12 @@ TEST_F(MainWindowTest, EscInTheFilterBoxShowsEveryRowAndAnotherPlaylistClearsThe
     SetFilterText(L"blue");
     PressKeyInLoop(FilterBox(), VK_DOWN);
     EXPECT_EQ(GetFocus(), GetTrackListView());
+
+    // Find's Show in Playlist of a track the filter hides shows every row again, the track selected.
+    ShowPlaylistTrack(GetMainWindowParts(), 0, 3);
+    EXPECT_EQ(GetWindowTextOf(FilterBox()), L"");
+    EXPECT_EQ(GetSelectedRows(GetTrackListView()), std::vector<int>{3});
+    SetFilterText(L"blue");
 
     // Another playlist shown: its rows all show and the box is empty, as Explorer's search box
     // empties on navigation.
