@@ -1,6 +1,6 @@
 // The track list's filter box on the real main window with one playlist of 1,000,000 tracks: the
 // first keystroke (which folds the shown texts of every track once), a keystroke after it, and Esc,
-// each the whole handling of the box's change (the rows worked out, the list and the status line
+// each the whole handling of the box's change once the typing has paused (the rows worked out, the list and the status line
 // brought up to date). Beside a keystroke stands the bare scan of the same folded texts for the
 // same query, the least any filter over them can cost, and beside the first keystroke the fold of
 // the texts alone. The user's own state file is put aside for the run and put back afterwards.
@@ -63,12 +63,15 @@ int GetTrackRowCount() {
     return static_cast<int>(SendMessageW(TrackListView(), LVM_GETITEMCOUNT, 0, 0));
 }
 
-// A keystroke as the box reports it: its text set, then the change it tells the main window of.
+// A keystroke as the box reports it: its text set, then the change it tells the main window of;
+// over this many tracks the filter waits for a pause in the typing, and the pause's timer then
+// applies it, which is what is timed (not the wait).
 void TypeFilter(const std::wstring& text) {
     HWND box = ShownWindow().trackPane.filterBox;
     SetWindowTextW(box, text.c_str());
     SendMessageW(ShownWindow().window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), EN_CHANGE),
                  reinterpret_cast<LPARAM>(box));
+    OnTrackFilterTimer(ShownWindow());
 }
 
 template <typename Prepare, typename Work>

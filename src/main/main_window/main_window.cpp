@@ -181,7 +181,7 @@ LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
 LRESULT OnCommand(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     if (lParam != 0 && reinterpret_cast<HWND>(lParam) == state.trackPane.filterBox) {
         if (HIWORD(wParam) == EN_CHANGE) {
-            ApplyTrackFilterText(state);
+            OnTrackFilterTextChanged(state);
         }
         return 0;
     }
@@ -487,6 +487,7 @@ void OnClose(HWND window) {
 
 void OnDestroy(MainWindowState& state) {
     KillTimer(state.window, AppStateTimerId);
+    KillTimer(state.window, FilterTimerId);
     StopMissingCheck(state);
     WaitForBackgroundSave();
     // The tooltips are top-level windows of their own; the lists and the status line go with the window.
@@ -641,6 +642,8 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         if (wParam == AppStateTimerId && appStateDirty) {
             // A write still running is left alone: the next tick takes what came after it.
             StartBackgroundSave();
+        } else if (wParam == FilterTimerId) {
+            OnTrackFilterTimer(state);
         }
         return 0;
     case MessageBackgroundSaveDone:

@@ -106,11 +106,27 @@ HWND CreateTrackFilterBox(HWND window, HINSTANCE instance) {
     return box;
 }
 
+void OnTrackFilterTextChanged(MainWindowState& state) {
+    const Playlist* playlist = GetSelectedPlaylist();
+    if (playlist != nullptr && playlist->tracks.size() > FilterAtOnceTrackCount) {
+        // Setting the timer again starts its wait again.
+        SetTimer(state.window, FilterTimerId, FilterDelayMilliseconds, nullptr);
+        return;
+    }
+    ApplyTrackFilterText(state);
+}
+
+void OnTrackFilterTimer(MainWindowState& state) {
+    KillTimer(state.window, FilterTimerId);
+    ApplyTrackFilterText(state);
+}
+
 void ApplyTrackFilterText(MainWindowState& state) {
     TrackPane& pane = state.trackPane;
     if (pane.filterBox == nullptr) {
         return;
     }
+    KillTimer(state.window, FilterTimerId);
     const std::wstring text = GetControlText(pane.filterBox);
     const bool filtered = HasVisibleCharacter(text);
     if (filtered == pane.isFiltered && (!filtered || text == pane.filterQuery)) {
@@ -125,6 +141,7 @@ void ApplyTrackFilterText(MainWindowState& state) {
 
 bool ClearTrackFilter(MainWindowState& state) {
     TrackPane& pane = state.trackPane;
+    KillTimer(state.window, FilterTimerId);
     const bool wasFiltered = pane.isFiltered;
     const std::vector<int> selectedTracks = wasFiltered ? GetSelectedTrackIndices(pane) : std::vector<int>();
     DropFilterQuery(pane);
@@ -138,9 +155,13 @@ bool ClearTrackFilter(MainWindowState& state) {
 }
 
 void UpdateShownTracks(TrackPane& pane, const Playlist& playlist, int playlistIndex) {
-    if (pane.isFiltered && playlistIndex != pane.filteredPlaylistIndex) {
-        DropFilterQuery(pane);
-        ForgetFilterIndex(pane);
+    // Text typed for one playlist, applied or still waiting for the pause, is no filter for another.
+    if (playlistIndex != pane.filteredPlaylistIndex) {
+        if (pane.isFiltered || (pane.filterBox != nullptr && GetWindowTextLengthW(pane.filterBox) > 0)) {
+            DropFilterQuery(pane);
+            ForgetFilterIndex(pane);
+        }
+        pane.filteredPlaylistIndex = playlistIndex;
     }
     if (!pane.isFiltered) {
         return;

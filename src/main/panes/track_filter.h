@@ -9,10 +9,23 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 // The box, a child of the main window above the list, with its cue banner; null on failure.
 HWND CreateTrackFilterBox(HWND window, HINSTANCE instance);
 
-// The box's text changed (EN_CHANGE): the list shows the tracks that match it.
+// The box's text changed (EN_CHANGE). Over a playlist of up to FilterAtOnceTrackCount tracks the
+// list shows the tracks that match it at once; over a longer one, where a keystroke's scan takes a
+// noticeable time, once the typing has paused for FilterDelayMilliseconds, so that each key does
+// not wait for the last one's scan.
+inline constexpr std::size_t FilterAtOnceTrackCount = 100000;
+inline constexpr UINT FilterDelayMilliseconds = 200;
+inline constexpr UINT_PTR FilterTimerId = 2;
+void OnTrackFilterTextChanged(MainWindowState& state);
+// The main window's WM_TIMER for FilterTimerId: the pause came, the text is applied.
+void OnTrackFilterTimer(MainWindowState& state);
+
+// The list shows the tracks that match the box's text now.
 void ApplyTrackFilterText(MainWindowState& state);
 
 // Empties the box and shows every track again; false when nothing was filtered.

@@ -2,6 +2,7 @@
 
 #include "main/app/startup.h"
 #include "main/panes/playlist_pane.h"
+#include "main/panes/track_filter.h"
 #include "main/panes/track_pane.h"
 
 #include <commctrl.h>
@@ -325,4 +326,26 @@ TEST_F(MainWindowTest, ANewPlaylistFromSelectionIsRenamedAsANewPlaylistIs) {
     EXPECT_EQ(currentLibrary.playlists[2].name, L"New Playlist");
     ChooseCommand(CommandUndo);
     EXPECT_EQ(currentLibrary.playlists.size(), 2u);
+}
+
+TEST_F(MainWindowTest, OverALongPlaylistTheFilterWaitsForAPauseInTheTyping) {
+    StartWith(MakeFilterLibrary());
+    std::vector<Track> tracks(currentLibrary.playlists[0].tracks.begin(), currentLibrary.playlists[0].tracks.end());
+    tracks.resize(FilterAtOnceTrackCount + 1, TaggedTrack(L"Filler", L"Nobody", L"z"));
+    currentLibrary.playlists[0].tracks = TrackList(std::move(tracks));
+    RefreshPanes(GetMainWindowParts());
+    const auto rowCount = [] { return SendMessageW(GetTrackListView(), LVM_GETITEMCOUNT, 0, 0); };
+    ASSERT_EQ(rowCount(), static_cast<LRESULT>(FilterAtOnceTrackCount + 1));
+
+    SetFilterText(L"blu");
+    SetFilterText(L"blue");
+    EXPECT_EQ(rowCount(), static_cast<LRESULT>(FilterAtOnceTrackCount + 1)) << "each key does not wait for a scan";
+    Sleep(FilterDelayMilliseconds + 100);
+    PumpMessages();
+    EXPECT_EQ(GetListRows(GetTrackListView()), (std::vector<std::wstring>{L"Blue Moon", L"ＢＬＵＥ ｓｋｙ", L"Red"}));
+
+    // Esc does not wait.
+    SetFocus(FilterBox());
+    PressKeyInLoop(FilterBox(), VK_ESCAPE);
+    EXPECT_EQ(rowCount(), static_cast<LRESULT>(FilterAtOnceTrackCount + 1));
 }
