@@ -133,6 +133,8 @@ bool RunMainWindowCommand(MainWindowState& state, WPARAM wParam);
 // A list's own key, from its LVN_KEYDOWN: runs the command it stands for, when enabled.
 void RunListKey(MainWindowState& state, ShortcutPlace place, WORD key);
 
-// The message loop's shortcut keys: true when message was a shortcut and has been handled. An edit
-// box keeps its own keys, and windows other than the main window are left alone.
+// The message loop's shortcut keys: true when message was a shortcut and has been handled. A name
+// edited in place keeps all its keys; the track list's filter box keeps Ctrl+Z and Ctrl+Y and takes
+// Esc, Enter and Down for itself, the window's shortcuts working from it as from the lists. Windows
+// other than the main window are left alone.
 bool TranslateMainWindowShortcut(MSG& message);
