@@ -280,8 +280,8 @@ void MeasureSelectAll(const Playlist& playlist) {
     });
     requireAllSelected();
     const double selectedIndices =
-        BestSecondsAfter(PumpMessages, [] { return GetSelectedTrackIndices(TrackListView()); });
-    const std::vector<int> rows = GetSelectedTrackIndices(TrackListView());
+        BestSecondsAfter(PumpMessages, [] { return GetSelectedTrackIndices(ShownWindow().trackPane); });
+    const std::vector<int> rows = GetSelectedTrackIndices(ShownWindow().trackPane);
     Require(rows.size() == TrackCount, "GetSelectedTrackIndices did not return 100,000 rows");
     const double summarizeSelected = BestSeconds([&] { return SummarizeTracks(playlist, &rows); });
     const double summarizeWhole = BestSeconds([&] { return SummarizeTracks(playlist, nullptr); });
@@ -448,7 +448,7 @@ void MeasureTrackCommands() {
                     playlist.tracks[BlockStart + 1].path == original[BlockStart].path,
                 "the block did not move one row down");
         Require(GetSelectedTrackRowCount() == BlockSize &&
-                    GetSelectedTrackIndices(TrackListView()).front() == BlockStart + 1,
+                    GetSelectedTrackIndices(ShownWindow().trackPane).front() == BlockStart + 1,
                 "the moved block is not selected where it went");
         const auto top = static_cast<int>(SendMessageW(TrackListView(), LVM_GETTOPINDEX, 0, 0));
         const auto perPage = static_cast<int>(SendMessageW(TrackListView(), LVM_GETCOUNTPERPAGE, 0, 0));

@@ -65,25 +65,44 @@ bool StartsWithSearchText(std::wstring_view text, std::wstring_view prefix) {
     return foldedText.starts_with(foldedPrefix);
 }
 
+namespace {
+
+void AddIndexedTracks(TrackSearchIndex& index, const TrackList& tracks, int playlistIndex,
+                      const std::function<void(const Track& track, std::wstring& texts)>& appendTexts) {
+    std::wstring texts;
+    for (std::size_t trackIndex = 0; trackIndex < tracks.size(); ++trackIndex) {
+        texts.clear();
+        appendTexts(tracks[trackIndex], texts);
+        index.tracks.push_back({playlistIndex, static_cast<int>(trackIndex)});
+        index.starts.push_back(index.foldedText.size());
+        index.foldedText += FoldSearchText(texts);
+        index.foldedText += L'\0';
+    }
+}
+
+}  // namespace
+
 TrackSearchIndex BuildTrackSearchIndex(const Library& library) {
     TrackSearchIndex index;
-    std::wstring texts;
-    for (std::size_t playlistIndex = 0; playlistIndex < library.playlists.size(); ++playlistIndex) {
-        const TrackList& tracks = library.playlists[playlistIndex].tracks;
-        for (std::size_t trackIndex = 0; trackIndex < tracks.size(); ++trackIndex) {
-            const Track& track = tracks[trackIndex];
-            texts.clear();
-            texts += GetShownTitle(track);
-            for (const std::wstring* field : {&track.artist, &track.album, &track.path}) {
-                texts += L'\n';
-                texts += *field;
-            }
-            index.tracks.push_back({static_cast<int>(playlistIndex), static_cast<int>(trackIndex)});
-            index.starts.push_back(index.foldedText.size());
-            index.foldedText += FoldSearchText(texts);
-            index.foldedText += L'\0';
+    const auto appendTexts = [](const Track& track, std::wstring& texts) {
+        texts += GetShownTitle(track);
+        for (const std::wstring* field : {&track.artist, &track.album, &track.path}) {
+            texts += L'\n';
+            texts += *field;
         }
+    };
+    for (std::size_t playlistIndex = 0; playlistIndex < library.playlists.size(); ++playlistIndex) {
+        AddIndexedTracks(index, library.playlists[playlistIndex].tracks, static_cast<int>(playlistIndex), appendTexts);
     }
+    return index;
+}
+
+TrackSearchIndex BuildTrackListSearchIndex(const TrackList& tracks, int playlistIndex,
+                                           const std::function<void(const Track& track, std::wstring& texts)>& appendTexts) {
+    TrackSearchIndex index;
+    index.tracks.reserve(tracks.size());
+    index.starts.reserve(tracks.size());
+    AddIndexedTracks(index, tracks, playlistIndex, appendTexts);
     return index;
 }
 

@@ -40,6 +40,12 @@ struct TrackSearchIndex {
 // The index of the library as it is; it is stale once the library changes.
 TrackSearchIndex BuildTrackSearchIndex(const Library& library);
 
+// The index of one playlist's tracks, each by the texts appendTexts adds to the string it is given
+// (empty at each call; texts separated by a line break, so that no query spans two); each location
+// names playlistIndex. A list's filter scans it as Find scans the library's.
+TrackSearchIndex BuildTrackListSearchIndex(const TrackList& tracks, int playlistIndex,
+                                           const std::function<void(const Track& track, std::wstring& texts)>& appendTexts);
+
 // The tracks whose title (as shown), artist, album or path hold the query, in library order (by
 // playlist, then row); none for a query without a visible character.
 std::vector<TrackLocation> FindTracks(const TrackSearchIndex& index, std::wstring_view query);

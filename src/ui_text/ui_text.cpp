@@ -467,6 +467,13 @@ constexpr Translation Translations[] = {
     {L"%folder%  the folder of the one selected track", L"%folder%  選択した1曲のフォルダー"},
     // Reading the tags of an imported playlist's files, a choice in the import question.
     {L"&Read the tags of the imported files", L"インポートしたファイルのタグを読み取る(&R)"},
+    // New playlists from the selected tracks, and the track list's filter box.
+    {L"&New Playlist from Selection", L"選択したトラックから新しいプレイリスト(&N)"},
+    {L"&New Playlist...", L"新しいプレイリスト(&N)..."},
+    {L"F&ilter Tracks", L"トラックの絞り込み(&I)"},
+    {L"Filter", L"フィルター"},
+    {L"Shown: {shown} of {total} | ", L"表示: {total} 曲中 {shown} 曲 | "},
+    {L"Shift", L"Shift"},
 };
 
 static_assert(std::size(Translations) == static_cast<std::size_t>(UiText::Count),

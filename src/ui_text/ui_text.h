@@ -388,6 +388,13 @@ enum class UiText : std::int32_t {
     SendToFolderPlaceholderHelp,
     // Reading the tags of an imported playlist's files, a choice in the import question.
     ReadTagsAfterImportOption,
+    // New playlists from the selected tracks, and the track list's filter box.
+    NewPlaylistFromSelection,
+    NewPlaylistInAddToPlaylist,
+    FilterTracksCommand,
+    FilterCueBanner,
+    FilterShownStatus,  // {shown}, {total}
+    ShiftKey,
     Count,  // number of texts, not a text
 };
 

@@ -177,6 +177,7 @@ constexpr UiText KeyNames[] = {
     UiText::AltKey,
     UiText::EnterKey,
     UiText::DeleteKey,
+    UiText::ShiftKey,
 };
 
 // Only a few names, the language names, the key names and the field list read the same in both columns.
@@ -229,8 +230,9 @@ struct AccessKeyGroup {
 };
 
 const std::vector<UiText> TrackMenu = {UiText::GetMetadata,  UiText::OpenInExplorer, UiText::Properties,
-                                       UiText::SendTo,       UiText::AddToPlaylist,  UiText::Delete,
-                                       UiText::SortByMenu,   UiText::ReverseOrderCommand, UiText::ShuffleCommand};
+                                       UiText::SendTo,       UiText::AddToPlaylist,  UiText::NewPlaylistFromSelection,
+                                       UiText::Delete,       UiText::SortByMenu,     UiText::ReverseOrderCommand,
+                                       UiText::ShuffleCommand};
 
 std::vector<UiText> Join(std::vector<UiText> first, const std::vector<UiText>& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -243,7 +245,9 @@ const AccessKeyGroup AccessKeyGroups[] = {
     {"File", {UiText::OpenAudioFiles, UiText::AddFolder, UiText::ImportPlaylist, UiText::ExportM3U8,
               UiText::ExportAllPlaylists, UiText::Exit}, {}},
     {"Edit", {UiText::UndoCommand, UiText::RedoCommand, UiText::EditCut, UiText::EditCopy, UiText::EditPaste,
-              UiText::FindCommand}, {}},
+              UiText::FindCommand, UiText::FilterTracksCommand}, {}},
+    // Its other items are the user's group names, which have no key.
+    {"Add to Playlist", {UiText::NewPlaylistInAddToPlaylist}, {}},
     {"Playlist", {UiText::NewPlaylist, UiText::RenamePlaylist, UiText::DeletePlaylist, UiText::RemoveDuplicates,
                   UiText::CheckMissingFilesCommand, UiText::FindMissingFilesCommand, UiText::OrganizePlaylists}, {}},
     {"Track", TrackMenu, {}},

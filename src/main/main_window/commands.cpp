@@ -13,6 +13,7 @@
 #include "main/panes/folder_import.h"
 #include "main/panes/track_clipboard.h"
 #include "main/panes/track_commands.h"
+#include "main/panes/track_filter.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
 #include "main/panes/track_sorting.h"
@@ -35,6 +36,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -193,6 +195,11 @@ constexpr Command Commands[] = {
      EnableRule::Playlist, {VK_F5, 0, ShortcutPlace::MainWindow}},
     {CommandFindMissingFiles, UiText::FindMissingFilesCommand,
      [](MainWindowState& state) { ShowMissingFilesWindow(state.window); }, EnableRule::Always, {}},
+    {CommandNewPlaylistFromSelection, UiText::NewPlaylistFromSelection, CreatePlaylistFromSelectedTracks,
+     EnableRule::Tracks, {'N', Control | Shift, ShortcutPlace::MainWindow}},
+    // F3 as in Explorer, where it also puts the keyboard in the search box.
+    {CommandFilterTracks, UiText::FilterTracksCommand,
+     [](MainWindowState& state) { FocusTrackFilterBox(state); }, EnableRule::Always, {VK_F3, 0, ShortcutPlace::MainWindow}},
 };
 
 const Command* FindCommand(UINT id) {
@@ -239,6 +246,10 @@ std::wstring GetShortcutText(const Shortcut& shortcut) {
     std::wstring text;
     if ((shortcut.modifiers & ControlModifier) != 0) {
         text += T(UiText::ControlKey);
+        text += L'+';
+    }
+    if ((shortcut.modifiers & ShiftModifier) != 0) {
+        text += T(UiText::ShiftKey);
         text += L'+';
     }
     if ((shortcut.modifiers & AltModifier) != 0) {
@@ -298,6 +309,7 @@ constexpr MenuItem EditMenuItems[] = {
     {MenuItemKind::Command, CommandPasteTracks},
     Separator,
     {MenuItemKind::Command, CommandFindTracks},
+    {MenuItemKind::Command, CommandFilterTracks},
 };
 
 constexpr MenuItem PlaylistMenuItems[] = {
@@ -319,6 +331,7 @@ constexpr MenuItem TrackMenuItems[] = {
     {MenuItemKind::Command, CommandShowTrackProperties},
     {MenuItemKind::SendToMenu},
     {MenuItemKind::AddToPlaylistMenu},
+    {MenuItemKind::Command, CommandNewPlaylistFromSelection},
     Separator,
     {MenuItemKind::Command, CommandDeleteTracks},
     Separator,
@@ -413,13 +426,15 @@ void FillSendToMenu(HMENU menu, int selectedCount) {
     }
 }
 
-// A submenu per group, in the groups' order, each with its playlists; the selected playlist is
-// offered grayed, as its tracks are already there.
+// "New Playlist..." first, then a submenu per group, in the groups' order, each with its playlists;
+// the selected playlist is offered grayed, as its tracks are already there.
 void FillAddToPlaylistMenu(HMENU menu) {
     // Deleting a pop-up item destroys its submenu too.
     while (GetMenuItemCount(menu) > 0) {
         DeleteMenu(menu, 0, MF_BYPOSITION);
     }
+    AppendMenuW(menu, MF_STRING, CommandNewPlaylistFromSelection, T(UiText::NewPlaylistInAddToPlaylist));
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     for (const PlaylistGroup& group : currentLibrary.playlistGroups) {
         const std::vector<int> indices = GetGroupPlaylistIndices(currentLibrary, group.id);
         HMENU groupMenu = CreatePopupMenu();
@@ -460,6 +475,8 @@ void ApplyCommandState(HMENU menu, const CommandState& state, const Submenus& su
         }
         if (submenus.addToPlaylist != nullptr && submenu == submenus.addToPlaylist) {
             FillAddToPlaylistMenu(submenus.addToPlaylist);
+            SetMenuCommandEnabled(submenus.addToPlaylist, CommandNewPlaylistFromSelection,
+                                  IsCommandEnabled(CommandNewPlaylistFromSelection, state));
             EnableMenuItem(menu, item, MF_BYPOSITION | (state.selectedTrackCount > 0 ? MF_ENABLED : MF_GRAYED));
             continue;
         }
@@ -534,22 +551,35 @@ void SelectOnlyTrackRow(MainWindowState& state, int row) {
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED;
     SendMessageW(state.trackPane.list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-    RestoreTrackSelection(state, {row});
+    RestoreTrackSelection(state, {GetTrackIndexOfRow(state.trackPane, row)});
 }
 
-// Tab and Shift+Tab go from one list to the other, as between the panes of Explorer; with two
-// panes both keys lead to the other one.
+// Tab goes from the playlists to the filter box to the tracks and round again, as between the
+// panes of Explorer; Shift+Tab goes the other way.
 bool MoveFocusBetweenPanes(const MainWindowState& state, const MSG& message) {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || (GetHeldModifiers() & (Control | Alt)) != 0) {
+    const BYTE modifiers = GetHeldModifiers();
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || (modifiers & (Control | Alt)) != 0) {
         return false;
     }
-    HWND playlists = state.playlistPane.list;
-    HWND tracks = state.trackPane.list;
-    if (message.hwnd != playlists && message.hwnd != tracks) {
+    std::vector<HWND> stops;
+    for (HWND stop : {state.playlistPane.list, state.trackPane.filterBox, state.trackPane.list}) {
+        if (stop != nullptr) {
+            stops.push_back(stop);
+        }
+    }
+    const auto at = std::find(stops.begin(), stops.end(), message.hwnd);
+    if (at == stops.end()) {
         return false;
     }
-    SetFocus(message.hwnd == playlists ? tracks : playlists);
+    const std::size_t position = static_cast<std::size_t>(at - stops.begin());
+    const std::size_t step = (modifiers & Shift) != 0 ? stops.size() - 1 : 1;
+    SetFocus(stops[(position + step) % stops.size()]);
     return true;
+}
+
+// Keys the filter box keeps, as any edit box does: taking back what was typed.
+bool IsTextUndoKey(const MSG& message) {
+    return (message.wParam == 'Z' || message.wParam == 'Y') && (GetHeldModifiers() & Control) != 0;
 }
 
 // Clears the menu handles and destroys the accelerator table; the menus themselves go with the
@@ -813,20 +843,25 @@ bool TranslateMainWindowShortcut(MSG& message) {
         return false;
     }
     // The key goes where the focus is: into an edit box (a name edited in place) it stays its own.
+    // The filter box keeps only its editing keys: the window's shortcuts work from it too.
     HWND focus = GetFocus();
-    if (focus == nullptr || IsEditBox(focus)) {
+    MainWindowState* state = focus != nullptr ? FindMainWindowState() : nullptr;
+    if (state == nullptr || state->menus.shortcuts.Get() == nullptr) {
         return false;
     }
-    const MainWindowState* state = FindMainWindowState();
-    if (state == nullptr || state->menus.shortcuts.Get() == nullptr) {
+    const bool inFilterBox = focus == state->trackPane.filterBox;
+    if (IsEditBox(focus) && !inFilterBox) {
         return false;
     }
     HWND mainWindow = state->window;
     if (focus != mainWindow && !IsChild(mainWindow, focus)) {
         return false;
     }
-    if (MoveFocusBetweenPanes(*state, message)) {
+    if (MoveFocusBetweenPanes(*state, message) || (inFilterBox && HandleTrackFilterKey(*state, message))) {
         return true;
+    }
+    if (inFilterBox && IsTextUndoKey(message)) {
+        return false;
     }
     return TranslateAcceleratorW(mainWindow, state->menus.shortcuts.Get(), &message) != 0;
 }

@@ -59,6 +59,10 @@ inline constexpr UINT AddToPlaylistCommandBase = 40000;
 inline constexpr UINT MaximumAddToPlaylistItems = 25000;
 inline constexpr UINT CommandCheckMissingFiles = 1100;
 inline constexpr UINT CommandFindMissingFiles = 1101;
+// A new playlist holding the selected tracks: the Track menu's item, and the first item of Add to Playlist.
+inline constexpr UINT CommandNewPlaylistFromSelection = 1102;
+// Puts the keyboard in the filter box over the track list.
+inline constexpr UINT CommandFilterTracks = 1103;
 
 // What the enable rules read. A context menu fills it for what it was opened on.
 struct CommandState {
@@ -133,6 +137,8 @@ bool RunMainWindowCommand(MainWindowState& state, WPARAM wParam);
 // A list's own key, from its LVN_KEYDOWN: runs the command it stands for, when enabled.
 void RunListKey(MainWindowState& state, ShortcutPlace place, WORD key);
 
-// The message loop's shortcut keys: true when message was a shortcut and has been handled. An edit
-// box keeps its own keys, and windows other than the main window are left alone.
+// The message loop's shortcut keys: true when message was a shortcut and has been handled. A name
+// edited in place keeps all its keys; the track list's filter box keeps Ctrl+Z and Ctrl+Y and takes
+// Esc, Enter and Down for itself, the window's shortcuts working from it as from the lists. Windows
+// other than the main window are left alone.
 bool TranslateMainWindowShortcut(MSG& message);

@@ -7,6 +7,7 @@
 #include "main/panes/send_to.h"
 #include "main/panes/shell_commands.h"
 #include "main/panes/track_drag.h"
+#include "main/panes/track_filter.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
 #include "main/panes/track_sorting.h"
@@ -32,6 +33,8 @@ constexpr int StatusFontPercent = 11 * 100 / 8;
 // Layout numbers at 96 DPI.
 constexpr int StatusTextMargin = 10;
 constexpr int PlaylistColumnMargin = 4;
+// Room in the filter box above and below its line of text.
+constexpr int FilterBoxPadding = 8;
 
 // Work that must not run inside a list-view notification is posted back to the main window.
 constexpr UINT MessageRefreshPlaylistList = WM_APP + 1;
@@ -61,7 +64,7 @@ void InitializeFonts(MainWindowState& state) {
     state.font.Reset(CreateMessageFont(dpi));
     auto stockFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     HFONT listFont = state.font.Get() != nullptr ? state.font.Get() : stockFont;
-    for (HWND list : {state.playlistPane.list, state.trackPane.list}) {
+    for (HWND list : {state.playlistPane.list, state.trackPane.list, state.trackPane.filterBox}) {
         SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), TRUE);
     }
     StatusLine& status = state.statusLine;
@@ -77,15 +80,23 @@ void InitializeFonts(MainWindowState& state) {
     }
 }
 
-// Both panes at their narrowest beside the splitter, some rows of each under the headers, and the
-// status line; never smaller than what the state file accepts. The frame is measured as it stands,
+// The filter box's height: a line of its font and room around it.
+int GetFilterBoxHeight(const MainWindowState& state, int dpi) {
+    return state.trackPane.filterBox != nullptr
+               ? GetTextLineHeight(state.trackPane.filterBox) + ScaleForDpi(FilterBoxPadding, dpi)
+               : 0;
+}
+
+// Both panes at their narrowest beside the splitter, some rows of each under the headers (the
+// tracks' under the filter box too), and the status line; never smaller than what the state file accepts. The frame is measured as it stands,
 // so that a menu bar wrapped onto a second line counts.
 POINT GetMinimumWindowSize(HWND window) {
     const MainWindowState* state = GetMainWindowState(window);
     const int statusHeight = state != nullptr ? state->statusLine.height : 0;
     const int dpi = GetWindowDpi(window);
+    const int filterHeight = state != nullptr ? GetFilterBoxHeight(*state, dpi) : 0;
     RECT frame{0, 0, ScaleForDpi(2 * MinimumPaneWidth + SplitterWidth, dpi),
-               ScaleForDpi(MinimumPaneHeight, dpi) + statusHeight};
+               ScaleForDpi(MinimumPaneHeight, dpi) + filterHeight + statusHeight};
     RECT outer{};
     RECT client{};
     if (!IsIconic(window) && GetWindowRect(window, &outer) && GetClientRect(window, &client) && client.bottom > 0) {
@@ -141,10 +152,12 @@ LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
     HWND trackListView = CreateListView(window, creation.hInstance, LVS_SHOWSELALWAYS | LVS_OWNERDATA);
     state.playlistPane.list = playlistListView;
     state.trackPane.list = trackListView;
+    state.trackPane.filterBox = CreateTrackFilterBox(window, creation.hInstance);
     state.statusLine.text = CreateWindowExW(WS_EX_STATICEDGE, L"Static", L"",
                                             WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE | SS_NOTIFY, 0, 0, 0, 0, window,
                                             nullptr, creation.hInstance, nullptr);
-    if (playlistListView == nullptr || trackListView == nullptr || state.statusLine.text == nullptr) {
+    if (playlistListView == nullptr || trackListView == nullptr || state.trackPane.filterBox == nullptr ||
+        state.statusLine.text == nullptr) {
         return -1;
     }
     if (!InitializeTooltips(state) || !InitializeStatusTooltip(state.statusLine, window)) {
@@ -166,6 +179,12 @@ LRESULT OnCreate(MainWindowState& state, const CREATESTRUCTW& creation) {
 }
 
 LRESULT OnCommand(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (lParam != 0 && reinterpret_cast<HWND>(lParam) == state.trackPane.filterBox) {
+        if (HIWORD(wParam) == EN_CHANGE) {
+            OnTrackFilterTextChanged(state);
+        }
+        return 0;
+    }
     if (RunMainWindowCommand(state, wParam)) {
         return 0;
     }
@@ -184,8 +203,9 @@ void SendDoubleClickedTrack(const MainWindowState& state, const NMITEMACTIVATE& 
     LVHITTESTINFO hit{};
     hit.pt = activation.ptAction;
     SendMessageW(state.trackPane.list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-    if (hit.iItem >= 0) {
-        SendTracksToApplication(state.window, {hit.iItem}, 0);
+    const int track = GetTrackIndexOfRow(state.trackPane, hit.iItem);
+    if (track >= 0) {
+        SendTracksToApplication(state.window, {track}, 0);
     }
 }
 
@@ -469,6 +489,7 @@ void OnClose(HWND window) {
 
 void OnDestroy(MainWindowState& state) {
     KillTimer(state.window, AppStateTimerId);
+    KillTimer(state.window, FilterTimerId);
     StopMissingCheck(state);
     WaitForBackgroundSave();
     // The tooltips are top-level windows of their own; the lists and the status line go with the window.
@@ -623,6 +644,8 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         if (wParam == AppStateTimerId && appStateDirty) {
             // A write still running is left alone: the next tick takes what came after it.
             StartBackgroundSave();
+        } else if (wParam == FilterTimerId) {
+            OnTrackFilterTimer(state);
         }
         return 0;
     case MessageBackgroundSaveDone:
@@ -673,7 +696,9 @@ void LayoutChildren(HWND window) {
     const int rightX = std::min(width, splitterX + splitterWidth);
     const int rightWidth = std::max(0, width - rightX);
     MoveWindow(state.playlistPane.list, 0, 0, splitterX, paneHeight, TRUE);
-    MoveWindow(state.trackPane.list, rightX, 0, rightWidth, paneHeight, TRUE);
+    const int filterHeight = std::min(paneHeight, GetFilterBoxHeight(state, dpi));
+    MoveWindow(state.trackPane.filterBox, rightX, 0, rightWidth, filterHeight, TRUE);
+    MoveWindow(state.trackPane.list, rightX, filterHeight, rightWidth, paneHeight - filterHeight, TRUE);
     MoveWindow(state.statusLine.text, 0, paneHeight, width, statusHeight, TRUE);
     AlignStatusLineText(state.statusLine);
     SendMessageW(state.playlistPane.list, LVM_SETCOLUMNWIDTH, 0,

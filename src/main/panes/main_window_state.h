@@ -6,6 +6,7 @@
 // that the panes, which the main window uses, can work on their own parts of it.
 
 #include "app_state/app_state.h"
+#include "library/track_find.h"
 #include "library/track_sort.h"
 #include "main/win32/handle_owners.h"
 #include "main/win32/list_tooltips.h"
@@ -71,6 +72,19 @@ struct TrackPane {
     // Per column of the list: the width a column at its default width was widened to so that its
     // heading shows whole, or -1. While the column keeps that width, the library keeps the default.
     std::vector<int> fittedColumnWidths;
+    // The filter box above the list. While it holds a query, row i of the list shows track
+    // shownTracks[i] (ascending) of the playlist filteredPlaylistIndex; otherwise row i is track i.
+    HWND filterBox = nullptr;
+    std::wstring filterQuery;  // what the list is filtered by; set with isFiltered
+    bool isFiltered = false;
+    std::vector<int> shownTracks;
+    int filteredPlaylistIndex = -1;
+    // The folded texts of the shown columns that the filter scans, made on the first query and kept
+    // while the playlist's list (its storage and length) and the columns stay as they were.
+    TrackSearchIndex filterIndex;
+    const void* filterIndexedList = nullptr;
+    std::size_t filterIndexedSize = 0;
+    std::vector<TrackColumnId> filterIndexedColumns;
 };
 
 // The line below both panes with the selection's and the playlist's length.

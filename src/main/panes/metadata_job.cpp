@@ -218,7 +218,7 @@ void GetMetadataForSelectedTracks(HWND owner) {
         if (playlist == nullptr) {
             return;
         }
-        job.trackIndices = GetSelectedTrackIndices(mainState->trackPane.list);
+        job.trackIndices = GetSelectedTrackIndices(mainState->trackPane);
         if (job.trackIndices.empty()) {
             return;
         }

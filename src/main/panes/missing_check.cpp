@@ -178,9 +178,9 @@ LRESULT DrawTrackListRow(const MainWindowState& state, NMLVCUSTOMDRAW& draw) {
     case CDDS_ITEMPREPAINT:
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {  // each cell of a row drawn cell by cell
         const Playlist* playlist = GetSelectedPlaylist();
-        const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
-        if (playlist != nullptr && row < playlist->tracks.size() &&
-            IsTrackFileKnownMissing(state.missingFiles, playlist->tracks[row].path)) {
+        const int track = GetTrackIndexOfRow(state.trackPane, static_cast<int>(draw.nmcd.dwItemSpec));
+        if (playlist != nullptr && track >= 0 &&
+            IsTrackFileKnownMissing(state.missingFiles, playlist->tracks[static_cast<std::size_t>(track)].path)) {
             draw.clrText = GetSysColor(COLOR_GRAYTEXT);
             return CDRF_NEWFONT;
         }
@@ -198,8 +198,9 @@ void MarkMissingTrackCell(const MainWindowState& state, NMLVDISPINFOW& request) 
         return;
     }
     const Playlist* playlist = GetSelectedPlaylist();
-    if (playlist == nullptr || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= playlist->tracks.size() ||
-        !IsTrackFileKnownMissing(state.missingFiles, playlist->tracks[static_cast<std::size_t>(item.iItem)].path)) {
+    const int track = GetTrackIndexOfRow(state.trackPane, item.iItem);
+    if (playlist == nullptr || track < 0 ||
+        !IsTrackFileKnownMissing(state.missingFiles, playlist->tracks[static_cast<std::size_t>(track)].path)) {
         return;
     }
     const std::wstring text = std::wstring(MissingTrackMark) + item.pszText;

@@ -1,6 +1,7 @@
 #include "main/panes/playlist_pane.h"
 
 #include "library/track_find.h"
+#include "main/panes/track_filter.h"
 #include "main/panes/track_pane.h"
 #include "main/session/app_session.h"
 #include "main/win32/list_tooltips.h"
@@ -324,6 +325,10 @@ void ShowPlaylistTrack(MainWindowState& state, int playlistIndex, int row) {
     if (selected || expanded) {
         MarkAppStateDirty();
     }
+    // A track the filter hides is shown by showing every track again.
+    if (FindRowOfTrack(state.trackPane, row) < 0) {
+        ClearTrackFilter(state);
+    }
     RefreshPanes(state);
     RestoreTrackSelection(state, {row});
     SetFocus(state.trackPane.list);
@@ -335,6 +340,10 @@ std::wstring MakeNewPlaylistName() {
 
 void CreateNewPlaylist(MainWindowState& state) {
     RunLibraryStep(LibraryStepKind::NewPlaylist, 1, GetPlaylistFocus(), CreatePlaylist);
+    ShowNewPlaylistForNaming(state);
+}
+
+void ShowNewPlaylistForNaming(MainWindowState& state) {
     MarkAppStateDirty();
     RefreshPanes(state);
     SetFocus(state.playlistPane.list);

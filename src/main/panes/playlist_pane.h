@@ -46,6 +46,9 @@ void ShowPlaylistTrack(MainWindowState& state, int playlistIndex, int row);
 std::wstring MakeNewPlaylistName();
 
 void CreateNewPlaylist(MainWindowState& state);
+// After a step that added a playlist and selected it: both panes show it, and its name is open
+// for editing, as New Playlist leaves it.
+void ShowNewPlaylistForNaming(MainWindowState& state);
 void RenameSelectedPlaylist(PlaylistPane& pane);
 void DeleteSelectedPlaylist(MainWindowState& state);
 

@@ -133,5 +133,5 @@ bool SendTracksToApplication(HWND owner, const std::vector<int>& trackIndices, i
 }
 
 bool SendSelectedTracksToApplication(const MainWindowState& state, int applicationIndex) {
-    return SendTracksToApplication(state.window, GetSelectedTrackIndices(state.trackPane.list), applicationIndex);
+    return SendTracksToApplication(state.window, GetSelectedTrackIndices(state.trackPane), applicationIndex);
 }

@@ -23,7 +23,7 @@ void ForEachSelectedTrackFile(const MainWindowState& state, bool (*operation)(HW
         return;
     }
     // One request per track, even for files of one folder; a refused one does not stop the rest.
-    for (int index : GetSelectedTrackIndices(trackListView)) {
+    for (int index : GetSelectedTrackIndices(state.trackPane)) {
         if (index >= 0 && static_cast<std::size_t>(index) < playlist->tracks.size()) {
             operation(state.window, playlist->tracks[static_cast<std::size_t>(index)].path);
         }

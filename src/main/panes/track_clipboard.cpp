@@ -3,6 +3,7 @@
 #include "drag_drop/drag_drop.h"
 #include "library/track_editing.h"
 #include "main/panes/duplicate_tracks.h"
+#include "main/panes/playlist_pane.h"
 #include "main/panes/track_commands.h"
 #include "main/panes/track_import.h"
 #include "main/panes/track_pane.h"
@@ -155,7 +156,7 @@ bool CopySelectedTracks(MainWindowState& state) {
     if (playlist == nullptr) {
         return false;
     }
-    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane.list);
+    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane);
     if (rows.empty()) {
         return false;
     }
@@ -190,7 +191,7 @@ void CutSelectedTracks(MainWindowState& state) {
     if (!CopySelectedTracks(state)) {
         return;
     }
-    DeleteTrackRowsAsStep(state, LibraryStepKind::CutTracks, GetSelectedTrackIndices(state.trackPane.list));
+    DeleteTrackRowsAsStep(state, LibraryStepKind::CutTracks, GetSelectedTrackIndices(state.trackPane));
 }
 
 void PasteTracks(MainWindowState& state) {
@@ -222,8 +223,9 @@ void PasteTracks(MainWindowState& state) {
         return;
     }
     const int index = currentLibrary.selectedPlaylistIndex;
-    const int row = GetPasteRow(GetFocusedTrackRow(state.trackPane.list), static_cast<int>(playlist->tracks.size()));
-    const std::vector<int> selection = GetSelectedTrackIndices(state.trackPane.list);
+    const int row = GetPasteRow(GetTrackIndexOfRow(state.trackPane, GetFocusedTrackRow(state.trackPane.list)),
+                                static_cast<int>(playlist->tracks.size()));
+    const std::vector<int> selection = GetSelectedTrackIndices(state.trackPane);
     const LibraryChange change =
         RunLibraryStep(LibraryStepKind::PasteTracks, static_cast<int>(tracks.size()), LibraryFocus{index, selection},
                        [&](Library& library) { return InsertTracks(library, index, row, std::move(tracks)); });
@@ -238,7 +240,7 @@ void AddSelectedTracksToPlaylist(MainWindowState& state, int playlistIndex, bool
         return;
     }
     const int sourceIndex = currentLibrary.selectedPlaylistIndex;
-    std::vector<int> rows = GetSelectedTrackIndices(state.trackPane.list);
+    std::vector<int> rows = GetSelectedTrackIndices(state.trackPane);
     if (rows.empty() || (move && sourceIndex == playlistIndex)) {
         return;
     }
@@ -277,4 +279,27 @@ void AddSelectedTracksToPlaylist(MainWindowState& state, int playlistIndex, bool
         RefreshSelectedTrackList(state);
     }
     RefreshStatusBar(state);
+}
+
+void CreatePlaylistFromSelectedTracks(MainWindowState& state) {
+    const Playlist* source = GetSelectedPlaylist();
+    if (source == nullptr) {
+        return;
+    }
+    const int sourceIndex = currentLibrary.selectedPlaylistIndex;
+    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane);
+    if (rows.empty()) {
+        return;
+    }
+    Playlist playlist;
+    playlist.tracks = TrackList(GetTracksAtRows(*source, rows));
+    // Undone, the step shows the playlist the tracks came from with them selected.
+    const LibraryChange change =
+        RunLibraryStep(LibraryStepKind::NewPlaylist, 1, LibraryFocus{sourceIndex, rows}, [&](Library& library) {
+            playlist.name = MakeNewPlaylistName(library);
+            return AddImportedPlaylist(library, std::move(playlist));
+        });
+    if (change.applied) {
+        ShowNewPlaylistForNaming(state);
+    }
 }

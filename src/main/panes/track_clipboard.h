@@ -26,3 +26,7 @@ void PasteTracks(MainWindowState& state);
 
 // Appends the selected tracks to another playlist; with move they leave the selected one. One step.
 void AddSelectedTracksToPlaylist(MainWindowState& state, int playlistIndex, bool move);
+
+// A new playlist holding the selected tracks in their order, named as New Playlist names one and
+// open for renaming, as one step; nothing without a selected track.
+void CreatePlaylistFromSelectedTracks(MainWindowState& state);

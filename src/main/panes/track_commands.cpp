@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 bool MoveSelectedTracks(MainWindowState& state, int direction) {
@@ -13,7 +14,7 @@ bool MoveSelectedTracks(MainWindowState& state, int direction) {
         return false;
     }
     const int index = currentLibrary.selectedPlaylistIndex;
-    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane.list);
+    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane);
     const LibraryChange change =
         RunLibraryStep(LibraryStepKind::MoveTracks, static_cast<int>(rows.size()), LibraryFocus{index, rows},
                        [&](Library& library) { return MoveTracks(library, index, rows, direction); });
@@ -28,7 +29,7 @@ bool MoveSelectedTracks(MainWindowState& state, int direction) {
 }
 
 void DeleteSelectedTracks(MainWindowState& state) {
-    DeleteTrackRowsAsStep(state, LibraryStepKind::DeleteTracks, GetSelectedTrackIndices(state.trackPane.list));
+    DeleteTrackRowsAsStep(state, LibraryStepKind::DeleteTracks, GetSelectedTrackIndices(state.trackPane));
 }
 
 void DeleteTrackRowsAsStep(MainWindowState& state, LibraryStepKind kind, const std::vector<int>& rows) {
@@ -44,7 +45,15 @@ void DeleteTrackRowsAsStep(MainWindowState& state, LibraryStepKind kind, const s
     }
     MarkAppStateDirty();
     RefreshSelectedTrackList(state);
-    if (!change.rowsToSelect.empty()) {
-        RestoreTrackSelection(state, change.rowsToSelect);
+    std::vector<int> next = change.rowsToSelect;
+    // In a filtered list the track that followed may be hidden: the next shown row takes its place,
+    // or the last one when none follows.
+    const std::vector<int>& shown = state.trackPane.shownTracks;
+    if (state.trackPane.isFiltered && next.size() == 1 && !shown.empty()) {
+        const auto following = std::lower_bound(shown.begin(), shown.end(), next.front());
+        next = {following != shown.end() ? *following : shown.back()};
+    }
+    if (!next.empty()) {
+        RestoreTrackSelection(state, next);
     }
 }

@@ -141,7 +141,7 @@ void BeginTrackDrag(MainWindowState& state, int dragRow) {
     }
     EndTrackDrag(state);
     TrackDrag& drag = state.trackDrag;
-    drag.rows = GetSelectedTrackIndices(listView);
+    drag.rows = GetSelectedTrackIndices(state.trackPane);
     if (drag.rows.empty()) {
         return;
     }
@@ -197,9 +197,12 @@ void FinishTrackDrag(MainWindowState& state, POINT point, bool shift) {
         return;
     }
     const int index = currentLibrary.selectedPlaylistIndex;
+    // In a filtered list the rows land before the track of the row under the mark, or after the
+    // playlist's last track: among the shown rows, where the mark stood.
+    const int dropTrack = GetTrackIndexBeforeRow(state.trackPane, dropRow);
     const LibraryChange change =
         RunLibraryStep(LibraryStepKind::MoveTracks, static_cast<int>(rows.size()), LibraryFocus{index, rows},
-                       [&](Library& library) { return MoveTracksToRow(library, index, rows, dropRow); });
+                       [&](Library& library) { return MoveTracksToRow(library, index, rows, dropTrack); });
     if (!change.applied) {
         return;
     }

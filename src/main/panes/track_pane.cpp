@@ -4,6 +4,7 @@
 #include "library/track_sort.h"
 #include "main/panes/missing_check.h"
 #include "main/panes/send_to_rules.h"
+#include "main/panes/track_filter.h"
 #include "main/panes/track_sorting.h"
 #include "main/panes/track_text.h"
 #include "main/win32/dpi.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cwchar>
 #include <functional>
 
 namespace {
@@ -56,6 +58,13 @@ void ShowTrackRows(HWND listView, int rowCount) {
     InvalidateRect(listView, nullptr, TRUE);
 }
 
+void ReplaceText(std::wstring& text, const wchar_t* placeholder, const std::wstring& value) {
+    const std::size_t at = text.find(placeholder);
+    if (at != std::wstring::npos) {
+        text.replace(at, std::wcslen(placeholder), value);
+    }
+}
+
 // The status line. knownSelection, when given, is the list's whole selection in ascending order,
 // which spares walking the list for it.
 void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* knownSelection) {
@@ -66,6 +75,7 @@ void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* kno
     }
     DurationSummary selected;
     DurationSummary whole;
+    std::wstring text;
     if (const Playlist* playlist = GetSelectedPlaylist()) {
         whole = SummarizeTracks(*playlist, nullptr);
         // Walking the selection costs a message per row; with none or all of them selected the
@@ -78,11 +88,16 @@ void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* kno
         } else if (selectedCount > 0 && knownSelection != nullptr) {
             selected = SummarizeTracks(*playlist, knownSelection);
         } else if (selectedCount > 0) {
-            const std::vector<int> rows = GetSelectedTrackIndices(trackListView);
-            selected = SummarizeTracks(*playlist, &rows);
+            const std::vector<int> tracks = GetSelectedTrackIndices(state.trackPane);
+            selected = SummarizeTracks(*playlist, &tracks);
+        }
+        if (state.trackPane.isFiltered) {
+            text = T(UiText::FilterShownStatus);
+            ReplaceText(text, L"{shown}", std::to_wstring(state.trackPane.shownTracks.size()));
+            ReplaceText(text, L"{total}", std::to_wstring(playlist->tracks.size()));
         }
     }
-    std::wstring text = T(UiText::SelectedStatus);
+    text += T(UiText::SelectedStatus);
     text += FormatDurationSummary(selected);
     text += L" | ";
     text += T(UiText::PlaylistStatus);
@@ -106,12 +121,10 @@ void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* kno
     }
 }
 
-const Track* FindShownTrack(int row) {
+const Track* FindShownTrack(const TrackPane& pane, int row) {
     const Playlist* playlist = GetSelectedPlaylist();
-    if (playlist == nullptr || row < 0 || static_cast<std::size_t>(row) >= playlist->tracks.size()) {
-        return nullptr;
-    }
-    return &playlist->tracks[static_cast<std::size_t>(row)];
+    const int track = GetTrackIndexOfRow(pane, row);
+    return playlist != nullptr && track >= 0 ? &playlist->tracks[static_cast<std::size_t>(track)] : nullptr;
 }
 
 HFONT GetListFont(HWND listView) {
@@ -169,7 +182,9 @@ bool IsTrackColumnVisible(TrackColumnId id) {
 void RefreshTrackList(TrackPane& pane, const Playlist& playlist) {
     ResetListTooltip(pane.tooltip);
     const ListNotificationGuard rebuilding(pane.isRefreshing);
-    const int rowCount = pane.columns.empty() ? 0 : static_cast<int>(playlist.tracks.size());
+    UpdateShownTracks(pane, playlist, GetSelectedPlaylist() == &playlist ? currentLibrary.selectedPlaylistIndex : -1);
+    const std::size_t shownCount = pane.isFiltered ? pane.shownTracks.size() : playlist.tracks.size();
+    const int rowCount = pane.columns.empty() ? 0 : static_cast<int>(shownCount);
     ShowTrackRows(pane.list, rowCount);
     ShowTrackSortArrow(pane, &playlist);
 }
@@ -205,13 +220,11 @@ void FillTrackListCell(const TrackPane& pane, NMLVDISPINFOW& request) {
         return;
     }
     item.pszText[0] = L'\0';
-    const Playlist* playlist = GetSelectedPlaylist();
-    if (playlist == nullptr || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= playlist->tracks.size() ||
-        item.iSubItem < 0 || static_cast<std::size_t>(item.iSubItem) >= pane.columns.size()) {
+    const Track* track = FindShownTrack(pane, item.iItem);
+    if (track == nullptr || item.iSubItem < 0 || static_cast<std::size_t>(item.iSubItem) >= pane.columns.size()) {
         return;
     }
-    const std::wstring text = GetTrackColumnDisplayText(playlist->tracks[static_cast<std::size_t>(item.iItem)],
-                                                        pane.columns[static_cast<std::size_t>(item.iSubItem)]);
+    const std::wstring text = GetTrackColumnDisplayText(*track, pane.columns[static_cast<std::size_t>(item.iSubItem)]);
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
     text.copy(item.pszText, length);
     item.pszText[length] = L'\0';
@@ -223,7 +236,7 @@ LRESULT DrawTrackListCell(TrackPane& pane, NMLVCUSTOMDRAW& draw) {
         return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: {
         // Only a row with a title from its file name needs its cells one by one.
-        const Track* track = FindShownTrack(static_cast<int>(draw.nmcd.dwItemSpec));
+        const Track* track = FindShownTrack(pane, static_cast<int>(draw.nmcd.dwItemSpec));
         return track != nullptr && IsTitleFromFileName(*track) ? CDRF_NOTIFYSUBITEMDRAW : CDRF_DODEFAULT;
     }
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
@@ -246,24 +259,68 @@ int FindTrackListRow(const TrackPane& pane, const NMLVFINDITEMW& request) {
         return -1;
     }
     const TrackColumnId column = pane.columns.front();
-    return FindRowStartingWith(playlist->tracks.size(), request.iStart, request.lvfi.psz, [&](std::size_t row) {
-        return GetTrackColumnDisplayText(playlist->tracks[row], column);
+    const std::size_t rowCount = pane.isFiltered ? pane.shownTracks.size() : playlist->tracks.size();
+    return FindRowStartingWith(rowCount, request.iStart, request.lvfi.psz, [&](std::size_t row) {
+        const std::size_t track = pane.isFiltered ? static_cast<std::size_t>(pane.shownTracks[row]) : row;
+        return GetTrackColumnDisplayText(playlist->tracks[track], column);
     });
 }
 
 ListTooltipCell DescribeTrackListCell(const TrackPane& pane, int row, int column) {
-    const Playlist* playlist = GetSelectedPlaylist();
-    if (playlist == nullptr || column < 0 || static_cast<std::size_t>(column) >= pane.columns.size() || row < 0 ||
-        static_cast<std::size_t>(row) >= playlist->tracks.size()) {
+    const Track* track = FindShownTrack(pane, row);
+    if (track == nullptr || column < 0 || static_cast<std::size_t>(column) >= pane.columns.size()) {
         return {};
     }
-    std::wstring text = GetTrackColumnDisplayText(playlist->tracks[static_cast<std::size_t>(row)],
-                                                  pane.columns[static_cast<std::size_t>(column)]);
+    std::wstring text = GetTrackColumnDisplayText(*track, pane.columns[static_cast<std::size_t>(column)]);
     return {text, text};
 }
 
-std::vector<int> GetSelectedTrackIndices(HWND listView) {
-    return GetSelectedListRows(listView);
+int GetTrackIndexOfRow(const TrackPane& pane, int row) {
+    const Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr || row < 0) {
+        return -1;
+    }
+    if (pane.isFiltered) {
+        // Between a change of the library and the list's rebuild, a kept row may name a track gone.
+        const int track = static_cast<std::size_t>(row) < pane.shownTracks.size()
+                              ? pane.shownTracks[static_cast<std::size_t>(row)]
+                              : -1;
+        return track >= 0 && static_cast<std::size_t>(track) < playlist->tracks.size() ? track : -1;
+    }
+    return static_cast<std::size_t>(row) < playlist->tracks.size() ? row : -1;
+}
+
+int FindRowOfTrack(const TrackPane& pane, int trackIndex) {
+    const Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr || trackIndex < 0 || static_cast<std::size_t>(trackIndex) >= playlist->tracks.size()) {
+        return -1;
+    }
+    if (!pane.isFiltered) {
+        return trackIndex;
+    }
+    const auto found = std::lower_bound(pane.shownTracks.begin(), pane.shownTracks.end(), trackIndex);
+    return found != pane.shownTracks.end() && *found == trackIndex ? static_cast<int>(found - pane.shownTracks.begin())
+                                                                   : -1;
+}
+
+int GetTrackIndexBeforeRow(const TrackPane& pane, int row) {
+    const Playlist* playlist = GetSelectedPlaylist();
+    if (playlist == nullptr || row < 0) {
+        return -1;
+    }
+    const int track = GetTrackIndexOfRow(pane, row);
+    return track >= 0 ? track : static_cast<int>(playlist->tracks.size());
+}
+
+std::vector<int> GetSelectedTrackIndices(const TrackPane& pane) {
+    std::vector<int> tracks = GetSelectedListRows(pane.list);
+    if (pane.isFiltered) {
+        for (int& row : tracks) {
+            row = GetTrackIndexOfRow(pane, row);
+        }
+        std::erase(tracks, -1);
+    }
+    return tracks;
 }
 
 void RestoreTrackSelection(MainWindowState& state, const std::vector<int>& indices) {
@@ -275,8 +332,9 @@ void RestoreTrackSelection(MainWindowState& state, const std::vector<int>& indic
     std::vector<int> valid;
     valid.reserve(indices.size());
     for (int index : indices) {
-        if (index >= 0 && index < count) {
-            valid.push_back(index);
+        const int row = FindRowOfTrack(state.trackPane, index);
+        if (row >= 0 && row < count) {
+            valid.push_back(row);
         }
     }
     if (valid.empty()) {
@@ -309,8 +367,16 @@ void RestoreTrackSelection(MainWindowState& state, const std::vector<int>& indic
     // its whole selection.
     const auto selectedCount = SendMessageW(trackListView, LVM_GETSELECTEDCOUNT, 0, 0);
     const bool ascending = std::adjacent_find(valid.begin(), valid.end(), std::greater_equal<int>()) == valid.end();
-    ShowStatusSummary(state,
-                      ascending && static_cast<std::size_t>(selectedCount) == valid.size() ? &valid : nullptr);
+    // Rows ascend as their tracks do, so the given tracks are that selection too.
+    const bool whole = ascending && static_cast<std::size_t>(selectedCount) == valid.size();
+    std::vector<int> tracks;
+    if (whole) {
+        tracks.reserve(valid.size());
+        for (int row : valid) {
+            tracks.push_back(GetTrackIndexOfRow(state.trackPane, row));
+        }
+    }
+    ShowStatusSummary(state, whole ? &tracks : nullptr);
 }
 
 void SaveCurrentTrackColumnWidths(const TrackPane& pane) {
@@ -374,7 +440,7 @@ void RebuildTrackListColumns(MainWindowState& state) {
         return;
     }
     SaveCurrentTrackColumnWidths(pane);
-    const std::vector<int> selection = GetSelectedTrackIndices(pane.list);
+    const std::vector<int> selection = GetSelectedTrackIndices(pane);
     while (SendMessageW(pane.list, LVM_DELETECOLUMN, 0, 0)) {
     }
     pane.columns.clear();
@@ -436,7 +502,7 @@ std::vector<std::wstring> GetExistingTrackPaths(const std::vector<int>& trackInd
 }
 
 std::vector<std::wstring> GetSelectedExistingTrackPaths(const TrackPane& pane) {
-    return GetExistingTrackPaths(GetSelectedTrackIndices(pane.list));
+    return GetExistingTrackPaths(GetSelectedTrackIndices(pane));
 }
 
 bool CanOperateSelectedTracks(HWND listView) {

@@ -1,7 +1,9 @@
 #pragma once
 
-// The right pane: the selected playlist's tracks in an owner-data list, and the status line.
-// Row i is track i of the selected playlist; the list asks for each cell's text as it draws.
+// The right pane: the selected playlist's tracks in an owner-data list under a filter box, and the
+// status line. Row i is track i of the selected playlist, or, while the box holds a query, the i-th
+// track that matches it; the list asks for each cell's text as it draws. Commands speak of tracks:
+// the rows they act on become track indexes here and only here.
 
 #include "main/panes/main_window_state.h"
 #include "main/session/session.h"
@@ -38,7 +40,16 @@ int FindTrackListRow(const TrackPane& pane, const NMLVFINDITEMW& request);
 // What the tooltip of the pane's list shows for a cell: the cell's own text.
 ListTooltipCell DescribeTrackListCell(const TrackPane& pane, int row, int column);
 
-std::vector<int> GetSelectedTrackIndices(HWND listView);
+// The track of the selected playlist a row of the list shows, or -1.
+int GetTrackIndexOfRow(const TrackPane& pane, int row);
+// The row that shows a track of the selected playlist, or -1 (also when the filter hides it).
+int FindRowOfTrack(const TrackPane& pane, int trackIndex);
+// Where tracks put before a row go among the playlist's tracks: before the row's track, and after
+// the last track (the playlist's end) for the row past the last.
+int GetTrackIndexBeforeRow(const TrackPane& pane, int row);
+// The tracks of the selected rows, ascending.
+std::vector<int> GetSelectedTrackIndices(const TrackPane& pane);
+// Selects the rows of these tracks of the selected playlist; tracks the filter hides stay unselected.
 void RestoreTrackSelection(MainWindowState& state, const std::vector<int>& indices);
 
 // The widths the user gave the columns; the room the last column takes beyond its own is not saved.

@@ -22,7 +22,7 @@ void RunReorderStep(MainWindowState& state, LibraryStepKind kind, Reorder reorde
         return;
     }
     const int index = currentLibrary.selectedPlaylistIndex;
-    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane.list);
+    const std::vector<int> rows = GetSelectedTrackIndices(state.trackPane);
     const LibraryChange change = RunLibraryStep(kind, 0, LibraryFocus{index, rows}, [&](Library& library) {
         return reorder(library, index, rows);
     });

@@ -90,6 +90,7 @@ TEST(CommandShortcutsTest, TheAcceleratorTableHoldsTheWindowWideKeys) {
         {FVIRTKEY | FCONTROL, 'Z', CommandUndo},             {FVIRTKEY | FCONTROL, 'Y', CommandRedo},
         {FVIRTKEY | FCONTROL | FSHIFT, 'Z', CommandRedoAgain}, {FVIRTKEY | FCONTROL, 'F', CommandFindTracks},
         {FVIRTKEY, VK_F5, CommandCheckMissingFiles},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'N', CommandNewPlaylistFromSelection}, {FVIRTKEY, VK_F3, CommandFilterTracks},
     };
     EXPECT_EQ(keys.size(), expected.size());
     for (const Key& key : expected) {

@@ -474,14 +474,17 @@ TEST_F(MainWindowTest, TheEditAndTrackMenusOfferTheClipboardAndAddToPlaylistByGr
     EXPECT_EQ(menu.texts[2], L"&Paste\tCtrl+V");
     EXPECT_NE(std::find(menu.texts.begin(), menu.texts.end(), L"&Add to Playlist"), menu.texts.end());
 
-    // The submenu: one submenu per group, each listing its playlists; the shown one is grayed.
+    // The submenu: a new playlist first, then one submenu per group, each listing its playlists;
+    // the shown one is grayed.
     SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetTrackMenu()), 3);
     HMENU addTo = GetMainWindowParts().menus.trackAddToPlaylist;
-    ASSERT_EQ(GetMenuItemCount(addTo), 2);
-    EXPECT_EQ(GetMenuItemText(addTo, 0, MF_BYPOSITION), L"New");
-    EXPECT_EQ(GetMenuItemText(addTo, 1, MF_BYPOSITION), L"Kept");
-    HMENU newGroup = GetSubMenu(addTo, 0);
-    HMENU keptGroup = GetSubMenu(addTo, 1);
+    ASSERT_EQ(GetMenuItemCount(addTo), 4);
+    EXPECT_EQ(GetMenuItemText(addTo, 0, MF_BYPOSITION), L"&New Playlist...");
+    EXPECT_EQ(GetMenuItemID(addTo, 0), CommandNewPlaylistFromSelection);
+    EXPECT_EQ(GetMenuItemText(addTo, 2, MF_BYPOSITION), L"New");
+    EXPECT_EQ(GetMenuItemText(addTo, 3, MF_BYPOSITION), L"Kept");
+    HMENU newGroup = GetSubMenu(addTo, 2);
+    HMENU keptGroup = GetSubMenu(addTo, 3);
     ASSERT_EQ(GetMenuItemCount(newGroup), 2);
     EXPECT_EQ(GetMenuItemText(newGroup, 0, MF_BYPOSITION), L"One");
     EXPECT_FALSE(IsMenuItemEnabled(newGroup, 0, MF_BYPOSITION));
@@ -491,7 +494,7 @@ TEST_F(MainWindowTest, TheEditAndTrackMenusOfferTheClipboardAndAddToPlaylistByGr
     EXPECT_EQ(GetMenuItemText(keptGroup, 0, MF_BYPOSITION), L"Three") << "a collapsed group is offered too";
     // Opening a group's submenu leaves the submenus as they are.
     SendMessageW(GetMainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(keptGroup), 1);
-    EXPECT_EQ(GetSubMenu(addTo, 1), keptGroup);
+    EXPECT_EQ(GetSubMenu(addTo, 3), keptGroup);
 
     SelectListRows(GetTrackListView(), {1, 3});
     ChooseCommand(GetMenuItemID(keptGroup, 0));

@@ -155,10 +155,11 @@ TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     EXPECT_EQ(menu.texts,
               (std::vector<std::wstring>{L"Cu&t\tCtrl+X", L"&Copy\tCtrl+C", L"&Paste\tCtrl+V", L"",
                                          L"&Get Metadata\tCtrl+M", L"&Open in Explorer", L"P&roperties\tAlt+Enter",
-                                         L"&Send to", L"&Add to Playlist", L"", L"&Delete\tDel", L"", L"Sort &By",
-                                         L"Re&verse Order", L"Sh&uffle"}));
-    EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, false, true, true, true, true, true, false, true,
-                                               false, true, true, true}))
+                                         L"&Send to", L"&Add to Playlist",
+                                         L"&New Playlist from Selection\tCtrl+Shift+N", L"", L"&Delete\tDel", L"",
+                                         L"Sort &By", L"Re&verse Order", L"Sh&uffle"}));
+    EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, false, true, true, true, true, true, true, false,
+                                               true, false, true, true, true}))
         << "the separators are never enabled";
     EXPECT_EQ(menu.submenuTexts, (std::vector<std::wstring>{L"Player", L"Folder"}));
     EXPECT_EQ(menu.submenuEnabled, (std::vector<bool>{true, false})) << "a folder application takes one track";
@@ -173,14 +174,14 @@ TEST_F(MainWindowTest, TheTrackMenuFollowsTheSelectionAndItsSize) {
     SelectListRows(GetTrackListView(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     menu = ShowContextMenu(GetTrackListView(), MAKELPARAM(-1, -1));
     EXPECT_EQ(GetSelectedRows(GetTrackListView()).size(), 11u) << "a keyboard menu changes no selection";
-    EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, false, true, false, false, true, true, false, true,
-                                               false, true, true, true}));
+    EXPECT_EQ(menu.enabled, (std::vector<bool>{true, true, true, false, true, false, false, true, true, true, false,
+                                               true, false, true, true, true}));
 
     // Nothing selected: all gray, the Send To submenu too, but the orders of the whole playlist.
     SelectListRows(GetTrackListView(), {});
     menu = ShowContextMenu(GetTrackListView(), MAKELPARAM(-1, -1));
     EXPECT_EQ(menu.enabled, (std::vector<bool>{false, false, true, false, false, false, false, false, false, false,
-                                               false, false, true, true, true}))
+                                               false, false, false, true, true, true}))
         << "only Paste and the orders of the whole playlist";
     EXPECT_EQ(menu.submenuEnabled, (std::vector<bool>{false, false}));
 }

@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, RestoringASelectionSkipsRowsOutsideTheList) {
     EXPECT_EQ(GetSelectedRows(GetTrackListView()), (std::vector<int>{4, 7}));
     EXPECT_EQ(SendMessageW(GetTrackListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 7)
         << "the focus ends on the last valid row";
-    EXPECT_EQ(GetSelectedTrackIndices(GetTrackListView()), (std::vector<int>{4, 7}));
+    EXPECT_EQ(GetSelectedTrackIndices(GetTrackPane()), (std::vector<int>{4, 7}));
     EXPECT_EQ(GetWindowTextOf(GetStatusText()), L"Selected: 2 tracks / 00:08:30 | Playlist: 12 tracks / 00:45:50+  ");
 
     // Rows selected before stay selected and are counted too; the rows may come in any order.

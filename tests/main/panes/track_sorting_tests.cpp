@@ -231,12 +231,17 @@ TEST_F(MainWindowTest, TypingTheFirstLettersJumpsToARowInEitherList) {
 TEST_F(MainWindowTest, TabAndShiftTabMoveBetweenThePanes) {
     StartWith(MakeSortLibrary());
     ASSERT_TRUE(FocusForRealKeys(GetPlaylistListView()));
+    // The filter box stands between the playlists and the tracks, above the tracks.
+    PressRealKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), GetTrackPane().filterBox);
     PressRealKey(VK_TAB);
     EXPECT_EQ(GetFocus(), GetTrackListView());
     PressRealKey(VK_TAB);
     EXPECT_EQ(GetFocus(), GetPlaylistListView());
     PressRealKey(VK_TAB, {VK_SHIFT});
     EXPECT_EQ(GetFocus(), GetTrackListView());
+    PressRealKey(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(GetFocus(), GetTrackPane().filterBox);
     PressRealKey(VK_TAB, {VK_SHIFT});
     EXPECT_EQ(GetFocus(), GetPlaylistListView());
 }
