@@ -716,6 +716,7 @@ void RelabelMainWindow(MainWindowState& state) {
     RefreshPlaylistList(state.playlistPane);
     // The headings again, with the widths fitted to them.
     RebuildTrackListColumns(state);
+    SetTrackFilterCueBanner(state.trackPane.filterBox);
     RefreshStatusBar(state);
     wchar_t caption[64]{};
     GetWindowTextW(state.window, caption, 64);

@@ -99,11 +99,15 @@ HWND CreateTrackFilterBox(HWND window, HINSTANCE instance) {
     if (context != INVALID_HANDLE_VALUE) {
         ReleaseActCtx(context);
     }
+    SetTrackFilterCueBanner(box);
+    return box;
+}
+
+void SetTrackFilterCueBanner(HWND box) {
     if (box != nullptr) {
         // The banner shows even while the box has the keyboard, so the empty box still says what it is.
         SendMessageW(box, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(T(UiText::FilterCueBanner)));
     }
-    return box;
 }
 
 void OnTrackFilterTextChanged(MainWindowState& state) {

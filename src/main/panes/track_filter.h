@@ -13,6 +13,8 @@
 
 // The box, a child of the main window above the list, with its cue banner; null on failure.
 HWND CreateTrackFilterBox(HWND window, HINSTANCE instance);
+// Gives the box its cue banner in the language now active.
+void SetTrackFilterCueBanner(HWND box);
 
 // The box's text changed (EN_CHANGE). Over a playlist of up to FilterAtOnceTrackCount tracks the
 // list shows the tracks that match it at once; over a longer one, where a keystroke's scan takes a
