@@ -4,7 +4,12 @@
 // the window, looked up once when the window has opened so that no measurement includes the lookup.
 
 #include "benchmark_session.h"
+#include "main/app/startup.h"
 #include "main/panes/main_window_state.h"
+#include "main/session/app_session.h"
+#include "main/session/session.h"
+#include "main/win32/secondary_window.h"
+#include "main/win32/ui_seam.h"
 
 namespace benchmark_session {
 
@@ -28,6 +33,24 @@ inline HWND PlaylistList() {
 
 inline HWND TrackListView() {
     return ShownWindow().trackPane.list;
+}
+
+// Back to a first start. Destroying the main window has cleared its handles and view state already.
+inline void ResetSession() {
+    ResetToDefaultAppState();
+    appStateTrackingEnabled = false;
+    uiSeam.showMessageBox = AnswerMessageBox;
+}
+
+inline void CloseMainWindow(HINSTANCE instance) {
+    PumpMessages();
+    if (HWND window = FindThreadWindow(WindowClassName)) {
+        DestroyWindow(window);
+    }
+    shownWindow = nullptr;
+    PumpMessages();
+    UnregisterWindowClasses(instance);
+    ResetSession();
 }
 
 }  // namespace benchmark_session

@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 // Every timed figure is the best of this many runs: the least disturbed one.
 inline constexpr int Repetitions = 5;
+
+// One figure, as the benchmarks print each: "bench <name> <value> ms".
+inline void PrintMilliseconds(const char* name, double seconds) {
+    std::printf("bench %s %.1f ms\n", name, seconds * 1000.0);
+    std::fflush(stdout);
+}
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

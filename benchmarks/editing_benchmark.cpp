@@ -30,11 +30,6 @@ constexpr int DraggedTracks = 1000;
 constexpr int FolderFiles = 10000;
 constexpr int FilesPerFolder = 500;
 
-void PrintMilliseconds(const char* name, double seconds) {
-    std::printf("bench %s %.1f ms\n", name, seconds * 1000.0);
-    std::fflush(stdout);
-}
-
 // One playlist of 100,000 tracks, as a large library's playlists hold them.
 Library MakeLargePlaylistLibrary() {
     const AppState state = benchmark_library::MakeLibrary(1, LibraryTracks);

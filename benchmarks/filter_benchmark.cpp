@@ -37,28 +37,6 @@ using namespace benchmark_session;
 
 constexpr int TrackCount = 1000000;
 
-void ResetSession() {
-    ResetToDefaultAppState();
-    appStateTrackingEnabled = false;
-    uiSeam.showMessageBox = AnswerMessageBox;
-}
-
-void CloseMainWindow(HINSTANCE instance) {
-    PumpMessages();
-    if (HWND window = FindThreadWindow(WindowClassName)) {
-        DestroyWindow(window);
-    }
-    shownWindow = nullptr;
-    PumpMessages();
-    UnregisterWindowClasses(instance);
-    ResetSession();
-}
-
-void PrintMilliseconds(const char* name, double seconds) {
-    std::printf("bench %s %.1f ms\n", name, seconds * 1000.0);
-    std::fflush(stdout);
-}
-
 int GetTrackRowCount() {
     return static_cast<int>(SendMessageW(TrackListView(), LVM_GETITEMCOUNT, 0, 0));
 }

@@ -39,11 +39,6 @@ constexpr int TracksPerPlaylist = 500;
 constexpr int SwitchCount = 40;
 constexpr DWORD ProcessTimeoutMs = 120000;
 
-void PrintMilliseconds(const char* name, double seconds) {
-    std::printf("bench %s %.1f ms\n", name, seconds * 1000.0);
-    std::fflush(stdout);
-}
-
 void PrintMiB(const char* name, SIZE_T bytes) {
     std::printf("bench %s %.1f MiB\n", name, static_cast<double>(bytes) / (1024.0 * 1024.0));
     std::fflush(stdout);

@@ -48,31 +48,6 @@ constexpr int TrackCount = 100000;
 // An expanded group, so the playlist is also selected in the playlist pane.
 constexpr int ShownGroupId = 1;
 
-// Back to a first start. Destroying the main window has cleared its handles and view state already.
-void ResetSession() {
-    ResetToDefaultAppState();
-    appStateTrackingEnabled = false;
-    uiSeam.showMessageBox = AnswerMessageBox;
-}
-
-void CloseMainWindow(HINSTANCE instance) {
-    PumpMessages();
-    if (HWND window = FindThreadWindow(WindowClassName)) {
-        DestroyWindow(window);
-    }
-    shownWindow = nullptr;
-    PumpMessages();
-    UnregisterWindowClasses(instance);
-    ResetSession();
-}
-
-double Milliseconds(double seconds) { return seconds * 1000.0; }
-
-void PrintMilliseconds(const char* name, double seconds) {
-    std::printf("bench %s %.1f ms\n", name, Milliseconds(seconds));
-    std::fflush(stdout);
-}
-
 // The best time of work over the runs, with prepare run untimed before each.
 template <typename Prepare, typename Work>
 double BestSecondsAfter(Prepare prepare, Work work) {
