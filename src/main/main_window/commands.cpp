@@ -1,7 +1,5 @@
 #include "main/main_window/commands.h"
 
-#include "main/main_window/main_window.h"
-
 #include "main/panes/metadata_job.h"
 #include "main/panes/missing_check.h"
 #include "main/panes/playlist_export.h"
@@ -93,7 +91,7 @@ void ChooseLanguage(MainWindowState& state, AppLanguage language) {
         return;
     }
     activeLanguage = language;
-    RelabelMainWindow(state);
+    SendMessageW(window, MessageLanguageChanged, 0, 0);
     MarkAppStateDirty();
     if (!SaveCurrentAppState()) {
         ShowMessageBox(window, T(UiText::LanguageSaveFailed), WindowTitle, MB_ICONERROR);

@@ -523,6 +523,27 @@ void DetachState(HWND window) {
 
 LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Shows every text of the main window in the language now active: the menus and shortcuts, the
+// headings, the filter box's banner, the status line and the caption. The secondary windows are
+// modal, so none is open while the main window takes a command.
+void RelabelMainWindow(MainWindowState& state) {
+    RebuildMainMenuBar(state);
+    LVCOLUMNW heading{};
+    heading.mask = LVCF_TEXT;
+    heading.pszText = const_cast<wchar_t*>(T(UiText::PlaylistHeader));
+    SendMessageW(state.playlistPane.list, LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&heading));
+    RefreshPlaylistList(state.playlistPane);
+    // The headings again, with the widths fitted to them.
+    RebuildTrackListColumns(state);
+    SetTrackFilterCueBanner(state.trackPane.filterBox);
+    RefreshStatusBar(state);
+    wchar_t caption[64]{};
+    GetWindowTextW(state.window, caption, 64);
+    ShowWhetherSaved(state.window, std::wstring(caption) == WindowTitle);
+    // The bar may take another height in the other language.
+    LayoutChildren(state.window);
+}
+
 }  // namespace
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -561,6 +582,9 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         return 0;
     case MessageStoreWindowLayout:
         SaveCurrentTrackColumnWidths(state.trackPane);
+        return 0;
+    case MessageLanguageChanged:
+        RelabelMainWindow(state);
         return 0;
     case WM_CONTEXTMENU:
         ResetListTooltip(state.playlistPane.tooltip);
@@ -705,24 +729,6 @@ void LayoutChildren(HWND window) {
                  std::max(0, splitterX - ScaleForDpi(PlaylistColumnMargin, dpi)));
     FillTrackListWidth(state.trackPane);
     InvalidateRect(window, nullptr, FALSE);
-}
-
-void RelabelMainWindow(MainWindowState& state) {
-    RebuildMainMenuBar(state);
-    LVCOLUMNW heading{};
-    heading.mask = LVCF_TEXT;
-    heading.pszText = const_cast<wchar_t*>(T(UiText::PlaylistHeader));
-    SendMessageW(state.playlistPane.list, LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&heading));
-    RefreshPlaylistList(state.playlistPane);
-    // The headings again, with the widths fitted to them.
-    RebuildTrackListColumns(state);
-    SetTrackFilterCueBanner(state.trackPane.filterBox);
-    RefreshStatusBar(state);
-    wchar_t caption[64]{};
-    GetWindowTextW(state.window, caption, 64);
-    ShowWhetherSaved(state.window, std::wstring(caption) == WindowTitle);
-    // The bar may take another height in the other language.
-    LayoutChildren(state.window);
 }
 
 bool IsPointOnSplitter(HWND window, POINT point) {

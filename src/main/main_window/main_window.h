@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-struct MainWindowState;
-
 // Layout of the main window.
 inline constexpr int SplitterWidth = 6;
 inline constexpr int MinimumPaneWidth = 120;
@@ -26,8 +24,3 @@ void LayoutChildren(HWND window);
 
 // point in main-window client coordinates.
 bool IsPointOnSplitter(HWND window, POINT point);
-
-// Shows every text of the main window in the language now active: the menus and shortcuts, the
-// headings, the status line and the caption. The secondary windows are modal, so none is open
-// while the main window takes a command.
-void RelabelMainWindow(MainWindowState& state);

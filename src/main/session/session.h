@@ -44,6 +44,8 @@ inline constexpr int VisibleTitleHeight = 32;
 inline constexpr UINT MessageStoreWindowLayout = WM_APP + 6;
 // Sent by the state writer thread to the main window when its write has ended.
 inline constexpr UINT MessageBackgroundSaveDone = WM_APP + 7;
+// Sent to the main window when the language now active changed: it shows its texts in it.
+inline constexpr UINT MessageLanguageChanged = WM_APP + 12;
 
 // The library the user works on: what a save writes and a load restores. It stays one global of
 // the user-interface thread because every window shows a part of it and changes it only through
