@@ -20,7 +20,8 @@ std::deque<bool> taskDialogCheckBoxAnswers;
 namespace {
 
 HRESULT AnswerTaskDialog(const TASKDIALOGCONFIG* config, int* button, int*, BOOL* verified) {
-    AskedTaskDialog asked{config->hwndParent, config->pszWindowTitle, config->pszContent, {}, config->nDefaultButton};
+    AskedTaskDialog asked{config->hwndParent, config->pszWindowTitle, config->pszContent, {}, config->nDefaultButton,
+                          {}, false};
     for (UINT index = 0; index < config->cButtons; ++index) {
         asked.buttons.emplace_back(config->pButtons[index].nButtonID, config->pButtons[index].pszButtonText);
     }
