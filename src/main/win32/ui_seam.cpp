@@ -74,6 +74,17 @@ HRESULT CallShowTaskDialog(const TASKDIALOGCONFIG* config, int* button, int* rad
     return result;
 }
 
+// A question over owner that Esc cancels; question must outlive the config.
+TASKDIALOGCONFIG MakeQuestionConfig(HWND owner, const wchar_t* caption, const std::wstring& question) {
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = caption;
+    config.pszContent = question.c_str();
+    return config;
+}
+
 // Shows config with the check box, when there is one, and reads the box back.
 HRESULT ShowQuestion(TASKDIALOGCONFIG& config, int& button, QuestionCheckBox* checkBox) {
     const bool hasBox = checkBox != nullptr && checkBox->text != nullptr;
@@ -109,12 +120,7 @@ int AskBetweenTwoChoices(HWND owner, const wchar_t* caption, const std::wstring&
                          const std::wstring& explanation, const TASKDIALOG_BUTTON (&choices)[2],
                          const wchar_t* cancelText, int defaultButton, QuestionCheckBox* checkBox) {
     const TASKDIALOG_BUTTON buttons[] = {choices[0], choices[1], {IDCANCEL, cancelText}};
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof(config);
-    config.hwndParent = owner;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.pszWindowTitle = caption;
-    config.pszContent = question.c_str();
+    TASKDIALOGCONFIG config = MakeQuestionConfig(owner, caption, question);
     config.cButtons = 3;
     config.pButtons = buttons;
     config.nDefaultButton = defaultButton;
@@ -131,12 +137,7 @@ int AskBetweenTwoChoices(HWND owner, const wchar_t* caption, const std::wstring&
 bool AskToConfirm(HWND owner, const wchar_t* caption, const std::wstring& question, const TASKDIALOG_BUTTON& choice,
                   const wchar_t* cancelText, QuestionCheckBox* checkBox) {
     const TASKDIALOG_BUTTON buttons[] = {choice, {IDCANCEL, cancelText}};
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof(config);
-    config.hwndParent = owner;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.pszWindowTitle = caption;
-    config.pszContent = question.c_str();
+    TASKDIALOGCONFIG config = MakeQuestionConfig(owner, caption, question);
     config.cButtons = 2;
     config.pButtons = buttons;
     config.nDefaultButton = choice.nButtonID;
