@@ -1347,12 +1347,22 @@ bool IsInOrderWithin(const std::vector<Track>& part, const std::vector<Track>& w
 struct ClipboardTracks {
     std::optional<std::vector<Track>> tracks;
     DWORD sequence = 0;
+    bool opened = true;
 };
 
 ClipboardTracks ReadClipboardTracks() {
     ClipboardTracks read;
     read.sequence = GetClipboardSequenceNumber();
-    if (!OpenClipboard(GetMainWindow())) {
+    // Another program may hold the clipboard open for a moment, as the program itself allows for.
+    bool opened = false;
+    for (int attempt = 0; attempt < 50 && !opened; ++attempt) {
+        opened = OpenClipboard(GetMainWindow()) != FALSE;
+        if (!opened) {
+            Sleep(20);
+        }
+    }
+    if (!opened) {
+        read.opened = false;
         return read;
     }
     if (HANDLE block = GetClipboardData(GetTrackClipboardFormat()); block != nullptr) {
@@ -1411,7 +1421,7 @@ void CopyAndPasteTracks() {
     }
     // Another program (another random user, say) may have written to the clipboard right after the
     // copy: the clipboard then is its window's.
-    if (afterCopy.tracks != copied && !IsClipboardThisProgramsOwn()) {
+    if (afterCopy.tracks != copied && (!afterCopy.opened || !IsClipboardThisProgramsOwn())) {
         Note("another program wrote to the clipboard after the copy");
         return;
     }
