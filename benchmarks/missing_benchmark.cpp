@@ -7,6 +7,7 @@
 #include "library/missing_tracks.h"
 #include "main/panes/main_window_state.h"
 #include "main/panes/missing_check.h"
+#include "main/panes/track_pane.h"
 #include "main/session/session.h"
 #include "playlist/audio_file_paths.h"
 
@@ -89,10 +90,14 @@ double longestProbeWait = 0;
 LRESULT CALLBACK CheckWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case MessageMissingCheckAnswers:
-        TakeMissingCheckAnswers(*checkState, reinterpret_cast<MissingCheckBatch*>(lParam));
+        if (TakeMissingCheckAnswers(*checkState, reinterpret_cast<MissingCheckBatch*>(lParam))) {
+            RefreshStatusBar(*checkState);
+        }
         return 0;
     case MessageMissingCheckDone:
-        FinishMissingCheck(*checkState, static_cast<std::uint64_t>(wParam));
+        if (FinishMissingCheck(*checkState, static_cast<std::uint64_t>(wParam))) {
+            RefreshStatusBar(*checkState);
+        }
         return 0;
     case MessageProbe: {
         const auto sent = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lParam));

@@ -189,7 +189,11 @@ constexpr Command Commands[] = {
     {CommandPasteTracks, UiText::EditPaste, PasteTracks, EnableRule::Playlist, {'V', Control, ShortcutPlace::TrackList}},
     {CommandRemoveDuplicates, UiText::RemoveDuplicates, RemoveDuplicatesFromSelectedPlaylist, EnableRule::Playlist, {}},
     {CommandAddFolder, UiText::AddFolder, AddFolderToSelectedPlaylist, EnableRule::Always, {}},
-    {CommandCheckMissingFiles, UiText::CheckMissingFilesCommand, CheckTrackFilesAgain,
+    {CommandCheckMissingFiles, UiText::CheckMissingFilesCommand,
+     [](MainWindowState& state) {
+         CheckTrackFilesAgain(state);
+         RefreshStatusBar(state);
+     },
      EnableRule::Playlist, {VK_F5, 0, ShortcutPlace::MainWindow}},
     {CommandFindMissingFiles, UiText::FindMissingFilesCommand,
      [](MainWindowState& state) { ShowMissingFilesWindow(state.window); }, EnableRule::Always, {}},

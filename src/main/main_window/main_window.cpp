@@ -676,10 +676,14 @@ LRESULT HandleMessage(MainWindowState& state, UINT message, WPARAM wParam, LPARA
         CollectBackgroundSave();
         return 0;
     case MessageMissingCheckAnswers:
-        TakeMissingCheckAnswers(state, reinterpret_cast<MissingCheckBatch*>(lParam));
+        if (TakeMissingCheckAnswers(state, reinterpret_cast<MissingCheckBatch*>(lParam))) {
+            RefreshStatusBar(state);
+        }
         return 0;
     case MessageMissingCheckDone:
-        FinishMissingCheck(state, static_cast<std::uint64_t>(wParam));
+        if (FinishMissingCheck(state, static_cast<std::uint64_t>(wParam))) {
+            RefreshStatusBar(state);
+        }
         return 0;
     case WM_DROPFILES:
         HandleDroppedFiles(state, reinterpret_cast<HDROP>(wParam));

@@ -1,7 +1,7 @@
 #include "main/panes/missing_check.h"
 
 #include "library/missing_tracks.h"
-#include "main/panes/track_pane.h"
+#include "main/panes/track_rows.h"
 #include "main/session/session.h"
 #include "playlist/audio_file_paths.h"
 
@@ -119,14 +119,13 @@ void CheckTrackFilesAgain(MainWindowState& state) {
     }
     CheckShownTrackFiles(state);
     InvalidateRect(state.trackPane.list, nullptr, FALSE);
-    RefreshStatusBar(state);
 }
 
-void TakeMissingCheckAnswers(MainWindowState& state, MissingCheckBatch* batch) {
+bool TakeMissingCheckAnswers(MainWindowState& state, MissingCheckBatch* batch) {
     const std::unique_ptr<MissingCheckBatch> owned(batch);
     MissingFileCheck& check = state.missingFiles;
     if (owned == nullptr || owned->generation != check.generation) {
-        return;
+        return false;
     }
     // Counting a long playlist again after every batch would keep this thread busy; each answer is
     // one path of the shown playlist, so the count grows by the batch's missing ones, and is counted
@@ -136,26 +135,28 @@ void TakeMissingCheckAnswers(MainWindowState& state, MissingCheckBatch* batch) {
         check.existence[std::move(owned->paths[index])] = owned->exists[index];
         missing += owned->exists[index] ? 0 : 1;
     }
-    if (missing > 0) {
-        check.shownMissingCount += missing;
-        InvalidateRect(state.trackPane.list, nullptr, FALSE);
-        RefreshStatusBar(state);
+    if (missing == 0) {
+        return false;
     }
+    check.shownMissingCount += missing;
+    InvalidateRect(state.trackPane.list, nullptr, FALSE);
+    return true;
 }
 
-void FinishMissingCheck(MainWindowState& state, std::uint64_t generation) {
+bool FinishMissingCheck(MainWindowState& state, std::uint64_t generation) {
     MissingFileCheck& check = state.missingFiles;
     JoinWorker(check);
-    if (generation == check.generation) {
+    const bool recounted = generation == check.generation;
+    if (recounted) {
         RecountShownMissing(state);
         InvalidateRect(state.trackPane.list, nullptr, FALSE);
-        RefreshStatusBar(state);
     }
     // A "check again" while the worker ran asks again; so does a playlist shown meanwhile.
     if (check.checkAgain || generation != check.generation) {
         check.checkAgain = false;
         CheckShownTrackFiles(state);
     }
+    return recounted;
 }
 
 void StopMissingCheck(MainWindowState& state) {

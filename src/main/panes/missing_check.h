@@ -34,14 +34,17 @@ inline constexpr wchar_t MissingTrackMark[] = L"\u00D7 ";
 // about them when it ends. Recounts the shown playlist's missing tracks from what is known.
 void CheckShownTrackFiles(MainWindowState& state);
 
-// Forgets every answer and asks again for the shown playlist (F5).
+// Forgets every answer and asks again for the shown playlist (F5); the caller counts the status
+// line again.
 void CheckTrackFilesAgain(MainWindowState& state);
 
-// Takes a batch of answers: the list repaints, the status line counts again.
-void TakeMissingCheckAnswers(MainWindowState& state, MissingCheckBatch* batch);
+// Takes a batch of answers: the list repaints. True when the count of missing tracks changed, for
+// the caller to show in the status line.
+bool TakeMissingCheckAnswers(MainWindowState& state, MissingCheckBatch* batch);
 
-// The worker has ended: joined, and started again when the shown playlist changed meanwhile.
-void FinishMissingCheck(MainWindowState& state, std::uint64_t generation);
+// The worker has ended: joined, and started again when the shown playlist changed meanwhile. True
+// when the shown playlist's missing tracks were counted again, for the caller to show.
+bool FinishMissingCheck(MainWindowState& state, std::uint64_t generation);
 
 // Stops the worker and waits for it; answers still posted are dropped. For WM_DESTROY.
 void StopMissingCheck(MainWindowState& state);

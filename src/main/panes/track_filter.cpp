@@ -1,6 +1,7 @@
 #include "main/panes/track_filter.h"
 
 #include "main/panes/track_pane.h"
+#include "main/panes/track_rows.h"
 #include "main/panes/track_text.h"
 #include "main/session/session.h"
 #include "main/win32/secondary_window.h"
@@ -17,48 +18,6 @@ namespace {
 
 bool HasVisibleCharacter(const std::wstring& text) {
     return std::any_of(text.begin(), text.end(), [](wchar_t unit) { return !std::iswspace(unit); });
-}
-
-// The index stands while the playlist's list is the very one it was made of and the list shows the
-// same columns.
-bool IsFilterIndexCurrent(const TrackPane& pane, const Playlist& playlist) {
-    return pane.filterIndexedList == playlist.tracks.GetStorageIdentity() &&
-           pane.filterIndexedSize == playlist.tracks.size() && pane.filterIndexedColumns == pane.columns &&
-           pane.filterIndex.tracks.size() == playlist.tracks.size();
-}
-
-// What a row shows is what the filter reads: each shown column's text, as the cell shows it.
-void IndexShownTexts(TrackPane& pane, const Playlist& playlist) {
-    const std::vector<TrackColumnId> columns = pane.columns;
-    pane.filterIndex = BuildTrackListSearchIndex(playlist.tracks, 0, [&columns](const Track& track, std::wstring& texts) {
-        for (std::size_t column = 0; column < columns.size(); ++column) {
-            if (column > 0) {
-                texts += L'\n';
-            }
-            texts += GetTrackColumnDisplayText(track, columns[column]);
-        }
-    });
-    pane.filterIndexedList = playlist.tracks.GetStorageIdentity();
-    pane.filterIndexedSize = playlist.tracks.size();
-    pane.filterIndexedColumns = columns;
-}
-
-void ForgetFilterIndex(TrackPane& pane) {
-    pane.filterIndex = TrackSearchIndex{};
-    pane.filterIndexedList = nullptr;
-    pane.filterIndexedSize = 0;
-    pane.filterIndexedColumns.clear();
-}
-
-// The query goes and the box is emptied; the box's change then finds nothing to apply.
-void DropFilterQuery(TrackPane& pane) {
-    pane.isFiltered = false;
-    pane.filterQuery.clear();
-    pane.shownTracks.clear();
-    pane.shownTracks.shrink_to_fit();
-    if (pane.filterBox != nullptr && GetWindowTextLengthW(pane.filterBox) > 0) {
-        SetWindowTextW(pane.filterBox, L"");
-    }
 }
 
 // The list shows the rows for the query in effect; the tracks that were selected and still show
@@ -148,35 +107,13 @@ bool ClearTrackFilter(MainWindowState& state) {
     KillTimer(state.window, FilterTimerId);
     const bool wasFiltered = pane.isFiltered;
     const std::vector<int> selectedTracks = wasFiltered ? GetSelectedTrackIndices(pane) : std::vector<int>();
-    DropFilterQuery(pane);
     // The folded texts take as much memory as the tracks' own: kept while the user types, let go
     // once the filter is put away.
-    ForgetFilterIndex(pane);
+    DropTrackFilterQuery(pane);
     if (wasFiltered) {
         ShowFilteredRows(state, selectedTracks);
     }
     return wasFiltered;
-}
-
-void UpdateShownTracks(TrackPane& pane, const Playlist& playlist, int playlistIndex) {
-    // Text typed for one playlist, applied or still waiting for the pause, is no filter for another.
-    if (playlistIndex != pane.filteredPlaylistIndex) {
-        if (pane.isFiltered || (pane.filterBox != nullptr && GetWindowTextLengthW(pane.filterBox) > 0)) {
-            DropFilterQuery(pane);
-            ForgetFilterIndex(pane);
-        }
-        pane.filteredPlaylistIndex = playlistIndex;
-    }
-    if (!pane.isFiltered) {
-        return;
-    }
-    if (!IsFilterIndexCurrent(pane, playlist)) {
-        IndexShownTexts(pane, playlist);
-    }
-    pane.shownTracks.clear();
-    for (const TrackLocation& found : FindTracks(pane.filterIndex, pane.filterQuery)) {
-        pane.shownTracks.push_back(found.trackIndex);
-    }
 }
 
 bool HandleTrackFilterKey(MainWindowState& state, const MSG& message) {

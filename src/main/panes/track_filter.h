@@ -33,11 +33,6 @@ void ApplyTrackFilterText(MainWindowState& state);
 // Empties the box and shows every track again; false when nothing was filtered.
 bool ClearTrackFilter(MainWindowState& state);
 
-// Which tracks the list shows for the query in effect, worked out again for the playlist as it is
-// now; every rebuild of the list calls it, so a change of the library never leaves stale rows. The
-// query is dropped first when the playlist shown is not the one it was typed for.
-void UpdateShownTracks(TrackPane& pane, const Playlist& playlist, int playlistIndex);
-
 // A key the message loop got for the box: Esc empties it; Down, Page Down and Enter go to the
 // list. True when the key was the box's to handle.
 bool HandleTrackFilterKey(MainWindowState& state, const MSG& message);

@@ -4,7 +4,7 @@
 #include "library/track_sort.h"
 #include "main/panes/missing_check.h"
 #include "main/panes/send_to_rules.h"
-#include "main/panes/track_filter.h"
+#include "main/panes/track_rows.h"
 #include "main/panes/track_sorting.h"
 #include "main/panes/track_text.h"
 #include "main/win32/dpi.h"
@@ -273,21 +273,6 @@ ListTooltipCell DescribeTrackListCell(const TrackPane& pane, int row, int column
     }
     std::wstring text = GetTrackColumnDisplayText(*track, pane.columns[static_cast<std::size_t>(column)]);
     return {text, text};
-}
-
-int GetTrackIndexOfRow(const TrackPane& pane, int row) {
-    const Playlist* playlist = GetSelectedPlaylist();
-    if (playlist == nullptr || row < 0) {
-        return -1;
-    }
-    if (pane.isFiltered) {
-        // Between a change of the library and the list's rebuild, a kept row may name a track gone.
-        const int track = static_cast<std::size_t>(row) < pane.shownTracks.size()
-                              ? pane.shownTracks[static_cast<std::size_t>(row)]
-                              : -1;
-        return track >= 0 && static_cast<std::size_t>(track) < playlist->tracks.size() ? track : -1;
-    }
-    return static_cast<std::size_t>(row) < playlist->tracks.size() ? row : -1;
 }
 
 int FindRowOfTrack(const TrackPane& pane, int trackIndex) {

@@ -6,6 +6,7 @@
 // the rows they act on become track indexes here and only here.
 
 #include "main/panes/main_window_state.h"
+#include "main/panes/track_rows.h"
 #include "main/session/session.h"
 
 #include <windows.h>
@@ -40,8 +41,6 @@ int FindTrackListRow(const TrackPane& pane, const NMLVFINDITEMW& request);
 // What the tooltip of the pane's list shows for a cell: the cell's own text.
 ListTooltipCell DescribeTrackListCell(const TrackPane& pane, int row, int column);
 
-// The track of the selected playlist a row of the list shows, or -1.
-int GetTrackIndexOfRow(const TrackPane& pane, int row);
 // The row that shows a track of the selected playlist, or -1 (also when the filter hides it).
 int FindRowOfTrack(const TrackPane& pane, int trackIndex);
 // Where tracks put before a row go among the playlist's tracks: before the row's track, and after

@@ -1,7 +1,7 @@
 #include "main/win32/dpi.h"
 
 #include "main/win32/handle_owners.h"
-#include "main/win32/secondary_window.h"
+#include "main/win32/control_text.h"
 
 #include <algorithm>
 #include <string>

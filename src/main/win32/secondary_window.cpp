@@ -367,14 +367,6 @@ void CloseSecondaryWindow(HWND window) {
     DestroyWindow(window);
 }
 
-std::wstring GetControlText(HWND control) {
-    const int length = std::max(0, GetWindowTextLengthW(control));
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(std::max(0, copied)));
-    return text;
-}
-
 bool CreateControls(HWND parent, const std::vector<ControlDescription>& controls) {
     bool created = true;
     for (const ControlDescription& control : controls) {

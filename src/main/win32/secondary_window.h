@@ -10,6 +10,7 @@
 // of sight).
 // The window's own state is a record that the window owns, reached through GWLP_USERDATA.
 
+#include "main/win32/control_text.h"
 #include "main/win32/handle_owners.h"
 
 #include <windows.h>
@@ -102,8 +103,6 @@ struct ControlDescription {
 // could not be created (the caller then fails WM_CREATE).
 bool CreateControls(HWND parent, const std::vector<ControlDescription>& controls);
 
-// The whole text of a control, untrimmed.
-std::wstring GetControlText(HWND control);
 
 // The open top-level window of className that this thread owns, or null.
 HWND FindThreadWindow(const wchar_t* className);
