@@ -7,5 +7,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BuildVelmora
 trap StopWindowsSession EXIT
 StartWindowsSession
-# The resources are what the test programs share in the one Wine session (its clipboard).
-ctest --test-dir "$buildDir" --output-on-failure -j 2 --resource-spec-file "$root/tests/resources.json" "$@"
+ctest --test-dir "$buildDir" --output-on-failure -j 2 "$@"
