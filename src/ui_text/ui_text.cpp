@@ -536,6 +536,15 @@ const wchar_t* GetUiText(UiText id, AppLanguage language) noexcept {
     return language == AppLanguage::Japanese ? row.japanese : row.english;
 }
 
+std::wstring FillCountPlaceholder(std::wstring text, const wchar_t* placeholder, std::uint64_t value) {
+    const std::wstring name = placeholder;
+    const std::wstring number = std::to_wstring(value);
+    for (std::size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + number.size())) {
+        text.replace(at, name.size(), number);
+    }
+    return text;
+}
+
 std::wstring RemoveAccessKey(const wchar_t* text) {
     std::wstring result;
     for (const wchar_t* next = text; *next != L'\0'; ++next) {

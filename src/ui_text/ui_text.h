@@ -411,6 +411,9 @@ UiText SelectCountForm(UiText id, std::uint64_t count) noexcept;
 // GetUiText of the form SelectCountForm picks.
 const wchar_t* GetUiCountText(UiText id, std::uint64_t count, AppLanguage language) noexcept;
 
+// text with every placeholder (such as "{count}") in it replaced by the number value.
+std::wstring FillCountPlaceholder(std::wstring text, const wchar_t* placeholder, std::uint64_t value);
+
 // text without its access key, for a title bar: "(&X)" in the Japanese way goes whole, a lone "&"
 // goes and "&&" stays one "&".
 std::wstring RemoveAccessKey(const wchar_t* text);

@@ -429,6 +429,26 @@ TEST(UiCountTextTest, CountedSentencesReadRightInBothLanguages) {
     }
 }
 
+// Every occurrence takes the number, and a number never stands for a placeholder in its turn.
+TEST(FillCountPlaceholderTest, ReplacesEveryOccurrenceAndNothingElse) {
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* placeholder;
+        std::uint64_t value;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"Shown: {shown} of {total}", L"{shown}", 12, L"Shown: 12 of {total}"},
+        {L"{count} and {count}", L"{count}", 1000000, L"1000000 and 1000000"},
+        {L"no placeholder", L"{count}", 3, L"no placeholder"},
+        {L"{count}{count}", L"{count}", 0, L"00"},
+        {L"", L"{count}", 7, L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FillCountPlaceholder(c.text, c.placeholder, c.value), c.expected);
+    }
+}
+
 // Where a menu's text names a window, the title bar shows it without the access key.
 TEST(RemoveAccessKeyTest, DropsTheKeyInEitherForm) {
     struct Case {

@@ -123,14 +123,6 @@ PlaylistLoadMode AskNewPlaylistOnly(HWND window, const std::wstring& question) {
     return mode;
 }
 
-std::wstring ReplaceCount(std::wstring text, std::size_t count) {
-    const std::wstring placeholder = L"{count}";
-    if (const std::size_t at = text.find(placeholder); at != std::wstring::npos) {
-        text.replace(at, placeholder.size(), std::to_wstring(count));
-    }
-    return text;
-}
-
 // The first few paths, one a line, then how many more there are.
 std::wstring ListSomePaths(const std::vector<std::wstring>& paths) {
     std::wstring list;
@@ -139,7 +131,7 @@ std::wstring ListSomePaths(const std::vector<std::wstring>& paths) {
         list += (index == 0 ? L"" : L"\n") + paths[index];
     }
     if (paths.size() > shown) {
-        list += ReplaceCount(T(UiText::MorePlaylistFiles), paths.size() - shown);
+        list += FillCountPlaceholder(T(UiText::MorePlaylistFiles), L"{count}", paths.size() - shown);
     }
     return list;
 }
@@ -320,10 +312,12 @@ PlaylistLoadMode ChoosePlaylistsLoadMode(HWND window, const std::vector<std::wst
     }
     const std::wstring names = ListSomePaths(filePaths);
     if (GetSelectedPlaylist() != nullptr) {
-        return AskNewPlaylistOrAppend(window, ReplaceCount(T(UiText::LoadPlaylistsPrompt), filePaths.size()) + names,
-                                      UiText::LoadPlaylistsOptions);
+        const std::wstring question =
+            FillCountPlaceholder(T(UiText::LoadPlaylistsPrompt), L"{count}", filePaths.size());
+        return AskNewPlaylistOrAppend(window, question + names, UiText::LoadPlaylistsOptions);
     }
-    return AskNewPlaylistOnly(window, ReplaceCount(T(UiText::LoadNewPlaylistsPrompt), filePaths.size()) + names);
+    return AskNewPlaylistOnly(
+        window, FillCountPlaceholder(T(UiText::LoadNewPlaylistsPrompt), L"{count}", filePaths.size()) + names);
 }
 
 void ImportPlaylistFile(MainWindowState& state, const std::wstring& filePath) {

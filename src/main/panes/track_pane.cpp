@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cwchar>
 #include <functional>
 
 namespace {
@@ -58,13 +57,6 @@ void ShowTrackRows(HWND listView, int rowCount) {
     InvalidateRect(listView, nullptr, TRUE);
 }
 
-void ReplaceText(std::wstring& text, const wchar_t* placeholder, const std::wstring& value) {
-    const std::size_t at = text.find(placeholder);
-    if (at != std::wstring::npos) {
-        text.replace(at, std::wcslen(placeholder), value);
-    }
-}
-
 // The status line. knownSelection, when given, is the list's whole selection in ascending order,
 // which spares walking the list for it.
 void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* knownSelection) {
@@ -92,9 +84,9 @@ void ShowStatusSummary(const MainWindowState& state, const std::vector<int>* kno
             selected = SummarizeTracks(*playlist, &tracks);
         }
         if (state.trackPane.isFiltered) {
-            text = T(UiText::FilterShownStatus);
-            ReplaceText(text, L"{shown}", std::to_wstring(state.trackPane.shownTracks.size()));
-            ReplaceText(text, L"{total}", std::to_wstring(playlist->tracks.size()));
+            text = FillCountPlaceholder(
+                FillCountPlaceholder(T(UiText::FilterShownStatus), L"{shown}", state.trackPane.shownTracks.size()),
+                L"{total}", playlist->tracks.size());
         }
     }
     text += T(UiText::SelectedStatus);

@@ -133,16 +133,6 @@ void LayoutMissingFilesWindow(HWND window) {
     PlaceControl(window, MissingCloseButtonId, right - widths.close, y, widths.close, buttonHeight);
 }
 
-std::wstring ReplacePlaceholder(std::wstring text, const wchar_t* placeholder, std::size_t value) {
-    const std::wstring name = placeholder;
-    for (std::size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at)) {
-        const std::wstring number = std::to_wstring(value);
-        text.replace(at, name.size(), number);
-        at += number.size();
-    }
-    return text;
-}
-
 std::wstring GetFileName(const std::wstring& path) {
     const std::size_t separator = path.find_last_of(L"\\/");
     return separator == std::wstring::npos ? path : path.substr(separator + 1);
@@ -175,7 +165,7 @@ std::wstring DescribeMatch(const TrackMatch& match) {
     case MatchOutcome::Found: return match.path;
     case MatchOutcome::Tie: {
         const std::size_t count = match.tiedPaths.size();
-        return ReplacePlaceholder(GetUiCountText(UiText::TiedCandidatesText, count, activeLanguage), L"{count}", count);
+        return FillCountPlaceholder(GetUiCountText(UiText::TiedCandidatesText, count, activeLanguage), L"{count}", count);
     }
     default: return {};
     }
@@ -361,10 +351,10 @@ void ReplaceChosenFolder(MissingFilesWindowState& state) {
     }
     const FolderReplacementPreview preview =
         PreviewFolderReplacement(GetRowEntries(state), from, to, DoesTrackFileExist);
-    std::wstring question = ReplacePlaceholder(
+    std::wstring question = FillCountPlaceholder(
         GetUiCountText(UiText::ReplacePreviewQuestion, preview.repairs.size(), activeLanguage), L"{found}",
         preview.repairs.size());
-    question = ReplacePlaceholder(question, L"{total}", preview.affectedCount);
+    question = FillCountPlaceholder(question, L"{total}", preview.affectedCount);
     const UINT style = preview.repairs.empty() ? MB_ICONINFORMATION : (MB_ICONQUESTION | MB_YESNO);
     if (ShowMessageBox(state.window, question, WindowTitle, style) == IDYES) {
         ApplyRepairs(state, preview.repairs);
@@ -429,7 +419,7 @@ void StartSearch(MissingFilesWindowState& state) {
     const bool byTags = IsDlgButtonChecked(state.window, MissingByTagsCheckId) == BST_CHECKED;
     state.cancelSearch = std::make_shared<std::atomic<bool>>(false);
     EnableRepairControls(state, false);
-    SetWindowTextW(state.progressText, ReplacePlaceholder(T(UiText::SearchProgressText), L"{count}", 0).c_str());
+    SetWindowTextW(state.progressText, FillCountPlaceholder(T(UiText::SearchProgressText), L"{count}", 0).c_str());
     state.searchWorker =
         std::thread(SearchFolder, state.window, std::move(folder), GetRowEntries(state), byTags, state.cancelSearch);
 }
@@ -484,8 +474,8 @@ void FinishSearch(MissingFilesWindowState& state, MissingSearchResult* posted) {
     // A count of none is not worth a sentence.
     const UiText questionText = tied == 0 ? UiText::SearchFoundQuestion : UiText::SearchPreviewQuestion;
     std::wstring question =
-        ReplacePlaceholder(GetUiCountText(questionText, repairs.size(), activeLanguage), L"{found}", repairs.size());
-    question = ReplacePlaceholder(question, L"{tied}", tied);
+        FillCountPlaceholder(GetUiCountText(questionText, repairs.size(), activeLanguage), L"{found}", repairs.size());
+    question = FillCountPlaceholder(question, L"{tied}", tied);
     if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
         return;
     }
@@ -544,7 +534,7 @@ void RemoveChosenEntries(MissingFilesWindowState& state) {
     if (positions.empty()) {
         return;
     }
-    const std::wstring question = ReplacePlaceholder(
+    const std::wstring question = FillCountPlaceholder(
         GetUiCountText(UiText::RemoveMissingQuestion, positions.size(), activeLanguage), L"{count}", positions.size());
     if (ShowMessageBox(state.window, question, WindowTitle, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
         return;
@@ -655,7 +645,7 @@ LRESULT HandleMessage(MissingFilesWindowState& state, HWND window, UINT message,
     case MessageMissingSearchProgress:
         if (state.searchWorker.joinable()) {
             SetWindowTextW(state.progressText,
-                           ReplacePlaceholder(T(UiText::SearchProgressText), L"{count}", wParam).c_str());
+                           FillCountPlaceholder(T(UiText::SearchProgressText), L"{count}", wParam).c_str());
         }
         return 0;
     case MessageMissingSearchDone: FinishSearch(state, reinterpret_cast<MissingSearchResult*>(lParam)); return 0;

@@ -338,6 +338,42 @@ void ExpectFocusShown(HWND window, const std::string& where) {
                                              << " is out of sight";
 }
 
+// Opens entry's window, and the window it opens, and checks each: inside the work area with every
+// control reachable, its end reachable by scrolling, a focused control brought into view. prepare
+// and prepareInner (when given) run on each window before its checks.
+void CheckWindowsStayInsideTheWorkArea(const WindowToCheck& entry, const std::string& where,
+                                       const std::string& innerWhere, const std::function<void(HWND)>& prepare,
+                                       const std::function<void(HWND)>& prepareInner) {
+    std::vector<std::function<void()>> steps = {[&] {
+                                                    if (prepare) {
+                                                        prepare(entry.window());
+                                                    }
+                                                    ExpectInsideWorkAreaAndReachable(entry.window(), where);
+                                                },
+                                                [&] { ExpectScrolledEndReachable(entry.window(), where); },
+                                                [&] {
+                                                    ExpectFocusShown(entry.window(), where);
+                                                    if (entry.openingButton != nullptr) {
+                                                        Click(entry.openingButton());
+                                                    }
+                                                }};
+    if (entry.innerWindow != nullptr) {
+        steps.push_back([&] {
+            if (prepareInner) {
+                prepareInner(entry.innerWindow());
+            }
+            ExpectInsideWorkAreaAndReachable(entry.innerWindow(), innerWhere);
+        });
+        steps.push_back([&] { ExpectScrolledEndReachable(entry.innerWindow(), innerWhere); });
+        steps.push_back([&] {
+            ExpectFocusShown(entry.innerWindow(), innerWhere);
+            SendClose(entry.innerWindow());
+        });
+    }
+    steps.push_back([&] { SendClose(entry.window()); });
+    RunModalScript(entry.command, std::move(steps), TopOpenWindow);
+}
+
 // Every window, and the window it opens, stays inside the work area at the screen's DPI, each
 // control reachable; the 192-DPI run has a screen of 1280 x 1024 pixels, small for that DPI.
 TEST_F(ScreenDpiTest, EverySecondaryWindowStaysInsideTheWorkAreaWithEveryControlReachable) {
@@ -345,25 +381,7 @@ TEST_F(ScreenDpiTest, EverySecondaryWindowStaysInsideTheWorkAreaWithEveryControl
         for (const WindowToCheck& entry : WindowsToCheck) {
             const std::string where = language + " " + entry.name;
             const std::string innerWhere = language + " " + (entry.innerName != nullptr ? entry.innerName : "");
-            std::vector<std::function<void()>> steps = {
-                [&] { ExpectInsideWorkAreaAndReachable(entry.window(), where); },
-                [&] { ExpectScrolledEndReachable(entry.window(), where); },
-                [&] {
-                    ExpectFocusShown(entry.window(), where);
-                    if (entry.openingButton != nullptr) {
-                        Click(entry.openingButton());
-                    }
-                }};
-            if (entry.innerWindow != nullptr) {
-                steps.push_back([&] { ExpectInsideWorkAreaAndReachable(entry.innerWindow(), innerWhere); });
-                steps.push_back([&] { ExpectScrolledEndReachable(entry.innerWindow(), innerWhere); });
-                steps.push_back([&] {
-                    ExpectFocusShown(entry.innerWindow(), innerWhere);
-                    SendClose(entry.innerWindow());
-                });
-            }
-            steps.push_back([&] { SendClose(entry.window()); });
-            RunModalScript(entry.command, std::move(steps), TopOpenWindow);
+            CheckWindowsStayInsideTheWorkArea(entry, where, innerWhere, nullptr, nullptr);
         }
     });
 }
@@ -389,31 +407,13 @@ TEST_F(DpiChangeTest, EveryWindowMovedToAScreenTooSmallForItStaysInsideItsWorkAr
             const std::string where = language + " " + entry.name + " at three times the DPI";
             const std::string innerWhere =
                 language + " " + (entry.innerName != nullptr ? entry.innerName : "") + " at three times the DPI";
-            std::vector<std::function<void()>> steps = {[&] {
-                                                            moveToSmallScreen(entry.window());
-                                                            ExpectMessageFontEverywhere(entry.window(), dpi, where);
-                                                            ExpectInsideWorkAreaAndReachable(entry.window(), where);
-                                                        },
-                                                        [&] { ExpectScrolledEndReachable(entry.window(), where); },
-                                                        [&] {
-                                                            ExpectFocusShown(entry.window(), where);
-                                                            if (entry.openingButton != nullptr) {
-                                                                Click(entry.openingButton());
-                                                            }
-                                                        }};
-            if (entry.innerWindow != nullptr) {
-                steps.push_back([&] {
-                    moveToSmallScreen(entry.innerWindow());
-                    ExpectInsideWorkAreaAndReachable(entry.innerWindow(), innerWhere);
-                });
-                steps.push_back([&] { ExpectScrolledEndReachable(entry.innerWindow(), innerWhere); });
-                steps.push_back([&] {
-                    ExpectFocusShown(entry.innerWindow(), innerWhere);
-                    SendClose(entry.innerWindow());
-                });
-            }
-            steps.push_back([&] { SendClose(entry.window()); });
-            RunModalScript(entry.command, std::move(steps), TopOpenWindow);
+            CheckWindowsStayInsideTheWorkArea(
+                entry, where, innerWhere,
+                [&](HWND window) {
+                    moveToSmallScreen(window);
+                    ExpectMessageFontEverywhere(window, dpi, where);
+                },
+                moveToSmallScreen);
         }
     });
 }
